@@ -57,8 +57,8 @@ void onSignal(int) {
 // The game's two leaderboards and five achievements, so that its score
 // posts and unlocks are answered as the real service answers them.
 void addGameDefinitions(testserver::AchievementBoard& board) {
-    board.addLeaderboard({.id = "623114", .name = "Distance"});
-    board.addLeaderboard({.id = "623124", .name = "Points"});
+    board.addLeaderboard({.id = "623114", .name = "Distance", .unit = "Kms"});
+    board.addLeaderboard({.id = "623124", .name = "Points", .unit = "points"});
     struct Achievement {
         const char* id;
         const char* title;

@@ -41,6 +41,10 @@ struct LeaderboardDefinition {
     bool visible = true;
     bool aggregate = false;
     bool allowLowerScores = false;
+    // What the scores count ("Kms"): a score posted without a display text
+    // is answered with "<score> <unit>", as the service formats it for the
+    // leaderboard; none leaves such a score without one.
+    std::string unit = {};
     std::string startVersion = "0000.00.00";
     std::string endVersion = "9999.99.99";
 };

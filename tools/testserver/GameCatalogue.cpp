@@ -15,6 +15,44 @@ std::string GameCatalogue::profilePageInfo(const std::string& appId, bool offers
            "</game_profile_page_info>";
 }
 
+const std::vector<GameCatalogue::SampleGame>& GameCatalogue::sampleGames() {
+    static const std::vector<SampleGame> games = {
+        {"1", "Veltrano", "Arcade", "Race up an endless road that narrows and turns as you go.", true, 3},
+        {"2", "Other Road", "Racing",
+         "The back roads between the villages: gravel, hairpins and a tractor round every bend.", false, 1},
+        {"3", "Tunnel Sprint", "Racing",
+         "Flat out through the mountain tunnels, where the lights go out one "
+         "by one.",
+         false, 0},
+        {"4", "Harbour Rally", "Racing", "Rally stages along the quays; jump the ferries before they leave.",
+         false, 2},
+        {"5", "Snowline", "Racing", "Downhill in the dark on studded tyres, before the plough comes.", false,
+         0},
+        {"6", "Canal Drift", "Racing", "Drift the towpaths and the narrow bridges over the canals.", false,
+         4},
+        {"7", "Night Convoy", "Arcade", "Lead a convoy of lorries through the night without losing one.",
+         false, 1},
+        {"8", "Ridge Runner", "Arcade",
+         "Run the ridge road above the clouds while the wind pushes you to the "
+         "edge.",
+         false, 0},
+        {"9", "Dune Crossing", "Racing", "Cross the desert from oasis to oasis before the fuel runs out.",
+         false, 0},
+        {"10", "Lantern Loop", "Puzzle",
+         "Light every lantern on the loop by finding the one road that passes them all.", false, 2},
+        {"11", "Ferry Dash", "Arcade", "Reach the ferry before it sails, through the morning traffic.", false,
+         0},
+        {"12", "Bridge Builder", "Puzzle",
+         "Build bridges the traffic can cross, with as few beams as you can.", false, 1}};
+    return games;
+}
+
+std::string GameCatalogue::nameOf(const std::string& appId) {
+    for (const SampleGame& g : sampleGames())
+        if (appId == g.id) return g.name;
+    return "Game " + appId;
+}
+
 GameCatalogue::Entry GameCatalogue::category(std::string id, std::string name, std::string text,
                                              std::string secondary, std::string target, std::string title) {
     GameCatalogue::Entry e;
@@ -63,12 +101,7 @@ GameCatalogue::Entry GameCatalogue::imageLink(std::string id, double seconds, st
 }
 
 GameCatalogue::GameCatalogue() {
-    pool_ = {game("1", "Veltrano", true, 3),       game("2", "Other Road", false, 1),
-             game("3", "Tunnel Sprint", false, 0), game("4", "Harbour Rally", false, 2),
-             game("5", "Snowline", false, 0),      game("6", "Canal Drift", false, 4),
-             game("7", "Night Convoy", false, 1),  game("8", "Ridge Runner", false, 0),
-             game("9", "Dune Crossing", false, 0), game("10", "Lantern Loop", false, 2),
-             game("11", "Ferry Dash", false, 0),   game("12", "Bridge Builder", false, 1)};
+    for (const SampleGame& g : sampleGames()) pool_.push_back(game(g.id, g.name, g.owned, g.friendsWithApp));
     pages_[""] = Page{
         .banner = {imageLink("100", 5, "racing", "Racing", "")},
         .entries = {

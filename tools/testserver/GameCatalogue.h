@@ -47,6 +47,19 @@ public:
         std::string text;
     };
 
+    // The sample games the catalogue knows (the pool of "ruzez_five"; "1"
+    // is the running game): each with its genre and a line about it for
+    // its description page (WebPages.cpp).
+    struct SampleGame {
+        const char* id;
+        const char* name;
+        const char* genre;
+        const char* blurb;
+        bool owned;  // the caller has it
+        int friendsWithApp;
+    };
+    static const std::vector<SampleGame>& sampleGames();
+
     static constexpr const char* kShufflePage = "ruzez_five";
     static constexpr int kPicks = 5;
 
@@ -65,6 +78,9 @@ public:
     // leaderboards, challenges, in-game items (so its fan club offers
     // invitations) and, when offered, achievements.
     static std::string profilePageInfo(const std::string& appId, bool offersAchievements);
+    // A game's name by application id: a sample game's, any other
+    // "Game <id>".
+    static std::string nameOf(const std::string& appId);
 
     void setPage(const std::string& name, Page page);
     // The page; "ruzez_five" is five games of the pool, a new pick each

@@ -1,6 +1,7 @@
 #include "tools/testserver/MessagingBoard.h"
 
 #include <algorithm>
+#include <ctime>
 
 #include "tools/testserver/Model.h"
 
@@ -9,8 +10,18 @@ namespace testserver {
 namespace {
 
 constexpr const char* kXmlHead = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
-constexpr const char* kDate = "2026-01-02T03:04:05Z";
+constexpr int64_t kSeedHour = 3600, kSeedDay = 24 * kSeedHour;  // seeded posts are dated back in these
 constexpr int kAnnouncementsTopic = 5;
+
+// A server date ("2026-01-02T03:04:05Z") of model time.
+std::string serverDate(int64_t at) {
+    const std::time_t t = static_cast<std::time_t>(at);
+    std::tm tm{};
+    gmtime_r(&t, &tm);
+    char text[32];
+    std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%SZ", &tm);
+    return text;
+}
 
 std::string flag(const std::string& name, bool value) {
     return xmlElement(name, value ? "true" : "false");
@@ -52,30 +63,38 @@ Reply missing(const char* field) {
 
 }  // namespace
 
-MessagingBoard::MessagingBoard() {
+MessagingBoard::MessagingBoard(std::function<int64_t()> clock) : clock_(std::move(clock)) {
+    const int64_t now = clock_();
     Discussion welcome;
     welcome.id = 10;
     welcome.topicId = 1;
     welcome.subject = "Welcome";
+    welcome.createdAt = now - 14 * kSeedDay;
     welcome.posts = {
-        {1, 0, "Moderator", "Welcome to the Veltrano forums! Say hello and share your best distance."},
-        {2, 0, "Moderator", "Tips go in Tips, ideas for new roads in Suggestions."},
-        {3, 0, "Moderator", "Keep it friendly, and no spoilers for the secret achievements."}};
+        {1, 0, "Moderator", "Welcome to the Veltrano forums! Say hello and share your best distance.",
+         now - 14 * kSeedDay},
+        {2, 0, "Moderator", "Tips and questions go in General, ideas for new roads in Suggestions.",
+         now - 14 * kSeedDay + 5 * 60},
+        {3, 0, "Moderator", "Keep it friendly, and no spoilers for the secret achievements.",
+         now - 13 * kSeedDay - 3 * kSeedHour}};
     discussions_[welcome.id] = welcome;
     Discussion rules;
     rules.id = 20;
     rules.topicId = 1;
     rules.subject = "Rules";
     rules.locked = true;
-    rules.posts.push_back({4, 0, "Moderator", "Be kind on the road."});
+    rules.createdAt = now - 30 * kSeedDay;
+    rules.posts.push_back({4, 0, "Moderator", "Be kind on the road.", now - 30 * kSeedDay});
     discussions_[rules.id] = rules;
     Discussion coastRoad;  // announcement 11 (the announcements' pseudo topic)
     coastRoad.id = 11;
     coastRoad.topicId = kAnnouncementsTopic;
     coastRoad.subject = "Coast road open";
-    coastRoad.posts = {{5, 0, "Studio", kCoastRoadText},
-                       {6, 0, "Marta", "Finally! The cliffs at dusk are something."},
-                       {7, 0, "Bo", "Watch the hairpin after the lighthouse."}};
+    coastRoad.createdAt = now - 2 * kSeedDay - 4 * kSeedHour;
+    coastRoad.posts = {
+        {5, 0, "Studio", kCoastRoadText, now - 2 * kSeedDay - 4 * kSeedHour},
+        {6, 0, "Marta", "Finally! The cliffs at dusk are something.", now - 2 * kSeedDay + 3 * kSeedHour},
+        {7, 0, "Bo", "Watch the hairpin after the lighthouse.", now - 20 * kSeedHour}};
     discussions_[coastRoad.id] = coastRoad;
     definitions_ = {{1, 0, "Lobby", "global_room", 0, 0},
                     {2, 0, "Racers", "application_room", 0, 0},
@@ -93,7 +112,7 @@ MessagingBoard::Discussion* MessagingBoard::discussionLocked(int id) {
 
 std::string MessagingBoard::postXmlLocked(const Discussion& d, const Post& p) const {
     return "<post>" + xmlElement("id", std::to_string(p.id)) + xmlElement("body", p.body) +
-           userXml("user", p.userId, p.userName) + xmlElement("created_at", kDate) +
+           userXml("user", p.userId, p.userName) + xmlElement("created_at", serverDate(p.postedAt)) +
            xmlElement("discussion_id", std::to_string(d.id)) +
            flag("is_discussion_conversation", d.topicId == 0) + "</post>";
 }
@@ -101,10 +120,10 @@ std::string MessagingBoard::postXmlLocked(const Discussion& d, const Post& p) co
 std::string MessagingBoard::threadXmlLocked(int userId, const Discussion& d) const {
     const Post* last = d.posts.empty() ? nullptr : &d.posts.back();
     return "<discussion>" + xmlElement("id", std::to_string(d.id)) + xmlElement("subject", d.subject) +
-           (last ? userXml("user", last->userId, last->userName) : "") + xmlElement("updated_at", kDate) +
-           flag("locked", d.locked) + xmlElement("posts_count", std::to_string(d.posts.size())) +
-           flag("sticky", d.id == 10) + flag("subscribed", subscribed_.count({userId, d.id}) > 0) +
-           "</discussion>";
+           (last ? userXml("user", last->userId, last->userName) : "") +
+           xmlElement("updated_at", serverDate(d.updatedAt())) + flag("locked", d.locked) +
+           xmlElement("posts_count", std::to_string(d.posts.size())) + flag("sticky", d.id == 10) +
+           flag("subscribed", subscribed_.count({userId, d.id}) > 0) + "</discussion>";
 }
 
 std::string MessagingBoard::roomXml(const char* name, const Room& room, bool instance) {
@@ -160,18 +179,20 @@ Reply MessagingBoard::posts(int userId, int discussionId, int page, const std::s
 
 Reply MessagingBoard::addPost(Model& model, int userId, int discussionId, const std::string* body) {
     const std::string name = model.userName(userId).value_or("");
+    const int64_t now = clock_();
     std::lock_guard<std::mutex> g(mutex_);
     Discussion* d = discussionLocked(discussionId);
     if (!d) return Reply::status(404);
     if (d->locked) return Reply::formErrors({{"base", "The thread is locked"}});
     if (!body || body->empty()) return missing("body");
-    d->posts.push_back({++nextId_, userId, name, *body});
+    d->posts.push_back({++nextId_, userId, name, *body, now});
     return resources(postXmlLocked(*d, d->posts.back()));
 }
 
 Reply MessagingBoard::addThread(Model& model, int userId, int topicId, const std::string* subject,
                                 const std::string* body) {
     const std::string name = model.userName(userId).value_or("");
+    const int64_t now = clock_();
     std::lock_guard<std::mutex> g(mutex_);
     if (topicId < 1 || topicId > 4) return Reply::status(404);
     if (!subject || subject->empty()) return missing("subject");
@@ -180,7 +201,8 @@ Reply MessagingBoard::addThread(Model& model, int userId, int topicId, const std
     d.id = ++nextId_;
     d.topicId = topicId;
     d.subject = *subject;
-    d.posts.push_back({++nextId_, userId, name, *body});
+    d.createdAt = now;
+    d.posts.push_back({++nextId_, userId, name, *body, now});
     discussions_[d.id] = d;
     return resources(threadXmlLocked(userId, d));
 }
@@ -202,15 +224,17 @@ Reply MessagingBoard::startConversation(Model& model, int userId, const std::str
     const std::optional<std::string> otherName = other > 0 ? model.userName(other) : std::nullopt;
     if (!otherName || other == userId) return missing("other_user_id");
     const std::string name = model.userName(userId).value_or("");
+    const int64_t now = clock_();
     std::lock_guard<std::mutex> g(mutex_);
     Discussion d;
     d.id = ++nextId_;
+    d.createdAt = now;
     d.subject = name + " and " + *otherName;
     d.members = {userId, other};
     discussions_[d.id] = d;
     subscribed_.insert({userId, d.id});
     return resources("<conversation>" + xmlElement("id", std::to_string(d.id)) +
-                     xmlElement("subject", d.subject) + xmlElement("updated_at", kDate) +
+                     xmlElement("subject", d.subject) + xmlElement("updated_at", serverDate(now)) +
                      xmlElement("posts_count", "0") + userXml("user", userId, name) +
                      userXml("other_user", other, *otherName) + "</conversation>");
 }
@@ -234,15 +258,15 @@ Reply MessagingBoard::subscriptions(Model& model, int userId, int page) {
         const Discussion* d = discussionLocked(id);
         if (!d) continue;
         const bool conversation = d->topicId == 0;
-        std::string out = "<subscription>" + xmlElement("id", "s" + std::to_string(id)) +
-                          xmlElement("discussion_id", std::to_string(id)) +
-                          xmlElement("summary", d->posts.empty() ? "" : d->posts.back().body) +
-                          xmlElement("title", d->subject) + xmlElement("updated_at", kDate) +
-                          xmlElement("last_viewed_at", kDate) +
-                          xmlElement("unread_count", std::to_string(d->posts.size())) +
-                          flag("locked", false) +
-                          xmlElement("topic_id", conversation ? "" : std::to_string(d->topicId)) +
-                          xmlElement("discussion_type", conversation ? "Conversation" : "Forum");
+        std::string out =
+            "<subscription>" + xmlElement("id", "s" + std::to_string(id)) +
+            xmlElement("discussion_id", std::to_string(id)) +
+            xmlElement("summary", d->posts.empty() ? "" : d->posts.back().body) +
+            xmlElement("title", d->subject) + xmlElement("updated_at", serverDate(d->updatedAt())) +
+            xmlElement("last_viewed_at", serverDate(d->createdAt)) +
+            xmlElement("unread_count", std::to_string(d->posts.size())) + flag("locked", false) +
+            xmlElement("topic_id", conversation ? "" : std::to_string(d->topicId)) +
+            xmlElement("discussion_type", conversation ? "Conversation" : "Forum");
         if (conversation) {
             const int other = d->members[0] == userId ? d->members[1] : d->members[0];
             out += userXml("user", other, model.userName(other).value_or("")) + "<conversation>" +
@@ -308,11 +332,12 @@ Reply MessagingBoard::lastChatRoom(int userId) {
 
 Reply MessagingBoard::postChatMessage(Model& model, int userId, const std::string* message) {
     const std::string name = model.userName(userId).value_or("");
+    const int64_t now = clock_();
     std::lock_guard<std::mutex> g(mutex_);
     auto room = lastRoom_.find(userId);
     if (room == lastRoom_.end()) return missing("chat_room");
     if (!message || message->empty()) return missing("message");
-    chatLines_.push_back({++nextId_, room->second, userId, name, *message});
+    chatLines_.push_back({++nextId_, room->second, userId, name, *message, now});
     return resources("");
 }
 
@@ -326,14 +351,15 @@ std::string MessagingBoard::chatMessagesSince(int userId, const std::string* las
         if (line->roomId == room->second && line->id > lastSeen)
             out += "<chat_message>" + xmlElement("id", std::to_string(line->id)) +
                    xmlElement("message", line->message) + userXml("user", line->userId, line->userName) +
-                   xmlElement("created_at", kDate) + "</chat_message>";
+                   xmlElement("created_at", serverDate(line->saidAt)) + "</chat_message>";
     return out;
 }
 
 void MessagingBoard::sayInRoom(int roomId, int userId, const std::string& userName,
                                const std::string& message) {
+    const int64_t now = clock_();
     std::lock_guard<std::mutex> g(mutex_);
-    chatLines_.push_back({++nextId_, roomId, userId, userName, message});
+    chatLines_.push_back({++nextId_, roomId, userId, userName, message, now});
 }
 
 std::vector<std::string> MessagingBoard::chatLines(int roomId) {

@@ -16,11 +16,20 @@
 // (users/@me/activities.xml) answers the lines of the caller's room newer
 // than last_seen_chat_message_id as chat_message records, newest first.
 //
+// Dates: a post, a chat line and a new conversation carry the model's time
+// when they were made (the clock the board is given); the seeded posts are
+// dated back from the moment the board was made (the Welcome thread a
+// fortnight, the Rules a month, the announcement's replies a day or two),
+// so a player reads them as days old. A thread's and a conversation's
+// "updated_at" is its last post's.
+//
 // Replies are the documented XML records; lists page by kPageSize with a
 // pagination_header. An unknown id answers 404; a missing required field 422
 // with form errors.
 //
 // Threads: any; one mutex, never held across I/O.
+#include <cstdint>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <set>
@@ -42,7 +51,9 @@ public:
         "The coast road is open again after the storm repairs: new tarmac from the harbour to the "
         "lighthouse.";
 
-    MessagingBoard();
+    // `clock`: the model's time, seconds since 1970 (called outside the
+    // board's lock).
+    explicit MessagingBoard(std::function<int64_t()> clock);
 
     Reply forums(const std::string& applicationId);
     Reply threads(int userId, int topicId, int page);
@@ -80,6 +91,7 @@ private:
         int userId = 0;
         std::string userName;
         std::string body;
+        int64_t postedAt = 0;  // model time
     };
     struct Discussion {
         int id = 0;
@@ -89,6 +101,9 @@ private:
         std::vector<Post> posts;
         bool deleted = false;
         bool locked = false;
+        int64_t createdAt = 0;  // model time
+        // The last post's time, else when it was made.
+        int64_t updatedAt() const { return posts.empty() ? createdAt : posts.back().postedAt; }
     };
     struct Room {
         int id = 0;
@@ -102,6 +117,7 @@ private:
     std::string threadXmlLocked(int userId, const Discussion& d) const;
     static std::string roomXml(const char* element, const Room& room, bool instance);
 
+    std::function<int64_t()> clock_;
     std::mutex mutex_;
     std::map<int, Discussion> discussions_;
     std::set<std::pair<int, int>> subscribed_;  // (user, discussion)
@@ -112,6 +128,7 @@ private:
         int userId = 0;
         std::string userName;
         std::string message;
+        int64_t saidAt = 0;  // model time
     };
     std::map<int, int> lastRoom_;  // user → instance
     std::vector<ChatLine> chatLines_;

@@ -43,8 +43,10 @@ std::string formReply(const Params& pairs) {
 
 }  // namespace
 
-Model::Model(ModelOptions options) : options_(std::move(options)), random_(options_.randomSeed) {
+Model::Model(ModelOptions options)
+    : options_(std::move(options)), random_(options_.randomSeed), messaging_([this] { return now(); }) {
     users_ = options_.seed.users;
+    scoreBoard_.setUserFields([this](int userId) { return social_.lastPlayedFields(userId); });
 }
 
 int64_t Model::nowLocked() const {
@@ -189,13 +191,15 @@ Reply Model::bootstrapAnswer(const Request& request, int& newPlayer) {
     }
     const std::string token = issueToken(true, userId);
     const Token& t = tokens_[token];
+    if (!options_.seed.appId.empty()) social_.playNow(userId, options_.seed.appId);
     std::string body = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<resources><bootstrap>";
     body += xmlElement("id", std::to_string(bootstraps_));
     body += xmlElement("minimum_zaruzudiv_version_supported", "0");
     body += xmlElement("polling_frequency_default", "30");
     body += xmlElement("polling_frequency_in_chat", "3");
     body += "<user>" + xmlElement("id", std::to_string(userId)) +
-            xmlElement("name", users_[static_cast<size_t>(userId - 1)]) + "</user>";
+            xmlElement("name", users_[static_cast<size_t>(userId - 1)]) + social_.lastPlayedFields(userId) +
+            "</user>";
     body += xmlElement("logged_in_user_has_set_name", "false");
     body += xmlElement("logged_in_user_has_friends", "false");
     body += xmlElement("logged_in_user_is_new_user", created ? "true" : "false");

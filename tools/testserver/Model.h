@@ -79,7 +79,13 @@ public:
     // Records the nonce of an accepted request.
     std::string authorise(AuthClass cls, const Request& request, const oauth::Verdict& verdict);
 
-    // Endpoints (the request passed authorise()).
+    // The application the seed's keys belong to (empty for the empty seed):
+    // the game a player plays when he logs in or posts a score.
+    const std::string& appId() const { return options_.seed.appId; }
+
+    // Endpoints (the request passed authorise()). A bootstrap logs its
+    // player in playing the seed's game (SocialState::playNow), so his
+    // records name it as the game he last played.
     Reply bootstrap(const Request& request, const oauth::Verdict& verdict);
     // What a new player finds waiting (a seed's welcome: a friend's
     // challenge, an invitation): runs for each player a bootstrap makes,

@@ -59,6 +59,15 @@ bool flagParam(const Request& r, const char* name) {
     return v && (*v == "1" || *v == "true");
 }
 
+// The text a score shows: the one it was posted with, else the score in the
+// leaderboard's unit, else none.
+std::optional<std::string> displayTextOf(const std::optional<std::string>& posted, int64_t score,
+                                         const LeaderboardDefinition& board) {
+    if (posted && !posted->empty()) return posted;
+    if (board.unit.empty()) return std::nullopt;
+    return std::to_string(score) + " " + board.unit;
+}
+
 std::string doubleText(double v) {
     char text[64];
     std::snprintf(text, sizeof text, "%f", v);
@@ -93,16 +102,17 @@ ScoreBoard::Ranked ScoreBoard::rankedSinceLocked(const std::string& leaderboardI
     return players;
 }
 
-std::string ScoreBoard::scoreXml(int userId, const Best& best, const std::string& leaderboardId, int rank,
+std::string ScoreBoard::scoreXml(int userId, const Best& best, const LeaderboardDefinition& board, int rank,
                                  const std::string& extra, const char* recordElement) {
     std::string xml = std::string("<") + recordElement + ">" +
                       xmlElement("id", std::to_string(nextScoreId_++)) +
                       xmlElement("score", std::to_string(best.score)) +
-                      xmlElement("rank", std::to_string(rank)) + xmlElement("leaderboard_id", leaderboardId);
-    if (best.displayText) xml += xmlElement("display_text", *best.displayText);
+                      xmlElement("rank", std::to_string(rank)) + xmlElement("leaderboard_id", board.id);
+    if (const auto display = displayTextOf(best.displayText, best.score, board))
+        xml += xmlElement("display_text", *display);
     if (!best.blobUrl.empty()) xml += xmlElement("blob_url", best.blobUrl);
-    xml +=
-        "<user>" + xmlElement("id", std::to_string(userId)) + xmlElement("name", best.userName) + "</user>";
+    xml += "<user>" + xmlElement("id", std::to_string(userId)) + xmlElement("name", best.userName) +
+           (userFields_ ? userFields_(userId) : std::string()) + "</user>";
     return xml + extra + "</" + recordElement + ">";
 }
 
@@ -144,7 +154,7 @@ Reply ScoreBoard::post(int userId, const std::string& userName, const Request& r
         const auto ranked = rankedLocked(e.leaderboardId, definition->descending);
         const auto place =
             std::find_if(ranked.begin(), ranked.end(), [&](const auto& p) { return p.first == userId; });
-        body += scoreXml(userId, entry, e.leaderboardId, int(place - ranked.begin()) + 1, extra);
+        body += scoreXml(userId, entry, *definition, int(place - ranked.begin()) + 1, extra);
     }
     return Reply::xml(body + "</resources>");
 }
@@ -216,7 +226,7 @@ Reply ScoreBoard::page(int userId, const Request& request, AchievementBoard& boa
                     xmlElement("lng", doubleText(ranked[i].second.position->second)) +
                     xmlElement("distance", doubleText(d->second));
         const auto rank = ranks.find(ranked[i].first);
-        rows += scoreXml(ranked[i].first, ranked[i].second, *id,
+        rows += scoreXml(ranked[i].first, ranked[i].second, *definition,
                          rank != ranks.end() ? rank->second : int(i) + 1, where);
     }
     rows += "<pagination_header>" + xmlElement("current_page", std::to_string(page)) +
@@ -228,7 +238,7 @@ Reply ScoreBoard::page(int userId, const Request& request, AchievementBoard& boa
     std::string mine;
     for (const int player : {userId, intParam(request, "compared_user_id", 0)})
         if (const auto place = placeOf(player); player != 0 && place != ranked.end())
-            mine += scoreXml(player, place->second, *id, int(place - ranked.begin()) + 1, "");
+            mine += scoreXml(player, place->second, *definition, int(place - ranked.begin()) + 1, "");
     return Reply::xml("<resource_sections><resource_section>" + xmlElement("name", "My Score") +
                       "<resources>" + mine + "</resources></resource_section><resource_section>" +
                       xmlElement("name", "Everyone") + "<resources>" + rows +
@@ -260,7 +270,7 @@ Reply ScoreBoard::range(const Request& request, AchievementBoard& boards) {
     size_t written = 0;
     for (size_t i = 0; i < ranked.size() && written < size; ++i) {
         if (ranked[i].second.score < low || ranked[i].second.score >= high) continue;
-        body += scoreXml(ranked[i].first, ranked[i].second, parts[1], int(i) + 1, "");
+        body += scoreXml(ranked[i].first, ranked[i].second, *definition, int(i) + 1, "");
         ++written;
     }
     return Reply::xml(body + "</resources>");
@@ -281,7 +291,7 @@ Reply ScoreBoard::leaderboards(int userId, const Request& request, AchievementBo
             const auto place =
                 std::find_if(ranked.begin(), ranked.end(), [&](const auto& p) { return p.first == player; });
             if (place != ranked.end())
-                body += scoreXml(player, place->second, d.id, int(place - ranked.begin()) + 1, "", field);
+                body += scoreXml(player, place->second, d, int(place - ranked.begin()) + 1, "", field);
         }
         body += "</leaderboard>";
     }

@@ -6,11 +6,14 @@
 // A post's entry for a leaderboard the achievement board does not define is
 // left out of the answer. An entry with has_blob=1 that sets a new best gets
 // blob upload parameters (a ticket of CloudBlobs) and a blob URL on the blob
-// host. Every accepted entry is kept with its time as well, so a page asked
+// host. A score's record carries the display text it was posted with, else
+// the score in the leaderboard's unit ("2 Kms"; LeaderboardDefinition::unit),
+// else none. Every accepted entry is kept with its time as well, so a page asked
 // for a time scope ranks each player's best of that scope.
 //
 // Threads: any; every member takes the object's own lock. Held by the Model.
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <optional>
@@ -24,6 +27,7 @@ namespace testserver {
 
 class AchievementBoard;
 class CloudBlobs;
+struct LeaderboardDefinition;
 
 // One entry of a score post as received.
 struct ReceivedScore {
@@ -45,6 +49,11 @@ struct ScoreQuery {
 
 class ScoreBoard {
 public:
+    // What a score's player record carries besides his id and name (the
+    // model gives the game he last played); called under the board's lock,
+    // so it must not call back into the board. Set before any request.
+    void setUserFields(std::function<std::string(int userId)> fields) { userFields_ = std::move(fields); }
+
     // POST client_applications/@me/high_scores.xml of a player.
     Reply post(int userId, const std::string& userName, const Request& request, AchievementBoard& boards,
                CloudBlobs& blobs, int64_t now);
@@ -112,9 +121,10 @@ private:
     // Players' bests among the scores posted since `since`, best first.
     Ranked rankedSinceLocked(const std::string& leaderboardId, bool descending, int64_t since);
     // A score record: "<element>" with the score's fields, then `extra`.
-    std::string scoreXml(int userId, const Best& best, const std::string& leaderboardId, int rank,
+    std::string scoreXml(int userId, const Best& best, const LeaderboardDefinition& board, int rank,
                          const std::string& extra, const char* element = "high_score");
 
+    std::function<std::string(int)> userFields_;
     std::mutex mutex_;
     std::map<std::string, std::map<int, Best>> boards_;   // leaderboard → user → best
     std::map<std::string, std::vector<Posted>> history_;  // leaderboard → accepted scores in order

@@ -1,5 +1,8 @@
 #include "tools/testserver/SocialState.h"
 
+#include "tools/testserver/GameCatalogue.h"
+#include "tools/testserver/Message.h"
+
 namespace testserver {
 
 SocialState::SocialState()
@@ -11,6 +14,27 @@ SocialState::SocialState()
 void SocialState::setPlays(int userId, const std::string& appId, int gamerscore) {
     std::lock_guard<std::mutex> g(mutex_);
     plays_[{appId, userId}] = gamerscore;
+    lastPlayed_[userId] = appId;
+}
+
+void SocialState::playNow(int userId, const std::string& appId) {
+    std::lock_guard<std::mutex> g(mutex_);
+    plays_.try_emplace({appId, userId}, 0);
+    lastPlayed_[userId] = appId;
+}
+
+std::optional<std::string> SocialState::lastPlayedBy(int userId) {
+    std::lock_guard<std::mutex> g(mutex_);
+    const auto it = lastPlayed_.find(userId);
+    if (it == lastPlayed_.end()) return std::nullopt;
+    return it->second;
+}
+
+std::string SocialState::lastPlayedFields(int userId) {
+    const std::optional<std::string> app = lastPlayedBy(userId);
+    if (!app) return "";
+    return xmlElement("last_played_game_id", *app) +
+           xmlElement("last_played_game_name", GameCatalogue::nameOf(*app));
 }
 
 std::optional<int> SocialState::gamerscoreIn(int userId, const std::string& appId) {

@@ -3,7 +3,8 @@
 // who follows whom, the challenge definitions (seeded: 1 "Beat My Distance",
 // single attempt; 2 "Race", multi attempt), the challenges sent with their
 // data, and each recipient's copy with its result, viewed and ignored
-// flags, who plays which game (with their score in it), and the ticker's
+// flags, who plays which game (with their score in it) and which he played
+// last, and the ticker's
 // messages (seeded with three), and the invites players received (each
 // "unviewed" until a listing marks it viewed; an ignored one is gone).
 //
@@ -73,8 +74,19 @@ public:
     void markViewed(int recipient);
     int unviewedCount(int recipient);
 
-    // The player plays the game (application id) with that score in it.
+    // The player plays the game (application id) with that score in it; it
+    // is the game he played last.
     void setPlays(int userId, const std::string& appId, int gamerscore);
+    // The player plays the game now (he logged in from it or posted a score
+    // in it): it joins his games (his score there kept, else 0) and is the
+    // game he played last.
+    void playNow(int userId, const std::string& appId);
+    // The game the player played last (application id); nullopt when he
+    // plays none.
+    std::optional<std::string> lastPlayedBy(int userId);
+    // That game as a user record's fields ("last_played_game_id",
+    // "last_played_game_name"); empty when he plays none.
+    std::string lastPlayedFields(int userId);
     // The player's score in the game; nullopt when they do not play it.
     std::optional<int> gamerscoreIn(int userId, const std::string& appId);
     // The games (application ids) the player plays, in id order.
@@ -99,6 +111,7 @@ private:
     std::map<int, Challenge> challenges_;
     std::map<int, ChallengeToUser> copies_;
     std::map<std::pair<std::string, int>, int> plays_;  // (application, player) → score in it
+    std::map<int, std::string> lastPlayed_;             // player → application
     std::vector<Ticker> tickers_;
     std::map<int, ReceivedInvite> invites_;
     int nextInviteId_ = 5;

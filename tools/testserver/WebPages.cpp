@@ -1,5 +1,6 @@
 #include "tools/testserver/WebPages.h"
 
+#include "tools/testserver/GameCatalogue.h"
 #include "tools/testserver/Model.h"
 
 namespace testserver {
@@ -55,13 +56,22 @@ void putSampleWebPages(Model& model, const std::string& appId) {
                  "<ul><li>Night roads after 40 kms</li><li>Two leaderboards: distance and points</li>"
                  "<li>Five achievements to unlock</li></ul><p><a href=\"https://store.zz.test/apps/" +
                      appId + "\">Get it in the store</a></p>"));
-    putHtml(model, "featured_apps_by_dev.iphone",
-            page("Featured Games", "",
-                 "<h1>Featured Games</h1>"
-                 "<div class=\"game\"><b><a href=\"zaruzudiv:ipurchase?2\">Harbour Hop</a></b><p>Jump the "
-                 "ferries before they leave.</p></div>"
-                 "<div class=\"game\"><b><a href=\"zaruzudiv:ipurchase?3\">Snowline</a></b><p>Downhill in "
-                 "the dark.</p></div>"));
+    // The studio's other games, each with its description page.
+    std::string featured = "<h1>Featured Games</h1>";
+    for (const GameCatalogue::SampleGame& game : GameCatalogue::sampleGames()) {
+        if (game.id == appId) continue;
+        const std::string id = game.id, name = game.name;
+        if (id == "2" || id == "5")
+            featured += "<div class=\"game\"><b><a href=\"zaruzudiv:ipurchase?" + id + "\">" + name +
+                        "</a></b><p>" + game.blurb + "</p></div>";
+        putHtml(model, "client_applications/" + id + "/application_descriptions.iphone",
+                page(name, "",
+                     "<h1>" + name + "</h1><div class=\"game\"><b>" + name + "</b> <span class=\"small\">" +
+                         game.genre + " &middot; Road</span><p>" + game.blurb +
+                         "</p></div><p><a href=\"https://store.zz.test/apps/" + id +
+                         "\">Get it in the store</a></p>"));
+    }
+    putHtml(model, "featured_apps_by_dev.iphone", page("Featured Games", "", featured));
     putHtml(model, "game_discovery_news_items/301.iphone",
             page("Coast road open", "",
                  "<h1>Coast road open</h1><p>The coast road has three new stages, with a ferry jump at the "

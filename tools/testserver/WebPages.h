@@ -2,7 +2,8 @@
 // The service's web pages the test server starts with (the pages face,
 // docs/testserver.md): "help.iphone" and the FAQ it links through the
 // OAuth-redirect host, the game's "client_applications/<app>/
-// application_descriptions.iphone", "featured_apps_by_dev.iphone", the news
+// application_descriptions.iphone" and one for each of the catalogue's other
+// sample games, "featured_apps_by_dev.iphone" (two of them), the news
 // items "game_discovery_news_items/301.iphone" and "302.iphone", and a
 // small web-navigation site under "webnav/" whose pages carry the of:*
 // metas. Their links reach every kind the dashboard tells apart: pushes,

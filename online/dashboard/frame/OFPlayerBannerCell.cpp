@@ -80,7 +80,9 @@ void OFPlayerBannerCell::onResourceChanged(core::Object* record) {
     const bool local = user.isLocalUser();
     const bool otherOnline = !local && user.online();
     const char* playing = local ? "Playing %@" : otherOnline ? "playing %@" : "Last played %@";
-    m_nowPlayingLabel = bannerLabel(core::withObject(playing, user.lastPlayedGameName()),
+    // A record without a game says nothing rather than "Playing" alone.
+    const std::string game = user.lastPlayedGameName();
+    m_nowPlayingLabel = bannerLabel(game.empty() ? std::string() : core::withObject(playing, game),
                                     gfx::SystemFont::fontWithName("Helvetica-BoldOblique", small),
                                     gfx::Color{0.8f, 0.8f, 0.8f, 1});
     if (otherOnline)

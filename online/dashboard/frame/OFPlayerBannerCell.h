@@ -4,7 +4,8 @@
 // to the page's bannerProfilePictureTouched), the name, the gamer score
 // with its icon, and what the player plays: "Playing %@" for the local
 // player, "playing %@" with the green "ONLINE" for another player who is
-// online, "Last played %@" otherwise. Without a user only the offline
+// online, "Last played %@" otherwise; nothing for a player whose record
+// names no game. Without a user only the offline
 // background shows. Every view is made again on each change of user.
 //
 // The picture's frame lives in the cell's grandparent (the banner strip),

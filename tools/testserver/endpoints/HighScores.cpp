@@ -10,8 +10,10 @@ namespace testserver {
 
 namespace {
 
+// A post is made playing the game: the caller plays it now.
 Reply postScores(Model& m, const Request& r, const oauth::Verdict& v) {
     const int user = endpoints::callerOf(m, v);
+    if (!m.appId().empty()) m.social().playNow(user, m.appId());
     return m.scoreBoard().post(user, m.userName(user).value_or(""), r, m.achievementBoard(), m.cloudBlobs(),
                                m.now());
 }

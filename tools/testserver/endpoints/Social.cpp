@@ -39,18 +39,11 @@ bool flagSet(const Request& r, const char* name) {
 }
 
 std::string gameNameOf(const std::string& appId) {
-    if (appId == "1") return "Veltrano";
-    if (appId == "2") return "Other Road";
-    return "Game " + appId;
+    return GameCatalogue::nameOf(appId);
 }
 
-// The game a player last played: the first he plays (SocialState), none
-// for a player who plays none.
 std::string lastPlayedGame(Model& m, int id) {
-    const std::vector<std::string> games = m.social().gamesOf(id);
-    if (games.empty()) return "";
-    return xmlElement("last_played_game_id", games.front()) +
-           xmlElement("last_played_game_name", gameNameOf(games.front()));
+    return m.social().lastPlayedFields(id);
 }
 
 std::string user(Model& m, int id) {

@@ -406,6 +406,22 @@ TEST_F(FramedStack, ThePlayerBannerSaysWhatThePlayerPlays) {
     }
 }
 
+// A player whose record names no game (he plays none, or the record came
+// without it) gets no "Playing" line with nothing after it.
+TEST_F(FramedStack, ABannerOfAPlayerWithoutAGameLeavesThePlayingLineEmpty) {
+    for (const auto& [id, online] : {std::pair{0, true}, std::pair{20, true}, std::pair{21, false}}) {
+        SCOPED_TRACE(id);
+        Ref<OFUser> player = OFSampleRecords::bannerPlayer(id, "Cy", 12, "", online);
+        Ref<OFSamplePlayerPage> page = OFSamplePlayerPage::page();
+        if (!stage.navigation()) stage.show(Screen::make().get());
+        stage.navigation()->pushViewController(page.get(), false, player.get());
+        auto* cell = dynamic_cast<OFPlayerBannerCell*>(stage.navigation()->bannerView()->bannerSubview());
+        ASSERT_NE(cell, nullptr);
+        EXPECT_EQ(cell->nowPlayingLabel()->text(), "");
+        stage.navigation()->popViewControllerAnimated(false);
+    }
+}
+
 TEST_F(FramedStack, ABannerWithoutAPlayerShowsOnlyTheOfflinePlate) {
     OFFramedNavigationController::registerClasses(
         ui::ClassRegistry::shared());  // as the dashboard's installation does

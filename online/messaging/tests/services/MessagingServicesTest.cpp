@@ -5,6 +5,7 @@
 // call-back, and the chat rooms' last-room memory on a stepped clock.
 #include <gtest/gtest.h>
 
+#include <ctime>
 #include <functional>
 #include <map>
 
@@ -119,7 +120,7 @@ TEST_F(MessagingServicesTest, EachOperationSendsItsRequestAndDecodesTheReply) {
          "GET",
          fixed("/topics/1/discussions.xml"),
          {{"page", "1"}},
-         [](OFPaginatedSeries& series) {
+         [&](OFPaginatedSeries& series) {
              ASSERT_EQ(series.count(), 2u);
              EXPECT_TRUE(record<OFForumThread>(series, 1).isLocked) << "Rules";
              auto& thread = record<OFForumThread>(series, 0);
@@ -127,7 +128,10 @@ TEST_F(MessagingServicesTest, EachOperationSendsItsRequestAndDecodesTheReply) {
              EXPECT_EQ(thread.postCount, 3);
              EXPECT_TRUE(thread.isSticky);
              EXPECT_FALSE(thread.isLocked);
-             EXPECT_EQ(thread.date, "2026-01-02T03:04:05Z");
+             // The seeded Welcome thread's last post is 13 days 3 hours old.
+             std::tm date{};
+             ASSERT_NE(strptime(thread.date.c_str(), "%Y-%m-%dT%H:%M:%SZ", &date), nullptr) << thread.date;
+             EXPECT_NEAR(double(srv().model().now() - int64_t(timegm(&date))), 13 * 86400 + 3 * 3600, 60);
              EXPECT_EQ(nameOf(thread.lastPostAuthor), "Moderator");
          }},
         {"second page of a thread's posts",

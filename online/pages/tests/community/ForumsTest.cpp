@@ -111,7 +111,7 @@ TEST_F(Forums, TheSubscriptionButtonAddsAndRemovesTheThreadAndAFailureChangesNot
               (std::vector<std::string>{
                   "Add To My Conversations    ",
                   "Moderator | Welcome to the Veltrano forums! Say hello and share your best distance.",
-                  "Moderator | Tips go in Tips, ideas for new roads in Suggestions.",
+                  "Moderator | Tips and questions go in General, ideas for new roads in Suggestions.",
                   "Load 1 More | Showing 2 of 3"}))
         << "the leading row, then the first page of posts";
     ui::Button* button = subscribeButton(*page);

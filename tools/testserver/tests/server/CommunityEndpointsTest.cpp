@@ -8,7 +8,8 @@
 // the ignore link, and a sent invite needs its definition and a receiver;
 // a conversation pages from its newest post, its poll answers
 // only the posts after the last one seen, and a deleted conversation leaves
-// the caller's subscriptions.
+// the caller's subscriptions; messages are dated by the server's clock, the
+// seeded ones days before it started.
 #include <gtest/gtest.h>
 
 #include <regex>
@@ -154,6 +155,49 @@ TEST_F(TestServerCommunity, AConversationPagesFromItsNewestPostAndItsPollAnswers
     EXPECT_TRUE(
         elementTextsOf(send("GET", "subscriptions.xml", {{"page", "1"}}).body, "discussion_id").empty());
     EXPECT_EQ(send("GET", posts, {{"page", "1"}}).status, 404);
+}
+
+// A server whose clock stands at a known moment (Dec 12, 2026 08:00 UTC).
+class TestServerCommunityDates : public TestServerCommunity {
+protected:
+    static constexpr int64_t kStart = 1797062400;
+    Options options() override {
+        Options o = TestServerCommunity::options();
+        o.wallClock = [] { return kStart; };
+        return o;
+    }
+};
+
+TEST_F(TestServerCommunityDates, MessagesAreDatedByTheServersClockAndTheSeededOnesDaysBeforeIt) {
+    selftest::Outcome threads = send("GET", "topics/1/discussions.xml", {{"page", "1"}});
+    EXPECT_EQ(elementTextsOf(threads.body, "updated_at"),
+              (std::vector<std::string>{"2026-11-29T05:00:00Z", "2026-11-12T08:00:00Z"}))
+        << "Welcome's last post 13 days 3 hours back, Rules a month";
+    selftest::Outcome welcome = send("GET", "discussions/10/posts.xml", {{"page", "1"}});
+    EXPECT_EQ(elementTextsOf(welcome.body, "created_at"),
+              (std::vector<std::string>{"2026-11-28T08:00:00Z", "2026-11-28T08:05:00Z"}));
+
+    srv().model().shiftClock(std::chrono::seconds(90 * 60));
+    selftest::Outcome posted = send("POST", "discussions/11/posts.xml", {{"post[body]", "See you there"}});
+    ASSERT_EQ(posted.status, 200) << posted.body;
+    EXPECT_EQ(elementTextsOf(posted.body, "created_at"), std::vector<std::string>{"2026-12-12T09:30:00Z"});
+
+    const int bo = srv().model().addUser("Bo");
+    selftest::Outcome started =
+        send("POST", "discussions.xml", {{"discussion[other_user_id]", std::to_string(bo)}});
+    EXPECT_EQ(elementTextsOf(started.body, "updated_at"), std::vector<std::string>{"2026-12-12T09:30:00Z"});
+    srv().model().shiftClock(std::chrono::seconds(10 * 60));
+    const std::string id = elementTextsOf(started.body, "id").front();
+    ASSERT_EQ(send("POST", "discussions/" + id + "/posts.xml", {{"post[body]", "race?"}}).status, 200);
+    EXPECT_EQ(elementTextsOf(send("GET", "subscriptions.xml", {{"page", "1"}}).body, "updated_at").front(),
+              "2026-12-12T09:40:00Z")
+        << "a conversation is as new as its last post";
+
+    ASSERT_EQ(send("GET", "chat_room_instances/join", {{"chat_room_instance_id", "201"}}).status, 200);
+    srv().model().shiftClock(std::chrono::seconds(60));
+    ASSERT_EQ(send("POST", "chat_messages.xml", {{"chat_message[message]", "hi"}}).status, 200);
+    selftest::Outcome lines = send("GET", "users/@me/activities.xml", {{"last_seen_chat_message_id", "0"}});
+    EXPECT_EQ(elementTextsOf(lines.body, "created_at"), std::vector<std::string>{"2026-12-12T09:41:00Z"});
 }
 
 }  // namespace

@@ -106,6 +106,43 @@ TEST_F(TestServerEndpoints, BootstrapIssuesAnAccessTokenThatSignsLaterRequests) 
     bootstrap("DEVICE-2");
 }
 
+// A player logged in from the game plays it: his records name it as the
+// game he last played, from the bootstrap's own record on, and his profile
+// counts it; a game he plays later takes its place as the last played.
+TEST_F(TestServerEndpoints, APlayerLoggedInFromTheGamePlaysItAndHisRecordsSaySo) {
+    Credentials c = bootstrap("DEVICE-G");
+    const std::string me = between(lastBootstrap_, "<user><id>", "</id>");
+    EXPECT_EQ(between(lastBootstrap_, "<last_played_game_id>", "</"), "1") << lastBootstrap_;
+    EXPECT_EQ(between(lastBootstrap_, "<last_played_game_name>", "</"), "Veltrano");
+    const auto body = [&](const std::string& path) {
+        const selftest::Outcome o = load(signedRequest("GET", api(path), {}, c, now()));
+        EXPECT_EQ(o.status, 200) << path << "\n" << o.body;
+        return o.body;
+    };
+    EXPECT_EQ(between(body("users/" + me + "/"), "<last_played_game_name>", "</"), "Veltrano");
+    const std::string profile = body("profiles/" + me + "/");
+    const std::string games = profile.substr(profile.find("<identifier>games</identifier>"));
+    EXPECT_EQ(between(games, "<total_entries>", "</"), "1") << profile;
+
+    // A player who never logged in plays from his first score on.
+    const int ann = srv().model().addUser("Ann");
+    Credentials annKeys;
+    annKeys.token = srv().model().grantAccessToken(ann);
+    annKeys.tokenSecret = srv().model().tokenSecret(annKeys.token);
+    EXPECT_FALSE(srv().model().social().lastPlayedBy(ann));
+    ASSERT_EQ(load(signedRequest("POST", api("client_applications/@me/high_scores.xml"),
+                                 {{"high_scores[][leaderboard_id]", "623114"}, {"high_scores[][score]", "2"}},
+                                 annKeys, now()))
+                  .status,
+              200);
+    EXPECT_EQ(srv().model().social().lastPlayedBy(ann), "1");
+    EXPECT_EQ(srv().model().social().gamesOf(ann), std::vector<std::string>{"1"});
+
+    srv().model().social().setPlays(ann, "2", 30);
+    EXPECT_EQ(between(body("users/" + std::to_string(ann) + "/"), "<last_played_game_name>", "</"),
+              "Other Road");
+}
+
 TEST_F(TestServerEndpoints, TheSessionCookieIsKeptByTheClientAndSentBack) {
     Credentials c = bootstrap("DEVICE-C");
     auto cookies = net::CookieStore::shared().cookiesForUrl(api("users/@me/activities.xml"));
@@ -552,6 +589,23 @@ TEST_F(TestServerEndpoints, TheSampleWebPagesAnswerSignedAndTheWebNavigationSite
         selftest::Outcome o = load(signedRequest("GET", api(p.path), {{"landscape", "0"}}, c, now()));
         EXPECT_EQ(o.status, 200) << p.path;
         EXPECT_NE(o.body.find(p.holds), std::string::npos) << p.path << ": " << o.body;
+    }
+    // Every game the featured page offers, and every other game of the
+    // catalogue, has its description page under its own name.
+    const std::string featured =
+        load(signedRequest("GET", api("featured_apps_by_dev.iphone"), {}, c, now())).body;
+    for (const GameCatalogue::SampleGame& game : GameCatalogue::sampleGames()) {
+        SCOPED_TRACE(game.name);
+        const std::string id = game.id;
+        const selftest::Outcome o = load(signedRequest(
+            "GET", api("client_applications/" + id + "/application_descriptions.iphone"), {}, c, now()));
+        EXPECT_EQ(o.status, 200);
+        EXPECT_NE(o.body.find("<h1>" + std::string(game.name) + "</h1>"), std::string::npos) << o.body;
+        const size_t link = featured.find("zaruzudiv:ipurchase?" + id + "\">");
+        if (link != std::string::npos) {
+            EXPECT_EQ(featured.compare(link + 22 + id.size(), std::string(game.name).size(), game.name), 0)
+                << featured;
+        }
     }
     // The web-navigation site's later pages are followed as plain links.
     selftest::Outcome site = selftest::loadUrl(api("webnav/scores.html"));

@@ -26,7 +26,7 @@ constexpr int64_t kHour = 3600, kDay = 86400;
 std::vector<std::string> rowsOf(const std::string& body) {
     static const std::regex row(
         "<resource_section><name>([^<]*)</name>|<high_score>.*?<score>([^<]*)</score><rank>([^<]*)</rank>.*?"
-        "<user><id>[^<]*</id><name>([^<]*)</name></user>");
+        "<user><id>[^<]*</id><name>([^<]*)</name>");
     std::vector<std::string> out;
     for (auto it = std::sregex_iterator(body.begin(), body.end(), row); it != std::sregex_iterator(); ++it) {
         const std::smatch& m = *it;
@@ -51,7 +51,7 @@ protected:
         Fixture::SetUp();
         wiring_ = std::make_unique<selftest::Wiring>(srv());
         Model& m = srv().model();
-        m.achievementBoard().addLeaderboard({.id = kBoard, .name = "Longest Drive"});
+        m.achievementBoard().addLeaderboard({.id = kBoard, .name = "Longest Drive", .unit = "Kms"});
         tester_ = m.addUser("Tester");
         ann_ = m.addUser("Ann");
         bob_ = m.addUser("Bob");
@@ -225,6 +225,69 @@ TEST_F(TestServerGameTab, TheMapSearchesARadiusInMilesAndPlacesThePlayerByMapMe)
             EXPECT_NEAR(std::stod(distances[0]), 1.2, 0.1);  // Ann, from the player
             EXPECT_NEAR(std::stod(distances[1]), 0.0, 1e-9);
         }
+    }
+}
+
+// A score posted bare, as the game posts its distance, is answered in its
+// leaderboard's unit on every record that carries it; a display text the
+// post gave is kept; a leaderboard without a unit answers none.
+TEST_F(TestServerGameTab, EveryRecordOfAScoreCarriesItsDisplayTextElseTheScoreInTheBoardsUnit) {
+    constexpr const char* kPlain = "623124";
+    model().achievementBoard().addLeaderboard({.id = kPlain, .name = "Laps"});
+    const auto post = [this](int user, const Params& entries) {
+        const selftest::Outcome o =
+            load(signedRequest("POST", srv().url("api", "client_applications/@me/high_scores.xml"), entries,
+                               credentialsOf(user), model().now()));
+        EXPECT_EQ(o.status, 200) << o.body;
+        return o.body;
+    };
+    const std::string answer = post(tester_, {{"high_scores[][leaderboard_id]", kBoard},
+                                              {"high_scores[][score]", "2"},
+                                              {"high_scores[][leaderboard_id]", kPlain},
+                                              {"high_scores[][score]", "7"},
+                                              {"lat", "51.5"},
+                                              {"lng", "-0.12"}});
+    EXPECT_EQ(textsOf(answer, "display_text"), std::vector<std::string>{"2 Kms"}) << answer;
+    post(ann_, {{"high_scores[][leaderboard_id]", kBoard},
+                {"high_scores[][score]", "15"},
+                {"high_scores[][display_text]", "15 Kms on the coast"},
+                {"lat", "51.5"},
+                {"lng", "-0.12"}});
+    model().scoreBoard().setBest(bob_, "Bob", kBoard, 9);  // seeded: no text of its own
+
+    struct Case {
+        const char* what;
+        std::string path;
+        Params params;
+        std::vector<std::string> texts;
+    };
+    const std::string scores = "client_applications/@me/high_scores.xml";
+    const Case cases[] = {
+        {"everybody's page",
+         scores,
+         {{"leaderboard_id", kBoard}},
+         {"2 Kms", "15 Kms on the coast", "9 Kms", "2 Kms"}},
+        {"near the player",
+         scores,
+         {{"leaderboard_id", kBoard}, {"near_user_id", "me"}},
+         {"15 Kms on the coast", "9 Kms", "2 Kms"}},
+        {"the map",
+         scores,
+         {{"leaderboard_id", kBoard}, {"geolocation", "1"}, {"map_me", "location"}},
+         {"15 Kms on the coast", "2 Kms"}},
+        {"a range",
+         "leaderboards/" + std::string(kBoard) + "/high_scores/range/0/10/1/25.xml",
+         {},
+         {"9 Kms", "2 Kms"}},
+        {"the leaderboards compared with Bob",
+         "client_applications/" + std::string(kApp) + "/leaderboards.xml",
+         {{"compared_user_id", std::to_string(bob_)}},
+         {"2 Kms", "9 Kms"}},
+        {"a leaderboard without a unit", scores, {{"leaderboard_id", kPlain}}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(textsOf(get(c.path, c.params, me_), "display_text"), c.texts);
     }
 }
 

@@ -35,14 +35,14 @@ TEST_F(TestServerProfile, TheProfileCountsWhomThePlayerFollowsAndTheGamesHePlays
     model().social().follow(ann_, bob_);
     model().social().setPlays(ann_, "1", 300);
     model().social().setPlays(ann_, "2", 40);
-    model().social().setPlays(ann_, "7", 5);
+    model().social().setPlays(ann_, "70", 5);
 
     const std::string ann = profileOf(ann_);
     EXPECT_EQ(elementTextsOf(ann, "identifier"), (std::vector<std::string>{"friends", "games"}));
     EXPECT_EQ(elementTextsOf(ann, "total_entries"), (std::vector<std::string>{"2", "3"}));
     // Friends as the caller sees them, then the games by name.
     EXPECT_EQ(elementTextsOf(ann, "name"),
-              (std::vector<std::string>{"Tester", "Bob", "Veltrano", "Other Road", "Game 7"}));
+              (std::vector<std::string>{"Tester", "Bob", "Veltrano", "Other Road", "Game 70"}));
 
     const std::string bob = profileOf(bob_);
     EXPECT_EQ(elementTextsOf(bob, "total_entries"), (std::vector<std::string>{"0", "0"}));
