@@ -109,7 +109,10 @@ STEPS=(
     "My Games          | [OFPlayedGameController]              |                                              | my-games"
     "My Ruzez          | [OFMyRuzezController]                 |                                              |"
     "My Friends        | [OFFriendsController]                 |                                              | friends"
-    "Import from Fanbase | [OFFanbaseAccountLoginController]   | GET sn-www.*/login.php                       | fanbase-connected"
+    # The network's login form comes filled with its member's e-mail and
+    # password (testserver-run's fake): "Log in" sends it.
+    "Import from Fanbase | [OFFanbaseAccountLoginController]   | GET sn-www.*/login.php                       | fanbase-login"
+    "Log in            |                                       | POST sn-www.*/login.php                      | fanbase-connected"
     "Continue          | [OFFriendsController]                 | POST .*/users_credentials.xml                |"
     "My Ruzez          | [OFMyRuzezController]                 |                                              |"
     "My Friends        | [OFFriendsController]                 |                                              |"

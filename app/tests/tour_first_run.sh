@@ -94,7 +94,11 @@ STEPS=(
     "keys:secret       |                                       |                                              |"
     "hide              |                                       |                                              |"
     "Post              | [OFFanbaseExtendedCredentialController] | POST .*/extended_credentials.xml           | fanbase-credential"
-    "Log in with Fanbase | page \"Finding Friends\"              | POST .*/users_credentials.xml -> 200         | twitter-linked"
+    # The network's login form, filled with its member's e-mail and
+    # password, then its permission prompt.
+    "Log in with Fanbase |                                     | GET sn-www.*/login.php                       | fanbase-login"
+    "Log in            |                                       | POST sn-www.*/login.php                      | fanbase-permission"
+    "Allow             | page \"Finding Friends\"              | POST .*/users_credentials.xml -> 200         | twitter-linked"
     "Continue          | [OFLinkSocialNetworksController]      |                                              |"
     "Continue          | dashboard tabs                        |                                              |"
     "My Ruzez          | [OFMyRuzezController]                 |                                              | my-page-existing-account"

@@ -170,6 +170,11 @@ int main(int argc, char** argv) {
             addGameDefinitions(server.model().achievementBoard());
             welcomeNewPlayers(server.model());
             seedReturningTester(server.model());
+            // The network's pages as a player meets them: its login form
+            // (filled with its member's e-mail and password, waiting for
+            // "Log in") and its permission prompt (Allow / Don't Allow).
+            server.model().fanbase().setPageMode("login", testserver::FanbaseState::PageMode::FilledForm);
+            server.model().fanbase().setPageMode("permission", testserver::FanbaseState::PageMode::Form);
         }
         std::filesystem::create_directories(out);  // made when missing, with its parents
         server.writeCaPem(out);

@@ -9,8 +9,12 @@
 // whether it carried the cookie test_cookie=1.
 //
 // How the dialog pages answer is chosen per page (PageMode): the default
-// redirects straight on; Form shows a real HTML form; Cancel goes to the
-// cancel URL; Decoy (login only) puts "xauth_token=" before the real token.
+// redirects straight on; Form shows a real HTML form; FilledForm (login
+// only) shows it with the member's e-mail and password already in its
+// fields, as a browser that remembers them fills it, so a player or a
+// script only presses "Log in" (testserver-run's login page); Cancel goes
+// to the cancel URL; Decoy (login only) puts "xauth_token=" before the real
+// token.
 //
 // Threads: any; every public member takes the state's own lock.
 #include <chrono>
@@ -34,7 +38,7 @@ public:
     static constexpr const char* kPassword = "road-runner-7";
     static constexpr uint64_t kUid = 100000123456789ull;
 
-    enum class PageMode { Default, Form, Cancel, Decoy };
+    enum class PageMode { Default, Form, FilledForm, Cancel, Decoy };
 
     struct Session {
         uint64_t uid = 0;

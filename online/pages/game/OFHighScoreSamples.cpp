@@ -14,25 +14,25 @@ constexpr std::array<const char*, 25> kDriverNames = {
     "Oli Hughes", "Pia Rossi",    "Quin Walsh", "Rae Tanaka", "Sam Keller", "Tia Jovanovic", "Uma Haddad",
     "Vic Larsen", "Wes Nakamura", "Xia Chen",   "Yara Silva"};
 constexpr uint32_t kLocalRank = 31;
-constexpr int64_t kBestMetres = 48210;
+constexpr int64_t kBestKms = 64;
 
-// "<metres> m" as the game posts its distances.
-std::string metresText(int64_t metres) {
-    return std::to_string(metres) + " m";
+// "<km> Kms", as the service answers the game's distances.
+std::string kmsText(int64_t kms) {
+    return std::to_string(kms) + " Kms";
 }
 
-core::Ref<OFHighScore> scoreOf(core::Ref<OFUser> user, int64_t rank, int64_t metres, double miles) {
-    core::Ref<OFHighScore> score = OFHighScore::forSubmission(metres);
+core::Ref<OFHighScore> scoreOf(core::Ref<OFUser> user, int64_t rank, int64_t kms, double miles) {
+    core::Ref<OFHighScore> score = OFHighScore::forSubmission(kms);
     score->user = std::move(user);
     score->rank = rank;
     score->leaderboardId = kBoardId;
-    score->storedDisplayText = metresText(metres);
+    score->storedDisplayText = kmsText(kms);
     score->distance = miles;
     return score;
 }
 
-int64_t metresOfRank(uint32_t rank) {
-    return kBestMetres - int64_t(rank - 1) * 517;
+int64_t kmsOfRank(uint32_t rank) {
+    return kBestKms - int64_t(rank - 1);
 }
 
 }  // namespace
@@ -63,7 +63,7 @@ core::Ref<OFPaginatedSeries> leaderboards() {
 core::Ref<OFHighScore> driverScore(uint32_t rank, double miles) {
     core::Ref<OFUser> driver = OFSampleRecords::leaderboardDriver(rank);
     driver->setName(kDriverNames[(rank - 1) % kDriverNames.size()]);
-    return scoreOf(driver, rank, metresOfRank(rank), miles);
+    return scoreOf(driver, rank, kmsOfRank(rank), miles);
 }
 
 core::Ref<OFPaginatedSeries> everyonePage(bool withMyScore) {
@@ -71,7 +71,7 @@ core::Ref<OFPaginatedSeries> everyonePage(bool withMyScore) {
     if (withMyScore) {
         core::Ref<OFUser> me = OFSampleRecords::bannerPlayer(7, "Tester", 1250, "Veltrano", true);
         series->addObject(OFTableSectionDescription::sectionWithTitleAndCell(
-                              "My Score", scoreOf(me, kLocalRank, metresOfRank(kLocalRank), 0).get())
+                              "My Score", scoreOf(me, kLocalRank, kmsOfRank(kLocalRank), 0).get())
                               .get());
     }
     core::Ref<OFPaginatedSeries> everyone = OFPaginatedSeries::paginatedSeries();
@@ -125,7 +125,7 @@ core::Ref<OFPaginatedSeries> nearbyPage() {
         series->addObject(score.get());
     }
     core::Ref<OFUser> me = OFSampleRecords::bannerPlayer(7, "Tester", 1250, "Veltrano", true);
-    core::Ref<OFHighScore> mine = scoreOf(me, int64_t(kPlaces.size()) + 1, metresOfRank(kLocalRank), 0);
+    core::Ref<OFHighScore> mine = scoreOf(me, int64_t(kPlaces.size()) + 1, kmsOfRank(kLocalRank), 0);
     mine->latitude = kMapPlayerLatitude;
     mine->longitude = kMapPlayerLongitude;
     series->addObject(mine.get());

@@ -253,15 +253,23 @@ Reply sessionProxy(Model& m, const Request& r, const oauth::Verdict&) {
 
 // --- dialog pages ----------------------------------------------------------------------
 
-std::string loginForm(const Params& params, const std::string& error) {
-    return html("Log in to Fanbase",
-                (error.empty() ? std::string() : "<p class=\"error\">" + xmlEscape(error) + "</p>") +
-                    "<form method=\"post\" action=\"/login.php\">" +
-                    hidden("api_key", valueOf(params, "api_key")) + hidden("next", valueOf(params, "next")) +
-                    "<label for=\"email\">E-mail</label><input type=\"email\" id=\"email\" name=\"email\">"
-                    "<label for=\"pass\">Password</label><input type=\"password\" id=\"pass\" name=\"pass\">"
-                    "<div class=\"actions\"><input type=\"submit\" name=\"login\" value=\"Log in\"> "
-                    "<a href=\"fbauth:cancel\">Cancel</a></div></form>");
+// The login form; `filled` puts the member's e-mail and password in its
+// fields.
+std::string loginForm(const Params& params, const std::string& error, bool filled = false) {
+    const auto value = [filled](const char* text) {
+        return filled ? " value=\"" + xmlEscape(text) + "\"" : std::string();
+    };
+    return html(
+        "Log in to Fanbase",
+        (error.empty() ? std::string() : "<p class=\"error\">" + xmlEscape(error) + "</p>") +
+            "<form method=\"post\" action=\"/login.php\">" + hidden("api_key", valueOf(params, "api_key")) +
+            hidden("next", valueOf(params, "next")) +
+            "<label for=\"email\">E-mail</label><input type=\"email\" id=\"email\" name=\"email\"" +
+            value(FanbaseState::kEmail) +
+            "><label for=\"pass\">Password</label><input type=\"password\" id=\"pass\" name=\"pass\"" +
+            value(FanbaseState::kPassword) +
+            "><div class=\"actions\"><input type=\"submit\" name=\"login\" value=\"Log in\"> "
+            "<a href=\"fbauth:cancel\">Cancel</a></div></form>");
 }
 
 Reply loginPage(Model& m, const Request& r, const oauth::Verdict&) {
@@ -274,7 +282,9 @@ Reply loginPage(Model& m, const Request& r, const oauth::Verdict&) {
         return htmlReply("Error", "<p class=\"error\">Invalid login request.</p>", 400);
     switch (fb.pageMode("login")) {
         case PageMode::Form:
-            return Reply::raw(loginForm(params, ""), "text/html; charset=utf-8");
+        case PageMode::FilledForm:
+            return Reply::raw(loginForm(params, "", fb.pageMode("login") == PageMode::FilledForm),
+                              "text/html; charset=utf-8");
         case PageMode::Cancel:
             return Reply::redirect(302, "fbauth:cancel");
         case PageMode::Decoy:

@@ -147,7 +147,7 @@ TEST_F(FanbaseFake, TheSessionProxyTurnsATokenIntoASessionOnce) {
     EXPECT_NE(again.body.find("<error_response>"), std::string::npos);
 }
 
-TEST_F(FanbaseFake, TheLoginPageRedirectsOrShowsARealForm) {
+TEST_F(FanbaseFake, TheLoginPageRedirectsOrShowsARealFormEmptyOrFilled) {
     const std::string query = std::string("login.php?fbauth=1&connect_display=touch&api_key=") +
                               FanbaseState::kAppKey + "&next=fbauth%3A%2F%2Fsuccess";
     net::CookieStore::shared().setCookie({"sn-www.zz.test", true, "/", false, false, 0, "test_cookie", "1"});
@@ -207,6 +207,17 @@ TEST_F(FanbaseFake, TheLoginPageRedirectsOrShowsARealForm) {
     EXPECT_TRUE(
         accepted.response.valueForHTTPHeaderField("Location")->starts_with("fbauth://success?auth_token="));
 
+    // The filled form (testserver-run's) carries the member's e-mail and
+    // password in its fields; the plain one leaves them empty.
+    srv().model().fanbase().setPageMode("login", FanbaseState::PageMode::FilledForm);
+    page = load(r);
+    EXPECT_EQ(page.status, 200);
+    EXPECT_NE(page.body.find("name=\"email\" value=\"" + std::string(FanbaseState::kEmail) + "\">"),
+              std::string::npos)
+        << page.body;
+    EXPECT_NE(page.body.find("name=\"pass\" value=\"" + std::string(FanbaseState::kPassword) + "\">"),
+              std::string::npos);
+
     srv().model().fanbase().setPageMode("login", FanbaseState::PageMode::Decoy);
     auto decoy = redirect(noFollow);
     ASSERT_TRUE(decoy.response.valueForHTTPHeaderField("Location"));
@@ -214,7 +225,7 @@ TEST_F(FanbaseFake, TheLoginPageRedirectsOrShowsARealForm) {
               std::string::npos);
 
     const auto loads = srv().model().fanbase().pageLoads();
-    ASSERT_GE(loads.size(), 4u);
+    ASSERT_GE(loads.size(), 5u);
     EXPECT_TRUE(std::all_of(loads.begin(), loads.end(), [](const auto& l) { return l.testCookie; }));
 }
 
