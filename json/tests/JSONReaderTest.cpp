@@ -566,31 +566,22 @@ TEST(JSONReader, RunningOutOfMemoryAnywhereLosesNothing) {
     auto deserializer = CJSONDeserializer::deserializer();
     const auto whole = deserializer->deserialize(doc, nullptr);
     ASSERT_TRUE(whole);
-    bool finished = false;
-    for (int64_t nth = 1; nth <= 10000 && !finished; ++nth) {
-        std::optional<Value> read;
-        bool threw = false, fired = false;
-        {
-            core::testing::AllocFailure failing(nth);
-            try {
-                read = deserializer->deserialize(doc, nullptr);
-            } catch (const std::bad_alloc&) {
-                threw = true;
+    std::optional<Value> read;
+    EXPECT_TRUE(core::testing::failEachAllocationInTurn(
+        [&] {
+            read.reset();
+            read = deserializer->deserialize(doc, nullptr);
+        },
+        [&](const core::testing::FailedAllocationRun& run) {
+            if (!run.fired) {
+                EXPECT_TRUE(read && *read == *whole);
+                return true;
             }
-            fired = failing.fired();
-        }
-        if (!fired) {
-            ASSERT_TRUE(read);
-            EXPECT_EQ(*read, *whole);
-            finished = true;
-            continue;
-        }
-        EXPECT_TRUE(threw) << "allocation " << nth << " failed without an exception";
-        const auto again = deserializer->deserialize(doc, nullptr);
-        ASSERT_TRUE(again) << nth;
-        EXPECT_EQ(*again, *whole) << nth;
-    }
-    EXPECT_TRUE(finished);
+            EXPECT_TRUE(run.threwBadAlloc) << "allocation " << run.nth << " failed without an exception";
+            const auto again = deserializer->deserialize(doc, nullptr);
+            EXPECT_TRUE(again && *again == *whole) << run.nth;
+            return !::testing::Test::HasFailure();
+        }));
 }
 
 // Objects in a row mostly repeat the keys before them, and the reader first

@@ -134,34 +134,30 @@ TEST_F(CreationFailure, EveryCreatorKeepsItsPromiseWhicheverAllocationFails) {
         SCOPED_TRACE(c.name);
         c.prepare();
         ASSERT_TRUE(c.make()) << "fails without any allocation failing";
-        bool finished = false;
-        for (int64_t nth = 1; nth <= 100000 && !finished; ++nth) {
-            bool made = false, threwBadAlloc = false, fired = false;
-            std::string otherError;
-            c.prepare();
-            {
-                AllocFailure failing(nth);
-                try {
-                    made = c.make();
-                } catch (const std::bad_alloc&) {
-                    threwBadAlloc = true;
-                } catch (const std::exception& e) {
-                    otherError = e.what();
+        // The check prepares the next run's arguments, with nothing failing.
+        bool made = false;
+        c.prepare();
+        const bool finished = core::testing::failEachAllocationInTurn(
+            [&] {
+                made = false;
+                made = c.make();
+            },
+            [&](const core::testing::FailedAllocationRun& run) {
+                if (!run.fired) {
+                    EXPECT_TRUE(made && !run.threwBadAlloc && run.otherError.empty())
+                        << "ran through " << run.nth - 1
+                        << " allocations but made nothing: " << run.otherError;
+                    return true;
                 }
-                fired = failing.fired();
-            }
-            if (!fired) {
-                EXPECT_TRUE(made && !threwBadAlloc && otherError.empty())
-                    << "ran through " << nth - 1 << " allocations but made nothing: " << otherError;
-                finished = true;
-                continue;
-            }
-            EXPECT_TRUE(otherError.empty()) << "allocation " << nth << " failed; threw " << otherError;
-            EXPECT_FALSE(made) << "allocation " << nth << " failed, yet an object was returned";
-            c.prepare();
-            EXPECT_TRUE(c.make()) << "a normal call after allocation " << nth << " failed";
-            if (HasFailure()) return;  // one report per fault is enough
-        }
+                EXPECT_TRUE(run.otherError.empty())
+                    << "allocation " << run.nth << " failed; threw " << run.otherError;
+                EXPECT_FALSE(made) << "allocation " << run.nth << " failed, yet an object was returned";
+                c.prepare();
+                EXPECT_TRUE(c.make()) << "a normal call after allocation " << run.nth << " failed";
+                c.prepare();
+                return !HasFailure();  // one report per fault is enough
+            });
+        if (HasFailure()) return;
         EXPECT_TRUE(finished);
     }
 }

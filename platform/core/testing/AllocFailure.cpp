@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <cstdlib>
+#include <exception>
 #include <new>
 
 namespace {
@@ -63,6 +64,37 @@ bool AllocFailure::fired() const {
 
 int64_t AllocFailure::counted() const {
     return counted_.load();
+}
+
+bool failEachAllocationInTurn(const std::function<void()>& work,
+                              const std::function<bool(const FailedAllocationRun&)>& check, int64_t maxRuns) {
+    for (int64_t nth = 1; nth <= maxRuns; ++nth) {
+        FailedAllocationRun run;
+        run.nth = nth;
+        std::exception_ptr thrown;
+        {
+            AllocFailure failing(nth);
+            try {
+                work();
+            } catch (...) {
+                thrown = std::current_exception();
+            }
+            run.fired = failing.fired();
+        }
+        // Sorted out disarmed: keeping the message allocates.
+        if (thrown) {
+            try {
+                std::rethrow_exception(thrown);
+            } catch (const std::bad_alloc&) {
+                run.threwBadAlloc = true;
+            } catch (const std::exception& e) {
+                run.otherError = e.what();
+            }
+        }
+        if (!check(run)) return false;
+        if (!run.fired) return true;
+    }
+    return false;
 }
 
 }  // namespace core::testing

@@ -25,6 +25,8 @@
 // default) nothing fails and nothing counts. One switch per process: arm from
 // one thread at a time.
 #include <cstdint>
+#include <functional>
+#include <string>
 
 namespace core::testing {
 
@@ -42,5 +44,25 @@ public:
     // Allocations counted since arming (up to and including the failed one).
     int64_t counted() const;
 };
+
+// One run of the work in failEachAllocationInTurn.
+struct FailedAllocationRun {
+    int64_t nth = 0;             // the allocation armed to fail (1 = the first)
+    bool fired = false;          // it was reached and failed; false: the work ran through
+    bool threwBadAlloc = false;  // the work let std::bad_alloc out
+    std::string otherError;      // what() of any other exception it let out
+};
+
+// Runs `work` with its 1st, 2nd, ... allocation failing in turn, until a run
+// does not reach the failing one. After each run `check` judges it (the work
+// leaves its result where check can read it); check returns false to stop
+// early (one report per fault is enough). The switch is disarmed while check
+// runs, so check may allocate and may call the work again normally.
+// Returns true when the work ran through within `maxRuns` runs (and check
+// never stopped it). std::bad_alloc and std::exception from work are caught
+// and reported in the run; anything else is rethrown after the run.
+bool failEachAllocationInTurn(const std::function<void()>& work,
+                              const std::function<bool(const FailedAllocationRun&)>& check,
+                              int64_t maxRuns = 100000);
 
 }  // namespace core::testing

@@ -13,10 +13,12 @@
 #include <filesystem>
 #include <fstream>
 #include <limits>
+#include <optional>
 #include <sstream>
 #include <stdexcept>
 
 #include "platform/core/PropertyList.h"
+#include "platform/core/testing/AllocFailure.h"
 #include "platform/core/testing/HostileInputs.h"
 #include "platform/core/testing/Isolated.h"
 #include "platform/core/testing/TempDir.h"
@@ -232,6 +234,41 @@ TEST(UserDefaults, TwoDamagedFilesInARowAreBothKept) {
 // launch) reads back what the setter read: dates the file cannot hold are
 // kept as their nearest date it holds, to the second; a value it cannot
 // hold at all is not set, and the other keys are saved all the same.
+// Memory running out at each allocation of reading a store in turn: the
+// read lets std::bad_alloc out or reads every value; a sound file is never
+// taken for a damaged one (moved aside, the store started empty, the values
+// lost at the next write), and nothing leaks.
+TEST(UserDefaults, RunningOutOfMemoryWhileReadingNeverLosesTheStore) {
+    core::testing::TempDir dir;
+    const std::string path = dir.file("d.plist");
+    {
+        UserDefaults d(path);
+        d.setString("name", "A name long enough to own a block of memory");
+        d.setInteger("launches", 3);
+        d.setObject("list", Value(Value::Array{Value("one text long enough to own a block"), Value(2.5)}));
+        d.setObject("nested",
+                    Value(Value::Dictionary{{"inner", Value(Value::Dictionary{{"k", Value(true)}})}}));
+        ASSERT_TRUE(d.synchronize());
+    }
+    const std::string bytes = slurp(path);
+    const Value::Dictionary whole = UserDefaults(path).storedValues();
+    ASSERT_EQ(whole.size(), 4u);
+    std::optional<Value::Dictionary> read;
+    EXPECT_TRUE(core::testing::failEachAllocationInTurn(
+        [&] {
+            read.reset();
+            read = UserDefaults(path).storedValues();
+        },
+        [&](const core::testing::FailedAllocationRun& run) {
+            if (!run.threwBadAlloc) {
+                EXPECT_TRUE(read && *read == whole) << "allocation " << run.nth;
+            }
+            EXPECT_TRUE(asideFiles(dir.path()).empty()) << "allocation " << run.nth;
+            EXPECT_EQ(slurp(path), bytes) << "allocation " << run.nth;
+            return !::testing::Test::HasFailure();
+        }));
+}
+
 TEST(UserDefaults, EveryValueSetIsSavedAndReadBackAsItWasRead) {
     struct Case {
         const char* what;

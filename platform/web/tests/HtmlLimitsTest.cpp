@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "platform/core/testing/AllocFailure.h"
 #include "platform/core/testing/Isolated.h"
 #include "platform/gfx/BitmapContext.h"
 #include "platform/web/HtmlLimits.h"
@@ -77,6 +78,50 @@ TEST(HtmlLimits, TheLimitsAreTheCallers) {
     small.parseBudgetBytes = 512;
     EXPECT_FALSE(web::htmlWithinLimits("<p>some text</p><p>more</p>", small, &why));
     EXPECT_NE(why.find("too large a document"), std::string::npos) << why;
+}
+
+}  // namespace
+
+namespace {
+
+// Memory running out at each allocation of a check in turn: the check lets
+// std::bad_alloc out or answers; a page over the limits is never accepted,
+// a page within them refused only with a reason, and nothing leaks (the
+// checking parse's tree included).
+TEST(HtmlLimits, RunningOutOfMemoryAnywhereIsReported) {
+    web::HtmlLimits limits;
+    limits.maxDepth = 40;
+    std::string deep;
+    for (int i = 0; i < 60; ++i) deep += "<div>";
+    deep += "text";
+    const std::string fine =
+        "<html><head><title>A page</title></head><body><p class='x'>Some words "
+        "<b>bold <i>both</b> italic</i></p><table><tr><td>cell</td></tr></table>"
+        "</body></html>";
+    for (const auto& [html, within] : {std::pair{fine, true}, std::pair{deep, false}}) {
+        SCOPED_TRACE(within ? "within" : "too deep");
+        std::string reason;
+        ASSERT_EQ(web::htmlWithinLimits(html, limits, &reason), within) << reason;
+        bool answer = false;
+        EXPECT_TRUE(core::testing::failEachAllocationInTurn(
+            [&] {
+                reason.clear();
+                answer = false;
+                answer = web::htmlWithinLimits(html, limits, &reason);
+            },
+            [&](const core::testing::FailedAllocationRun& run) {
+                if (run.threwBadAlloc) return true;
+                EXPECT_TRUE(run.otherError.empty()) << run.otherError;
+                if (!within) {
+                    EXPECT_FALSE(answer) << "allocation " << run.nth;
+                }
+                if (!answer) {
+                    EXPECT_FALSE(reason.empty()) << "allocation " << run.nth;
+                    EXPECT_TRUE(!within || run.fired) << reason;
+                }
+                return !::testing::Test::HasFailure();
+            }));
+    }
 }
 
 }  // namespace

@@ -2,10 +2,13 @@
 // reply parsing and the URL helpers.
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include "online/fanbase/FBRequest.h"
 #include "online/fanbase/FBUrls.h"
 #include "online/fanbase/FBXMLHandler.h"
 #include "online/fanbase/testing/HostileReplies.h"
+#include "platform/core/testing/AllocFailure.h"
 #include "platform/core/testing/Isolated.h"
 #include "platform/net/Md5.h"
 
@@ -101,6 +104,39 @@ TEST(FanbaseReplies, ErrorResponseAndMalformedXmlAreFailures) {
         ASSERT_TRUE(parsed.error) << bad;
         EXPECT_EQ(parsed.error->domain, kFBXmlErrorDomain) << bad;
     }
+}
+
+// Memory running out at each allocation of a reply's parse in turn: the
+// parse lets std::bad_alloc out, or fails with an error, or gives the values
+// of the whole reply; never values in part, nothing leaked.
+TEST(FanbaseReplies, RunningOutOfMemoryAnywhereIsReported) {
+    const std::string reply =
+        "<?xml version=\"1.0\"?><users_getInfo_response list=\"true\">"
+        "<user><uid>5</uid><name>A name long enough to own a block of memory</name>"
+        "<affiliations list=\"true\"><affiliation><nid>1</nid></affiliation></affiliations></user>"
+        "<user><uid>6</uid><status><message>a status message long enough to own a block</message></status>"
+        "</user></users_getInfo_response>";
+    const FBRequest::Parsed whole = FBRequest::parseXMLResponse(reply, "h");
+    ASSERT_FALSE(whole.error);
+    std::optional<FBRequest::Parsed> parsed;
+    EXPECT_TRUE(core::testing::failEachAllocationInTurn(
+        [&] {
+            parsed.reset();
+            parsed = FBRequest::parseXMLResponse(reply, "h");
+        },
+        [&](const core::testing::FailedAllocationRun& run) {
+            if (run.threwBadAlloc) return true;
+            EXPECT_TRUE(parsed) << "allocation " << run.nth;
+            if (!parsed) return false;
+            if (parsed->error) {
+                EXPECT_TRUE(run.fired) << parsed->error->message;
+                EXPECT_EQ(parsed->error->domain, kFBXmlErrorDomain);
+            } else {
+                EXPECT_EQ(parsed->rootName, whole.rootName) << "allocation " << run.nth;
+                EXPECT_TRUE(parsed->result == whole.result) << "allocation " << run.nth;
+            }
+            return !::testing::Test::HasFailure();
+        }));
 }
 
 // The replies nest a few levels: up to the handler's limit a reply reads

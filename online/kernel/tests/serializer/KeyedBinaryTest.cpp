@@ -13,6 +13,7 @@
 #include "online/kernel/serializer/OFBinaryKeyedWriter.h"
 #include "online/kernel/testing/HostileKeyedBinary.h"
 #include "platform/core/Log.h"
+#include "platform/core/testing/AllocFailure.h"
 #include "platform/core/testing/TempDir.h"
 
 namespace {
@@ -163,6 +164,43 @@ TEST(KeyedBinaryReader, ReadsBackEveryValueTypeInBothKeyVariants) {
         EXPECT_EQ(reader->errorMessage(), "");
         // The other key variant cannot read it.
         EXPECT_FALSE(readerOf(!sdbm, stream)->isValid());
+    }
+}
+
+// Memory running out at each allocation of a read in turn (the reader's
+// parse and the reading of the record): the reader lets std::bad_alloc out or
+// reads the whole record (or, refusing, says so); never a record read in
+// part, nothing leaked.
+TEST(KeyedBinaryReader, RunningOutOfMemoryAnywhereIsReported) {
+    for (bool sdbm : {false, true}) {
+        SCOPED_TRACE(sdbm ? "hashed names" : "byte names");
+        const std::string stream = kernel::testing::sampleKeyedBinaryStream(sdbm);
+        OFPointer<OFBinarySource> source(new OFBinaryMemorySource(stream));
+        kernel::testing::SampleScore read;
+        bool valid = false;
+        EXPECT_TRUE(core::testing::failEachAllocationInTurn(
+            [&] {
+                read.leaderboard.clear();
+                read.score = 0;
+                read.tags.clear();
+                valid = false;
+                OFPointer<OFBinaryKeyedReader> reader =
+                    sdbm ? new OFBinarySdbmKeyedReader(source.get()) : new OFBinaryKeyedReader(source.get());
+                valid = reader->isValid();
+                reader->serialize("entry", read);
+            },
+            [&](const core::testing::FailedAllocationRun& run) {
+                const kernel::testing::SampleScore expected;
+                if (run.threwBadAlloc) return true;
+                if (!valid) {
+                    EXPECT_TRUE(run.fired) << "refused with nothing failing";
+                    return !::testing::Test::HasFailure();
+                }
+                EXPECT_EQ(read.leaderboard, expected.leaderboard) << "allocation " << run.nth;
+                EXPECT_EQ(read.score, expected.score) << "allocation " << run.nth;
+                EXPECT_EQ(read.tags, expected.tags) << "allocation " << run.nth;
+                return !::testing::Test::HasFailure();
+            }));
     }
 }
 

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "online/kernel/xml/XMLParser.h"
+#include "platform/core/testing/AllocFailure.h"
 
 namespace {
 
@@ -652,4 +653,72 @@ TEST(XMLParser, NoInputProcedureAndNoParserAreHandled) {
     XMLParser_Free(nullptr);
     EXPECT_EQ(XMLParser_GetCurrentColumn(nullptr), -1);
     EXPECT_EQ(XMLParser_Parse(nullptr, readInput, nullptr, nullptr), 0);
+}
+
+// Memory running out at each allocation of a parse in turn (the parser's
+// own creation included): the parse answers 0 with the memory error, or
+// succeeds with every event of the whole parse; never a shortened success,
+// nothing leaked (the sanitizer build checks), nothing thrown.
+TEST(XMLParser, RunningOutOfMemoryAnywhereIsReported) {
+    const std::string doc =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+        "<!DOCTYPE r SYSTEM \"r.dtd\">\n"
+        "<r xmlns='urn:a' xmlns:b='urn:b' first='1' b:second='a value long enough to own a block'>"
+        "<!-- a comment --><?pi some data?>"
+        "<b:child attr='x&amp;y'>text &lt; &#x263A; more</b:child>"
+        "<![CDATA[cdata <not a tag>]]>" +
+        std::string(5000, 'z') + "<empty/></r>";
+    struct Count {
+        int events = 0;
+    };
+    const auto parseCounting = [&](Count& count, int& errorCode) {
+        XMLParser* p = nullptr;
+        if (!XMLParser_Create(&p)) {
+            errorCode = ERR_XMLP_MEMORY_ALLOC;
+            return 0;
+        }
+        p->UserData = &count;
+        const auto add = [](void* u) {
+            ++static_cast<Count*>(u)->events;
+            return XML_OK;
+        };
+        p->startElementHandler = [](void* u, const char*, const char*, const char*, const XMLRuntimeAtt*,
+                                    int n) {
+            static_cast<Count*>(u)->events += 1 + n;
+            return XML_OK;
+        };
+        p->endElementHandler = [](void* u, const char*, const char*, const char*) {
+            ++static_cast<Count*>(u)->events;
+            return XML_OK;
+        };
+        p->charactersHandler = [](void* u, const char*, int n) {
+            static_cast<Count*>(u)->events += n;
+            return XML_OK;
+        };
+        p->startDocumentHandler = add;
+        p->endDocumentHandler = add;
+        const int ok = XMLParser_ParseMemory(p, doc.data(), doc.size(), nullptr);
+        errorCode = p->ErrorCode;
+        XMLParser_Free(p);
+        return ok;
+    };
+    Count whole;
+    int wholeError = 0;
+    ASSERT_EQ(parseCounting(whole, wholeError), 1) << XMLParser_ErrorFormat(wholeError);
+    Count count;
+    int ok = 0, errorCode = 0;
+    EXPECT_TRUE(core::testing::failEachAllocationInTurn(
+        [&] {
+            count = Count{};
+            ok = parseCounting(count, errorCode);
+        },
+        [&](const core::testing::FailedAllocationRun& run) {
+            EXPECT_FALSE(run.threwBadAlloc) << "allocation " << run.nth;
+            if (ok)
+                EXPECT_EQ(count.events, whole.events) << "allocation " << run.nth;
+            else
+                EXPECT_EQ(errorCode, ERR_XMLP_MEMORY_ALLOC) << "allocation " << run.nth;
+            EXPECT_TRUE(ok || run.fired);
+            return !::testing::Test::HasFailure();
+        }));
 }

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "online/presence/StompFrame.h"
+#include "platform/core/testing/AllocFailure.h"
 
 namespace presence {
 namespace {
@@ -182,6 +183,35 @@ TEST(StompFrameTest, BodyTextDropsTheNulAndTheFramesOwnLineFeeds) {
         {"a\n\nb\n\n\0\n"s, "a\n\nb\n"},
     };
     for (const auto& [body, text] : cases) EXPECT_EQ(stompBodyText(body), text);
+}
+
+// Memory running out at each allocation of a parse in turn: the parse lets
+// std::bad_alloc out, or gives the whole frame; never a frame with headers
+// or body missing, nothing leaked.
+TEST(StompFrameTest, RunningOutOfMemoryAnywhereIsReported) {
+    const std::string block =
+        "MESSAGE\ndestination:/queue/a destination long enough to own a block\n"
+        "message-id:a message id long enough to own a block of its own\nk:1\nk:2\n\n" +
+        std::string(300, 'b') + "\n\0"s;
+    const std::optional<StompFrame> whole = parseStompFrame(block);
+    ASSERT_TRUE(whole);
+    std::optional<StompFrame> read;
+    EXPECT_TRUE(core::testing::failEachAllocationInTurn(
+        [&] {
+            read.reset();
+            read = parseStompFrame(block);
+        },
+        [&](const core::testing::FailedAllocationRun& run) {
+            if (!run.threwBadAlloc) {
+                EXPECT_TRUE(read) << "allocation " << run.nth;
+                if (read) {
+                    EXPECT_EQ(read->command, whole->command) << "allocation " << run.nth;
+                    EXPECT_EQ(read->headers, whole->headers) << "allocation " << run.nth;
+                    EXPECT_EQ(read->body, whole->body) << "allocation " << run.nth;
+                }
+            }
+            return !::testing::Test::HasFailure();
+        }));
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/core/testing/AllocFailure.h"
 #include "platform/ui/people/VCardReader.h"
 
 namespace {
@@ -692,6 +693,48 @@ TEST(VCardReader, KeepsTheFirstProblemsAndCountsTheRest) {
     EXPECT_EQ(reading.problems.size(), 5u);
     EXPECT_EQ(reading.problemCount, 30u);
     EXPECT_EQ(reading.problems[4].line, 5u);
+}
+
+}  // namespace
+
+namespace {
+
+// Memory running out at each allocation of a read in turn: the read lets
+// std::bad_alloc out, or returns what a read with memory enough returns
+// (every person, value and problem); never a file read in part, nothing
+// leaked.
+TEST(VCardReader, RunningOutOfMemoryAnywhereIsReported) {
+    const std::string text =
+        versionedCard(
+            "N:Lee;Ann;;;\r\nFN:Ann Lee\r\nEMAIL;TYPE=home:ann@example.org\r\n"
+            "EMAIL;TYPE=work:ann.lee.with.a.long.address@work.example\r\nTEL;TYPE=cell:+44 20 7946 0958\r\n"
+            "PHOTO;ENCODING=b;TYPE=PNG:" +
+            kPngBase64 + "\r\n") +
+        "BEGIN:VCARD\nVERSION:2.1\nN;ENCODING=QUOTED-PRINTABLE;CHARSET=ISO-8859-1:M=FCller;J=\n =F6rg\n"
+        "ORG:A company with a name long enough\n to fold\nBAD LINE\nEND:VCARD\n";
+    const auto summary = [](const VCardReading& r) {
+        std::string out = std::to_string(r.problemCount) + " problems;";
+        for (const ui::Person& p : r.people)
+            out += std::string(p.firstName) + "|" + std::string(p.lastName) + "|" +
+                   std::string(p.organization) + "|" + joined(p.emails, false) + "|" +
+                   joined(p.phones, false) + "|" + std::to_string(p.hasImageData()) + ";";
+        return out;
+    };
+    const std::string whole = summary(ui::readVCards(text));
+    ASSERT_NE(whole.find("Ann|Lee"), std::string::npos) << whole;
+    std::string read;
+    EXPECT_TRUE(core::testing::failEachAllocationInTurn(
+        [&] {
+            read.clear();
+            read = summary(ui::readVCards(text));
+        },
+        [&](const core::testing::FailedAllocationRun& run) {
+            if (!run.threwBadAlloc) {
+                EXPECT_EQ(read, whole) << "allocation " << run.nth;
+            }
+            EXPECT_TRUE(run.otherError.empty()) << run.otherError;
+            return !::testing::Test::HasFailure();
+        }));
 }
 
 }  // namespace
