@@ -4,61 +4,19 @@
 #include <cstdlib>
 
 #include "online/fanbase/FBSession.h"
+#include "platform/core/TextEscapes.h"
 #include "platform/core/Timer.h"
 
-namespace {
-
-// A JSON string literal: quotes, backslashes and control characters
-// escaped; other bytes (UTF-8) as they are.
-void appendJsonString(std::string& out, const std::string& text) {
-    out += '"';
-    for (char ch : text) {
-        const auto c = static_cast<unsigned char>(ch);
-        switch (ch) {
-            case '"':
-                out += "\\\"";
-                break;
-            case '\\':
-                out += "\\\\";
-                break;
-            case '\n':
-                out += "\\n";
-                break;
-            case '\r':
-                out += "\\r";
-                break;
-            case '\t':
-                out += "\\t";
-                break;
-            case '\b':
-                out += "\\b";
-                break;
-            case '\f':
-                out += "\\f";
-                break;
-            default:
-                if (c < 0x20) {
-                    char escaped[8];
-                    std::snprintf(escaped, sizeof escaped, "\\u%04x", c);
-                    out += escaped;
-                } else {
-                    out += ch;
-                }
-        }
-    }
-    out += '"';
-}
-
-}  // namespace
+namespace {}  // namespace
 
 std::string FBNativeStringUploader::jsonForStringSet(const StringSet& strings) {
     std::string json = "[";
     for (const auto& [text, description] : strings) {
         if (json.size() > 1) json += ", ";
         json += "{\"text\" : ";
-        appendJsonString(json, text);
+        core::appendQuotedLiteral(json, text);
         json += ", \"description\" : ";
-        appendJsonString(json, description);
+        core::appendQuotedLiteral(json, description);
         json += "}";
     }
     return json + "]";

@@ -13,6 +13,7 @@
 
 #include "platform/core/Exception.h"
 #include "platform/core/Format.h"
+#include "platform/core/TextEscapes.h"
 
 namespace core {
 
@@ -429,35 +430,6 @@ bool sameNumber(int64_t i, double d) {
     return static_cast<int64_t>(d) == i;
 }
 
-void appendQuoted(std::string& out, std::string_view s) {
-    out.push_back('"');
-    for (char c : s) {
-        switch (c) {
-            case '"':
-                out += "\\\"";
-                break;
-            case '\\':
-                out += "\\\\";
-                break;
-            case '\n':
-                out += "\\n";
-                break;
-            case '\t':
-                out += "\\t";
-                break;
-            case '\r':
-                out += "\\r";
-                break;
-            default:
-                if (static_cast<unsigned char>(c) < 0x20)
-                    out += format("\\u%04x", static_cast<unsigned>(c));
-                else
-                    out.push_back(c);
-        }
-    }
-    out.push_back('"');
-}
-
 void appendReal(std::string& out, double d) {
     char buf[32];
     auto r = std::to_chars(buf, buf + sizeof buf, d);
@@ -489,7 +461,7 @@ void describeInto(std::string& out, const Value& v) {
             appendReal(out, *v.getReal());
             break;
         case Value::Type::String:
-            appendQuoted(out, *v.getString());
+            appendQuotedLiteral(out, *v.getString());
             break;
         case Value::Type::Data:
             out.push_back('<');
@@ -514,7 +486,7 @@ void describeInto(std::string& out, const Value& v) {
             out.push_back('{');
             for (const auto& [key, value] : v.asDictionary()) {
                 out.push_back(' ');
-                appendQuoted(out, key);
+                appendQuotedLiteral(out, key);
                 out += " = ";
                 describeInto(out, value);
                 out.push_back(';');

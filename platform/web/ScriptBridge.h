@@ -47,9 +47,4 @@ struct ScriptCall {
 // The call `script` makes, or nullopt when it is none of the table's.
 std::optional<ScriptCall> parseScript(std::string_view script);
 
-// `text` as a single-quoted script string literal that parseScript reads
-// back as `text` ('it\'s' for "it's"; line breaks, backslashes and control
-// characters escaped), for callers that build a call around a value.
-std::string scriptStringLiteral(std::string_view text);
-
 }  // namespace web

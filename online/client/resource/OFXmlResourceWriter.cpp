@@ -1,30 +1,7 @@
 #include "online/client/resource/OFXmlResourceWriter.h"
 
 #include "online/client/resource/OFResource.h"
-
-void appendXmlEscaped(std::string& out, std::string_view text) {
-    for (char c : text) {
-        switch (c) {
-            case '&':
-                out += "&amp;";
-                break;
-            case '<':
-                out += "&lt;";
-                break;
-            case '>':
-                out += "&gt;";
-                break;
-            case '"':
-                out += "&quot;";
-                break;
-            case '\'':
-                out += "&apos;";
-                break;
-            default:
-                out += c;
-        }
-    }
-}
+#include "platform/core/TextEscapes.h"
 
 std::string OFXmlResourceWriter::xmlStringFromResources(const OFResourceRecords& records) {
     std::string out = R"(<?xml version="1.0" encoding="UTF-8"?>)";
@@ -71,14 +48,14 @@ OFXmlResourceWriter::Node OFXmlResourceWriter::buildNodeFromResource(const OFRes
 
 void OFXmlResourceWriter::appendXml(const Node& node, std::string& out) {
     out += '<';
-    appendXmlEscaped(out, node.key);
+    core::appendMarkupEscaped(out, node.key, core::Apostrophe::xml);
     out += '>';
     if (node.value) {
-        appendXmlEscaped(out, *node.value);
+        core::appendMarkupEscaped(out, *node.value, core::Apostrophe::xml);
     } else {
         for (const Node& child : node.children) appendXml(child, out);
     }
     out += "</";
-    appendXmlEscaped(out, node.key);
+    core::appendMarkupEscaped(out, node.key, core::Apostrophe::xml);
     out += '>';
 }

@@ -33,6 +33,3 @@ private:
     static Node buildNodeFromResource(const OFResource* record, std::string key);
     static void appendXml(const Node& node, std::string& out);
 };
-
-// `text` with & < > " ' replaced by their entities.
-void appendXmlEscaped(std::string& out, std::string_view text);

@@ -7,8 +7,8 @@
 #include "online/kernel/settings/OFSettings.h"
 #include "platform/core/Log.h"
 #include "platform/core/PercentEncoding.h"
+#include "platform/core/TextEscapes.h"
 #include "platform/ui/views/Application.h"
-#include "platform/web/HtmlText.h"
 #include "platform/web/WebUrl.h"
 
 namespace OFWebLinks {
@@ -169,7 +169,7 @@ std::string failureErrorPage(std::string_view description) {
     return errorPage(
         "Oops! An Error Occurred. Press the Back button to return to the previous screen.<br /><br /><i "
         "style=\"color: gray\">" +
-        web::htmlEscaped(description) + "</i>");
+        core::markupEscaped(description) + "</i>");
 }
 
 }  // namespace OFWebLinks

@@ -8,6 +8,7 @@
 #include "online/pages/web/OFWebLinks.h"
 #include "platform/core/Log.h"
 #include "platform/core/RunLoop.h"
+#include "platform/core/TextEscapes.h"
 #include "platform/ui/alerts/AlertView.h"
 #include "platform/ui/animation/ViewAnimation.h"
 #include "platform/ui/navigation/NavigationBar.h"
@@ -244,7 +245,7 @@ void OFWebNavController::pushControllerName(const std::string& name, const Optio
 
 void OFWebNavController::pushURLString(const std::string& url) {
     const std::string absolute = web::resolveUrl(m_webView->url(), url);
-    m_webView->evaluateScript("OF.navigateToUrl(" + web::scriptStringLiteral(absolute) + ", {})");
+    m_webView->evaluateScript("OF.navigateToUrl(" + core::quotedLiteral(absolute, '\'') + ", {})");
 }
 
 void OFWebNavController::didTapBarButton() {

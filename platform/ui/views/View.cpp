@@ -10,6 +10,7 @@
 #include "platform/core/Clock.h"
 #include "platform/core/Exception.h"
 #include "platform/core/Format.h"
+#include "platform/core/TextEscapes.h"
 #include "platform/ui/animation/FrameTimer.h"
 #include "platform/ui/animation/Layer.h"
 #include "platform/ui/animation/ViewAnimation.h"
@@ -533,35 +534,7 @@ void View::markDirty() {
 void View::describeForDump(DumpInfo&) const {}
 
 std::string quotedForDump(std::string_view text) {
-    std::string out = "\"";
-    for (char c : text) {
-        switch (c) {
-            case '"':
-                out += "\\\"";
-                break;
-            case '\\':
-                out += "\\\\";
-                break;
-            case '\n':
-                out += "\\n";
-                break;
-            case '\r':
-                out += "\\r";
-                break;
-            case '\t':
-                out += "\\t";
-                break;
-            default: {
-                const auto u = static_cast<unsigned char>(c);
-                if (u < 0x20 || u == 0x7f)
-                    out += core::format("\\%03o", u);
-                else
-                    out.push_back(c);
-            }
-        }
-    }
-    out += "\"";
-    return out;
+    return core::quotedLiteral(text);
 }
 
 std::optional<AccessibilityTraits> View::accessibilityTraitNamed(std::string_view name) {

@@ -128,8 +128,8 @@ struct DumpInfo {
     std::optional<std::string> text;
 };
 
-// `text` C-escaped in double quotes, as the dump writes texts: \" \\ \n
-// \r \t, other control bytes as three-digit octal; UTF-8 kept as it is.
+// `text` as the dump writes texts: core::quotedLiteral's double-quoted
+// form (platform/core/TextEscapes.h), the dump's one name for it.
 std::string quotedForDump(std::string_view text);
 
 class View : public Responder {

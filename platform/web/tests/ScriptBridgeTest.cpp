@@ -1,12 +1,13 @@
 // The script bridge's recogniser: the table's calls with their literal
 // arguments, texts that are not exactly one call (an argument that is not a
 // literal, a second statement, an unknown name), and string literals made
-// by scriptStringLiteral read back as they were.
+// by core::quotedLiteral with a single quote read back as they were.
 #include <gtest/gtest.h>
 
 #include <optional>
 #include <string>
 
+#include "platform/core/TextEscapes.h"
 #include "platform/web/ScriptBridge.h"
 
 namespace {
@@ -87,12 +88,12 @@ TEST(ScriptBridge, StringLiteralsReadBackAsWritten) {
     };
     for (const std::string& text : texts) {
         SCOPED_TRACE(text);
-        const std::string script = "OF.navigateToUrl(" + web::scriptStringLiteral(text) + ", {})";
+        const std::string script = "OF.navigateToUrl(" + core::quotedLiteral(text, '\'') + ", {})";
         const std::optional<ScriptCall> call = parseScript(script);
         ASSERT_TRUE(call) << script;
         EXPECT_EQ(call->value, text);
     }
-    EXPECT_EQ(web::scriptStringLiteral("a'b"), "'a\\'b'");
+    EXPECT_EQ(core::quotedLiteral("a'b", '\''), "'a\\'b'");
 }
 
 }  // namespace

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "platform/web/HtmlText.h"
+#include "platform/core/TextEscapes.h"
 #include "platform/web/WebUrl.h"
 
 namespace {
@@ -70,7 +70,7 @@ TEST(WebUrl, OnlyHttpsOrLoopbackIsTrusted) {
 }
 
 TEST(WebUrl, EscapesText) {
-    EXPECT_EQ(web::htmlEscaped("<script>alert('x & \"y\"')</script>"),
+    EXPECT_EQ(core::markupEscaped("<script>alert('x & \"y\"')</script>"),
               "&lt;script&gt;alert(&#39;x &amp; &quot;y&quot;&#39;)&lt;/script&gt;");
 }
 

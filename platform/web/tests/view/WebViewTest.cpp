@@ -25,6 +25,7 @@
 #include "platform/core/Format.h"
 #include "platform/core/Log.h"
 #include "platform/core/RunLoop.h"
+#include "platform/core/TextEscapes.h"
 #include "platform/core/Thread.h"
 #include "platform/core/testing/RunWhatIsDue.h"
 #include "platform/gfx/PngWriter.h"
@@ -40,7 +41,6 @@
 #include "platform/ui/text/TextField.h"
 #include "platform/ui/views/Application.h"
 #include "platform/ui/views/Window.h"
-#include "platform/web/HtmlText.h"
 #include "platform/web/PageView.h"
 #include "platform/web/ScriptBridge.h"
 #include "platform/web/WebView.h"
@@ -217,7 +217,7 @@ TEST(WebView, DrawsTheErrorTemplateBlackWithCentredWhiteEscapedText) {
     s.web->setScalesPageToFit(true);
     const std::string message = "Oops! <b>not bold</b> & \"quoted\"";
     s.web->loadHTMLString(errorPage("You must be connected.<br /><br /><i style=\"color: gray\">" +
-                                    web::htmlEscaped(message) + "</i>"),
+                                    core::markupEscaped(message) + "</i>"),
                           "");
     ASSERT_TRUE(s.settle());
     EXPECT_EQ(s.log->take(), (std::vector<std::string>{"should 5 about:blank", "start", "finish"}));
@@ -294,7 +294,7 @@ TEST(WebView, WebNavigationPagesEmitTheirActionLinks) {
     s.log->allow = refusesOwnScheme;
     // The URL holds a quote: it reaches the view as a literal, never as script.
     const std::string target = s.url("/webnav/it's.html");
-    s.web->evaluateScript("OF.navigateToUrl(" + web::scriptStringLiteral(target) + ", {})");
+    s.web->evaluateScript("OF.navigateToUrl(" + core::quotedLiteral(target, '\'') + ", {})");
     ASSERT_TRUE(s.settle());
     EXPECT_EQ(s.log->take(),
               (std::vector<std::string>{
