@@ -42,6 +42,10 @@ struct PlistDeleter {
 };
 using PlistPtr = std::unique_ptr<void, PlistDeleter>;
 
+struct MallocFree {
+    void operator()(void* p) const { std::free(p); }
+};
+
 // --- Binary pre-check -----------------------------------------------------------
 //
 // The binary reader of the library follows object references recursively and
@@ -372,25 +376,21 @@ bool toValue(plist_t node, int depth, Value* out, Error* error) {
         }
         case PLIST_DICT: {
             Value::Dictionary dict;
-            plist_dict_iter it = nullptr;
-            plist_dict_new_iter(node, &it);
-            bool ok = true;
+            // The iterator and each key are the library's malloc blocks, freed
+            // also when a copy below runs out of memory.
+            plist_dict_iter rawIterator = nullptr;
+            plist_dict_new_iter(node, &rawIterator);
+            const std::unique_ptr<void, MallocFree> iterator(rawIterator);
             for (;;) {
-                char* key = nullptr;
+                char* rawKey = nullptr;
                 plist_t item = nullptr;
-                plist_dict_next_item(node, it, &key, &item);
-                if (!item) {
-                    std::free(key);
-                    break;
-                }
+                plist_dict_next_item(node, iterator.get(), &rawKey, &item);
+                const std::unique_ptr<char, MallocFree> key(rawKey);
+                if (!item) break;
                 Value v;
-                ok = toValue(item, depth + 1, &v, error);
-                if (ok) dict.set(key ? key : "", std::move(v));
-                std::free(key);
-                if (!ok) break;
+                if (!toValue(item, depth + 1, &v, error)) return false;
+                dict.set(key ? key.get() : "", std::move(v));
             }
-            std::free(it);
-            if (!ok) return false;
             *out = Value(std::move(dict));
             return true;
         }
@@ -553,19 +553,19 @@ Value withPropertyListDates(Value value, PropertyListFormat format) {
 bool writePropertyList(const Value& value, PropertyListFormat format, std::string* out, Error* error) {
     PlistPtr root(fromValue(value, 1, error));
     if (!root) return false;
-    char* bytes = nullptr;
+    // The library's bytes are freed also when the copy runs out of memory.
+    char* rawBytes = nullptr;
     uint32_t length = 0;
-    if (format == PropertyListFormat::XML) {
-        plist_to_xml(root.get(), &bytes, &length);
-        if (!bytes) return fail(error, kPropertyListUnsupported, "the value cannot be written as XML");
-        out->assign(bytes, length);
-        plist_to_xml_free(bytes);
-    } else {
-        plist_to_bin(root.get(), &bytes, &length);
-        if (!bytes) return fail(error, kPropertyListUnsupported, "the value cannot be written as binary");
-        out->assign(bytes, length);
-        plist_to_bin_free(bytes);
-    }
+    const bool xml = format == PropertyListFormat::XML;
+    if (xml)
+        plist_to_xml(root.get(), &rawBytes, &length);
+    else
+        plist_to_bin(root.get(), &rawBytes, &length);
+    const std::unique_ptr<char, void (*)(char*)> bytes(rawBytes, xml ? plist_to_xml_free : plist_to_bin_free);
+    if (!bytes)
+        return fail(error, kPropertyListUnsupported,
+                    xml ? "the value cannot be written as XML" : "the value cannot be written as binary");
+    out->assign(bytes.get(), length);
     return true;
 }
 

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <ctime>
 #include <functional>
+#include <memory>
 #include <stdexcept>
 #include <unordered_map>
 
@@ -147,16 +148,23 @@ Value::Dictionary::Dictionary(std::vector<Entry>&& entries) {
 
 Value::Dictionary::Dictionary(const Dictionary& o) {
     if (o.empty()) return;
-    grow(o.size());
-    for (const Entry& e : o) {
-        new (block_->entries() + block_->size) Entry(e);
-        ++block_->size;
-    }
-    if (const Index* from = o.index()) {
-        auto* index = new Index;
-        index->slots.assign(from->slots.begin(), from->slots.end());
-        index->mask = from->mask;
-        block_->index = index;
+    // A constructor that throws runs no destructor: what is copied so far
+    // (the block, the pairs, the index) is freed here.
+    try {
+        grow(o.size());
+        for (const Entry& e : o) {
+            new (block_->entries() + block_->size) Entry(e);
+            ++block_->size;
+        }
+        if (const Index* from = o.index()) {
+            auto index = std::make_unique<Index>();
+            index->slots.assign(from->slots.begin(), from->slots.end());
+            index->mask = from->mask;
+            block_->index = index.release();
+        }
+    } catch (...) {
+        clear();
+        throw;
     }
 }
 
