@@ -30,7 +30,7 @@
 namespace app {
 namespace {
 
-constexpr const char* kSampleGameName = "Veltrano";
+constexpr const char* kSampleGameName = "Varnotrek";
 
 // The accounts a sample device was used with, answered at once.
 class SampleDeviceUsers final : public OFDeviceUsers {
@@ -51,7 +51,7 @@ public:
 // The service's approval page as it serves it for the game: portrait, the
 // two answers as the page's own links.
 constexpr const char* kWebApprovalPage = R"html(<!DOCTYPE html>
-<html><head><title>Veltrano</title>
+<html><head><title>Varnotrek</title>
 <style>
 html { height: 100% }
 body { margin: 0; min-height: 100%; font-size: 14px; color: #1d2733; background: #e9eef3; text-align: center }
@@ -65,7 +65,7 @@ a.yes { display: block; margin: 12px 34px 4px; padding: 9px; color: white; backg
 a.no { display: block; margin: 0 34px; padding: 7px; color: #44505c; text-decoration: none }
 </style></head>
 <body class="portrait">
-<div class="top"><b>Veltrano</b><span>is ZaruZudiv enabled</span></div>
+<div class="top"><b>Varnotrek</b><span>is ZaruZudiv enabled</span></div>
 <p>Keep your best coast runs online and see how far your friends drive.</p>
 <ul><li>Leaderboards for the longest drives</li><li>Five achievements to unlock</li>
 <li>Challenges from friends</li></ul>
@@ -183,7 +183,7 @@ core::Ref<ui::ViewController> twitterCredentialScreen() {
     auto* screen = dynamic_cast<OFTwitterExtendedCredentialController*>(page.get());
     if (!screen) return nullptr;
     screen->setSocialNotification(
-        OFSocialNotification::withText("New lap record on Harbour Loop: 1:02.4. Can you beat it?").get());
+        OFSocialNotification::withText("I drove 38 km down the endless road in Varnotrek. Can you beat it?").get());
     return page;
 }
 
@@ -192,7 +192,7 @@ core::Ref<ui::ViewController> fanbaseCredentialScreen() {
     auto* screen = dynamic_cast<OFFanbaseExtendedCredentialController*>(page.get());
     if (!screen) return nullptr;
     screen->setSocialNotification(
-        OFSocialNotification::withText("I drove 42 km on the coast road in Veltrano. Beat that!").get());
+        OFSocialNotification::withText("I drove 42 km on the coast road in Varnotrek. Beat that!").get());
     return page;
 }
 
@@ -238,7 +238,7 @@ void registerAccountScenes(SceneRegistry& registry) {
     registry.startGroup(kDashboardGroup);
     registry.add(
         "first-run-approval",
-        "the first-run approval over the game's menu: \"Veltrano is ZaruZudiv Enabled!\", use or not",
+        "the first-run approval over the game's menu: \"Varnotrek is ZaruZudiv Enabled!\", use or not",
         [] { return menuSceneWithUi(introScreen(approvalScreen)); });
     registry.add("first-run-new-account",
                  "the new account's screen in the first-run frame: its name in the field, ready to change",

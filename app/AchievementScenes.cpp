@@ -26,7 +26,7 @@ public:
             new SampleAchievementList, [](SampleAchievementList& l) { return l.init(); });
         if (made) {
             made->setTitle("Achievements");
-            made->setApplicationName("Veltrano");
+            made->setApplicationName("Varnotrek");
         }
         return made;
     }
@@ -47,7 +47,7 @@ void pushComparison(ui::ViewController* opener) {
     OFFramedNavigationController* stack = framedStackOf(opener);
     core::Ref<SampleAchievementList> comparison = SampleAchievementList::list();
     if (!stack || !comparison) return;
-    core::Ref<OFUser> other = OFSampleRecords::bannerPlayer(1002, "Bo Lindqvist", 1250, "Veltrano", true);
+    core::Ref<OFUser> other = OFSampleRecords::bannerPlayer(1002, "Bo Lindqvist", 1250, "Varnotrek", true);
     stack->pushViewControllerInContextOfLocalUserComparedTo(comparison.get(), false, other.get());
 }
 

@@ -19,7 +19,7 @@
 namespace app {
 namespace {
 
-// The session the scenes show: online in the game "623" ("Veltrano") as
+// The session the scenes show: online in the game "623" ("Varnotrek") as
 // the local player "1001".
 class ChallengeSceneSession : public OFClientContext {
 public:
@@ -154,7 +154,7 @@ core::Ref<ui::ViewController> postingPage() {
 void prefillPost(ui::ViewController* shown) {
     auto* page = dynamic_cast<OFSendSocialNotificationController*>(shown);
     if (!page) return;
-    page->setPrepopulatedText(std::string("I unlocked the achievement First Mile in Veltrano."),
+    page->setPrepopulatedText(std::string("I unlocked the achievement First Mile in Varnotrek."),
                               std::string("Your turn!"));
     page->setImageType("achievement_definitions", "101", std::nullopt);
     page->setImageUrl(std::nullopt, std::string("OFUnlockedAchievementIcon.png"));

@@ -242,18 +242,18 @@ core::Ref<ui::ViewController> introFlow(const gfx::Rect&) {
 // The shell: a framed stack in the dashboard's root over the dimmed menu,
 // a leaderboard with a driver's page pushed on it in the driver's context:
 // the bar with the way back, the player banner (picture, name, gamer score,
-// "playing Veltrano", "ONLINE") in its strip, the list in the frame.
+// "playing Varnotrek", "ONLINE") in its strip, the list in the frame.
 void showDashboardShell(UiHost& host, ui::Window*) {
     OFControllerLoader::setClassNamePrefix("OF");
     OFControllerLoader::setAssetFileSuffix("Of");
     core::Ref<OFSampleLeaderboardController> board = OFSampleLeaderboardController::controllerWithPages();
-    board->setTitle("Velocity Run");
+    board->setTitle("Varnotrek");
     core::Ref<OFFramedNavigationController> stack =
         OFFramedNavigationController::controllerWithRootViewController(board.get());
     core::Ref<OFSamplePlayerPage> driver = OFSamplePlayerPage::page();
     driver->setTitle("Ann Rally");
     OFNavigationController::addTitleLabelToViewController(driver.get());
-    core::Ref<OFUser> ann = OFSampleRecords::bannerPlayer(4210, "Ann Rally", 1250, "Veltrano", true);
+    core::Ref<OFUser> ann = OFSampleRecords::bannerPlayer(4210, "Ann Rally", 1250, "Varnotrek", true);
     stack->pushViewController(driver.get(), false, ann.get());
     stack->view()->setFrame(gfx::makeRect(0, 36, 320, 408));
     OFDashboard::presentModalOverlay(stack.get(), false);

@@ -32,7 +32,7 @@ UiHost::Build communityStack(std::function<void(OFFramedNavigationController&)> 
         [] {
             core::Ref<OFSampleLeaderboardController> root =
                 OFSampleLeaderboardController::controllerWithPages();
-            root->setTitle("Veltrano");
+            root->setTitle("Varnotrek");
             return core::Ref<ui::ViewController>(root);
         },
         [push = std::move(push)](ui::ViewController* root) {

@@ -38,7 +38,7 @@ const std::string& permissionPage() {
         kStyle +
         R"html(</head><body><div class="bar">Fanbase</div>
 <form method="post" action="/connect/prompt_permission.php"><input type="hidden" name="ext_perm" value="publish_stream">
-<p><b>Road Works</b> would like to post to your stream (publish_stream).</p>
+<p><b>Varnotrek</b> would like to post your runs, high scores and achievements to your wall.</p>
 <label><input type="checkbox" id="remember" name="remember" value="1" checked> Remember my choice</label>
 <div class="actions"><button type="submit" name="grant" value="1">Allow</button>
 <button type="submit" name="deny" value="1">Don't Allow</button></div></form></body></html>)html";

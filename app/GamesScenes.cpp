@@ -24,11 +24,11 @@ public:
     std::string lastLoggedInUserId() override { return kScenePlayerId; }
 };
 
-// The same client playing Veltrano: the pages about the running game name it.
-class VeltranoSceneClient : public GamesSceneClient {
+// The same client playing Varnotrek: the pages about the running game name it.
+class VarnotrekSceneClient : public GamesSceneClient {
 public:
     core::Ref<OFGameProfilePageInfo> localGameProfileInfo() override {
-        core::Ref<OFGameProfilePageInfo> game = OFGameProfilePageInfo::defaultInfo("Veltrano", "Veltrano");
+        core::Ref<OFGameProfilePageInfo> game = OFGameProfilePageInfo::defaultInfo("Varnotrek", "Varnotrek");
         game->setResourceId(std::string("7"));
         return game;
     }
@@ -41,8 +41,8 @@ UiHost::Build gamesPageStack(PageMaker makePage, PageSettler settle = nullptr) {
     return inClientContext(*client, dashboardPageStack(std::move(makePage), std::move(settle)));
 }
 
-UiHost::Build veltranoPageStack(PageMaker makePage, PageSettler settle) {
-    static VeltranoSceneClient* client = new VeltranoSceneClient;  // outlives every scene's pages
+UiHost::Build varnotrekPageStack(PageMaker makePage, PageSettler settle) {
+    static VarnotrekSceneClient* client = new VarnotrekSceneClient;  // outlives every scene's pages
     return inClientContext(*client, dashboardPageStack(std::move(makePage), std::move(settle)));
 }
 
@@ -92,7 +92,7 @@ ul { margin: 4px 14px 4px 30px } li { margin: 3px 0 }
         font-size: 13px }
 </style></head>
 <body>
-<div class="banner"><b>Coast road open</b><span>Veltrano &middot; New stages this week</span></div>
+<div class="banner"><b>Coast road open</b><span>Varnotrek &middot; New stages this week</span></div>
 <p>The coast road now runs past the lighthouse to the harbour: three new stages along the cliffs, with
 trucks on the hairpins and fuel cans on the sea wall.</p>
 <h2>New this week</h2>
@@ -144,9 +144,9 @@ void registerGamesScenes(SceneRegistry& registry) {
     registry.add("dashboard-fan-club", "a game's fan club: its six rows, icons first",
                  [] { return menuSceneWithUi(gamesPageStack(fanClub)); });
     registry.add("dashboard-favorite",
-                 "the favourite page from the fan club: Veltrano starred, the player's review under it and "
+                 "the favourite page from the fan club: Varnotrek starred, the player's review under it and "
                  "Submit in the bar",
-                 [] { return menuSceneWithUi(veltranoPageStack(fanClub, openFavorite)); });
+                 [] { return menuSceneWithUi(varnotrekPageStack(fanClub, openFavorite)); });
 }
 
 }  // namespace app

@@ -96,7 +96,7 @@ h1 { margin: 0; padding: 12px 14px; font-size: 20px; color: #fff; background: #2
 p { margin: 8px 14px } .message { padding: 8px 10px; border: 1px solid #c9c3b3; background: #fff }
 a[href] { color: #1d62b8 }
 </style></head><body>
-<h1>Ann Mare invited you to Veltrano</h1>
+<h1>Ann Mare invited you to Varnotrek</h1>
 <p class="message">Beat my 12 kms on the coast road!</p>
 <p>Race up an endless road that narrows and turns as you go.</p>
 <p><a href="zaruzudiv:ignoreInvite?12">Ignore this invitation</a></p>

@@ -44,16 +44,16 @@ class SampleFriends : public OFFriendsController {
 public:
     void doIndexActionWithPage(uint32_t, const OFDelegate& success, const OFDelegate&) override {
         if (curTabType() == kPendingTab)
-            success.invoke(playersPage({{"Keiko", 1990, "Veltrano", true},
+            success.invoke(playersPage({{"Keiko", 1990, "Varnotrek", true},
                                         {"Rafael", 640, "Night Drift", false},
-                                        {"Sven", 1205, "Veltrano", false}},
+                                        {"Sven", 1205, "Varnotrek", false}},
                                        80)
                                .get());
         else
-            success.invoke(playersPage({{"Ines", 3020, "Veltrano", true},
+            success.invoke(playersPage({{"Ines", 3020, "Varnotrek", true},
                                         {"Jonas", 1475, "Other Road", false},
-                                        {"Marta", 2310, "Veltrano", true},
-                                        {"Tomasz", 880, "Veltrano", false}},
+                                        {"Marta", 2310, "Varnotrek", true},
+                                        {"Tomasz", 880, "Varnotrek", false}},
                                        70)
                                .get());
     }
@@ -63,9 +63,9 @@ public:
 class SampleFindUser : public OFFindUserController {
 public:
     void doIndexActionWithPage(uint32_t, const OFDelegate& success, const OFDelegate&) override {
-        success.invoke(playersPage({{"Marta", 2310, "Veltrano", true},
+        success.invoke(playersPage({{"Marta", 2310, "Varnotrek", true},
                                     {"Mateo", 415, "Night Drift", false},
-                                    {"Emma", 1760, "Veltrano", false},
+                                    {"Emma", 1760, "Varnotrek", false},
                                     {"Thomas", 95, "Other Road", false}},
                                    90)
                            .get());
@@ -95,7 +95,7 @@ public:
 class SceneContext : public OFClientContext {
 public:
     core::Ref<OFUser> localUser() override { return player; }
-    core::Ref<OFUser> player = OFSampleRecords::bannerPlayer(1, "Tester", 1250, "Veltrano", true);
+    core::Ref<OFUser> player = OFSampleRecords::bannerPlayer(1, "Tester", 1250, "Varnotrek", true);
 };
 
 core::Ref<ui::ViewController> myPage() {
@@ -106,7 +106,7 @@ core::Ref<ui::ViewController> myPage() {
     page->view();
     page->friendsBadge()->setValue(2);
     page->inboxBadge()->setValue(3);
-    page->friendsPlayingThisGame()->setText("4 of your friends play Veltrano");
+    page->friendsPlayingThisGame()->setText("4 of your friends play Varnotrek");
     return loaded;
 }
 

@@ -47,7 +47,7 @@ core::Ref<ui::ViewController> leaderboardList() {
     core::Ref<ui::ViewController> made = OFControllerLoader::load("Leaderboard");
     auto* list = dynamic_cast<OFLeaderboardController*>(made.get());
     if (!list) return made;
-    core::Ref<OFGameProfilePageInfo> game = OFGameProfilePageInfo::defaultInfo("Veltrano", "veltrano");
+    core::Ref<OFGameProfilePageInfo> game = OFGameProfilePageInfo::defaultInfo("Varnotrek", "varnotrek");
     list->setGameProfileInfo(game.get());
     list->setFetch([](const std::string&, const std::string&, const OFDelegate& success, const OFDelegate&) {
         success.invoke(OFHighScoreSamples::leaderboards().get());

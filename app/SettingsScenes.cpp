@@ -129,7 +129,7 @@ void registerSettingsScenes(SceneRegistry& registry) {
                  "the account",
                  [] {
                      return menuSceneWithUi(withLocalPlayer(
-                         OFSampleRecords::bannerPlayer(4210, kPlayerName, 1250, "Veltrano", true),
+                         OFSampleRecords::bannerPlayer(4210, kPlayerName, 1250, "Varnotrek", true),
                          dashboardPageStack(changeNamePage, typeNewName)));
                  });
     registry.add("account-reset-password", "resetting the password: what happens, and the button",

@@ -31,7 +31,7 @@ core::Ref<OFTableSectionDescription> countedSection(const char* identifier, uint
 void pushMartasProfile(ui::ViewController* leaderboard) {
     OFFramedNavigationController* stack = framedStackOf(leaderboard);
     if (!stack) return;
-    core::Ref<OFUser> marta = OFSampleRecords::bannerPlayer(41, "Marta", 2310, "Veltrano", true);
+    core::Ref<OFUser> marta = OFSampleRecords::bannerPlayer(41, "Marta", 2310, "Varnotrek", true);
     core::Ref<OFProfileController> page =
         OFProfileController::getProfileControllerForUser(marta.get(), stack);
     if (!page) return;
@@ -44,7 +44,7 @@ void pushMartasProfile(ui::ViewController* leaderboard) {
 
 core::Ref<ui::ViewController> sampleLeaderboard() {
     core::Ref<OFSampleLeaderboardController> list = OFSampleLeaderboardController::controllerWithPages();
-    list->setTitle("Veltrano");  // the game tab's root, as the pages are reached in the game
+    list->setTitle("Varnotrek");  // the game tab's root, as the pages are reached in the game
     return list;
 }
 
@@ -82,7 +82,7 @@ private:
             auto* player = dynamic_cast<OFGamePlayer*>(made.get());
             if (!player) continue;
             player->user =
-                OFSampleRecords::bannerPlayer(++m_lastId, f.name, f.gamerScore, "Veltrano", f.online);
+                OFSampleRecords::bannerPlayer(++m_lastId, f.name, f.gamerScore, "Varnotrek", f.online);
             player->applicationId = "1";
             player->applicationGamerscore = f.scoreInGame;
             page->addObject(player);
@@ -99,7 +99,7 @@ void pushWhosPlaying(ui::ViewController* leaderboard) {
     OFFramedNavigationController* stack = framedStackOf(leaderboard);
     core::Ref<SampleWhosPlaying> page = SampleWhosPlaying::page();
     if (!stack || !page) return;
-    page->setApplicationName("Veltrano");
+    page->setApplicationName("Varnotrek");
     page->setApplicationId("1");
     stack->pushViewController(page.get(), false);
 }
@@ -121,10 +121,10 @@ public:
         };
         // Friends from everywhere: names in Latin, Cyrillic, Japanese, Korean
         // and Chinese letters.
-        static constexpr Friend kFriends[] = {{"Ines", 3020, "Veltrano"},    {"佐藤恵子", 1990, "Veltrano"},
-                                              {"Jonas", 1475, "Other Road"}, {"王小明", 880, "Veltrano"},
-                                              {"Алёна", 1120, "Veltrano"},   {"김민준", 760, "Night Drift"},
-                                              {"Marta", 2310, "Veltrano"}};
+        static constexpr Friend kFriends[] = {{"Ines", 3020, "Varnotrek"},    {"佐藤恵子", 1990, "Varnotrek"},
+                                              {"Jonas", 1475, "Other Road"}, {"王小明", 880, "Varnotrek"},
+                                              {"Алёна", 1120, "Varnotrek"},   {"김민준", 760, "Night Drift"},
+                                              {"Marta", 2310, "Varnotrek"}};
         core::Ref<OFPaginatedSeries> reply = OFPaginatedSeries::paginatedSeries();
         int id = 70;
         for (const Friend& f : kFriends)

@@ -35,8 +35,8 @@ std::vector<const ui::View*> lineOf(const ui::View& view) {
     return line;
 }
 
-// Whether `a` is drawn after (over) `b`, neither holding the other: a later
-// window, or a later subview of the first ancestor they share.
+}  // namespace
+
 bool drawsOver(const ui::Application& application, const ui::View& a, const ui::View& b) {
     const std::vector<const ui::View*> lineA = lineOf(a), lineB = lineOf(b);
     if (lineA.front() != lineB.front()) {
@@ -55,6 +55,14 @@ bool drawsOver(const ui::Application& application, const ui::View& a, const ui::
     };
     return indexOf(lineA[shared + 1]) > indexOf(lineB[shared + 1]);
 }
+
+bool isSeenWithAncestors(const ui::View& view) {
+    for (const ui::View* v = &view; v; v = v->superview())
+        if (!isSeen(*v)) return false;
+    return true;
+}
+
+namespace {
 
 // Whether `point` (window coordinates) is cut off by a clipping ancestor of
 // `view` (a row scrolled out of its list).

@@ -41,4 +41,10 @@ TapTarget findTapTarget(const ui::Application& application, std::string_view tex
 // page a player reads yet.
 bool screenShowsSpinner(const ui::Application& application);
 
+// Whether neither `view` nor an ancestor is hidden or at alpha ≤ 0.01.
+bool isSeenWithAncestors(const ui::View& view);
+// Whether `a` is drawn after (over) `b`, neither holding the other: a later
+// window, or a later subview of the first ancestor they share.
+bool drawsOver(const ui::Application& application, const ui::View& a, const ui::View& b);
+
 }  // namespace app

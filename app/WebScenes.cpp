@@ -56,7 +56,7 @@ td.best { text-align: right; font-weight: bold }
 </style></head>
 <body>
 <h1>How to play</h1>
-<p>Drive as far as you can before the fuel runs out. Tilt to steer; touch to brake.</p>
+<p>Drive as far as you can down the endless road: there are no brakes, so dodge the traffic. Steer with the left and right arrow keys, or hold the left or right half of the screen.</p>
 <h2>Scores and friends</h2>
 <ul>
 <li><a href="zaruzudiv:push?Leaderboard">Leaderboards</a></li>
@@ -65,13 +65,13 @@ td.best { text-align: right; font-weight: bold }
 </ul>
 <table>
 <tr><th>Board</th><th>Leader</th><th>Best</th></tr>
-<tr><td>Coast road</td><td>Ann Mare</td><td class="best">12,480 m</td></tr>
-<tr><td>Mountain pass</td><td>Bo Lindqvist</td><td class="best">9,215 m</td></tr>
-<tr><td>Night run</td><td>Chidi Okafor</td><td class="best">7,960 m</td></tr>
+<tr><td>All time</td><td>Ann Mare</td><td class="best">124 km</td></tr>
+<tr><td>This week</td><td>Bo Lindqvist</td><td class="best">92 km</td></tr>
+<tr><td>Today</td><td>Chidi Okafor</td><td class="best">79 km</td></tr>
 </table>
 <h2>Playing offline</h2>
 <p>Scores wait on the device until you sign in.</p>
-<div class="note"><b>Tip:</b> jump a bump to reach the fuel cans.</div>
+<div class="note"><b>Tip:</b> the traffic thickens every kilometre; keep to the open lane.</div>
 </body></html>
 )html";
 
@@ -136,7 +136,7 @@ td.name b { display: block; font-size: 15px } td.name span { font-size: 12px; co
 td.get { width: 52px; text-align: right } td.get a { color: #3a8f3e; font-weight: bold; text-decoration: none }
 </style></head>
 <body>
-<h1>More from the makers of Veltrano</h1>
+<h1>More from the makers of Varnotrek</h1>
 <p>Four more games from the same studio, each with leaderboards and challenges.</p>
 <table>
 <tr><td class="icon" style="background: #2a6f97">HH</td>

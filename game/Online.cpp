@@ -12,7 +12,7 @@ Online* gOnlineStandIn = nullptr;
 
 ProductCredentials productCredentials() {
     return {OFRunningClient::productKeyFromSettings(), OFRunningClient::productSecretFromSettings(),
-            "Veltrano"};
+            "Varnotrek"};
 }
 
 Online& online() {

@@ -37,14 +37,14 @@ STEPS=(
     "1. Player 2       | [OFProfileController]                 | GET .*/profiles/                             | profile"
     # The player's own picture in the banner: where the picture comes from.
     "@27,97            | [OFSelectProfilePictureController]    | GET .*/profile_picture                       | profile-picture"
-    "Veltrano          | [OFGameProfileController]             |                                              | game-tab"
+    "Varnotrek          | [OFGameProfileController]             |                                              | game-tab"
     "Achievements      | [OFAchievementListController]         |                                              | achievements"
-    "Veltrano          | [OFGameProfileController]             |                                              |"
+    "Varnotrek          | [OFGameProfileController]             |                                              |"
     # Tester's challenge, waiting for the new player.
     "Challenges        | [OFChallengeListController]           | GET .*/challenges                            | challenges"
     "Beat My Distance  | [OFChallengeDetailController]         | GET .*/challenges_users.xml.*challenge_id=    | challenge-detail"
     "Challenges        | [OFChallengeListController]           |                                              |"
-    "Veltrano          |                                       |                                              |"
+    "Varnotrek          |                                       |                                              |"
     "Forums            | [OFForumTopicListController]          | GET .*/discussions                           | forums"
     "Ok                |                                       |                                              |"
     "General           | [OFForumThreadListController]         | GET .*/topics/[0-9]+/discussions.xml         | forum-threads"
@@ -58,7 +58,7 @@ STEPS=(
     "Lobby             | [OFSelectChatRoomInstanceController]  | GET .*/chat_room_instances                   | chat-room-instances"
     "Lobby 1           | [OFChatRoomController]                | GET .*/chat_room_instances/join              | chat-room"
     "Lobby             | [OFSelectChatRoomInstanceController]  |                                              |"
-    "Veltrano          | [OFGameProfileController]             |                                              |"
+    "Varnotrek          | [OFGameProfileController]             |                                              |"
     "Fan Club          | [OFFanClubController]                 |                                              | fan-club"
     "Add Game as Favorite | [OFFavoriteThisGameController]     |                                              | favorite"
     "Fan Club          | [OFFanClubController]                 |                                              |"
@@ -68,7 +68,7 @@ STEPS=(
     "Coast road open   | [OFAnnouncementDetailController]      | GET .*/discussions/11/posts.xml              | announcement"
     "Back              | [OFAnnouncementBrowserController]     |                                              |"
     "Fan Club          | [OFFanClubController]                 |                                              |"
-    "Veltrano          | [OFGameProfileController]             |                                              |"
+    "Varnotrek          | [OFGameProfileController]             |                                              |"
     "Who's Playing     | [OFWhosPlayingController]             | GET .*/users.xml.*with_client_application    | whos-playing"
     "My Ruzez          | [OFMyRuzezController]                 | GET .*/profiles/viewed_own                   | my-page"
     "Help              | [OFHelpController]                    | GET .*/help.iphone                           | help"
@@ -151,9 +151,9 @@ STEPS=(
     "Cancel            |                                       |                                              |"
     # An invitation to the game for Tester, a friend now, and a contact of
     # the player's address book ($XDG_DATA_HOME/varnotrek/contacts.vcf).
-    "Veltrano          | [OFWhosPlayingController]             |                                              |"
+    "Varnotrek          | [OFWhosPlayingController]             |                                              |"
     # The game tab tapped again goes back to its first page.
-    "Veltrano          | [OFGameProfileController]             |                                              |"
+    "Varnotrek          | [OFGameProfileController]             |                                              |"
     "Fan Club          | [OFFanClubController]                 |                                              |"
     "Invite a Friend to Play | [OFSelectInviteTypeController]  | GET .*/invite_definitions/primary            | invite"
     "Ruzez Friends     | [OFSelectFriendsToInviteController]   | GET .*/invites/new/invitable_friends         | invite-friends"

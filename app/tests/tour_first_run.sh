@@ -104,7 +104,7 @@ STEPS=(
     "My Ruzez          | [OFMyRuzezController]                 |                                              | my-page-existing-account"
     # Tester's achievement, completed on another device, is unlocked here
     # too: the list offers to share it.
-    "Veltrano          | [OFGameProfileController]             |                                              |"
+    "Varnotrek          | [OFGameProfileController]             |                                              |"
     "Achievements      | page \"Achievements\"                 |                                              | achievements-unlocked"
     "Share an achievement | [OFSelectAchievementToShareController] |                                            | share-achievement"
     "20 km without bonus points | [OFSendSocialNotificationController] | GET .*/users_credentials             | post-achievement"
@@ -112,11 +112,11 @@ STEPS=(
     "Send              | [OFSelectAchievementToShareController] | POST .*/notifications.xml -> 200           |"
     # The server down for maintenance as the forums load, then failing the
     # challenges: each page gives way to its error screen.
-    "Veltrano          | [OFGameProfileController]             |                                              |"
+    "Varnotrek          | [OFGameProfileController]             |                                              |"
     "Forums            | [OFServerMaintenanceNoticeController] | GET .*/client_applications/1/forums.xml      |"
     # The forums' rules, shown as they open.
     "Ok                |                                       |                                              | maintenance"
-    "Veltrano          | [OFGameProfileController]             |                                              |"
+    "Varnotrek          | [OFGameProfileController]             |                                              |"
     "Challenges        | [OFDeadEndErrorController]            | GET .*/challenges_users.xml                  | dead-end"
     "Close             | dashboard closed                      |                                              |"
 )

@@ -31,7 +31,7 @@
 
 namespace {
 
-constexpr const char* kGameName = "Veltrano";
+constexpr const char* kGameName = "Varnotrek";
 
 // ---- the screens
 

@@ -32,7 +32,7 @@ struct Stage {
         setenv("VARNOTREK_ONLINE_SETTINGS", (dir / "none.xml").c_str(), 1);
         core::UserDefaults::resetStandard();
         ZaruZudiv::initialize(
-            "key", "secret", "Veltrano", {}, nullptr,
+            "key", "secret", "Varnotrek", {}, nullptr,
             {.secretStore = std::make_shared<OFFileSecretStore>((dir / "tokens").string())});
         OFTestDashboard::registerClasses();
         window = ui::Window::windowWithFrame(gfx::makeRect(0, 0, 768, 1024));

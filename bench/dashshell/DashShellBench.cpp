@@ -35,7 +35,7 @@ struct Stage {
     }
     ui::testing::Driver driver;
     core::Ref<ui::Window> window;
-    core::Ref<OFUser> driverShown = OFSampleRecords::bannerPlayer(4210, "Ann Rally", 1250, "Veltrano", true);
+    core::Ref<OFUser> driverShown = OFSampleRecords::bannerPlayer(4210, "Ann Rally", 1250, "Varnotrek", true);
 };
 
 Stage& stage() {
@@ -65,7 +65,7 @@ void pushAndPop(benchmark::State& state, OFNavigationController& stack, Push pus
 
 core::Ref<OFSampleLeaderboardController> rootList() {
     core::Ref<OFSampleLeaderboardController> list = OFSampleLeaderboardController::controllerWithPages();
-    list->setTitle("Velocity Run");
+    list->setTitle("Varnotrek");
     return list;
 }
 

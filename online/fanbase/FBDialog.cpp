@@ -27,7 +27,8 @@
 namespace {
 
 constexpr gfx::Color kBorderGray{0.3f, 0.3f, 0.3f, 0.8f};
-constexpr gfx::Color kFanbaseBlue{0.42578125f, 0.515625f, 0.703125f, 1.0f};
+// The title bar: dark enough for its white title.
+constexpr gfx::Color kFanbaseBlue{0.26f, 0.35f, 0.58f, 1.0f};
 constexpr gfx::Color kBorderBlue{0.23f, 0.35f, 0.6f, 1.0f};
 constexpr gfx::Color kBorderBlack{0.3f, 0.3f, 0.3f, 1.0f};
 constexpr float kTitleFontSize = 14;

@@ -280,12 +280,13 @@ Canvas accountConnectButton(const char* picture, const char* letter, const char*
     return c;
 }
 
-// The dashboard controls' buttons, frames, badges and marks.
+// The dashboard controls' buttons, frames, badges and marks. The faces are
+// dark enough for the buttons' white titles.
 void makeDashboardControlArt(Output& out) {
     const struct {
         const char* name;
         gfx::Color face;
-    } bordered[] = {{"Green", pal::grass}, {"Red", pal::kerbRed}};
+    } bordered[] = {{"Green", pal::grassDark}, {"Red", pal::kerbRed}};
     for (const auto& b : bordered) {
         for (const char* screen : {"", "IPad"}) {
             const int w = screen[0] ? 120 : 80;
@@ -295,13 +296,13 @@ void makeDashboardControlArt(Output& out) {
                     buttonPlate(w, 37, b.face, true), PngKind::RGBA);
         }
     }
-    out.png("OFButtonGrey.png", buttonPlate(80, 37, pal::concrete, false), PngKind::RGBA);
-    out.png("OFButtonSmallGreen.png", buttonPlate(60, 30, pal::grass, false), PngKind::RGBA);
-    out.png("OFButtonSmallGreenHit.png", buttonPlate(60, 30, pal::grass, true), PngKind::RGBA);
-    out.png("OFButtonSmallGrey.png", buttonPlate(60, 30, pal::concrete, false), PngKind::RGBA);
-    out.png("OFButtonSmallGreyHit.png", buttonPlate(60, 30, pal::concrete, true), PngKind::RGBA);
-    out.png("OFButtonShadowGreen.png", shadowedPlate(pal::grass), PngKind::RGBA);
-    out.png("OFButtonShadowGrey.png", shadowedPlate(pal::concrete), PngKind::RGBA);
+    out.png("OFButtonGrey.png", buttonPlate(80, 37, pal::asphaltLight, false), PngKind::RGBA);
+    out.png("OFButtonSmallGreen.png", buttonPlate(60, 30, pal::grassDark, false), PngKind::RGBA);
+    out.png("OFButtonSmallGreenHit.png", buttonPlate(60, 30, pal::grassDark, true), PngKind::RGBA);
+    out.png("OFButtonSmallGrey.png", buttonPlate(60, 30, pal::asphaltLight, false), PngKind::RGBA);
+    out.png("OFButtonSmallGreyHit.png", buttonPlate(60, 30, pal::asphaltLight, true), PngKind::RGBA);
+    out.png("OFButtonShadowGreen.png", shadowedPlate(pal::grassDark), PngKind::RGBA);
+    out.png("OFButtonShadowGrey.png", shadowedPlate(pal::asphaltLight), PngKind::RGBA);
     out.png("OFButtonBevel.png", bevelStrip(40, 32, pal::navySelected, false), PngKind::RGBA);
     out.png("OFButtonBevelHit.png", bevelStrip(40, 32, pal::navySelected, true), PngKind::RGBA);
     // The game profile page's grid buttons, by row.
@@ -352,7 +353,7 @@ void makeClientArt(Output& out) {
     out.png("OFBlankIcon.png", mapPinMount(), PngKind::RGBA);
     out.png("OFHighScoreDataButton.png", scoreDataButton(), PngKind::RGBA);
     out.png("ZaruZudivAccountSetupTwitterConnectButton.png",
-            accountConnectButton("ZaruZudivAccountSetupTwitterConnectButton.png", "t", "Twitter", pal::teal),
+            accountConnectButton("ZaruZudivAccountSetupTwitterConnectButton.png", "t", "Twitter", pal::tealDark),
             PngKind::RGBA);
     out.png("ZaruZudivAccountSetupFBAuthButton.png",
             accountConnectButton("ZaruZudivAccountSetupFBAuthButton.png", "f", "Fanbase", pal::navySelected),

@@ -57,8 +57,9 @@ Canvas navBar() {
 Canvas segment(int height, bool active) {
     Canvas c(64, height);
     const float h = float(height);
-    c.fill(roundedRect(31.5f, h / 2, 59, h - 4, 7), active ? pal::heroOrange : pal::navyLight);
-    c.stroke(roundedRect(31.5f, h / 2, 58, h - 5, 6.5f), active ? pal::heroOrangeDark : pal::navySelected, 1);
+    // The chosen segment's orange is dark enough for its white label.
+    c.fill(roundedRect(31.5f, h / 2, 59, h - 4, 7), active ? pal::heroOrangeDark : pal::navyLight);
+    c.stroke(roundedRect(31.5f, h / 2, 58, h - 5, 6.5f), active ? pal::heroOrange : pal::navySelected, 1);
     return c;
 }
 
@@ -343,7 +344,7 @@ Canvas plainTableHeader() {
 void makeDashboardArt(Output& out) {
     tableRows(out);
     badge(out, "Red", pal::kerbRed);
-    badge(out, "Green", pal::grass);
+    badge(out, "Green", pal::grassDark);  // dark enough for the white count
     out.png("OFNavBar.png", navBar(), PngKind::RGBA);
     out.png("OFTabBarOverlappingSegment.png", segment(33, false), PngKind::RGBA);
     out.png("OFTabBarOverlappingSegmentActive.png", segment(33, true), PngKind::RGBA);

@@ -7,7 +7,7 @@ namespace testserver {
 using Kind = GameCatalogue::Entry::Kind;
 
 std::string GameCatalogue::profilePageInfo(const std::string& appId, bool offersAchievements) {
-    return "<game_profile_page_info>" + xmlElement("id", appId) + xmlElement("name", "Veltrano") +
+    return "<game_profile_page_info>" + xmlElement("id", appId) + xmlElement("name", "Varnotrek") +
            xmlElement("short_name", "Trek") + xmlElement("has_leaderboards", "true") +
            xmlElement("has_challenges", "1") +
            xmlElement("has_achievements", offersAchievements ? "1" : "0") + xmlElement("has_ipurchase", "1") +
@@ -17,7 +17,7 @@ std::string GameCatalogue::profilePageInfo(const std::string& appId, bool offers
 
 const std::vector<GameCatalogue::SampleGame>& GameCatalogue::sampleGames() {
     static const std::vector<SampleGame> games = {
-        {"1", "Veltrano", "Arcade", "Race up an endless road that narrows and turns as you go.", true, 3},
+        {"1", "Varnotrek", "Arcade", "Race up an endless road that narrows and turns as you go.", true, 3},
         {"2", "Other Road", "Racing",
          "The back roads between the villages: gravel, hairpins and a tractor round every bend.", false, 1},
         {"3", "Tunnel Sprint", "Racing",
@@ -115,7 +115,7 @@ GameCatalogue::GameCatalogue() {
             newsItem("302", "Winter tyres", "Snowline gets studded tyres")}};
     pages_["racing"] =
         Page{.banner = {},
-             .entries = {game("1", "Veltrano", true, 3), game("2", "Other Road", false, 1),
+             .entries = {game("1", "Varnotrek", true, 3), game("2", "Other Road", false, 1),
                          game("4", "Harbour Rally", false, 2), game("6", "Canal Drift", false, 4)}};
     pages_["puzzle"] =
         Page{.banner = {},

@@ -71,7 +71,7 @@ MessagingBoard::MessagingBoard(std::function<int64_t()> clock) : clock_(std::mov
     welcome.subject = "Welcome";
     welcome.createdAt = now - 14 * kSeedDay;
     welcome.posts = {
-        {1, 0, "Moderator", "Welcome to the Veltrano forums! Say hello and share your best distance.",
+        {1, 0, "Moderator", "Welcome to the Varnotrek forums! Say hello and share your best distance.",
          now - 14 * kSeedDay},
         {2, 0, "Moderator", "Tips and questions go in General, ideas for new roads in Suggestions.",
          now - 14 * kSeedDay + 5 * 60},

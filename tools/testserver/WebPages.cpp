@@ -38,7 +38,7 @@ void putSampleWebPages(Model& model, const std::string& appId) {
              "<li><a href=\"zaruzudiv:push?FeaturedGames\">More games from our studio</a></li>"
              "<li><a href=\"https://store.zz.test/apps/" +
                  appId +
-                 "\">Rate Veltrano in the store</a></li>"
+                 "\">Rate Varnotrek in the store</a></li>"
                  "<li><a href=\"https://affiliate.zz.test/click?app=" +
                  appId +
                  "\">Our partners' games</a></li>"
@@ -49,8 +49,8 @@ void putSampleWebPages(Model& model, const std::string& appId) {
                  "<h1>Questions and answers</h1><h2>Why is my score not on the board?</h2><p>Only a run "
                  "that beats your best is sent.</p>"));
     putHtml(model, "client_applications/" + appId + "/application_descriptions.iphone",
-            page("Veltrano", "",
-                 "<h1>Veltrano</h1><div class=\"game\"><b>Veltrano</b> <span class=\"small\">Arcade &middot; "
+            page("Varnotrek", "",
+                 "<h1>Varnotrek</h1><div class=\"game\"><b>Varnotrek</b> <span class=\"small\">Arcade &middot; "
                  "Road</span><p>Race up an endless road that narrows and turns as you go. Dodge or shoot the "
                  "traffic in sixteen lanes, and collect six kinds of power-up.</p></div><h2>What's new</h2>"
                  "<ul><li>Night roads after 40 kms</li><li>Two leaderboards: distance and points</li>"

@@ -65,7 +65,7 @@ TEST(Launch, FirstLaunchMakesTheScoreFileAndRunsTheMenuBeforeTheOnlineClient) {
     EXPECT_EQ(online.calls(), std::vector<std::string>{"initialize"});
     EXPECT_TRUE(menuBuiltBeforeOnline);
     EXPECT_EQ(online.credentials().key, game::productCredentials().key);
-    EXPECT_EQ(online.credentials().displayName, "Veltrano");
+    EXPECT_EQ(online.credentials().displayName, "Varnotrek");
     for (const std::string& line : log.lines()) {  // the secret is never logged
         EXPECT_EQ(line.find(online.credentials().secret), std::string::npos);
         EXPECT_EQ(line.find(online.credentials().key), std::string::npos);

@@ -41,7 +41,7 @@ protected:
     }
     void start() {
         m_client.start({OFRunningClient::productKeyFromSettings(),
-                        OFRunningClient::productSecretFromSettings(), "Veltrano",
+                        OFRunningClient::productSecretFromSettings(), "Varnotrek",
                         std::make_shared<OFFileSecretStore>(m_dir.file("oauth-tokens"))});
     }
     // Runs the main loop (and the driver's clock) until `done`.

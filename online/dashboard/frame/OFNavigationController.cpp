@@ -71,9 +71,10 @@ void OFNavigationController::addTitleLabelToViewController(ui::ViewController* p
         gfx::makeRect(0, 0, std::min(fitted.width, 250.0f), std::min(fitted.height, 30.0f)));
     label->setFont(font.get());
     label->setText(page->title());
-    label->setTextColor(OFColors::darkGreen());
-    label->setShadowColor(OFColors::brightGreen());
-    label->setShadowOffset(gfx::Size(-2, 2));
+    // Drawn as the bar's own titles are: white with a soft dark shadow.
+    label->setTextColor(gfx::Color::white());
+    label->setShadowColor(gfx::Color{0, 0, 0, 0.5f});
+    label->setShadowOffset(gfx::Size(0, -1));
     label->setLineBreakMode(gfx::LineBreakMode::MiddleTruncation);
     label->setBackgroundColor(ui::Color::clearColor());
     page->navigationItem()->setTitleView(label.get());

@@ -9,7 +9,7 @@
 
 namespace {
 
-constexpr gfx::Color kOnlineGreen{90 / 255.0f, 180 / 255.0f, 90 / 255.0f, 1};
+constexpr gfx::Color kOnlineGreen{140 / 255.0f, 235 / 255.0f, 140 / 255.0f, 1};
 
 core::Ref<ui::ImageView> bannerPicture(const char* name, int leftCap = -1, int topCap = -1) {
     core::Ref<ui::Image> picture = ui::Image::named(name);

@@ -49,8 +49,10 @@ void OFSegmentedView::setupDefaults() {
     inactiveItemBackgroundImage = segmentImage("OFTabBarOverlappingSegment", large);
     activeItemBackgroundImage = segmentImage("OFTabBarOverlappingSegmentActive", large);
     dividerImage = nullptr;
-    leftPadding = -1;
-    rightPadding = -3;
+    // The segments fill the bar edge to edge and no further: the list's
+    // frame cuts whatever passes its edge.
+    leftPadding = 0;
+    rightPadding = 0;
     overlap = -1;
     textAlignment = 1;
     labelPadding = gfx::makeRect(31, 1, 0, 0);

@@ -50,7 +50,7 @@ core::Ref<OFPaginatedSeries> leaderboardPage(uint32_t page, uint32_t total, uint
 }
 
 core::Ref<OFGameProfilePageInfo> gameProfileInfo() {
-    core::Ref<OFGameProfilePageInfo> info = OFGameProfilePageInfo::defaultInfo("Veltrano", "Veltrano");
+    core::Ref<OFGameProfilePageInfo> info = OFGameProfilePageInfo::defaultInfo("Varnotrek", "Varnotrek");
     info->setResourceId("623");
     for (const char* offered : {"has_leaderboards", "has_achievements", "has_challenges"})
         info->setText(offered, "true");
@@ -64,6 +64,8 @@ core::Ref<OFSampleLeaderboardCell> OFSampleLeaderboardCell::cell() {
         if (!cell.initWithStyle(ui::TableViewCellStyle::Default, kCellName)) return false;
         cell.setFrame(gfx::makeRect(0, 0, 320, 44));
         cell.setBackgroundColor(ui::Color::colorWithWhite(1, 1));
+        // The dashboard's rows draw a navy band over the cell's colour.
+        cell.textLabel()->setTextColor(gfx::Color::white());
         return true;
     });
 }

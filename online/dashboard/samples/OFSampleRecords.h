@@ -41,7 +41,7 @@ core::Ref<OFPaginatedSeries> leaderboardPage(uint32_t page, uint32_t total = kLe
                                              uint32_t perPage = kLeaderboardPageSize);
 
 // The game's profile record as the service sends it for this game: id
-// "623", "Veltrano" ("Veltrano" short), with leaderboards, achievements
+// "623", "Varnotrek" ("Varnotrek" short), with leaderboards, achievements
 // and challenges, owned by the local player.
 core::Ref<OFGameProfilePageInfo> gameProfileInfo();
 

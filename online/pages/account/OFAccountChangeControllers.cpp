@@ -16,7 +16,7 @@
 namespace {
 
 constexpr int32_t kNewValueTag = 1;
-const gfx::Color kFormButtonColour{0.18f, 0.37f, 0.7f, 1};
+const gfx::Color kFormButtonColour = OFAccountFlow::kMainButtonFace;
 
 // Pushes the confirmation "ShowMessageAndReturn" on `form`'s stack.
 void pushConfirmation(ui::ViewController& form, const std::string& messageTitle, const std::string& message) {

@@ -73,6 +73,13 @@ void pushUnableToLogIn(ui::NavigationController* stack);
 // "Now Playing <name>".
 std::string nowPlayingText(const std::string& applicationName);
 
+// The account pages' button faces, each dark enough for the white title:
+// the page's main step, a secondary way out, and the two networks'.
+inline constexpr gfx::Color kMainButtonFace{0.18f, 0.37f, 0.7f, 1};
+inline constexpr gfx::Color kOtherButtonFace{0.36f, 0.39f, 0.44f, 1};
+inline constexpr gfx::Color kFanbaseButtonFace{0.23f, 0.35f, 0.6f, 1};
+inline constexpr gfx::Color kTwitterButtonFace{0.1f, 0.42f, 0.66f, 1};
+
 // The plain pieces of the screens' views, added to `parent`.
 core::Ref<ui::Label> addLabel(ui::View* parent, const gfx::Rect& frame, float size, bool bold);
 core::Ref<ui::Button> addButton(ui::View* parent, const gfx::Rect& frame, const std::string& title,

@@ -34,14 +34,14 @@ void OFExistingAccountController::loadView() {
             OFSelectUserWidget::widgetWithFrame(gfx::makeRect(0, 96, 320, 220), m_deviceUsers);
         m_selectUserWidget->setHideHeader(true);
         m_editButton =
-            addButton(root.get(), gfx::makeRect(230, 322, 76, 30), kEditTitle, {0.45f, 0.48f, 0.53f, 1});
+            addButton(root.get(), gfx::makeRect(230, 322, 76, 30), kEditTitle, OFAccountFlow::kOtherButtonFace);
         m_editButton->addTarget(this, core::CallSelector(CORE_SELECTOR(OFExistingAccountController, edit)),
                                 ui::ControlEvent::TouchUpInside);
         m_selectUserWidget->setDelegate(this);
         if (m_users) m_selectUserWidget->setUserResources(m_users.get());
         root->addSubview(m_selectUserWidget.get());
         notMe = addButton(root.get(), gfx::makeRect(30, 360, 260, 40), "Log in with e-mail",
-                          {0.45f, 0.48f, 0.53f, 1});
+                          OFAccountFlow::kOtherButtonFace);
     } else {
         core::Ref<ui::Label> prompt = addLabel(root.get(), gfx::makeRect(20, 60, 280, 24), 15, false);
         prompt->setText("Welcome back! You are logged in as");
@@ -49,12 +49,12 @@ void OFExistingAccountController::loadView() {
         root->addSubview(m_profileImageView.get());
         m_username.setLabel(addLabel(root.get(), gfx::makeRect(88, 96, 212, 34), 24, true).get());
         m_score.setLabel(addLabel(root.get(), gfx::makeRect(88, 136, 212, 24), 15, false).get());
-        m_okButton = addButton(root.get(), gfx::makeRect(30, 220, 260, 44), "OK", {0.18f, 0.37f, 0.7f, 1});
+        m_okButton = addButton(root.get(), gfx::makeRect(30, 220, 260, 44), "OK", OFAccountFlow::kMainButtonFace);
         m_okButton->setTag(1);
         m_okButton->addTarget(this, core::CallSelector(CORE_SELECTOR(OFExistingAccountController, ok)),
                               ui::ControlEvent::TouchUpInside);
         notMe =
-            addButton(root.get(), gfx::makeRect(30, 290, 260, 40), "This isn't me", {0.45f, 0.48f, 0.53f, 1});
+            addButton(root.get(), gfx::makeRect(30, 290, 260, 40), "This isn't me", OFAccountFlow::kOtherButtonFace);
     }
     notMe->addTarget(this, core::CallSelector(CORE_SELECTOR(OFExistingAccountController, thisIsntMe)),
                      ui::ControlEvent::TouchUpInside);

@@ -40,12 +40,12 @@ void OFTwitterExtendedCredentialController::loadView() {
     m_password =
         addField(root.get(), gfx::makeRect(30, 136, 260, 36), kPasswordTag, "Twitter password", true);
     m_password->setDelegate(this);
-    m_submit = addButton(root.get(), gfx::makeRect(30, 186, 260, 44), "Post", {0.2f, 0.6f, 0.86f, 1});
+    m_submit = addButton(root.get(), gfx::makeRect(30, 186, 260, 44), "Post", OFAccountFlow::kTwitterButtonFace);
     m_submit->addTarget(this,
                         core::CallSelector(CORE_SELECTOR(OFTwitterExtendedCredentialController, submit)),
                         ui::ControlEvent::TouchUpInside);
     core::Ref<ui::Button> later =
-        addButton(root.get(), gfx::makeRect(30, 244, 260, 40), "Not Now", {0.45f, 0.48f, 0.53f, 1});
+        addButton(root.get(), gfx::makeRect(30, 244, 260, 40), "Not Now", OFAccountFlow::kOtherButtonFace);
     later->addTarget(this, core::CallSelector(CORE_SELECTOR(OFTwitterExtendedCredentialController, notNow)),
                      ui::ControlEvent::TouchUpInside);
     m_loadingView = ui::View::viewWithFrame(root->bounds());
@@ -121,11 +121,11 @@ void OFFanbaseExtendedCredentialController::loadView() {
     core::Ref<ui::Label> prompt = addLabel(root.get(), gfx::makeRect(20, 84, 280, 44), 14, false);
     prompt->setText("To post to Fanbase, log in and allow ZaruZudiv to publish to your stream.");
     core::Ref<ui::Button> login = addButton(root.get(), gfx::makeRect(30, 146, 260, 44),
-                                            "Log in with Fanbase", {0.23f, 0.35f, 0.6f, 1});
+                                            "Log in with Fanbase", OFAccountFlow::kFanbaseButtonFace);
     login->addTarget(this, core::CallSelector(CORE_SELECTOR(OFFanbaseExtendedCredentialController, login)),
                      ui::ControlEvent::TouchUpInside);
     core::Ref<ui::Button> skipButton =
-        addButton(root.get(), gfx::makeRect(30, 204, 260, 40), "Skip", {0.45f, 0.48f, 0.53f, 1});
+        addButton(root.get(), gfx::makeRect(30, 204, 260, 40), "Skip", OFAccountFlow::kOtherButtonFace);
     skipButton->addTarget(this,
                           core::CallSelector(CORE_SELECTOR(OFFanbaseExtendedCredentialController, skip)),
                           ui::ControlEvent::TouchUpInside);

@@ -29,7 +29,7 @@ void OFFanbaseAccountLoginController::loadView() {
     m_privacyLabel = addLabel(root.get(), gfx::makeRect(20, 116, 280, 44), 12, false);
     m_privacyLabel->setText("ZaruZudiv never posts to your stream without asking you first.");
     core::Ref<ui::Button> login = addButton(root.get(), gfx::makeRect(30, 180, 260, 44),
-                                            "Log in with Fanbase", {0.23f, 0.35f, 0.6f, 1});
+                                            "Log in with Fanbase", OFAccountFlow::kFanbaseButtonFace);
     login->addTarget(this, core::CallSelector(CORE_SELECTOR(OFFanbaseAccountLoginController, promptToLogin)),
                      ui::ControlEvent::TouchUpInside);
     setView(root.get());

@@ -16,7 +16,7 @@ void OFGameCenterIntegrationController::loadView() {
     core::Ref<ui::Label> note = addLabel(root.get(), gfx::makeRect(30, 120, 260, 60), 15, false);
     note->setText(kNotAvailable);
     core::Ref<ui::Button> go =
-        addButton(root.get(), gfx::makeRect(30, 300, 260, 44), "Continue", {0.18f, 0.37f, 0.7f, 1});
+        addButton(root.get(), gfx::makeRect(30, 300, 260, 44), "Continue", OFAccountFlow::kMainButtonFace);
     go->addTarget(this, core::CallSelector(CORE_SELECTOR(OFGameCenterIntegrationController, onContinue)),
                   ui::ControlEvent::TouchUpInside);
     setView(root.get());

@@ -51,9 +51,9 @@ void OFLinkSocialNetworksController::loadView() {
     core::Ref<ui::Label> invite = addLabel(root.get(), gfx::makeRect(20, 46, 280, 40), 14, false);
     invite->setText("Connect your social networks to find friends who play.");
     m_btnConnectFanbase =
-        addButton(root.get(), gfx::makeRect(30, 94, 260, 40), "Connect Fanbase", {0.23f, 0.35f, 0.6f, 1});
+        addButton(root.get(), gfx::makeRect(30, 94, 260, 40), "Connect Fanbase", OFAccountFlow::kFanbaseButtonFace);
     m_btnConnectTwitter =
-        addButton(root.get(), gfx::makeRect(30, 142, 260, 40), "Connect Twitter", {0.2f, 0.6f, 0.86f, 1});
+        addButton(root.get(), gfx::makeRect(30, 142, 260, 40), "Connect Twitter", OFAccountFlow::kTwitterButtonFace);
     m_btnConnectFanbase->addTarget(
         this, core::CallSelector(CORE_SELECTOR(OFLinkSocialNetworksController, onImportFromFanbase)),
         ui::ControlEvent::TouchUpInside);
@@ -72,7 +72,7 @@ void OFLinkSocialNetworksController::loadView() {
     m_shareLocationSwitch = addSwitchRow(210, "Share my location");
     m_shareOnlineStatusSwitch = addSwitchRow(252, "Share online status");
     core::Ref<ui::Button> skip =
-        addButton(root.get(), gfx::makeRect(30, 330, 260, 44), "Continue", {0.18f, 0.37f, 0.7f, 1});
+        addButton(root.get(), gfx::makeRect(30, 330, 260, 44), "Continue", OFAccountFlow::kMainButtonFace);
     skip->addTarget(this, core::CallSelector(CORE_SELECTOR(OFLinkSocialNetworksController, onSkip)),
                     ui::ControlEvent::TouchUpInside);
     setView(root.get());

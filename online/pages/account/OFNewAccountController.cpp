@@ -42,12 +42,12 @@ void OFNewAccountController::loadView() {
     prompt->setText("Your new account is ready. Choose the name other drivers will see:");
     m_nameEntryField = addField(root, gfx::makeRect(30, 130, 260, 36), kNameFieldTag, "", false);
     m_nameEntryField->setDelegate(this);
-    m_acceptNameButton = addButton(root, gfx::makeRect(30, 184, 260, 44), "OK", {0.18f, 0.37f, 0.7f, 1});
+    m_acceptNameButton = addButton(root, gfx::makeRect(30, 184, 260, 44), "OK", OFAccountFlow::kMainButtonFace);
     m_acceptNameButton->setTag(2);
     m_useDefaultNameButton = addButton(root, gfx::makeRect(30, 240, 260, 40), "", {0.25f, 0.55f, 0.3f, 1});
     m_useDefaultNameButton->setHidden(true);
     m_alreadyHaveAccountButton = addButton(root, gfx::makeRect(30, 340, 260, 40), "I already have an account",
-                                           {0.45f, 0.48f, 0.53f, 1});
+                                           OFAccountFlow::kOtherButtonFace);
     m_alreadyHaveAccountButton->setTag(kBottomViewTag);
     m_acceptNameButton->addTarget(this, core::CallSelector(CORE_SELECTOR(OFNewAccountController, submitName)),
                                   ui::ControlEvent::TouchUpInside);

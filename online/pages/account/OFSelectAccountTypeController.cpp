@@ -20,9 +20,9 @@ void OFSelectAccountTypeController::loadView() {
     m_socialNetworkNotice->setText(
         "Did you secure your account with a social network? Log in with it to pick up where you left off.");
     m_fanbaseButton =
-        addButton(root.get(), gfx::makeRect(30, 138, 260, 44), "Fanbase", {0.23f, 0.35f, 0.6f, 1});
+        addButton(root.get(), gfx::makeRect(30, 138, 260, 44), "Fanbase", OFAccountFlow::kFanbaseButtonFace);
     m_twitterButton =
-        addButton(root.get(), gfx::makeRect(30, 194, 260, 44), "Twitter", {0.2f, 0.6f, 0.86f, 1});
+        addButton(root.get(), gfx::makeRect(30, 194, 260, 44), "Twitter", OFAccountFlow::kTwitterButtonFace);
     m_zaruZudivNotice = addLabel(root.get(), gfx::makeRect(20, 262, 280, 60), 13, false);
     m_zaruZudivNotice->setText(
         "ZaruZudiv never posts for you without asking. Your scores and friends stay with your account.");

@@ -46,7 +46,7 @@ void OFTwitterAccountLoginController::loadView() {
     m_password = addField(root.get(), gfx::makeRect(30, 170, 260, 36), kPasswordTag, "Password", true);
     for (ui::TextField* field : {m_username.get(), m_password.get()}) field->setDelegate(this);
     m_submitButton =
-        addButton(root.get(), gfx::makeRect(30, 224, 260, 44), "Connect", {0.2f, 0.6f, 0.86f, 1});
+        addButton(root.get(), gfx::makeRect(30, 224, 260, 44), "Connect", OFAccountFlow::kTwitterButtonFace);
     m_submitButton->addTarget(this,
                               core::CallSelector(CORE_SELECTOR(OFTwitterAccountLoginController, submit)),
                               ui::ControlEvent::TouchUpInside);

@@ -20,10 +20,10 @@ void OFUserRuzezApprovalController::loadView() {
     core::Ref<ui::Label> pitch = addLabel(root.get(), gfx::makeRect(30, 140, 260, 80), 15, false);
     pitch->setText("Post high scores, unlock achievements and race your friends online.");
     m_useButton =
-        addButton(root.get(), gfx::makeRect(40, 250, 240, 46), "Use ZaruZudiv", {0.18f, 0.37f, 0.7f, 1});
+        addButton(root.get(), gfx::makeRect(40, 250, 240, 46), "Use ZaruZudiv", OFAccountFlow::kMainButtonFace);
     m_useButton->setTag(1);
     m_dontUseButton =
-        addButton(root.get(), gfx::makeRect(40, 310, 240, 40), "Don't Use", {0.45f, 0.48f, 0.53f, 1});
+        addButton(root.get(), gfx::makeRect(40, 310, 240, 40), "Don't Use", OFAccountFlow::kOtherButtonFace);
     m_useButton->addTarget(this,
                            core::CallSelector(CORE_SELECTOR(OFUserRuzezApprovalController, clickedUseRuzez)),
                            ui::ControlEvent::TouchUpInside);

@@ -213,6 +213,8 @@ bool OFUserSettingCell::initWithStyle(ui::TableViewCellStyle style, std::string 
     m_name->setNumberOfLines(1);
     m_switch =
         ui::Switch::switchWithFrame(gfx::makeRect(310 - ui::Switch::kWidth, 8, ui::Switch::kWidth, 27));
+    // Kept at the row's right edge whatever width the list gives the row.
+    m_switch->setAutoresizingMask(ui::Autoresizing::FlexibleLeftMargin);
     m_switch->addTarget(this, core::CallSelector(CORE_SELECTOR(OFUserSettingCell, switchToggled)),
                         ui::ControlEvent::ValueChanged);
     contentView()->addSubview(m_switch.get());

@@ -29,16 +29,16 @@ void OFZaruZudivAccountLoginController::loadView() {
     m_email->setKeyboardType(ui::KeyboardType::EmailAddress);
     m_password = addField(root.get(), gfx::makeRect(30, 156, 260, 36), kPasswordTag, "Password", true);
     for (ui::TextField* field : {m_email.get(), m_password.get()}) field->setDelegate(this);
-    m_login = addButton(root.get(), gfx::makeRect(30, 210, 260, 44), "Log In", {0.18f, 0.37f, 0.7f, 1});
+    m_login = addButton(root.get(), gfx::makeRect(30, 210, 260, 44), "Log In", OFAccountFlow::kMainButtonFace);
     m_login->addTarget(this, core::CallSelector(CORE_SELECTOR(OFZaruZudivAccountLoginController, submit)),
                        ui::ControlEvent::TouchUpInside);
     core::Ref<ui::Button> other = addButton(root.get(), gfx::makeRect(30, 272, 260, 40),
-                                            "Use Fanbase or Twitter", {0.23f, 0.35f, 0.6f, 1});
+                                            "Use Fanbase or Twitter", OFAccountFlow::kFanbaseButtonFace);
     other->addTarget(this,
                      core::CallSelector(CORE_SELECTOR(OFZaruZudivAccountLoginController, chooseAccountType)),
                      ui::ControlEvent::TouchUpInside);
     core::Ref<ui::Button> fresh = addButton(root.get(), gfx::makeRect(30, 330, 260, 40),
-                                            "Create a new account", {0.45f, 0.48f, 0.53f, 1});
+                                            "Create a new account", OFAccountFlow::kOtherButtonFace);
     fresh->addTarget(this,
                      core::CallSelector(CORE_SELECTOR(OFZaruZudivAccountLoginController, createNewAccount)),
                      ui::ControlEvent::TouchUpInside);

@@ -130,6 +130,10 @@ void OFAnnouncementDetailHeaderController::loadView() {
         OFCommunityLook::addLabel(m_detailWrapperView.get(), gfx::makeRect(12, 8, 210, 24), 17, true);
     m_buyButton = ui::Button::buttonWithType(ui::ButtonType::RoundedRect);
     m_buyButton->setFrame(gfx::makeRect(232, 6, 78, 28));
+    // At the right edge whatever width the list gives the header.
+    root->setAutoresizingMask(ui::Autoresizing::FlexibleWidth);
+    m_detailWrapperView->setAutoresizingMask(ui::Autoresizing::FlexibleWidth);
+    m_buyButton->setAutoresizingMask(ui::Autoresizing::FlexibleLeftMargin);
     m_buyButton->setTitle("Buy", ui::ControlStateBit::Normal);
     m_detailWrapperView->addSubview(m_buyButton.get());
     m_bodyWrapperView = clearView(m_detailWrapperView.get(), gfx::makeRect(0, 38, 320, 80));

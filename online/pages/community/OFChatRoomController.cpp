@@ -355,6 +355,7 @@ bool OFChatRoomChatMessageCell::initWithStyle(ui::TableViewCellStyle style, std:
     m_profilePictureView = OFImageView::imageViewWithFrame(gfx::makeRect(8, 8, 40, 40));
     content->addSubview(m_profilePictureView.get());
     m_gamePictureView = OFImageView::imageViewWithFrame(gfx::makeRect(282, 8, 30, 30));
+    m_gamePictureView->setAutoresizingMask(ui::Autoresizing::FlexibleLeftMargin);  // kept in the row
     content->addSubview(m_gamePictureView.get());
     m_playerNameLabel = OFCommunityLook::addLabel(content, gfx::makeRect(56, 6, 100, 18), 13, true);
     m_gameNameLabel = OFCommunityLook::addLabel(content, gfx::makeRect(156, 6, 120, 18), 12, false,

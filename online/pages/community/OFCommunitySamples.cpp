@@ -28,7 +28,7 @@ core::Ref<messaging::OFForumThread> thread(const char* id, const char* title, co
     core::Ref<messaging::OFForumThread> t = made<messaging::OFForumThread>();
     t->setResourceId(std::string(id));
     t->title = title;
-    t->lastPostAuthor = driver(posts + 40, lastPoster, "Veltrano");
+    t->lastPostAuthor = driver(posts + 40, lastPoster, "Varnotrek");
     t->postCount = posts;
     t->isSticky = sticky;
     t->isLocked = locked;
@@ -56,10 +56,10 @@ core::Ref<OFPaginatedSeries> paged(std::initializer_list<core::Ref<core::Object>
     return page;
 }
 
-constexpr const char* kChatters[][2] = {{"Marta", "Veltrano"},
+constexpr const char* kChatters[][2] = {{"Marta", "Varnotrek"},
                                         {"Bo", ""},
                                         {"Keiko", "Harbour Run"},
-                                        {"Jonas", "Veltrano"},
+                                        {"Jonas", "Varnotrek"},
                                         {"Ines", "Night Rally"}};
 constexpr const char* kSayings[] = {
     "Anyone up for the coast road?",
@@ -93,13 +93,13 @@ core::Ref<messaging::OFForumThread> coastRoadThread() {
 }
 
 core::Ref<OFPaginatedSeries> coastRoadPosts() {
-    return paged({post(41, "Marta", "Veltrano",
+    return paged({post(41, "Marta", "Varnotrek",
                        "The light on the cliffs at dusk is unreal. Anyone else slow down there?"),
                   post(42, "Bo", "", "Every time. Then a truck comes round the bend."),
                   post(43, "Keiko", "Harbour Run",
                        "Keep left after the lighthouse, the hairpin is tighter than it looks and the kerb "
                        "throws you into the oncoming lane."),
-                  post(44, "Jonas", "Veltrano", "Best stretch of the game.")},
+                  post(44, "Jonas", "Varnotrek", "Best stretch of the game.")},
                  14);
 }
 
@@ -117,7 +117,7 @@ core::Ref<OFPaginatedSeries> winterTyresDiscussion() {
     return paged({post(1, "Studio", "",
                        "Snow has reached the mountain pass. Every car now has winter tyres: better grip on "
                        "ice, a little less top speed. Try the new night stage and tell us how it drives!"),
-                  post(41, "Marta", "Veltrano", "The pass at night with snow is gorgeous."),
+                  post(41, "Marta", "Varnotrek", "The pass at night with snow is gorgeous."),
                   post(45, "Ines", "Night Rally", "Grip feels great, braking distance still long."),
                   post(42, "Bo", "", "Can we keep summer tyres on the coast road?")},
                  4);
@@ -171,7 +171,7 @@ core::Ref<OFPaginatedSeries> announcements() {
         core::Ref<OFAnnouncement> a = OFAnnouncement::make();
         a->setResourceId(std::string(each.id));
         a->title = each.title;
-        a->lastPostAuthor = driver(each.posts + 40, each.lastPoster, "Veltrano");
+        a->lastPostAuthor = driver(each.posts + 40, each.lastPoster, "Varnotrek");
         a->postCount = each.posts;
         a->originalPostDate = each.postDate;
         a->isImportant = each.important;

@@ -9,7 +9,7 @@ using namespace OFPageViews;
 namespace {
 
 const gfx::Color kBubbleText{0.10f, 0.13f, 0.20f, 1};
-const gfx::Color kStartGreen{0.20f, 0.55f, 0.22f, 1};
+const gfx::Color kStartGreen{0.16f, 0.47f, 0.18f, 1};  // dark enough for the white title
 constexpr float kHeaderGap = 20;
 
 float bottomOf(const ui::View* view) {

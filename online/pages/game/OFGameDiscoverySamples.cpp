@@ -92,7 +92,7 @@ core::Ref<OFPaginatedSeries> playedGames(const std::string& localUserId, const s
         bool mineHas, theirFavourite, myFavourite;
     };
     const Row rows[] = {
-        {"1", "Veltrano", 3, 1250, 1400, true, true, true},
+        {"1", "Varnotrek", 3, 1250, 1400, true, true, true},
         {"2", "Other Road", 1, 900, 300, true, false, false},
         {"4", "Harbour Rally", 2, 640, 640, true, false, true},
         {"6", "Canal Drift", 4, 410, 0, false, true, false},

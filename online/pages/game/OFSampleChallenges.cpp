@@ -34,11 +34,11 @@ core::Ref<Record> makeRecord() {
 }
 
 core::Ref<OFUser> samplePlayer(int id, const char* name) {
-    return OFSampleRecords::bannerPlayer(id, name, 1200 + uint32_t(id % 7) * 135, "Veltrano", id % 2 == 0);
+    return OFSampleRecords::bannerPlayer(id, name, 1200 + uint32_t(id % 7) * 135, "Varnotrek", id % 2 == 0);
 }
 
 core::Ref<OFUser> localPlayer() {
-    return OFSampleRecords::bannerPlayer(1001, OFSampleChallenges::kLocalPlayerName, 1870, "Veltrano", true);
+    return OFSampleRecords::bannerPlayer(1001, OFSampleChallenges::kLocalPlayerName, 1870, "Varnotrek", true);
 }
 
 core::Ref<OFChallenge> challengeOf(int type, const SampleSender& sender, int id) {

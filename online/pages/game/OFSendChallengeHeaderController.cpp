@@ -14,7 +14,7 @@ using namespace OFPageViews;
 
 namespace {
 
-const gfx::Color kSendGreen{0.20f, 0.55f, 0.22f, 1};
+const gfx::Color kSendGreen{0.16f, 0.47f, 0.18f, 1};  // dark enough for the white title
 const gfx::Color kTryAgainGrey{0.35f, 0.40f, 0.50f, 1};
 
 }  // namespace

@@ -16,7 +16,7 @@ core::Ref<OFInvite> invite(int id, core::Ref<OFUser> sender, const std::string& 
     core::Ref<OFInvite> record = made<OFInvite>();
     record->setResourceId(std::to_string(id));
     record->senderUser = std::move(sender);
-    record->clientApplicationName = "Veltrano";
+    record->clientApplicationName = "Varnotrek";
     record->userMessage = message;
     record->state = unviewed ? "unviewed" : "viewed";
     return record;
@@ -27,7 +27,7 @@ core::Ref<OFInvite> invite(int id, core::Ref<OFUser> sender, const std::string& 
 core::Ref<OFInviteDefinition> primaryDefinition() {
     core::Ref<OFInviteDefinition> definition = made<OFInviteDefinition>();
     definition->setResourceId("1");
-    definition->clientApplicationName = "Veltrano";
+    definition->clientApplicationName = "Varnotrek";
     definition->inviteIdentifier = "primary";
     definition->senderIncentiveText =
         "Invite your friends to race you on the coast road. Each friend who joins unlocks a night road for "
@@ -39,7 +39,7 @@ core::Ref<OFInviteDefinition> primaryDefinition() {
 
 core::Ref<OFPaginatedSeries> receivedInvites() {
     return OFPaginatedSeries::paginatedSeriesFromArray({
-        invite(12, OFSampleRecords::bannerPlayer(41, "Ann Mare", 1240, "Veltrano", true),
+        invite(12, OFSampleRecords::bannerPlayer(41, "Ann Mare", 1240, "Varnotrek", true),
                "Beat my 12 kms on the coast road!", true),
         invite(11, OFSampleRecords::bannerPlayer(42, "Bo Lindqvist", 860, "Snowline", false),
                "Night league starts Friday", false),

@@ -302,6 +302,9 @@ bool OFInboxCell::initWithStyle(ui::TableViewCellStyle style, std::string reuseI
     content->addSubview(m_unreadBadge.get());
     m_expandButton = ui::Button::buttonWithType(ui::ButtonType::Custom);
     m_expandButton->setFrame(gfx::makeRect(280, 11, 34, 32));
+    // The badge and the button keep to the row's right edge at any width.
+    m_unreadBadge->setAutoresizingMask(ui::Autoresizing::FlexibleLeftMargin);
+    m_expandButton->setAutoresizingMask(ui::Autoresizing::FlexibleLeftMargin);
     m_expandButton->addTarget(this, core::CallSelector(CORE_SELECTOR(OFInboxCell, toggleExpansion)),
                               ui::ControlEvent::TouchUpInside);
     content->addSubview(m_expandButton.get());

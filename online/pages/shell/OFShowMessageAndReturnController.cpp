@@ -2,6 +2,9 @@
 
 #include "online/dashboard/loader/OFControllerLoader.h"
 #include "platform/core/Log.h"
+#include "platform/gfx/SystemFont.h"
+#include "platform/ui/controls/Button.h"
+#include "platform/ui/controls/Label.h"
 #include "platform/ui/navigation/NavigationController.h"
 
 void OFShowMessageAndReturnController::registerClasses(ui::ClassRegistry& r) {
@@ -45,8 +48,13 @@ void OFShowMessageAndReturnController::loadView() {
         label->setTextAlignment(gfx::TextAlignment::Center);
         root->addSubview(label);
     }
-    core::Ref<ui::Button> button = ui::Button::buttonWithType(ui::ButtonType::RoundedRect);
+    // A filled button, as the page's interface file draws it: a title alone
+    // on the dark page would read as text, not as something to press.
+    core::Ref<ui::Button> button = ui::Button::buttonWithType(ui::ButtonType::Custom);
     button->setFrame(gfx::makeRect(60, 260, 200, 44));
+    button->setBackgroundColor(ui::Color::colorWithRed(0x2f / 255.f, 0x5f / 255.f, 0xb3 / 255.f, 1));
+    button->setTitleColor(gfx::Color::white(), ui::ControlStateBit::Normal);
+    button->titleLabel()->setFont(gfx::SystemFont::boldSystemFontOfSize(17).get());
     button->setTitle("Continue", ui::ControlStateBit::Normal);
     button->addTarget(this,
                       core::CallSelector(CORE_SELECTOR(OFShowMessageAndReturnController, clickedContinue)),

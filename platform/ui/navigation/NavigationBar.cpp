@@ -21,7 +21,7 @@ Color styleColor(BarStyle style) {
         case BarStyle::Default:
             break;
     }
-    return Color::colorWithRed(0.43f, 0.52f, 0.64f, 1);
+    return Color::colorWithRed(0.30f, 0.38f, 0.50f, 1);
 }
 
 // Centres `view` vertically at `x` and answers its right edge.

@@ -72,7 +72,7 @@ Reply discoveryPage(Model& m, const Request& r, const oauth::Verdict& v) {
         return resources(entryXml(banner, caller) +
                          entryXml(GameCatalogue::newsItem("2", "New roads", ""), caller) +
                          entryXml(GameCatalogue::category("3", "Racing", "", "", "racing", ""), caller) +
-                         entryXml(GameCatalogue::game("1", "Veltrano", false, 0), caller));
+                         entryXml(GameCatalogue::game("1", "Varnotrek", false, 0), caller));
     }
     if (page->banner.empty()) return resources(entriesXml(page->entries, caller));
     return Reply::xml("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<resource_sections>" +

@@ -306,6 +306,13 @@ Reply loginSubmit(Model& m, const Request& r, const oauth::Verdict&) {
     return Reply::redirect(302, withParameter(next, "auth_token", *token));
 }
 
+// What the page asks for, in a player's words: the game posts runs and
+// scores; any other permission is named as asked.
+std::string permissionWords(const std::string& permission) {
+    if (permission == "publish_stream") return "post your runs, high scores and achievements to your wall";
+    return "use your account (" + permission + ")";
+}
+
 Reply permissionPage(Model& m, const Request& r, const oauth::Verdict&) {
     recordPage(m, r);
     FanbaseState& fb = m.fanbase();
@@ -330,8 +337,8 @@ Reply permissionPage(Model& m, const Request& r, const oauth::Verdict&) {
         for (const char* name : {"api_key", "session_key", "ext_perm", "next", "cancel"})
             form += hidden(name, valueOf(params, name));
         form +=
-            "<p><b>Road Works</b> would like to post to your stream (" + xmlEscape(permission) +
-            ").</p><label><input type=\"checkbox\" name=\"remember\" value=\"1\" checked> Remember my "
+            "<p><b>Varnotrek</b> would like to " + xmlEscape(permissionWords(permission)) +
+            ".</p><label><input type=\"checkbox\" name=\"remember\" value=\"1\" checked> Remember my "
             "choice</label><div class=\"actions\"><button type=\"submit\" name=\"grant\" value=\"1\">Allow"
             "</button> <button type=\"submit\" name=\"deny\" value=\"1\">Don't Allow</button></div></form>";
         return htmlReply("Request for Permission", form);

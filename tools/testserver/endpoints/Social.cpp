@@ -300,7 +300,7 @@ Reply gamerscore(Model& m, const Request& r, const oauth::Verdict& v) {
 }
 
 Reply applicationDescription(Model&, const Request& r, const oauth::Verdict&) {
-    return resources("<application_description>" + xmlElement("id", "9") + xmlElement("name", "Veltrano") +
+    return resources("<application_description>" + xmlElement("id", "9") + xmlElement("name", "Varnotrek") +
                      xmlElement("icon_url", "") + xmlElement("price", "Free") +
                      xmlElement("current_version", "1.2") + xmlElement("description_brief", "Drive on.") +
                      xmlElement("client_application_id", pathSegment(r, 1)) + "</application_description>");
@@ -422,7 +422,7 @@ Reply challengeData(Model& m, const Request& r, const oauth::Verdict& v) {
 // The game's invite definitions: "1" is the primary one, any other id
 // answers a definition of that id.
 std::string inviteDefinitionXml(const std::string& id) {
-    return "<invite_definition>" + xmlElement("id", id) + xmlElement("client_application_name", "Veltrano") +
+    return "<invite_definition>" + xmlElement("id", id) + xmlElement("client_application_name", "Varnotrek") +
            xmlElement("client_application_id", "1") +
            xmlElement("invite_identifier", id == "1" ? "primary" : "race-" + id) +
            xmlElement("invite_icon_url", "icons/invite-" + id + ".png") +
@@ -451,7 +451,7 @@ Reply invites(Model& m, const Request& r, const oauth::Verdict& v) {
                 xmlElement("id", std::to_string(invite.senderId)) +
                 xmlElement("name", m.userName(invite.senderId).value_or("Player")) + "</sender><receiver>" +
                 xmlElement("id", std::to_string(caller)) + "</receiver>" +
-                xmlElement("client_application_name", "Veltrano") +
+                xmlElement("client_application_name", "Varnotrek") +
                 xmlElement("invite_identifier", "primary") + xmlElement("user_message", invite.message) +
                 xmlElement("state", invite.viewed ? "viewed" : "unviewed") + "</invite>";
     if (flagSet(r, "mark_viewed")) m.social().markInvitesViewed(caller);
@@ -486,7 +486,7 @@ Reply inviteWebPage(Model& m, const Request& r, const oauth::Verdict& v) {
             "color:#20262e;background:#f3f0e8}h1{margin:0;padding:12px 14px;font-size:20px;color:#fff;"
             "background:#2f5f3a}p{margin:8px 14px}.message{padding:8px 10px;border:1px solid #c9c3b3;"
             "background:#fff}a[href]{color:#1d62b8}</style></head><body><h1>" +
-                sender + " invited you to Veltrano</h1><p class=\"message\">" + xmlEscape(invite.message) +
+                sender + " invited you to Varnotrek</h1><p class=\"message\">" + xmlEscape(invite.message) +
                 "</p><p>Race up an endless road that narrows and turns as you go.</p>"
                 "<p><a href=\"zaruzudiv:ignoreInvite?" +
                 id + "\">Ignore this invitation</a></p></body></html>\n",

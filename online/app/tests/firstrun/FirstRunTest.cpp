@@ -175,7 +175,7 @@ protected:
         start();
         auto* approval = waitFor<OFUserRuzezApprovalController>();
         ASSERT_NE(approval, nullptr) << "the approval screen asks first";
-        EXPECT_EQ(approval->appNameLabel()->text(), "Veltrano is ZaruZudiv Enabled!");
+        EXPECT_EQ(approval->appNameLabel()->text(), "Varnotrek is ZaruZudiv Enabled!");
         EXPECT_EQ(srv().log().entries().size(), sentBefore) << "nothing is sent before the approval";
         m_ui.tap(approval->useButton());
         EXPECT_EQ(core::UserDefaults::standard().stringForKey(ZaruZudivKeys::kUserRuzezApproval), "YES");
@@ -551,7 +551,7 @@ TEST_F(FirstRun, AnAccountMadeFromTheEmailLoginGoesOnToTheLinkingScreen) {
 }
 
 // The whole first run: after the named account the linking screen shows
-// "Now Playing Veltrano" and the switches as they stand; leaving it sends
+// "Now Playing Varnotrek" and the switches as they stand; leaving it sends
 // a setting only for a switch the player changed (turning online status
 // off also stops presence), marks the screen done, closes the frame, and
 // only then does the approval's delegate fire, once.
@@ -566,7 +566,7 @@ TEST_F(FirstRun, TheLinkingScreenEndsTheFlowAndSavesOnlyChangedSwitches) {
         int completions = 0;
         auto* link = runToLinkingScreen(completions);
         ASSERT_NE(link, nullptr);
-        EXPECT_EQ(link->appNameLabel()->text(), "Now Playing Veltrano");
+        EXPECT_EQ(link->appNameLabel()->text(), "Now Playing Varnotrek");
         EXPECT_TRUE(link->connectTwitterButton()->isEnabled());
         EXPECT_TRUE(link->connectFanbaseButton()->isEnabled());
         const bool locationBefore = link->shareLocationOriginalState();
@@ -887,9 +887,9 @@ TEST_F(FirstRun, TheWebApprovalShowsTheServicesPageOrTheNativeScreen) {
         const char* bodyClass;
         bool staysWeb;
     };
-    for (const Case& c : {Case{"Veltrano", "/web_views/simple_intro/Veltrano", nullptr, true},
+    for (const Case& c : {Case{"Varnotrek", "/web_views/simple_intro/Varnotrek", nullptr, true},
                           Case{"Zürich Rally", "/web_views/simple_intro/Z%C3%BCrich%20Rally", nullptr, true},
-                          Case{"Veltrano", "/web_views/simple_intro/Veltrano", "desktop", false}}) {
+                          Case{"Varnotrek", "/web_views/simple_intro/Varnotrek", "desktop", false}}) {
         SCOPED_TRACE(std::string(c.name) + " " + (c.bodyClass ? c.bodyClass : "portrait"));
         if (c.bodyClass)
             srv()

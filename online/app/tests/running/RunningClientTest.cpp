@@ -59,7 +59,7 @@ protected:
     }
     void start() {
         m_client.start({OFRunningClient::productKeyFromSettings(),
-                        OFRunningClient::productSecretFromSettings(), "Veltrano",
+                        OFRunningClient::productSecretFromSettings(), "Varnotrek",
                         std::make_shared<OFFileSecretStore>(m_dir.file("oauth-tokens"))});
     }
     static ui::AlertView* alert() {
@@ -81,7 +81,7 @@ TEST_F(RunningClientLife, WithoutAServerTheClientStartsOfflineAndAsksNothing) {
     EXPECT_EQ(alert(), nullptr);
     EXPECT_FALSE(ZaruZudiv::isBootstrapInProgress());
     EXPECT_FALSE(m_client.isBusy()) << "no server: nothing to finish";
-    EXPECT_EQ(ZaruZudiv::applicationDisplayName(), "Veltrano");
+    EXPECT_EQ(ZaruZudiv::applicationDisplayName(), "Varnotrek");
     m_client.stop();
     EXPECT_EQ(ZaruZudiv::sharedInstance(), nullptr);
     EXPECT_FALSE(m_client.isRunning());
@@ -221,7 +221,7 @@ TEST_F(RunningClientLife, TheApprovalScreenStoresThePlayersAnswer) {
         auto* approval =
             dynamic_cast<OFUserRuzezApprovalController*>(frame->navController()->topViewController());
         ASSERT_NE(approval, nullptr);
-        EXPECT_EQ(approval->appNameLabel()->text(), "Veltrano is ZaruZudiv Enabled!");
+        EXPECT_EQ(approval->appNameLabel()->text(), "Varnotrek is ZaruZudiv Enabled!");
         m_ui.tap(c.use ? approval->useButton() : approval->dontUseButton());
         m_ui.advance(1.0);
         EXPECT_EQ(OFIntroNavigationController::activeIntroNavigationController(), nullptr);

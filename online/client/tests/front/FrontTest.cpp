@@ -90,7 +90,7 @@ protected:
     void start(const core::Value::Dictionary& settings = {}, OFScreensPresenter* screens = nullptr) {
         OFFrontSeams seams = m_seams;
         seams.screens = screens;
-        ZaruZudiv::initialize("key", "secret", "Veltrano", settings, nullptr, std::move(seams));
+        ZaruZudiv::initialize("key", "secret", "Varnotrek", settings, nullptr, std::move(seams));
     }
     static core::UserDefaults& defaults() { return core::UserDefaults::standard(); }
 
@@ -165,7 +165,7 @@ TEST_F(Front, TheSettingsDictionaryAndItsDefaults) {
         const char* shortName;
     };
     const Case cases[] = {
-        {"none", {}, false, 0, false, 1, "Veltrano"},
+        {"none", {}, false, 0, false, 1, "Varnotrek"},
         {"all",
          {{"EnablePushNotifications", true},
           {"ZaruZudivSettingNotificationPosition", 2},
@@ -187,7 +187,7 @@ TEST_F(Front, TheSettingsDictionaryAndItsDefaults) {
         EXPECT_EQ(z.isUserGeneratedContentDisabled(), c.ugcDisabled);
         EXPECT_EQ(z.dashboardOrientation(), c.orientation);
         EXPECT_EQ(ZaruZudiv::applicationShortDisplayName(), c.shortName);
-        EXPECT_EQ(ZaruZudiv::applicationDisplayName(), "Veltrano");
+        EXPECT_EQ(ZaruZudiv::applicationDisplayName(), "Varnotrek");
         EXPECT_EQ(z.productKey(), "key");
         ZaruZudiv::shutdown();
     }

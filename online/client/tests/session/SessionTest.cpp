@@ -61,7 +61,7 @@ protected:
     // to end (when one starts).
     void launch(const core::Value::Dictionary& settings = {}) {
         auto delegates = OFDelegatesContainer::containerWithZaruZudivDelegate(&game);
-        ZaruZudiv::initialize(OFSettings::productKey(), OFSettings::productSecret(), "Veltrano", settings,
+        ZaruZudiv::initialize(OFSettings::productKey(), OFSettings::productSecret(), "Varnotrek", settings,
                               &delegates, m_seams);
         ASSERT_TRUE(waitUntil([] { return !ZaruZudiv::isBootstrapInProgress(); }))
             << "the bootstrap never ended";
@@ -392,7 +392,7 @@ TEST_F(ClientSession, ABootstrapAskedForWhileOneRunsIsDroppedWithItsDelegates) {
     presetApproval("YES");
     auto gate = srv().on(post("bootstrap.xml")).times(1).hang();
     auto delegates = OFDelegatesContainer::containerWithZaruZudivDelegate(&game);
-    ZaruZudiv::initialize(OFSettings::productKey(), OFSettings::productSecret(), "Veltrano", {}, &delegates,
+    ZaruZudiv::initialize(OFSettings::productKey(), OFSettings::productSecret(), "Varnotrek", {}, &delegates,
                           m_seams);
     ASSERT_TRUE(waitUntil([&] { return srv().log().count(post("bootstrap.xml")) == 1; }, 5));
     auto second = Recorder::make();

@@ -68,7 +68,7 @@ protected:
         core::UserDefaults::resetStandard();
         core::UserDefaults::standard().setString(ZaruZudivKeys::kUserRuzezApproval, "YES");
         auto delegates = OFDelegatesContainer::containerWithZaruZudivDelegate(&game);
-        ZaruZudiv::initialize("key", "secret", "Veltrano", {}, &delegates,
+        ZaruZudiv::initialize("key", "secret", "Varnotrek", {}, &delegates,
                               {.secretStore = std::make_shared<OFFileSecretStore>(
                                    (std::filesystem::path(dir.path()) / "tokens").string())});
         window = ui::Window::windowWithFrame(gfx::makeRect(0, 0, W, H));
@@ -192,7 +192,7 @@ TEST_F(Dashboard, TheUpgradeMessageNamesTheGameOnceAndNeverFormatsTheRest) {
     ui.advance(0.2);
     ASSERT_EQ(nav.stack.size(), 1u);
     auto& shown = dynamic_cast<OFErrorScreen&>(*nav.stack[0]);
-    EXPECT_EQ(shown.message(), "Please update Veltrano to play. %s %n %@ 100%");
+    EXPECT_EQ(shown.message(), "Please update Varnotrek to play. %s %n %@ 100%");
     EXPECT_TRUE(shown.hidesBackButton());
     OFDashboard::setActiveNavigationTarget(nullptr);
 }

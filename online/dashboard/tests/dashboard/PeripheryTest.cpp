@@ -52,7 +52,7 @@ TEST(DashboardShortcuts, ForumsNeedUserGeneratedContent) {
     setenv("VARNOTREK_ONLINE_SETTINGS", (std::filesystem::path(dir.path()) / "none.xml").c_str(), 1);
     core::UserDefaults::resetStandard();
     ZaruZudiv::initialize(
-        "key", "secret", "Veltrano", {{"ZaruZudivSettingDisableUserGeneratedContent", true}}, nullptr,
+        "key", "secret", "Varnotrek", {{"ZaruZudivSettingDisableUserGeneratedContent", true}}, nullptr,
         {.secretStore =
              std::make_shared<OFFileSecretStore>((std::filesystem::path(dir.path()) / "tokens").string())});
     EXPECT_EQ(OFDashboardShortcuts::forumsPage(), std::nullopt);

@@ -232,7 +232,7 @@ TEST_F(LargeShell, TheKeyboardLiftsTheDashboardInLandscapeAndMakesRoomInItsStack
 
 class FramedStack : public Shell {
 protected:
-    Ref<OFUser> ada = OFSampleRecords::bannerPlayer(7, "Ada", 1250, "Velocity Run", true);
+    Ref<OFUser> ada = OFSampleRecords::bannerPlayer(7, "Ada", 1250, "Varnotrek", true);
     Ref<OFUser> bo = OFSampleRecords::bannerPlayer(8, "Bo", 40, "Night Drive", false);
 
     // The root page about Ada, then a page pushed in Bo's context (animated).
@@ -368,13 +368,13 @@ TEST_F(FramedStack, ThePlayerBannerSaysWhatThePlayerPlays) {
         const char* nowPlaying;
         bool onlineLabel;
     } cases[] = {
-        {0, "Me", true, "Playing Velocity Run", false},
-        {20, "Ada", true, "playing Velocity Run", true},
-        {21, "Bo", false, "Last played Velocity Run", false},
+        {0, "Me", true, "Playing Varnotrek", false},
+        {20, "Ada", true, "playing Varnotrek", true},
+        {21, "Bo", false, "Last played Varnotrek", false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        Ref<OFUser> player = OFSampleRecords::bannerPlayer(c.id, c.name, 987, "Velocity Run", c.online);
+        Ref<OFUser> player = OFSampleRecords::bannerPlayer(c.id, c.name, 987, "Varnotrek", c.online);
         Ref<OFSamplePlayerPage> page = OFSamplePlayerPage::page();
         if (!stage.navigation()) stage.show(Screen::make().get());
         stage.navigation()->pushViewController(page.get(), false, player.get());
@@ -389,7 +389,7 @@ TEST_F(FramedStack, ThePlayerBannerSaysWhatThePlayerPlays) {
         if (c.onlineLabel) {
             EXPECT_EQ(cell->onlineStatusLabel()->text(), "ONLINE");
             EXPECT_EQ(*cell->onlineStatusLabel()->textColor(),
-                      (gfx::Color{90 / 255.0f, 180 / 255.0f, 90 / 255.0f, 1}));
+                      (gfx::Color{140 / 255.0f, 235 / 255.0f, 140 / 255.0f, 1}));
         }
         ASSERT_NE(cell->pictureFrameView(), nullptr) << "the strip holds the picture's frame";
         const float frameRight =

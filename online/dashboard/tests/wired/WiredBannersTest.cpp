@@ -53,7 +53,7 @@ protected:
         OFShellPages::registerClasses(ui::ClassRegistry::shared());  // the error screens
         OFFrontSeams seams = installed->seams();
         seams.secretStore = std::make_shared<OFFileSecretStore>(tokenStorePath());
-        ZaruZudiv::initialize(OFSettings::productKey(), OFSettings::productSecret(), "Veltrano",
+        ZaruZudiv::initialize(OFSettings::productKey(), OFSettings::productSecret(), "Varnotrek",
                               {{"ZaruZudivSettingNotificationPosition", int64_t(1)}}, nullptr,
                               std::move(seams));
         ASSERT_TRUE(waitUntil([] { return !ZaruZudiv::isBootstrapInProgress(); }));

@@ -30,7 +30,7 @@ namespace {
 using testserver::post;
 using BragOp = OFBragDelegate::Operation;
 
-constexpr const char* kGameName = "Veltrano";
+constexpr const char* kGameName = "Varnotrek";
 
 // A game's brag delegate that answers with the texts it is given.
 class ScriptedBragDelegate : public OFBragDelegate {
@@ -174,8 +174,8 @@ TEST_F(Sharing, SharingReachesThePostingPageWithTheGamesTextOrTheDefault) {
         std::optional<std::string> text, message;
         std::string expectedLine, expectedMessage;
     };
-    const std::string allDefault = "I unlocked 2 out of 6 in Veltrano.";
-    const std::string oneDefault = "I unlocked the achievement First Mile in Veltrano.";
+    const std::string allDefault = "I unlocked 2 out of 6 in Varnotrek.";
+    const std::string oneDefault = "I unlocked the achievement First Mile in Varnotrek.";
     const Case cases[] = {
         {"all, no brag operation", 0, {}, "ignored", "ignored", allDefault, ""},
         {"all, the game's text",

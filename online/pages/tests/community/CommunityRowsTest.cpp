@@ -40,7 +40,7 @@ TEST_F(CommunityRows, AChatLineGrowsWithItsTextFromItsLeastHeight) {
         bool taller;
     };
     for (const Case& c :
-         {Case{"Bo", "", "gg", "Bo", false}, Case{"Marta", "Veltrano", "gg", "Marta | ", false},
+         {Case{"Bo", "", "gg", "Bo", false}, Case{"Marta", "Varnotrek", "gg", "Marta | ", false},
           Case{"Keiko", "Harbour Run",
                "Keep left after the lighthouse, the hairpin is tighter than it looks and the kerb "
                "throws you into the oncoming lane every single time.",

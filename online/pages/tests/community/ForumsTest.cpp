@@ -110,7 +110,7 @@ TEST_F(Forums, TheSubscriptionButtonAddsAndRemovesTheThreadAndAFailureChangesNot
     EXPECT_EQ(rowTexts(),
               (std::vector<std::string>{
                   "Add To My Conversations    ",
-                  "Moderator | Welcome to the Veltrano forums! Say hello and share your best distance.",
+                  "Moderator | Welcome to the Varnotrek forums! Say hello and share your best distance.",
                   "Moderator | Tips and questions go in General, ideas for new roads in Suggestions.",
                   "Load 1 More | Showing 2 of 3"}))
         << "the leading row, then the first page of posts";
@@ -151,7 +151,7 @@ TEST_F(Forums, APostsAuthorOpensTheProfileToldThePostAndTheThread) {
     EXPECT_EQ(profile->title(), "Moderator's Profile");
     auto* reported = dynamic_cast<messaging::OFForumPost*>(profile->reportUserForumPost());
     ASSERT_NE(reported, nullptr);
-    EXPECT_EQ(reported->body, "Welcome to the Veltrano forums! Say hello and share your best distance.");
+    EXPECT_EQ(reported->body, "Welcome to the Varnotrek forums! Say hello and share your best distance.");
     EXPECT_EQ(profile->forumThreadView(), page);
 }
 

@@ -27,7 +27,7 @@ namespace {
 
 using testserver::get;
 
-constexpr const char* kGame = "Veltrano";
+constexpr const char* kGame = "Varnotrek";
 constexpr const char* kDefinitions = "client_applications/@me/achievement_definitions.xml";
 
 class AchievementList : public pagestesting::PageStage {
@@ -189,7 +189,7 @@ TEST_F(AchievementList, AnEmptyStoreSaysThereAreNoAchievementsForTheGame) {
     ASSERT_NE(page, nullptr);
     EXPECT_TRUE(page->sections().empty());
     EXPECT_EQ(page->emptyDataSetMessage(),
-              std::optional<std::string>("There are no achievements for Veltrano"));
+              std::optional<std::string>("There are no achievements for Varnotrek"));
 }
 
 TEST_F(AchievementList, AComparisonAsksTheServerAndShowsBothPlayersColumns) {

@@ -212,7 +212,7 @@ TEST_F(FanArea, TheStarChangesThePageOnlyAfterTheServersAnswer) {
     EXPECT_TRUE(page->isReviewAreaAvailable());
     ASSERT_NE(page->navigationItem()->rightBarButtonItem(), nullptr);
     EXPECT_EQ(page->navigationItem()->rightBarButtonItem()->title(), "Submit");
-    EXPECT_NE(page->descriptionLabel()->text().find("You've added Veltrano to your Favorites."),
+    EXPECT_NE(page->descriptionLabel()->text().find("You've added Varnotrek to your Favorites."),
               std::string::npos);
     EXPECT_EQ(dashboardtesting::labelsCutShort(*page->descriptionLabel()), std::vector<std::string>{})
         << "the favourite's text shows whole above the star";

@@ -97,7 +97,7 @@ TEST_F(GameProfile, TheButtonsFollowTheGamesProfileRecord) {
 
     // The server's record: leaderboards and challenges, no achievements;
     // user content is allowed. Two columns in portrait.
-    EXPECT_EQ(page->title(), "Veltrano") << "the game's whole name, not the server's short \"Trek\"";
+    EXPECT_EQ(page->title(), "Varnotrek") << "the game's whole name, not the server's short \"Trek\"";
     EXPECT_FALSE(page->usingLongButtons());
     EXPECT_EQ(panelTitles(*page), (std::vector<std::string>{"Leaderboards", "Challenges", "Forums",
                                                             "Fan Club", "Who's Playing"}));
@@ -220,7 +220,7 @@ TEST_F(GameProfile, ThePagesItsButtonsOpenNameThemselvesAndGoBackToTheGame) {
         ASSERT_NE(bar->topItem(), nullptr);
         EXPECT_EQ(bar->topItem()->title(), b.title);
         ASSERT_NE(bar->backButton(), nullptr);
-        EXPECT_EQ(bar->backButton()->titleForState(ui::ControlStateBit::Normal), "Veltrano");
+        EXPECT_EQ(bar->backButton()->titleForState(ui::ControlStateBit::Normal), "Varnotrek");
         stack->popViewControllerAnimated(false);
     }
 

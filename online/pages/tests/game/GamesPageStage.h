@@ -1,7 +1,7 @@
 #pragma once
 // The stage of the games pages' suites: the page stage with a client
 // context as the games pages see the running client (online, the signed-in
-// player, the local game "1" named "Veltrano") and the client-application
+// player, the local game "1" named "Varnotrek") and the client-application
 // and game-discovery services running against the test server. Main
 // thread only.
 #include <string>
@@ -29,7 +29,7 @@ protected:
     void SetUp() override {
         PageStage::SetUp();
         m_client.userId = std::to_string(m_user);
-        m_client.localGame = OFGameProfilePageInfo::defaultInfo("Veltrano", "Trek");
+        m_client.localGame = OFGameProfilePageInfo::defaultInfo("Varnotrek", "Trek");
         m_client.localGame->setResourceId("1");
         m_previousClient = OFClientContext::current();
         OFClientContext::setCurrent(&m_client);

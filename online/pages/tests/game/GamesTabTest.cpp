@@ -241,7 +241,7 @@ TEST_F(GamesTab, APlayersGamesHaveAllAndFavoritesTabsAndTheFriendsLine) {
     const std::vector<std::string> all = rowTexts();
     ASSERT_EQ(all.size(), 3u) << "the leading row and two games";
     EXPECT_EQ(all[0], "Ruzez Games");
-    EXPECT_EQ(all[1], "Veltrano | 2 friends have this game | 40");
+    EXPECT_EQ(all[1], "Varnotrek | 2 friends have this game | 40");
     EXPECT_EQ(all[2], "Other Road | 1 friend has this game | 40");
     testserver::LogEntry request = srv().log().only(get("profiles/:id/list_games"));
     EXPECT_EQ(request.param("only_favorites"), nullptr);
@@ -251,7 +251,7 @@ TEST_F(GamesTab, APlayersGamesHaveAllAndFavoritesTabsAndTheFriendsLine) {
     ASSERT_TRUE(waitLoaded());
     EXPECT_TRUE(page->inFavoriteTab());
     EXPECT_EQ(rowTexts(),
-              (std::vector<std::string>{"Ruzez Games", "Veltrano | 2 friends have this game | 40"}));
+              (std::vector<std::string>{"Ruzez Games", "Varnotrek | 2 friends have this game | 40"}));
     const auto lists = srv().log().all(get("profiles/:id/list_games"));
     ASSERT_EQ(lists.size(), 2u);
     EXPECT_NE(lists.back().param("only_favorites"), nullptr);
@@ -260,7 +260,7 @@ TEST_F(GamesTab, APlayersGamesHaveAllAndFavoritesTabsAndTheFriendsLine) {
     ASSERT_TRUE(waitLoaded());
     EXPECT_EQ(rowTexts().size(), 3u);
 
-    tapRow(1);  // "Veltrano": the player has it
+    tapRow(1);  // "Varnotrek": the player has it
     ASSERT_NE(waitForTopPage<OFGameProfileController>(), nullptr) << "an owned game opens its profile";
 }
 

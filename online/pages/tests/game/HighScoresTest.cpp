@@ -173,7 +173,7 @@ TEST_F(HighScores, BothPagesAreAskedAtOnceAndRowsShowOnlyWhenBothHaveAnswered) {
 
 TEST_F(HighScores, TheShareRowUnderTheOwnScoreOpensThePostingPageFilledIn) {
     clienttesting::TestContext session;
-    session.localGame = OFGameProfilePageInfo::defaultInfo("Veltrano", "Trek");
+    session.localGame = OFGameProfilePageInfo::defaultInfo("Varnotrek", "Trek");
     clienttesting::CurrentContext current(session);
     registerRunning(OFUsersCredentialService::make(parts()));
     registerRunning(OFSocialNotificationService::make(parts()));
@@ -193,7 +193,7 @@ TEST_F(HighScores, TheShareRowUnderTheOwnScoreOpensThePostingPageFilledIn) {
         std::string line, message;
     };
     const Case cases[] = {
-        {"the default text", nullptr, "I scored 900 on the Longest Drive leaderboard in Veltrano.", ""},
+        {"the default text", nullptr, "I scored 900 on the Longest Drive leaderboard in Varnotrek.", ""},
         {"the game's text", &gameText, "Top that on Longest Drive!", "rematch?"},
     };
     core::Ref<OFHighScoreController> page = showScores();
@@ -373,7 +373,7 @@ TEST_F(HighScores, ATapOnAPlayersRowOpensTheirProfileAndPopRestoresTheLocalPlaye
 }
 
 TEST_F(HighScores, TheLeaderboardListOpensTheTappedBoardsScoresForTheSameGame) {
-    core::Ref<OFGameProfilePageInfo> game = OFGameProfilePageInfo::defaultInfo("Veltrano", "veltrano");
+    core::Ref<OFGameProfilePageInfo> game = OFGameProfilePageInfo::defaultInfo("Varnotrek", "varnotrek");
     game->setResourceId("1");
     core::Ref<ui::ViewController> made = OFDashboard::loadController("Leaderboard");
     auto* list = dynamic_cast<OFLeaderboardController*>(made.get());
@@ -427,11 +427,11 @@ TEST_F(HighScores, AGameWithoutLeaderboardsSaysSoWithItsName) {
     list->setFetch([](const std::string&, const std::string&, const OFDelegate& success, const OFDelegate&) {
         success.invoke(OFPaginatedSeries::paginatedSeries().get());
     });
-    list->setGameProfileInfo(OFGameProfilePageInfo::defaultInfo("Veltrano", "veltrano").get());
+    list->setGameProfileInfo(OFGameProfilePageInfo::defaultInfo("Varnotrek", "varnotrek").get());
     show(list);
     ASSERT_TRUE(waitLoaded());
     EXPECT_EQ(list->emptyDataSetMessage(),
-              std::optional<std::string>("There are no leaderboards for Veltrano"));
+              std::optional<std::string>("There are no leaderboards for Varnotrek"));
 }
 
 }  // namespace
@@ -461,7 +461,7 @@ protected:
     void SetUp() override {
         HighScores::SetUp();
         registerRunning(OFCloudStorageService::make(parts()));  // the blob host's downloads
-        context.localGame = OFGameProfilePageInfo::defaultInfo("Veltrano", "Trek");
+        context.localGame = OFGameProfilePageInfo::defaultInfo("Varnotrek", "Trek");
         context.localGame->setResourceId("7");
         srv().putFile("blob", kBoDataPath,
                       testserver::Reply::raw(OFCompressableData::serializedDataFromData(boData)));

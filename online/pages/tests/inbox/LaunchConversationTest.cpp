@@ -49,7 +49,7 @@ protected:
         OFFrontSeams seams = m_installed->seams();
         seams.approval = nullptr;  // approved already; no first-run screen over the dashboard
         seams.secretStore = std::make_shared<OFFileSecretStore>(tokenStorePath());
-        ZaruZudiv::initialize(OFSettings::productKey(), OFSettings::productSecret(), "Veltrano", {}, nullptr,
+        ZaruZudiv::initialize(OFSettings::productKey(), OFSettings::productSecret(), "Varnotrek", {}, nullptr,
                               std::move(seams));
         ASSERT_TRUE(waitUntil([] { return !ZaruZudiv::isBootstrapInProgress(); }));
         ASSERT_TRUE(ZaruZudiv::isOnline());

@@ -468,7 +468,7 @@ TEST_F(Invites, ReceivedInvitationsLowerTheUnreadCountNeverBelowZero) {
                       std::optional<std::string>("You have no unviewed game invitations at this time."));
         } else {
             EXPECT_NE(list->navigationItem()->rightBarButtonItem(), nullptr);
-            EXPECT_EQ(rowTexts()[0], "Veltrano | Invited by Bo | Race me");
+            EXPECT_EQ(rowTexts()[0], "Varnotrek | Invited by Bo | Race me");
         }
     }
 }
@@ -486,7 +486,7 @@ TEST_F(Invites, ASwipeIgnoresAndARefusedIgnoreBringsTheRowBack) {
     ASSERT_TRUE(
         waitForTop([&] { return srv().log().count(put("invites/" + std::to_string(first) + "/ignore")); }));
     EXPECT_EQ(srv().model().social().invitesOf(m_user).size(), 1u);
-    EXPECT_EQ(rowTexts()[0], "Veltrano | Invited by Bo | Again");
+    EXPECT_EQ(rowTexts()[0], "Varnotrek | Invited by Bo | Again");
 
     srv().on(put("invites/:id/ignore")).times(1).reply(Reply::status(500));
     const size_t listings = srv().log().count(get("invites.xml"));
@@ -494,7 +494,7 @@ TEST_F(Invites, ASwipeIgnoresAndARefusedIgnoreBringsTheRowBack) {
                                       ui::IndexPath{0, 0});
     ASSERT_TRUE(waitForTop([&] { return srv().log().count(get("invites.xml")) > listings; }));
     ASSERT_TRUE(waitLoaded());
-    EXPECT_EQ(rowTexts()[0], "Veltrano | Invited by Bo | Again") << "the server still has it";
+    EXPECT_EQ(rowTexts()[0], "Varnotrek | Invited by Bo | Again") << "the server still has it";
 }
 
 TEST_F(Invites, ARowOpensTheInvitationWhoseIgnoreLinkIgnoresAndGoesBack) {

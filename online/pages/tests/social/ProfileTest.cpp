@@ -223,7 +223,7 @@ TEST_F(SocialPages, WhosPlayingListsTheFriendsWhoPlayAndARowOpensTheirProfile) {
     for (int section = 0; section < static_cast<int>(list->sections().size()); ++section)
         for (const std::string& row : rowTexts(section)) rows.push_back(row);
     ASSERT_EQ(rows.size(), 1u);
-    EXPECT_EQ(rows[0], "Bob | Last played Veltrano | 250 | 0");
+    EXPECT_EQ(rows[0], "Bob | Last played Varnotrek | 250 | 0");
 
     // Each section's header names it (the empty "Online Now" shows none).
     std::vector<std::string> titles;
@@ -306,7 +306,7 @@ TEST_F(SocialPages, AFriendsPresenceChangeReloadsTheListWhileItShows) {
 core::Ref<OFUser> playerWith(bool online) {
     core::Ref<OFUser> user = userRecord(7, "Dee");
     user->setText("online", online ? "true" : "false");
-    user->setText("last_played_game_name", "Veltrano");
+    user->setText("last_played_game_name", "Varnotrek");
     user->setText("gamer_score", "1200");
     return user;
 }
@@ -322,12 +322,12 @@ TEST(UserRowTexts, StatusLineAndOnlineLabel) {
         bool playingOnlineShown;
     };
     const Case cases[] = {
-        {"another player offline", false, false, "Last played Veltrano", false, "Last played Veltrano",
+        {"another player offline", false, false, "Last played Varnotrek", false, "Last played Varnotrek",
          false},
-        {"another player online", false, true, "playing Veltrano", true, "Playing Veltrano", true},
-        {"the local player offline", true, false, "You are playing Veltrano", false, "Playing Veltrano",
+        {"another player online", false, true, "playing Varnotrek", true, "Playing Varnotrek", true},
+        {"the local player offline", true, false, "You are playing Varnotrek", false, "Playing Varnotrek",
          true},
-        {"the local player online", true, true, "playing Veltrano", true, "Playing Veltrano", true},
+        {"the local player online", true, true, "playing Varnotrek", true, "Playing Varnotrek", true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -383,10 +383,10 @@ TEST_F(SocialPages, TheUserRowsFromTheirFilesShowTheRecord) {
         const char* texts;  // the visible labels, in view order
     };
     const Case cases[] = {
-        {"User", false, "Dee | Last played Veltrano | 1200"},
-        {"User", true, "Dee | ONLINE | playing Veltrano | 1200"},
-        {"SelectableUser", false, "Dee | Last played Veltrano | 1200"},
-        {"WhosPlaying", true, "Dee | ONLINE | Playing Veltrano | 340 | 1200"},
+        {"User", false, "Dee | Last played Varnotrek | 1200"},
+        {"User", true, "Dee | ONLINE | playing Varnotrek | 1200"},
+        {"SelectableUser", false, "Dee | Last played Varnotrek | 1200"},
+        {"WhosPlaying", true, "Dee | ONLINE | Playing Varnotrek | 340 | 1200"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.cell) + (c.online ? " online" : " offline"));

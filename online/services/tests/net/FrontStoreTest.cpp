@@ -45,7 +45,7 @@ protected:
         KernelNet::TearDown();
     }
     void launch() {
-        ZaruZudiv::initialize(OFSettings::productKey(), OFSettings::productSecret(), "Veltrano", {}, nullptr,
+        ZaruZudiv::initialize(OFSettings::productKey(), OFSettings::productSecret(), "Varnotrek", {}, nullptr,
                               m_seams);
         ASSERT_TRUE(waitUntil([] { return !ZaruZudiv::isBootstrapInProgress(); }));
         ASSERT_TRUE(ZaruZudiv::isSuccessfullyBootstrapped());

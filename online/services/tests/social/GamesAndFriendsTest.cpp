@@ -337,7 +337,7 @@ TEST_F(GamesAndFriends, TheLocalGamesProfileIsAnsweredWithoutARequest) {
     EXPECT_EQ(info->gameProfilePageInfo->suggestionsForumId(), "77");
     EXPECT_TRUE(info->gameProfilePageInfo->isLocalGameInfo(context.localGame.get())) << "the same id";
 
-    auto fallback = OFGameProfilePageInfo::defaultInfo("Veltrano", "Trek");
+    auto fallback = OFGameProfilePageInfo::defaultInfo("Varnotrek", "Trek");
     EXPECT_EQ(fallback->suggestionsForumId(), "0");
     EXPECT_TRUE(fallback->ownedByLocalPlayer());
     EXPECT_EQ(fallback->shortName(), "Trek");

@@ -355,14 +355,14 @@ TEST_F(OfflineStore, TheConfigurationFileIsReadOncePerModificationTime) {
 TEST_F(OfflineStore, TheConfigurationsGameProfileBecomesTheLocalGamesProfile) {
     const fs::path config = m_folder / "zaruzudiv_offline_config.xml";
     std::ofstream(config)
-        << "<resources><game_profile_page_info><name>Veltrano</name><short_name>Velt</short_name>"
+        << "<resources><game_profile_page_info><name>Varnotrek</name><short_name>Velt</short_name>"
            "<has_leaderboards>true</has_leaderboards></game_profile_page_info>"
            "<offline><leaderboards><leaderboard><id>3</id><name>Distance</name><active>1</active>"
            "<visible>1</visible></leaderboard></leaderboards></offline></resources>";
     ASSERT_EQ(state.localGame, nullptr);
     start(config.string());
     ASSERT_NE(state.localGame, nullptr);
-    EXPECT_EQ(state.localGame->textOr("name"), "Veltrano");
+    EXPECT_EQ(state.localGame->textOr("name"), "Varnotrek");
     EXPECT_EQ(state.localGame->textOr("short_name"), "Velt");
     EXPECT_EQ(RawDb(dbPath()).rows("SELECT id FROM leaderboards"), std::vector<std::string>{"3"});
 }

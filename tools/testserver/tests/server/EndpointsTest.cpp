@@ -113,13 +113,13 @@ TEST_F(TestServerEndpoints, APlayerLoggedInFromTheGamePlaysItAndHisRecordsSaySo)
     Credentials c = bootstrap("DEVICE-G");
     const std::string me = between(lastBootstrap_, "<user><id>", "</id>");
     EXPECT_EQ(between(lastBootstrap_, "<last_played_game_id>", "</"), "1") << lastBootstrap_;
-    EXPECT_EQ(between(lastBootstrap_, "<last_played_game_name>", "</"), "Veltrano");
+    EXPECT_EQ(between(lastBootstrap_, "<last_played_game_name>", "</"), "Varnotrek");
     const auto body = [&](const std::string& path) {
         const selftest::Outcome o = load(signedRequest("GET", api(path), {}, c, now()));
         EXPECT_EQ(o.status, 200) << path << "\n" << o.body;
         return o.body;
     };
-    EXPECT_EQ(between(body("users/" + me + "/"), "<last_played_game_name>", "</"), "Veltrano");
+    EXPECT_EQ(between(body("users/" + me + "/"), "<last_played_game_name>", "</"), "Varnotrek");
     const std::string profile = body("profiles/" + me + "/");
     const std::string games = profile.substr(profile.find("<identifier>games</identifier>"));
     EXPECT_EQ(between(games, "<total_entries>", "</"), "1") << profile;
@@ -583,7 +583,7 @@ TEST_F(TestServerEndpoints, TheSampleWebPagesAnswerSignedAndTheWebNavigationSite
     } pages[] = {{"help.iphone", "href=\"zaruzudiv:push?Leaderboard\""},
                  {"help.iphone", "href=\"zaruzudiv:push?FeaturedGames\""},
                  {"help/faq.iphone", "<h1>Questions and answers</h1>"},
-                 {"client_applications/1/application_descriptions.iphone", "<h1>Veltrano</h1>"},
+                 {"client_applications/1/application_descriptions.iphone", "<h1>Varnotrek</h1>"},
                  {"featured_apps_by_dev.iphone", "zaruzudiv:ipurchase?2"}};
     for (const auto& p : pages) {
         selftest::Outcome o = load(signedRequest("GET", api(p.path), {{"landscape", "0"}}, c, now()));

@@ -352,11 +352,11 @@ TEST_F(TestServerGameTab, WhoIsPlayingListsTheFollowedPlayersOfThatGameWithTheir
     EXPECT_EQ(body.find("<game_player>"), std::string::npos);
     // Each player's row names the game he last played; one who plays none
     // has no such field (the client then leaves the line out).
-    EXPECT_EQ(textsOf(body, "last_played_game_name"), (std::vector<std::string>{"Veltrano", "Veltrano"}));
+    EXPECT_EQ(textsOf(body, "last_played_game_name"), (std::vector<std::string>{"Varnotrek", "Varnotrek"}));
     body =
         get("users.xml", {{"scope", "people-of-interest"}, {"user_id", "me"}, {"not_sectioned", "yes"}}, me_);
     EXPECT_EQ(textsOf(body, "last_played_game_name"),
-              (std::vector<std::string>{"Veltrano", "Other Road", "Veltrano"}));
+              (std::vector<std::string>{"Varnotrek", "Other Road", "Varnotrek"}));
     model().social().follow(tester_, model().addUser("Dee"));
     body =
         get("users.xml", {{"scope", "people-of-interest"}, {"user_id", "me"}, {"not_sectioned", "yes"}}, me_);

@@ -34,7 +34,7 @@ TEST_F(TestServerGames, TheIndexPutsItsBannerInASectionOfItsOwn) {
     const std::string racing = get("game_discovery_categories/racing.xml", {{"page", "1"}});
     EXPECT_EQ(racing.find("resource_section"), std::string::npos) << "a page without a banner is a flat list";
     EXPECT_EQ(elementTextsOf(racing, "user_has_game"), (std::vector<std::string>{"1", "0", "0", "0"}))
-        << "the caller owns only Veltrano";
+        << "the caller owns only Varnotrek";
 
     const std::string unknown = get("game_discovery_categories/sampler.xml", {{"orientation", "landscape"}});
     EXPECT_EQ(elementTextsOf(unknown, "image_url"), (std::vector<std::string>{"banner-landscape.png"}));
@@ -92,7 +92,7 @@ TEST_F(TestServerGames, FavouritesFollowTheReviewsPosted) {
     const auto favourites = [&](const std::string& who) {
         return elementTextsOf(get("profiles/" + who + "/list_games", {{"only_favorites", "1"}}), "name");
     };
-    EXPECT_EQ(favourites("me"), (std::vector<std::string>{"Veltrano"})) << "the seed";
+    EXPECT_EQ(favourites("me"), (std::vector<std::string>{"Varnotrek"})) << "the seed";
     EXPECT_EQ(elementTextsOf(get("profiles/me/list_games"), "friends_with_app"),
               (std::vector<std::string>{"2", "1"}));
 
@@ -100,7 +100,7 @@ TEST_F(TestServerGames, FavouritesFollowTheReviewsPosted) {
         "POST", "client_applications/2/users/review.xml",
         {{"client_application_user[review]", "Good ferries"}, {"client_application_user[favorite]", "1"}});
     ASSERT_EQ(posted.status, 200) << posted.body;
-    EXPECT_EQ(favourites("me"), (std::vector<std::string>{"Veltrano", "Other Road"}));
+    EXPECT_EQ(favourites("me"), (std::vector<std::string>{"Varnotrek", "Other Road"}));
     const std::string kept = get("client_applications/2/users/me.xml");
     EXPECT_EQ(elementTextsOf(kept, "favorite"), (std::vector<std::string>{"1"}));
     EXPECT_EQ(elementTextsOf(kept, "review"), (std::vector<std::string>{"Good ferries"}));
@@ -108,7 +108,7 @@ TEST_F(TestServerGames, FavouritesFollowTheReviewsPosted) {
     posted =
         send("POST", "client_applications/2/users/review.xml", {{"client_application_user[favorite]", "0"}});
     ASSERT_EQ(posted.status, 200);
-    EXPECT_EQ(favourites("me"), (std::vector<std::string>{"Veltrano"}));
+    EXPECT_EQ(favourites("me"), (std::vector<std::string>{"Varnotrek"}));
     EXPECT_EQ(elementTextsOf(get("client_applications/2/users/me.xml"), "review"),
               (std::vector<std::string>{"Good ferries"}))
         << "unmarking keeps the review";

@@ -42,7 +42,7 @@ TEST_F(TestServerProfile, TheProfileCountsWhomThePlayerFollowsAndTheGamesHePlays
     EXPECT_EQ(elementTextsOf(ann, "total_entries"), (std::vector<std::string>{"2", "3"}));
     // Friends as the caller sees them, then the games by name.
     EXPECT_EQ(elementTextsOf(ann, "name"),
-              (std::vector<std::string>{"Tester", "Bob", "Veltrano", "Other Road", "Game 70"}));
+              (std::vector<std::string>{"Tester", "Bob", "Varnotrek", "Other Road", "Game 70"}));
 
     const std::string bob = profileOf(bob_);
     EXPECT_EQ(elementTextsOf(bob, "total_entries"), (std::vector<std::string>{"0", "0"}));

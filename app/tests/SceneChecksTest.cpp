@@ -1,0 +1,146 @@
+// What a player reads on every registered scene: each text stands out from
+// what is behind it, and no control, picture or text is cut by its list's or
+// window's edge or drawn over by a control (ScreenChecks.h); the checks
+// themselves on small screens that show each fault.
+#include <gtest/gtest.h>
+
+#include <set>
+#include <string>
+
+#include "app/AppScenes.h"
+#include "app/tests/ScreenChecks.h"
+#include "engine/testing/UiStage.h"
+#include "game/Menu.h"
+#include "game/testing/RecordingOnline.h"
+#include "game/testing/RecordingSound.h"
+#include "platform/core/testing/BuildAssets.h"
+#include "platform/core/testing/ChildTest.h"
+#include "platform/core/testing/TempDir.h"
+#include "platform/ui/controls/Label.h"
+#include "platform/ui/controls/Switch.h"
+#include "platform/ui/testing/Driver.h"
+#include "platform/ui/views/Window.h"
+
+namespace {
+
+constexpr gfx::Size kScreen{320, 480};
+
+std::string joined(const std::vector<std::string>& lines) {
+    std::string all;
+    for (const std::string& line : lines) all += line + "\n";
+    return all;
+}
+
+TEST(ScreenChecks, ContrastFollowsRelativeLuminance) {
+    const struct {
+        gfx::Color a, b;
+        double ratio;
+    } cases[] = {
+        {gfx::Color::black(), gfx::Color::white(), 21.0},
+        {gfx::Color::white(), gfx::Color::white(), 1.0},
+        {{0.4667f, 0.4667f, 0.4667f, 1}, gfx::Color::white(), 4.48},  // #777 on white: just short
+        {{0.1f, 0.15f, 0.35f, 1}, gfx::Color::black(), 1.47},          // black on navy
+    };
+    for (const auto& c : cases) {
+        EXPECT_NEAR(scenechecks::contrastRatio(c.a, c.b), c.ratio, 0.05) << c.a.toString() << c.b.toString();
+        EXPECT_DOUBLE_EQ(scenechecks::contrastRatio(c.a, c.b), scenechecks::contrastRatio(c.b, c.a));
+    }
+}
+
+// A window of navy rows with a label each way, and a switch in a clipping
+// list: the checks name exactly the faults.
+TEST(ScreenChecks, NameUnreadableCutAndOverdrawnViews) {
+    ui::testing::Driver driver;
+    auto window = ui::Window::windowWithFrame(gfx::makeRect(0, 0, 320, 480));
+    window->setBackgroundColor(ui::Color::colorWithRed(0.1f, 0.15f, 0.35f, 1));
+    window->makeKeyAndVisible();
+    const auto addLabel = [&](const char* text, float y, gfx::Color colour) {
+        auto label = ui::Label::labelWithFrame(gfx::makeRect(10, y, 200, 30));
+        label->setText(text);
+        label->setTextColor(colour);
+        window->addSubview(label.get());
+        return label;
+    };
+    addLabel("black on navy", 10, gfx::Color::black());
+    addLabel("white on navy", 50, gfx::Color::white());
+    auto list = ui::View::viewWithFrame(gfx::makeRect(0, 100, 300, 100));
+    list->setClipsToBounds(true);
+    window->addSubview(list.get());
+    auto cutSwitch = ui::Switch::switchWithFrame(gfx::makeRect(250, 10, 94, 27));
+    list->addSubview(cutSwitch.get());
+    auto tries = ui::Label::labelWithFrame(gfx::makeRect(10, 60, 100, 30));
+    tries->setText("3 tries");
+    tries->setTextColor(gfx::Color::white());
+    list->addSubview(tries.get());
+    auto overSwitch = ui::Switch::switchWithFrame(gfx::makeRect(20, 60, 94, 27));
+    list->addSubview(overSwitch.get());
+    driver.frame();
+
+    const std::vector<std::string> unreadable =
+        scenechecks::unreadableTexts(ui::Application::sharedApplication(), driver, kScreen);
+    // The text under the switch shows none of its pixels: the overdraw check names it.
+    ASSERT_EQ(unreadable.size(), 1u) << joined(unreadable);
+    EXPECT_NE(unreadable[0].find("\"black on navy\": contrast 1.47:1"), std::string::npos) << unreadable[0];
+
+    const std::vector<std::string> cut = scenechecks::cutOrOverdrawn(ui::Application::sharedApplication(), kScreen);
+    ASSERT_EQ(cut.size(), 2u) << joined(cut);
+    EXPECT_NE(cut[0].find("cut by the right edge"), std::string::npos) << cut[0];
+    EXPECT_NE(cut[1].find("\"3 tries\" overdrawn by"), std::string::npos) << cut[1];
+    window->setHidden(true);
+}
+
+// Scenes with faults the checks find that are not mended yet. Each is still
+// checked and must still fail, so the list only shrinks: a scene mended
+// comes off it.
+const std::set<std::string> kStillOpen = {
+    "ui-popover",          // a contact's company in grey on the popover's grey
+    "web-select",          // the select's rows
+    "ui-form",             // the demo form's Send button
+    "ui-controls",         // the segmented control's unselected segment
+    "dashboard-test",      // the segmented header's art past the frame's edge
+    "dashboard-test-landscape",
+    "dashboard-played-games",
+    "dashboard-friends",
+    "dashboard-challenges",
+    "banner-challenge",    // the text runs under the disclosure arrow
+    "dashboard-loading",   // the last row under the loading bar
+    "dashboard-error-dead-end",
+    "dashboard-my-page",
+    "dashboard-chat-room-instances",
+    "friend-import",
+};
+
+// Every registered scene, as CI's pictures show it (60 frames: slides and
+// fades settled), passes both checks.
+TEST(SceneChecks, EveryTextIsReadableAndNothingIsCut) {
+    VT_RUN_ALONE();  // pictures cached by the other tests' stand-ins would show instead of the bundle's
+    core::testing::TempDir documents;
+    setenv("VARNOTREK_DOCUMENTS", documents.path().c_str(), 1);
+    core::testing::useBuildAssetsAsMainBundle();
+    game::testing::RecordingSound sound;
+    game::testing::RecordingOnline online;
+    game::Menu::setSplashShown(false);
+    app::SceneRegistry scenes;
+    app::registerAppScenes(scenes);
+    for (const app::SceneEntry& entry : scenes.entries()) {
+        SCOPED_TRACE(entry.name);
+        enginetest::UiStage stage;
+        core::Ref<CCScene> scene = entry.make();
+        ASSERT_TRUE(scene);
+        stage.director()->runWithScene(scene);
+        for (int i = 0; i < 60; ++i) stage.frame();
+        const ui::Application& application = ui::Application::sharedApplication();
+        const std::string unreadable = joined(scenechecks::unreadableTexts(application, stage.ui(), kScreen));
+        const std::string cut = joined(scenechecks::cutOrOverdrawn(application, kScreen));
+        if (kStillOpen.count(entry.name)) {
+            EXPECT_NE(unreadable + cut, "") << "mended: take it off the list of open scenes";
+            continue;
+        }
+        EXPECT_EQ(unreadable, "");
+        EXPECT_EQ(cut, "");
+    }
+    game::Menu::setSplashShown(false);
+    unsetenv("VARNOTREK_DOCUMENTS");
+}
+
+}  // namespace

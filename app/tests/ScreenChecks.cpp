@@ -1,0 +1,231 @@
+#include "app/tests/ScreenChecks.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+
+#include "app/TapTarget.h"
+#include "platform/core/Format.h"
+#include "platform/ui/controls/Button.h"
+#include "platform/ui/controls/Control.h"
+#include "platform/ui/controls/Label.h"
+#include "platform/ui/images/ImageView.h"
+#include "platform/ui/views/Window.h"
+
+namespace scenechecks {
+namespace {
+
+// Points a rectangle may reach past an edge for rounding.
+constexpr float kEdgeSlack = 0.5f;
+// Points a control may cross a text's rectangle by (a rule along a row's
+// edge meets the line's leading, not its letters).
+constexpr float kOverdrawSlack = 3;
+// Share of a text's pixels that must give the contrast against what is
+// behind them (the rest may fall on a rim or an outline it crosses).
+constexpr double kReadableShare = 0.8;
+// Channel levels a text's pixel differs by from the frame without it.
+constexpr int kDrawnLevels = 8;
+
+double linearChannel(float c) {
+    const double v = std::clamp(double(c), 0.0, 1.0);
+    return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+}
+
+gfx::Color fromRgba(uint32_t rgba) {
+    return {float((rgba >> 24) & 0xFF) / 255.f, float((rgba >> 16) & 0xFF) / 255.f,
+            float((rgba >> 8) & 0xFF) / 255.f, 1.f};
+}
+
+bool differs(uint32_t a, uint32_t b) {
+    for (int shift = 8; shift < 32; shift += 8)
+        if (std::abs(int((a >> shift) & 0xFF) - int((b >> shift) & 0xFF)) > kDrawnLevels) return true;
+    return false;
+}
+
+gfx::Color blended(const gfx::Color& over, float alpha, const gfx::Color& under) {
+    const auto mix = [alpha](float a, float b) { return a * alpha + b * (1 - alpha); };
+    return {mix(over.r, under.r), mix(over.g, under.g), mix(over.b, under.b), 1.f};
+}
+
+// The view's alpha times its ancestors'.
+float effectiveAlpha(const ui::View& view) {
+    float alpha = 1;
+    for (const ui::View* v = &view; v; v = v->superview()) alpha *= v->alpha();
+    return alpha;
+}
+
+const ui::Window* windowOf(const ui::View& view) {
+    const ui::View* root = &view;
+    while (root->superview()) root = root->superview();
+    return dynamic_cast<const ui::Window*>(root);
+}
+
+// `rect` of the view's bounds in screen points.
+gfx::Rect onScreen(const ui::View& view, const gfx::Rect& rect) {
+    const gfx::Rect inRoot = view.convertRectToView(rect, nullptr);
+    const ui::Window* window = windowOf(view);
+    const gfx::Point origin = window ? window->frame().origin : gfx::kPointZero;
+    return inRoot.offsetBy(origin.x, origin.y);
+}
+
+// What the view may show of itself: the screen within every clipping
+// ancestor (the lists it scrolls in), in screen points.
+gfx::Rect visibleArea(const ui::View& view, gfx::Size screen) {
+    gfx::Rect area = gfx::makeRect(0, 0, screen.width, screen.height);
+    if (const ui::Window* window = windowOf(view)) area = area.intersection(onScreen(*window, window->bounds()));
+    for (const ui::View* v = view.superview(); v; v = v->superview())
+        if (v->clipsToBounds()) area = area.intersection(onScreen(*v, v->bounds()));
+    return area;
+}
+
+// The seen views of the visible windows, back to front.
+template <class Visit>
+void eachSeenView(const ui::View& view, Visit&& visit) {
+    if (view.isHidden() || view.alpha() <= 0.01f) return;
+    visit(view);
+    for (const auto& subview : view.subviews()) eachSeenView(*subview, visit);
+}
+
+template <class Visit>
+void eachSeenViewOnScreen(const ui::Application& application, Visit&& visit) {
+    for (const ui::Window* window : application.windows()) eachSeenView(*window, visit);
+}
+
+const ui::Label* textLabel(const ui::View& view) {
+    const auto* label = dynamic_cast<const ui::Label*>(&view);
+    return label && !label->text().empty() ? label : nullptr;
+}
+
+// The rectangle the label's text takes, in screen points, within what it may show.
+gfx::Rect drawnTextRect(const ui::Label& label, gfx::Size screen) {
+    const gfx::Rect text = label.textRectForBounds(label.bounds(), label.numberOfLines());
+    return onScreen(label, text).intersection(visibleArea(label, screen));
+}
+
+// A custom button with nothing of its own to draw: a tap area laid over a
+// text (a name that opens its page), which covers nothing.
+bool drawsNothing(const ui::View& view) {
+    const auto* button = dynamic_cast<const ui::Button*>(&view);
+    const bool clear = !button || !button->backgroundColor() || button->backgroundColor()->rgba().a < 0.01f;
+    return button && button->buttonType() == ui::ButtonType::Custom && !button->currentTitle() &&
+           !button->currentImage() && !button->currentBackgroundImage() && clear;
+}
+
+// Controls and pictures: what a player reads or touches besides texts.
+bool isControlOrPicture(const ui::View& view) {
+    if (dynamic_cast<const ui::Control*>(&view)) return !drawsNothing(view);
+    const auto* picture = dynamic_cast<const ui::ImageView*>(&view);
+    return picture && picture->image();
+}
+
+std::string named(const ui::View& view) {
+    ui::DumpInfo info;
+    view.describeForDump(info);
+    std::string name = view.className();
+    if (!view.debugName().empty()) name += " " + view.debugName();
+    if (info.text) name += " " + ui::quotedForDump(*info.text);
+    return name;
+}
+
+}  // namespace
+
+double relativeLuminance(const gfx::Color& colour) {
+    return 0.2126 * linearChannel(colour.r) + 0.7152 * linearChannel(colour.g) + 0.0722 * linearChannel(colour.b);
+}
+
+double contrastRatio(const gfx::Color& a, const gfx::Color& b) {
+    const double la = relativeLuminance(a), lb = relativeLuminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+std::vector<std::string> unreadableTexts(const ui::Application& application, ui::testing::Driver& driver,
+                                         gfx::Size screen) {
+    struct Checked {
+        ui::Label* label;
+        gfx::Rect area;
+        gfx::Color colour;
+        float alpha;
+    };
+    std::vector<Checked> checked;
+    eachSeenViewOnScreen(application, [&](const ui::View& view) {
+        const ui::Label* label = textLabel(view);
+        if (!label) return;
+        const gfx::Rect area = drawnTextRect(*label, screen);
+        if (area.isNull() || area.width() < 1 || area.height() < 1) return;
+        const gfx::Color colour = label->currentTextColor();
+        checked.push_back({const_cast<ui::Label*>(label), area, colour, colour.a * effectiveAlpha(*label)});
+    });
+    // The frame as shown, then again without the labels: the pixels that
+    // change are the texts' own, and the second frame holds what is behind them.
+    const auto pixelsOf = [&driver](const gfx::Rect& area) {
+        std::vector<uint32_t> pixels;
+        for (float y = std::floor(area.minY()) + 0.5f; y < area.maxY(); y += 1)
+            for (float x = std::floor(area.minX()) + 0.5f; x < area.maxX(); x += 1)
+                pixels.push_back(driver.pixel(x, y));
+        return pixels;
+    };
+    std::vector<std::vector<uint32_t>> shown;
+    for (const Checked& c : checked) shown.push_back(pixelsOf(c.area));
+    for (const Checked& c : checked) c.label->setHidden(true);
+    driver.frame();
+    std::vector<std::string> failures;
+    for (size_t i = 0; i < checked.size(); ++i) {
+        const Checked& c = checked[i];
+        const std::vector<uint32_t> behind = pixelsOf(c.area);
+        std::vector<double> ratios;
+        for (size_t p = 0; p < behind.size() && p < shown[i].size(); ++p) {
+            if (!differs(shown[i][p], behind[p])) continue;
+            const gfx::Color under = fromRgba(behind[p]);
+            ratios.push_back(contrastRatio(blended(c.colour, c.alpha, under), under));
+        }
+        if (ratios.empty()) continue;  // nothing of it drawn: covered, or the overdraw check's case
+        std::sort(ratios.begin(), ratios.end());
+        const double ratio = ratios[size_t(double(ratios.size()) * (1 - kReadableShare))];
+        if (ratio < kMinimumContrast)
+            failures.push_back(core::format("%s: contrast %.2f:1 at %s", named(*c.label).c_str(), ratio,
+                                            gfx::toString(c.area).c_str()));
+    }
+    for (const Checked& c : checked) c.label->setHidden(false);
+    driver.frame();
+    return failures;
+}
+
+std::vector<std::string> cutOrOverdrawn(const ui::Application& application, gfx::Size screen) {
+    std::vector<std::string> failures;
+    std::vector<const ui::View*> covering;
+    eachSeenViewOnScreen(application, [&](const ui::View& view) {
+        if (isControlOrPicture(view)) covering.push_back(&view);
+        if (!isControlOrPicture(view) && !textLabel(view)) return;
+        const ui::Label* label = textLabel(view);
+        const gfx::Rect frame = label ? onScreen(view, label->textRectForBounds(view.bounds(), label->numberOfLines()))
+                                      : onScreen(view, view.bounds());
+        const gfx::Rect area = visibleArea(view, screen);
+        if (frame.isEmpty() || !frame.intersects(area)) return;  // scrolled away
+        const bool cutLeft = frame.minX() < area.minX() - kEdgeSlack;
+        const bool cutRight = frame.maxX() > area.maxX() + kEdgeSlack;
+        if (cutLeft || cutRight)
+            failures.push_back(core::format("%s at %s cut by the %s edge of %s", named(view).c_str(),
+                                            gfx::toString(frame).c_str(), cutRight ? "right" : "left",
+                                            gfx::toString(area).c_str()));
+    });
+    eachSeenViewOnScreen(application, [&](const ui::View& view) {
+        const ui::Label* label = textLabel(view);
+        if (!label) return;
+        const gfx::Rect text = drawnTextRect(*label, screen);
+        if (text.isNull()) return;
+        for (const ui::View* other : covering) {
+            if (other == label || other->isDescendantOfView(label) || label->isDescendantOfView(other)) continue;
+            if (!app::drawsOver(application, *other, *label)) continue;
+            const gfx::Rect over = onScreen(*other, other->bounds());
+            // A picture holding the whole text is its backdrop or border.
+            if (!dynamic_cast<const ui::Control*>(other) && over.intersection(text) == text) continue;
+            const gfx::Rect overlap = over.intersection(text);
+            if (!overlap.isNull() && overlap.width() > kOverdrawSlack && overlap.height() > kOverdrawSlack)
+                failures.push_back(core::format("%s overdrawn by %s at %s", named(*label).c_str(),
+                                                named(*other).c_str(), gfx::toString(overlap).c_str()));
+        }
+    });
+    return failures;
+}
+
+}  // namespace scenechecks
