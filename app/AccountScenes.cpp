@@ -183,7 +183,8 @@ core::Ref<ui::ViewController> twitterCredentialScreen() {
     auto* screen = dynamic_cast<OFTwitterExtendedCredentialController*>(page.get());
     if (!screen) return nullptr;
     screen->setSocialNotification(
-        OFSocialNotification::withText("I drove 38 km down the endless road in Varnotrek. Can you beat it?").get());
+        OFSocialNotification::withText("I drove 38 km down the endless road in Varnotrek. Can you beat it?")
+            .get());
     return page;
 }
 

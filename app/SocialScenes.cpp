@@ -121,9 +121,9 @@ public:
         };
         // Friends from everywhere: names in Latin, Cyrillic, Japanese, Korean
         // and Chinese letters.
-        static constexpr Friend kFriends[] = {{"Ines", 3020, "Varnotrek"},    {"佐藤恵子", 1990, "Varnotrek"},
+        static constexpr Friend kFriends[] = {{"Ines", 3020, "Varnotrek"},   {"佐藤恵子", 1990, "Varnotrek"},
                                               {"Jonas", 1475, "Other Road"}, {"王小明", 880, "Varnotrek"},
-                                              {"Алёна", 1120, "Varnotrek"},   {"김민준", 760, "Night Drift"},
+                                              {"Алёна", 1120, "Varnotrek"},  {"김민준", 760, "Night Drift"},
                                               {"Marta", 2310, "Varnotrek"}};
         core::Ref<OFPaginatedSeries> reply = OFPaginatedSeries::paginatedSeries();
         int id = 70;

@@ -39,7 +39,7 @@ TEST(ScreenChecks, ContrastFollowsRelativeLuminance) {
         {gfx::Color::black(), gfx::Color::white(), 21.0},
         {gfx::Color::white(), gfx::Color::white(), 1.0},
         {{0.4667f, 0.4667f, 0.4667f, 1}, gfx::Color::white(), 4.48},  // #777 on white: just short
-        {{0.1f, 0.15f, 0.35f, 1}, gfx::Color::black(), 1.47},          // black on navy
+        {{0.1f, 0.15f, 0.35f, 1}, gfx::Color::black(), 1.47},         // black on navy
     };
     for (const auto& c : cases) {
         EXPECT_NEAR(scenechecks::contrastRatio(c.a, c.b), c.ratio, 0.05) << c.a.toString() << c.b.toString();
@@ -82,7 +82,8 @@ TEST(ScreenChecks, NameUnreadableCutAndOverdrawnViews) {
     ASSERT_EQ(unreadable.size(), 1u) << joined(unreadable);
     EXPECT_NE(unreadable[0].find("\"black on navy\": contrast 1.47:1"), std::string::npos) << unreadable[0];
 
-    const std::vector<std::string> cut = scenechecks::cutOrOverdrawn(ui::Application::sharedApplication(), kScreen);
+    const std::vector<std::string> cut =
+        scenechecks::cutOrOverdrawn(ui::Application::sharedApplication(), kScreen);
     ASSERT_EQ(cut.size(), 2u) << joined(cut);
     EXPECT_NE(cut[0].find("cut by the right edge"), std::string::npos) << cut[0];
     EXPECT_NE(cut[1].find("\"3 tries\" overdrawn by"), std::string::npos) << cut[1];
@@ -93,17 +94,14 @@ TEST(ScreenChecks, NameUnreadableCutAndOverdrawnViews) {
 // checked and must still fail, so the list only shrinks: a scene mended
 // comes off it.
 const std::set<std::string> kStillOpen = {
-    "ui-popover",          // a contact's company in grey on the popover's grey
-    "web-select",          // the select's rows
-    "ui-form",             // the demo form's Send button
-    "ui-controls",         // the segmented control's unselected segment
-    "dashboard-test",      // the segmented header's art past the frame's edge
-    "dashboard-test-landscape",
-    "dashboard-played-games",
-    "dashboard-friends",
-    "dashboard-challenges",
-    "banner-challenge",    // the text runs under the disclosure arrow
-    "dashboard-loading",   // the last row under the loading bar
+    "ui-popover",                // a contact's company in grey on the popover's grey
+    "web-select",                // the select's rows
+    "ui-form",                   // the demo form's Send button
+    "ui-controls",               // the segmented control's unselected segment
+    "dashboard-test",            // a board row's title at 4.4 : 1
+    "dashboard-test-landscape",  // a turned row's title cut by the tab bar's edge
+    "banner-challenge",          // the text runs under the disclosure arrow
+    "dashboard-loading",         // the last row under the loading bar
     "dashboard-error-dead-end",
     "dashboard-my-page",
     "dashboard-chat-room-instances",

@@ -72,7 +72,8 @@ gfx::Rect onScreen(const ui::View& view, const gfx::Rect& rect) {
 // ancestor (the lists it scrolls in), in screen points.
 gfx::Rect visibleArea(const ui::View& view, gfx::Size screen) {
     gfx::Rect area = gfx::makeRect(0, 0, screen.width, screen.height);
-    if (const ui::Window* window = windowOf(view)) area = area.intersection(onScreen(*window, window->bounds()));
+    if (const ui::Window* window = windowOf(view))
+        area = area.intersection(onScreen(*window, window->bounds()));
     for (const ui::View* v = view.superview(); v; v = v->superview())
         if (v->clipsToBounds()) area = area.intersection(onScreen(*v, v->bounds()));
     return area;
@@ -130,7 +131,8 @@ std::string named(const ui::View& view) {
 }  // namespace
 
 double relativeLuminance(const gfx::Color& colour) {
-    return 0.2126 * linearChannel(colour.r) + 0.7152 * linearChannel(colour.g) + 0.0722 * linearChannel(colour.b);
+    return 0.2126 * linearChannel(colour.r) + 0.7152 * linearChannel(colour.g) +
+           0.0722 * linearChannel(colour.b);
 }
 
 double contrastRatio(const gfx::Color& a, const gfx::Color& b) {
@@ -197,8 +199,9 @@ std::vector<std::string> cutOrOverdrawn(const ui::Application& application, gfx:
         if (isControlOrPicture(view)) covering.push_back(&view);
         if (!isControlOrPicture(view) && !textLabel(view)) return;
         const ui::Label* label = textLabel(view);
-        const gfx::Rect frame = label ? onScreen(view, label->textRectForBounds(view.bounds(), label->numberOfLines()))
-                                      : onScreen(view, view.bounds());
+        const gfx::Rect frame =
+            label ? onScreen(view, label->textRectForBounds(view.bounds(), label->numberOfLines()))
+                  : onScreen(view, view.bounds());
         const gfx::Rect area = visibleArea(view, screen);
         if (frame.isEmpty() || !frame.intersects(area)) return;  // scrolled away
         const bool cutLeft = frame.minX() < area.minX() - kEdgeSlack;
@@ -214,7 +217,8 @@ std::vector<std::string> cutOrOverdrawn(const ui::Application& application, gfx:
         const gfx::Rect text = drawnTextRect(*label, screen);
         if (text.isNull()) return;
         for (const ui::View* other : covering) {
-            if (other == label || other->isDescendantOfView(label) || label->isDescendantOfView(other)) continue;
+            if (other == label || other->isDescendantOfView(label) || label->isDescendantOfView(other))
+                continue;
             if (!app::drawsOver(application, *other, *label)) continue;
             const gfx::Rect over = onScreen(*other, other->bounds());
             // A picture holding the whole text is its backdrop or border.

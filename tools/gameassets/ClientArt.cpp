@@ -352,9 +352,10 @@ void makeClientArt(Output& out) {
     out.png("OFMapButton.png", mapButton(), PngKind::RGBA);
     out.png("OFBlankIcon.png", mapPinMount(), PngKind::RGBA);
     out.png("OFHighScoreDataButton.png", scoreDataButton(), PngKind::RGBA);
-    out.png("ZaruZudivAccountSetupTwitterConnectButton.png",
-            accountConnectButton("ZaruZudivAccountSetupTwitterConnectButton.png", "t", "Twitter", pal::tealDark),
-            PngKind::RGBA);
+    out.png(
+        "ZaruZudivAccountSetupTwitterConnectButton.png",
+        accountConnectButton("ZaruZudivAccountSetupTwitterConnectButton.png", "t", "Twitter", pal::tealDark),
+        PngKind::RGBA);
     out.png("ZaruZudivAccountSetupFBAuthButton.png",
             accountConnectButton("ZaruZudivAccountSetupFBAuthButton.png", "f", "Fanbase", pal::navySelected),
             PngKind::RGBA);

@@ -48,14 +48,15 @@ void putSampleWebPages(Model& model, const std::string& appId) {
             page("Questions", "",
                  "<h1>Questions and answers</h1><h2>Why is my score not on the board?</h2><p>Only a run "
                  "that beats your best is sent.</p>"));
-    putHtml(model, "client_applications/" + appId + "/application_descriptions.iphone",
-            page("Varnotrek", "",
-                 "<h1>Varnotrek</h1><div class=\"game\"><b>Varnotrek</b> <span class=\"small\">Arcade &middot; "
-                 "Road</span><p>Race up an endless road that narrows and turns as you go. Dodge or shoot the "
-                 "traffic in sixteen lanes, and collect six kinds of power-up.</p></div><h2>What's new</h2>"
-                 "<ul><li>Night roads after 40 kms</li><li>Two leaderboards: distance and points</li>"
-                 "<li>Five achievements to unlock</li></ul><p><a href=\"https://store.zz.test/apps/" +
-                     appId + "\">Get it in the store</a></p>"));
+    putHtml(
+        model, "client_applications/" + appId + "/application_descriptions.iphone",
+        page("Varnotrek", "",
+             "<h1>Varnotrek</h1><div class=\"game\"><b>Varnotrek</b> <span class=\"small\">Arcade &middot; "
+             "Road</span><p>Race up an endless road that narrows and turns as you go. Dodge or shoot the "
+             "traffic in sixteen lanes, and collect six kinds of power-up.</p></div><h2>What's new</h2>"
+             "<ul><li>Night roads after 40 kms</li><li>Two leaderboards: distance and points</li>"
+             "<li>Five achievements to unlock</li></ul><p><a href=\"https://store.zz.test/apps/" +
+                 appId + "\">Get it in the store</a></p>"));
     // The studio's other games, each with its description page.
     std::string featured = "<h1>Featured Games</h1>";
     for (const GameCatalogue::SampleGame& game : GameCatalogue::sampleGames()) {

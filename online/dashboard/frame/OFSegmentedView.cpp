@@ -53,7 +53,7 @@ void OFSegmentedView::setupDefaults() {
     // frame cuts whatever passes its edge.
     leftPadding = 0;
     rightPadding = 0;
-    overlap = -1;
+    overlap = 0;
     textAlignment = 1;
     labelPadding = gfx::makeRect(31, 1, 0, 0);
     badgeOffset = gfx::Point(-10, 2);

@@ -41,8 +41,10 @@ void OFDoBootstrapController::loadView() {
     m_activity->setHidesWhenStopped(true);
     m_activity->startAnimating();
     root->addSubview(m_activity.get());
-    m_retryButton = addButton(root.get(), gfx::makeRect(40, 280, 240, 44), "Retry", OFAccountFlow::kMainButtonFace);
-    m_closeButton = addButton(root.get(), gfx::makeRect(40, 336, 240, 40), "Close", OFAccountFlow::kOtherButtonFace);
+    m_retryButton =
+        addButton(root.get(), gfx::makeRect(40, 280, 240, 44), "Retry", OFAccountFlow::kMainButtonFace);
+    m_closeButton =
+        addButton(root.get(), gfx::makeRect(40, 336, 240, 40), "Close", OFAccountFlow::kOtherButtonFace);
     m_retryButton->addTarget(this, core::CallSelector(CORE_SELECTOR(OFDoBootstrapController, retry)),
                              ui::ControlEvent::TouchUpInside);
     m_closeButton->addTarget(this, core::CallSelector(CORE_SELECTOR(OFDoBootstrapController, skip)),

@@ -40,8 +40,8 @@ void OFEnableZaruZudivInDashboardController::loadView() {
     m_appName.setLabel(addLabel(root.get(), gfx::makeRect(20, 60, 280, 60), 22, true).get());
     core::Ref<ui::Label> pitch = addLabel(root.get(), gfx::makeRect(30, 130, 260, 80), 15, false);
     pitch->setText("Turn on the online features to post scores, unlock achievements and race your friends.");
-    m_enableButton =
-        addButton(root.get(), gfx::makeRect(14, 250, 142, 46), "Enable ZaruZudiv", OFAccountFlow::kMainButtonFace);
+    m_enableButton = addButton(root.get(), gfx::makeRect(14, 250, 142, 46), "Enable ZaruZudiv",
+                               OFAccountFlow::kMainButtonFace);
     m_leaderboardsButton =
         addButton(root.get(), gfx::makeRect(164, 250, 142, 46), "Leaderboards", {0.25f, 0.55f, 0.3f, 1});
     for (ui::Button* button : {m_enableButton.get(), m_leaderboardsButton.get()})

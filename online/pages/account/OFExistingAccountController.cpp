@@ -33,8 +33,10 @@ void OFExistingAccountController::loadView() {
         m_selectUserWidget =
             OFSelectUserWidget::widgetWithFrame(gfx::makeRect(0, 96, 320, 220), m_deviceUsers);
         m_selectUserWidget->setHideHeader(true);
-        m_editButton =
-            addButton(root.get(), gfx::makeRect(230, 322, 76, 30), kEditTitle, OFAccountFlow::kOtherButtonFace);
+        m_editButton = addButton(root.get(), gfx::makeRect(230, 322, 76, 30), kEditTitle,
+                                 OFAccountFlow::kOtherButtonFace);
+        // Under the list's right edge at whatever width the first-run frame gives the page.
+        m_editButton->setAutoresizingMask(ui::Autoresizing::FlexibleLeftMargin);
         m_editButton->addTarget(this, core::CallSelector(CORE_SELECTOR(OFExistingAccountController, edit)),
                                 ui::ControlEvent::TouchUpInside);
         m_selectUserWidget->setDelegate(this);
@@ -49,12 +51,13 @@ void OFExistingAccountController::loadView() {
         root->addSubview(m_profileImageView.get());
         m_username.setLabel(addLabel(root.get(), gfx::makeRect(88, 96, 212, 34), 24, true).get());
         m_score.setLabel(addLabel(root.get(), gfx::makeRect(88, 136, 212, 24), 15, false).get());
-        m_okButton = addButton(root.get(), gfx::makeRect(30, 220, 260, 44), "OK", OFAccountFlow::kMainButtonFace);
+        m_okButton =
+            addButton(root.get(), gfx::makeRect(30, 220, 260, 44), "OK", OFAccountFlow::kMainButtonFace);
         m_okButton->setTag(1);
         m_okButton->addTarget(this, core::CallSelector(CORE_SELECTOR(OFExistingAccountController, ok)),
                               ui::ControlEvent::TouchUpInside);
-        notMe =
-            addButton(root.get(), gfx::makeRect(30, 290, 260, 40), "This isn't me", OFAccountFlow::kOtherButtonFace);
+        notMe = addButton(root.get(), gfx::makeRect(30, 290, 260, 40), "This isn't me",
+                          OFAccountFlow::kOtherButtonFace);
     }
     notMe->addTarget(this, core::CallSelector(CORE_SELECTOR(OFExistingAccountController, thisIsntMe)),
                      ui::ControlEvent::TouchUpInside);

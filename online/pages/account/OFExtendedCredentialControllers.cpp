@@ -40,7 +40,8 @@ void OFTwitterExtendedCredentialController::loadView() {
     m_password =
         addField(root.get(), gfx::makeRect(30, 136, 260, 36), kPasswordTag, "Twitter password", true);
     m_password->setDelegate(this);
-    m_submit = addButton(root.get(), gfx::makeRect(30, 186, 260, 44), "Post", OFAccountFlow::kTwitterButtonFace);
+    m_submit =
+        addButton(root.get(), gfx::makeRect(30, 186, 260, 44), "Post", OFAccountFlow::kTwitterButtonFace);
     m_submit->addTarget(this,
                         core::CallSelector(CORE_SELECTOR(OFTwitterExtendedCredentialController, submit)),
                         ui::ControlEvent::TouchUpInside);

@@ -50,10 +50,10 @@ void OFLinkSocialNetworksController::loadView() {
     m_appName.setLabel(addLabel(root.get(), gfx::makeRect(20, 14, 280, 28), 20, true).get());
     core::Ref<ui::Label> invite = addLabel(root.get(), gfx::makeRect(20, 46, 280, 40), 14, false);
     invite->setText("Connect your social networks to find friends who play.");
-    m_btnConnectFanbase =
-        addButton(root.get(), gfx::makeRect(30, 94, 260, 40), "Connect Fanbase", OFAccountFlow::kFanbaseButtonFace);
-    m_btnConnectTwitter =
-        addButton(root.get(), gfx::makeRect(30, 142, 260, 40), "Connect Twitter", OFAccountFlow::kTwitterButtonFace);
+    m_btnConnectFanbase = addButton(root.get(), gfx::makeRect(30, 94, 260, 40), "Connect Fanbase",
+                                    OFAccountFlow::kFanbaseButtonFace);
+    m_btnConnectTwitter = addButton(root.get(), gfx::makeRect(30, 142, 260, 40), "Connect Twitter",
+                                    OFAccountFlow::kTwitterButtonFace);
     m_btnConnectFanbase->addTarget(
         this, core::CallSelector(CORE_SELECTOR(OFLinkSocialNetworksController, onImportFromFanbase)),
         ui::ControlEvent::TouchUpInside);

@@ -42,7 +42,8 @@ void OFNewAccountController::loadView() {
     prompt->setText("Your new account is ready. Choose the name other drivers will see:");
     m_nameEntryField = addField(root, gfx::makeRect(30, 130, 260, 36), kNameFieldTag, "", false);
     m_nameEntryField->setDelegate(this);
-    m_acceptNameButton = addButton(root, gfx::makeRect(30, 184, 260, 44), "OK", OFAccountFlow::kMainButtonFace);
+    m_acceptNameButton =
+        addButton(root, gfx::makeRect(30, 184, 260, 44), "OK", OFAccountFlow::kMainButtonFace);
     m_acceptNameButton->setTag(2);
     m_useDefaultNameButton = addButton(root, gfx::makeRect(30, 240, 260, 40), "", {0.25f, 0.55f, 0.3f, 1});
     m_useDefaultNameButton->setHidden(true);

@@ -19,8 +19,8 @@ void OFUserRuzezApprovalController::loadView() {
     m_appName.setLabel(title.get());
     core::Ref<ui::Label> pitch = addLabel(root.get(), gfx::makeRect(30, 140, 260, 80), 15, false);
     pitch->setText("Post high scores, unlock achievements and race your friends online.");
-    m_useButton =
-        addButton(root.get(), gfx::makeRect(40, 250, 240, 46), "Use ZaruZudiv", OFAccountFlow::kMainButtonFace);
+    m_useButton = addButton(root.get(), gfx::makeRect(40, 250, 240, 46), "Use ZaruZudiv",
+                            OFAccountFlow::kMainButtonFace);
     m_useButton->setTag(1);
     m_dontUseButton =
         addButton(root.get(), gfx::makeRect(40, 310, 240, 40), "Don't Use", OFAccountFlow::kOtherButtonFace);

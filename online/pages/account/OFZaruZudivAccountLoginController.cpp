@@ -29,7 +29,8 @@ void OFZaruZudivAccountLoginController::loadView() {
     m_email->setKeyboardType(ui::KeyboardType::EmailAddress);
     m_password = addField(root.get(), gfx::makeRect(30, 156, 260, 36), kPasswordTag, "Password", true);
     for (ui::TextField* field : {m_email.get(), m_password.get()}) field->setDelegate(this);
-    m_login = addButton(root.get(), gfx::makeRect(30, 210, 260, 44), "Log In", OFAccountFlow::kMainButtonFace);
+    m_login =
+        addButton(root.get(), gfx::makeRect(30, 210, 260, 44), "Log In", OFAccountFlow::kMainButtonFace);
     m_login->addTarget(this, core::CallSelector(CORE_SELECTOR(OFZaruZudivAccountLoginController, submit)),
                        ui::ControlEvent::TouchUpInside);
     core::Ref<ui::Button> other = addButton(root.get(), gfx::makeRect(30, 272, 260, 40),

@@ -97,8 +97,8 @@ void OFInviteFriendsHeaderController::textViewDidEndEditing(ui::TextView* view) 
 
 void OFInviteCompleteController::loadView() {
     OFShowMessageAndReturnController::loadView();
-    m_inviteIcon =
-        OFInviteLook::addInviteIcon(view(), gfx::makeRect(134, 4, 52, 52), "OFDefaultInviteIcon.png");  // above the title
+    m_inviteIcon = OFInviteLook::addInviteIcon(view(), gfx::makeRect(134, 4, 52, 52),
+                                               "OFDefaultInviteIcon.png");  // above the title
 }
 
 core::Ref<OFInviteCompleteController> OFInviteCompleteController::confirmation(

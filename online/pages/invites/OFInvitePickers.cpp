@@ -90,7 +90,8 @@ void OFContactCell::onResourceChanged(core::Object* record) {
 void OFSelectableContactCell::initOFTableCellHelper(const std::string& reuseIdentifier) {
     OFContactCell::initOFTableCellHelper(reuseIdentifier);
     m_checkbox = addIcon(contentView(), gfx::makeRect(282, (kHeight - 28) / 2, 28, 28));
-    m_checkbox->setAutoresizingMask(ui::Autoresizing::FlexibleLeftMargin);  // the tick keeps to the right edge
+    m_checkbox->setAutoresizingMask(
+        ui::Autoresizing::FlexibleLeftMargin);  // the tick keeps to the right edge
     setChecked(false);
 }
 

@@ -288,9 +288,9 @@ TEST_F(DashboardFrame, TheSegmentedHeaderPlacesTwoSegmentsAndCallsOnlyOnTaps) {
     header->addTab("Friends", "onFirst");
     header->addTab("Everyone", "onSecond");
     segments->layoutIfNeeded();
-    EXPECT_EQ(segments->items()[0]->frame(), gfx::makeRect(-1, 0, 163, 33));
-    EXPECT_EQ(segments->items()[1]->frame(), gfx::makeRect(162, 0, 163, 33))
-        << "162.5 wide at 161.5, rounded";
+    // Edge to edge within the bar and no further: the list's frame would cut more.
+    EXPECT_EQ(segments->items()[0]->frame(), gfx::makeRect(0, 0, 160, 33));
+    EXPECT_EQ(segments->items()[1]->frame(), gfx::makeRect(160, 0, 160, 33));
     header->addTab("Nobody", "");
     EXPECT_EQ(segments->selectedTab()->name(), "Friends");
     EXPECT_TRUE(target->calls.empty()) << "the first tab is selected without its callback";
@@ -498,8 +498,8 @@ TEST_F(DashboardFrame, TheTestDashboardLoadsItsHeaderByNameAndOnlyWhatTheFirstFr
     EXPECT_TRUE(loaded->header()->decodedFromLayout()) << "from TabbedPageHeaderControllerOf";
     OFTabBar* segments = loaded->header()->tabBar();
     ASSERT_NE(segments, nullptr);
-    EXPECT_EQ(segments->items()[0]->frame(), gfx::makeRect(-1, 0, 163, 33));
-    EXPECT_EQ(segments->items()[1]->frame(), gfx::makeRect(162, 0, 163, 33));
+    EXPECT_EQ(segments->items()[0]->frame(), gfx::makeRect(0, 0, 160, 33));
+    EXPECT_EQ(segments->items()[1]->frame(), gfx::makeRect(160, 0, 160, 33));
     EXPECT_EQ(loaded->homeStack()->viewControllers().size(), 2u);
     const auto& tabs = loaded->tabBarItems();
     ASSERT_EQ(tabs.size(), 4u);
