@@ -49,7 +49,7 @@ bool Menu::init() {
         for (const char* effect :
              {"blast.wav", "pickup.caf", "shoot.wav", "spark.wav", "footpath.wav", "powerReceived.caf"})
             s.preloadEffect(effect);
-        HelloWorld::preloadPictures();
+        schedule(CORE_SELECTOR(Menu, preloadTheRun));
         return true;
     }
     if (!sound().isBackgroundMusicPlaying()) sound().playBackgroundMusic(kMenuMusic);
@@ -79,6 +79,11 @@ void Menu::buildMenuPicture() {
          {this, CORE_SELECTOR(Menu, displayInstructions)},
          {25, -130}},
     }));
+}
+
+void Menu::preloadTheRun(float) {
+    unschedule(CORE_SELECTOR(Menu, preloadTheRun));
+    HelloWorld::preloadPictures();
 }
 
 void Menu::startMusicNow(core::Object*) {

@@ -1,8 +1,9 @@
 #pragma once
 // The title screen and main menu, run as the scene's root. The first menu of
 // the process shows the splash picture, which preloads the game's sounds and
-// waits for a tap; after the tap, and on every later show, it shows the menu
-// picture with three buttons (play, high scores, instructions), the blinking
+// (from its first tick on) the run's pictures, and waits for a tap; after
+// the tap, and on every later show, it shows the menu picture with three
+// buttons (play, high scores, instructions), the blinking
 // stamp and the menu music.
 //
 // The delayed calls after the tap (the stamp after 1.5 s, the music after
@@ -44,6 +45,10 @@ public:
     void startMusicNow(core::Object* sender);
     // Adds the stamp, blinking.
     void addStamp(core::Object* sender);
+    // Once, on the splash's first tick (after its first frame, so the
+    // loading never delays that frame): the run's pictures start loading
+    // in the background.
+    void preloadTheRun(float);
     void startGame();
     void displayHighScore();
     void displayInstructions();

@@ -256,6 +256,7 @@ void PlainDraw(benchmark::State& state) {
 // splash asked of them.
 void showMenu() {
     showScene(game::Menu::scene());
+    world().stage.frames(1);  // a splash's first tick starts its preloading
     CCTextureCache::waitForLoaderThreads();
 }
 

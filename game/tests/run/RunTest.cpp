@@ -200,7 +200,7 @@ TEST_F(Run, TheSplashPreloadsEveryPictureTheRunLoads) {
     CCSpriteFrameCache::purgeSharedSpriteFrameCache();
     game::Menu::setSplashShown(false);
     stage_.director()->runWithScene(game::Menu::scene());
-    stage_.frames(1);
+    stage_.frames(2);  // the splash's first tick starts the loading
     CCTextureCache::waitForLoaderThreads();
     const size_t preloaded = CCTextureCache::sharedTextureCache()->count();
     start();
