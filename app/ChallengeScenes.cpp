@@ -154,7 +154,7 @@ core::Ref<ui::ViewController> postingPage() {
 void prefillPost(ui::ViewController* shown) {
     auto* page = dynamic_cast<OFSendSocialNotificationController*>(shown);
     if (!page) return;
-    page->setPrepopulatedText(std::string("I unlocked the achievement First Mile in Varnotrek."),
+    page->setPrepopulatedText(std::string("I unlocked the achievement First Kilometre in Varnotrek."),
                               std::string("Your turn!"));
     page->setImageType("achievement_definitions", "101", std::nullopt);
     page->setImageUrl(std::nullopt, std::string("OFUnlockedAchievementIcon.png"));

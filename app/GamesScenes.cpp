@@ -94,7 +94,7 @@ ul { margin: 4px 14px 4px 30px } li { margin: 3px 0 }
 <body>
 <div class="banner"><b>Coast road open</b><span>Varnotrek &middot; New stages this week</span></div>
 <p>The coast road now runs past the lighthouse to the harbour: three new stages along the cliffs, with
-trucks on the hairpins and fuel cans on the sea wall.</p>
+trucks on the hairpins and power-ups on the sea wall.</p>
 <h2>New this week</h2>
 <ul><li>Lighthouse, Cliffs and Harbour stages</li><li>A dusk sky over the sea</li>
 <li>A leaderboard for the longest coast run</li></ul>

@@ -64,7 +64,7 @@ constexpr const char* kChatters[][2] = {{"Marta", "Varnotrek"},
 constexpr const char* kSayings[] = {
     "Anyone up for the coast road?",
     "Just beat my best on the bridge section, 3 km further than yesterday!",
-    "The nitro token right after the tunnel is a trap, the truck always swerves into it.",
+    "The power-up right after the tunnel is a trap, the truck always swerves into it.",
     "gg",
     "Tip for newcomers: stay in the middle lane on the desert stretch and keep the invisibility for "
     "the roadblocks after the second bridge, it saves a life every time.",
@@ -166,7 +166,7 @@ core::Ref<OFPaginatedSeries> announcements() {
         bool important, unread;
     } later[] = {{"15", "Night stage on the coast road", "Studio", 1, 1797152400, false, true},
                  {"14", "Maintenance on Tuesday", "Marta", 6, 1796893200, true, false},
-                 {"13", "Double fuel weekend", "Jonas", 11, 1796634000, false, false}};
+                 {"13", "Double power-up weekend", "Jonas", 11, 1796634000, false, false}};
     for (const auto& each : later) {
         core::Ref<OFAnnouncement> a = OFAnnouncement::make();
         a->setResourceId(std::string(each.id));

@@ -13,8 +13,8 @@ struct SampleAchievement {
 };
 
 constexpr SampleAchievement kSamples[] = {
-    {"101", "First Mile", "Drive a whole mile without a scratch.", 10, 100.0, false, true},
-    {"102", "Fuel Hunter", "Pick up 50 fuel cans in a single run.", 20, 64.0, false, false},
+    {"101", "First Kilometre", "Drive a whole kilometre without a scratch.", 10, 100.0, false, true},
+    {"102", "Power Hunter", "Pick up 50 power-ups in a single run.", 20, 64.0, false, false},
     {"103", "Night Rider", "Finish a run after the street lights come on.", 15, 100.0, false, true},
     {"104", "Bridge Jumper", "Clear ten bridges in one run.", 25, 0.5, false, true},
     {"105", "Ghost Driver", "Pass a whole convoy while invisible.", 50, 0.0, true, false},

@@ -13,7 +13,7 @@ struct SampleType {
 constexpr SampleType kTypes[] = {
     {"11", "Beat My Distance", false, "Drive further than 12.4 km in one run."},
     {"12", "Race to the Bridge", true, "Reach the third bridge in under 2 minutes."},
-    {"13", "Fuel Frenzy", true, "Pick up 40 fuel cans before the tank runs dry."},
+    {"13", "Power Frenzy", true, "Pick up 40 power-ups in one run."},
 };
 
 struct SampleSender {

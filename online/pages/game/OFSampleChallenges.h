@@ -1,7 +1,7 @@
 #pragma once
 // The challenges of the road game as the scenes and the benchmark show them
 // without a server: three challenge types of the game "623" ("Beat My
-// Distance", one attempt; "Race to the Bridge" and "Fuel Frenzy", several),
+// Distance", one attempt; "Race to the Bridge" and "Power Frenzy", several),
 // the local player's ("1001") pending challenges from four friends (the
 // first not yet viewed), the player's results per type, the receivers of one
 // "Race to the Bridge" challenge Bo sent, a won copy of another, a lost

@@ -22,7 +22,7 @@ constexpr const char* kLines[] = {
     "Only if the bridge is open this time",
     "It is. I took the coast road this morning and it was clear all the way to the harbour",
     "Ha, last time you blamed the bridge for a whole lap. Start in five?",
-    "Five it is. Loser buys the tea at the harbour cafe, and no nitro before the second bend, agreed?",
+    "Five it is. Loser buys the tea at the harbour cafe, and no power-ups before the second bend, agreed?",
 };
 
 core::Ref<OFResource> subscription(const char* id, bool conversation, const char* title, const char* summary,

@@ -161,7 +161,7 @@ TEST_F(Sharing, ThePickerListsOnlyAchievementsAtExactlyOneHundredPercent) {
     const std::vector<std::string> rows = rowTexts();
     ASSERT_EQ(rows.size(), 3u);
     EXPECT_EQ(rows[0], "2 out of 6 achievements unlocked");
-    EXPECT_EQ(rows[1].rfind("First Mile", 0), 0u) << rows[1];
+    EXPECT_EQ(rows[1].rfind("First Kilometre", 0), 0u) << rows[1];
     EXPECT_EQ(rows[2].rfind("Night Rider", 0), 0u) << rows[2];
     EXPECT_EQ(srv().log().entries().size(), before) << "the list comes from the local store";
 }
@@ -169,13 +169,13 @@ TEST_F(Sharing, ThePickerListsOnlyAchievementsAtExactlyOneHundredPercent) {
 TEST_F(Sharing, SharingReachesThePostingPageWithTheGamesTextOrTheDefault) {
     struct Case {
         const char* what;
-        int row;  // 0: all achievements; 1: "First Mile"
+        int row;  // 0: all achievements; 1: "First Kilometre"
         std::set<BragOp> implemented;
         std::optional<std::string> text, message;
         std::string expectedLine, expectedMessage;
     };
     const std::string allDefault = "I unlocked 2 out of 6 in Varnotrek.";
-    const std::string oneDefault = "I unlocked the achievement First Mile in Varnotrek.";
+    const std::string oneDefault = "I unlocked the achievement First Kilometre in Varnotrek.";
     const Case cases[] = {
         {"all, no brag operation", 0, {}, "ignored", "ignored", allDefault, ""},
         {"all, the game's text",

@@ -126,13 +126,13 @@ TEST_F(AchievementList, TheOwnListComesFromTheStoreWithoutAnyRequest) {
     ASSERT_EQ(page->numCellsInSection(1), 5);
     const auto rows = ownRowsByTitle(1);
     ASSERT_EQ(rows.size(), 5u);
-    EXPECT_EQ(rows.at("First Mile")->unlockedIcon()->defaultImage(),
+    EXPECT_EQ(rows.at("First Kilometre")->unlockedIcon()->defaultImage(),
               ui::Image::named("OFUnlockedAchievementIcon.png").get());
-    EXPECT_EQ(rows.at("Fuel Hunter")->unlockedIcon()->image(),
+    EXPECT_EQ(rows.at("Power Hunter")->unlockedIcon()->image(),
               ui::Image::named("OFLockedAchievementIcon.png").get());
-    EXPECT_EQ(rows.at("Fuel Hunter")->progressAmountBubbleLabel()->text(), "64%");
+    EXPECT_EQ(rows.at("Power Hunter")->progressAmountBubbleLabel()->text(), "64%");
     EXPECT_TRUE(rows.count("Secret")) << "the untouched secret one keeps its title hidden";
-    EXPECT_EQ(rows.at("Fuel Hunter")->gamerScoreLabel()->text(), "20");
+    EXPECT_EQ(rows.at("Power Hunter")->gamerScoreLabel()->text(), "20");
     screenshot(::testing::TempDir() + "achievements-own.png");
 }
 
@@ -195,7 +195,7 @@ TEST_F(AchievementList, AnEmptyStoreSaysThereAreNoAchievementsForTheGame) {
 TEST_F(AchievementList, AComparisonAsksTheServerAndShowsBothPlayersColumns) {
     testserver::AchievementBoard& board = srv().model().achievementBoard();
     board.addAchievement(
-        {.id = "11", .title = "First Mile", .description = "Drive a whole mile.", .gamerscore = 10});
+        {.id = "11", .title = "First Kilometre", .description = "Drive a whole mile.", .gamerscore = 10});
     board.addAchievement(
         {.id = "12", .title = "Night Rider", .description = "Finish after dark.", .gamerscore = 15});
     board.addAchievement({.id = "13",
@@ -230,7 +230,7 @@ TEST_F(AchievementList, AComparisonAsksTheServerAndShowsBothPlayersColumns) {
         const ui::Image* theirs;  // the compared player's column
         const ui::Image* mine;    // the local player's
     };
-    const Row expected[] = {{"First Mile", unlocked, unlocked},
+    const Row expected[] = {{"First Kilometre", unlocked, unlocked},
                             {"Night Rider", unlocked, locked},
                             {"Secret", unlocked, locked},  // secret until the local player has it
                             {"Bridge Jumper", locked, locked}};
