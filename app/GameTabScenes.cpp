@@ -31,7 +31,7 @@ void showGameTab(UiHost& host, ui::Window* window) {
     OFTickerProxy::reset();
     // Queued at the front in turn: the list reads in the server's order.
     for (const char* message : {"New leaderboard: Longest Drift", "Road works on the coast",
-                                "Weekend cup: the fastest lap on the Ridge wins a gold badge"})
+                                "Weekend cup: the longest run on the Ridge road wins a gold badge"})
         OFTickerProxy::queueNewMessage(message);
     host.atEnd(&OFTickerProxy::reset);
     OFGameProfileController::setOnlineQuery([] { return true; });  // shown as online

@@ -33,7 +33,7 @@
 
 namespace {
 
-constexpr const char* kMessage = "Weekend cup: the fastest lap on the Ridge wins a gold badge";
+constexpr const char* kMessage = "Weekend cup: the longest run on the Ridge road wins a gold badge";
 
 class NoTickerDelegate : public core::Object, public OFTickerViewDelegate {};
 

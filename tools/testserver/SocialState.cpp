@@ -8,7 +8,7 @@ namespace testserver {
 SocialState::SocialState()
     : definitions_{{1, "Beat My Distance", false}, {2, "Race", true}},
       tickers_{{"Road works on the coast", "yesterday, 10:00"},
-               {"Weekend cup: the fastest lap on the Ridge wins a gold badge", "today, 08:30"},
+               {"Weekend cup: the longest run on the Ridge road wins a gold badge", "today, 08:30"},
                {"New leaderboard: Longest Drift", "today, 09:15"}} {}
 
 void SocialState::setPlays(int userId, const std::string& appId, int gamerscore) {

@@ -60,7 +60,7 @@ TEST_F(Ticker, TheStripHasItsBarClippingAreaAndCloseButton) {
 }
 
 TEST_F(Ticker, AMessageScrollsLeftAtSeventyFivePointsASecondUntilItHasLeftTheStrip) {
-    const std::string text = "Weekend cup: the fastest lap on the Ridge wins a gold badge";
+    const std::string text = "Weekend cup: the longest run on the Ridge road wins a gold badge";
     ticker->setText(text);
     ASSERT_NE(ticker->label(), nullptr);
     const float width = ticker->label()->frame().size.width;
