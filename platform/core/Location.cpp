@@ -5,12 +5,16 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "platform/core/DesktopLocation.h"
 #include "platform/core/Log.h"
 #include "platform/core/RunLoop.h"
 #include "platform/core/Timer.h"
 
 namespace geo {
 namespace {
+
+// The program's desktop file name, by which the desktop's agent decides.
+constexpr const char* kDesktopId = "varnotrek";
 
 std::optional<Location> environmentFix() {
     const char* text = std::getenv("VARNOTREK_LOCATION");
@@ -22,7 +26,20 @@ LocationManager::FixSource& fixSource() {
     return source;
 }
 
+void logUnavailableOnce(const std::string& reason) {
+    static bool logged = false;
+    if (logged) return;
+    logged = true;
+    core::log("Location: not available (%s; set VARNOTREK_LOCATION=lat,lng to give a position)",
+              reason.c_str());
+}
+
 }  // namespace
+
+bool isOnEarth(const Location& location) {
+    return std::isfinite(location.latitude) && std::isfinite(location.longitude) &&
+           std::fabs(location.latitude) <= 90 && std::fabs(location.longitude) <= 180;
+}
 
 double distanceInMetres(const Location& from, const Location& to) {
     constexpr double kRadiansPerDegree = 3.14159265358979323846 / 180;
@@ -35,6 +52,10 @@ double distanceInMetres(const Location& from, const Location& to) {
 
 core::Ref<LocationManager> LocationManager::manager() {
     return core::Ref<LocationManager>(new LocationManager);
+}
+
+LocationManager::~LocationManager() {
+    if (search_) search_->cancel();
 }
 
 void LocationManager::setFixSource(FixSource source) {
@@ -50,38 +71,60 @@ std::optional<Location> LocationManager::parseFix(const std::string& text) {
     p = end + 1;
     const double lng = std::strtod(p, &end);
     if (end == p || *end != '\0' || errno) return std::nullopt;
-    if (!std::isfinite(lat) || !std::isfinite(lng) || std::fabs(lat) > 90 || std::fabs(lng) > 180)
-        return std::nullopt;
-    return Location{lat, lng};
+    const Location fix{lat, lng};
+    return isOnEarth(fix) ? std::optional<Location>(fix) : std::nullopt;
 }
 
 void LocationManager::startUpdatingLocation() {
     if (updating_) return;
     updating_ = true;
     const uint64_t generation = ++generation_;
+    if (!fixSource() && !std::getenv("VARNOTREK_LOCATION")) {
+        searchTheDesktop(generation);
+        return;
+    }
+    // A given source that has no fix (yet) answers nothing: the search goes
+    // on until stopped.
     const std::optional<Location> fix = fixSource() ? fixSource()() : environmentFix();
-    const bool haveSource = fixSource() || std::getenv("VARNOTREK_LOCATION");
     const auto self = core::keepAlive(this);
-    core::RunLoop::main()->postAfter(0, [self, generation, fix, haveSource] {
-        if (!self->updating_ || self->generation_ != generation || !self->delegate_) return;
-        if (fix) {
-            const std::optional<Location> from = self->last_;
-            self->last_ = fix;
-            self->delegate_->locationManagerDidUpdateToLocation(*fix, from);
-        } else if (!haveSource) {
-            static bool logged = false;
-            if (!logged) {
-                logged = true;
-                core::log("Location: not available (set VARNOTREK_LOCATION=lat,lng to give a position)");
-            }
-            self->delegate_->locationManagerDidFailWithError(0);
-        }
+    core::RunLoop::main()->postAfter(0, [self, generation, fix] {
+        if (self->updating_ && self->generation_ == generation && fix) self->deliverFix(*fix);
     });
+}
+
+void LocationManager::searchTheDesktop(uint64_t generation) {
+    core::Weak<LocationManager> weak(this);
+    search_ = DesktopLocationSearch::start(
+        kDesktopId, [weak, generation](const DesktopLocationSearch::Result& result) {
+            const core::Ref<LocationManager> self = weak.lock();
+            if (!self || !self->updating_ || self->generation_ != generation) return;
+            self->search_ = nullptr;
+            if (result.outcome == DesktopLocationSearch::Outcome::Fix) {
+                self->deliverFix(*result.fix);
+                return;
+            }
+            if (result.outcome == DesktopLocationSearch::Outcome::Refused)
+                core::log("Location: the desktop's location service refused (%s)", result.reason.c_str());
+            else
+                logUnavailableOnce(result.reason);
+            if (self->delegate_)
+                self->delegate_->locationManagerDidFailWithError(
+                    result.outcome == DesktopLocationSearch::Outcome::Refused ? 1 : 0);
+        });
+}
+
+void LocationManager::deliverFix(const Location& fix) {
+    if (!delegate_) return;
+    const std::optional<Location> from = last_;
+    last_ = fix;
+    delegate_->locationManagerDidUpdateToLocation(fix, from);
 }
 
 void LocationManager::stopUpdatingLocation() {
     updating_ = false;
     ++generation_;
+    if (search_) search_->cancel();
+    search_ = nullptr;
 }
 
 }  // namespace geo

@@ -5,8 +5,9 @@
 # app/tests/scenes/NAME.png, within pngcheck's small tolerance. A scene that
 # draws a wrong, flat or missing picture fails, as does a scene without a
 # reference or a reference without a scene. Each scene plays in a fresh home
-# of its own (XDG folders), so saved settings of earlier runs, or of another
-# scene, never change a picture; headless scenes play side by side, one a
+# of its own (XDG folders) and without the machine's location service (no
+# system bus), so saved settings of earlier runs, another scene or where
+# the machine stands never change a picture; headless scenes play side by side, one a
 # core (windows one at a time).
 # Shots, and the diff of a picture that differs (differing pixels in red),
 # go to BUILD_DIR/scenes/.
@@ -52,6 +53,7 @@ play_scene() {
   local scene=$1 shot="$out/$1.png" home
   home=$(mktemp -d)
   if ! XDG_CONFIG_HOME=$home/config XDG_DATA_HOME=$home/data XDG_CACHE_HOME=$home/cache \
+       DBUS_SYSTEM_BUS_ADDRESS=unix:path=$home/no-bus \
        "$app" "${surface[@]}" --seed 1 --scene "$scene" --frames 60 --screenshot "$shot" >"$out/$scene.log" 2>&1; then
     { echo "scenes: $scene did not play; its log:"; tail -n 20 "$out/$scene.log"; } >&2
     touch "$out/$scene.failed"

@@ -1,13 +1,18 @@
-// The location manager without positioning hardware: fixes from a source,
-// "not available" (code 0) on the next turn without one, nothing after a
-// stop, the environment's "lat,lng" form, and great-circle distances.
+// The location manager: fixes from a test's source on the next turn,
+// nothing after a stop, the environment's "lat,lng" form; without either,
+// the desktop's location service (a stand-in on a private bus): its fix,
+// what the program told it, its refusal (code 1), and "not available"
+// (code 0) when it is missing or there is no bus at all; great-circle
+// distances.
 #include <gtest/gtest.h>
 
 #include <vector>
 
 #include "platform/core/Location.h"
 #include "platform/core/RunLoop.h"
+#include "platform/core/testing/LocationServiceStandIn.h"
 #include "platform/core/testing/RunWhatIsDue.h"
+#include "platform/core/testing/TempDir.h"
 
 namespace {
 
@@ -54,12 +59,22 @@ TEST_F(Location, FixesComeOnTheNextTurnAndAStopSilencesThem) {
     EXPECT_EQ(r.fixes.size(), 1u);
 }
 
-TEST_F(Location, WithoutASourceTheSearchFailsWithCodeZero) {
+// Runs the main loop until the recorder hears something (a search on the
+// bus answers from its worker thread).
+bool heard(const Recorder& r) {
+    return core::RunLoop::main()->runUntil([&] { return !r.fixes.empty() || !r.errors.empty(); }, 20);
+}
+
+TEST_F(Location, WithoutASourceOrABusTheSearchFailsWithCodeZero) {
+    core::testing::TempDir nowhere;
+    setenv("DBUS_SYSTEM_BUS_ADDRESS", ("unix:path=" + nowhere.file("no-bus")).c_str(), 1);
     Recorder r;
     auto m = geo::LocationManager::manager();
     m->setDelegate(&r);
     m->startUpdatingLocation();
-    turn();
+    EXPECT_TRUE(r.errors.empty()) << "never inside start";
+    ASSERT_TRUE(heard(r));
+    unsetenv("DBUS_SYSTEM_BUS_ADDRESS");
     EXPECT_EQ(r.errors, std::vector<int>{0}) << "0, not 1: the player refused nothing";
     setenv("VARNOTREK_LOCATION", "51.5,-0.12", 1);
     m->stopUpdatingLocation();
@@ -67,6 +82,72 @@ TEST_F(Location, WithoutASourceTheSearchFailsWithCodeZero) {
     turn();
     unsetenv("VARNOTREK_LOCATION");
     EXPECT_EQ(r.fixes, (std::vector<geo::Location>{{51.5, -0.12}}));
+}
+
+// The desktop's service: a fix it announces arrives (the program named
+// itself and asked for the best accuracy, and stopped the service's client
+// once it had the fix); a refusal is the player's (code 1); a service that
+// is not there is "not available" (code 0). The environment's position
+// still comes first.
+TEST_F(Location, TheDesktopsServiceGivesItsFixOrRefuses) {
+    using Answer = core::testing::LocationServiceStandIn::Answer;
+    const geo::Location stockholm{59.3293, 18.0686};
+    const struct {
+        Answer answer;
+        std::vector<geo::Location> fixes;
+        std::vector<int> errors;
+    } cases[] = {
+        {Answer::Fix, {stockholm}, {}},
+        {Answer::Refuse, {}, {1}},
+        {Answer::Absent, {}, {0}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.answer));
+        core::testing::LocationServiceStandIn service(c.answer, stockholm);
+        Recorder r;
+        auto m = geo::LocationManager::manager();
+        m->setDelegate(&r);
+        m->startUpdatingLocation();
+        ASSERT_TRUE(heard(r));
+        EXPECT_EQ(r.fixes, c.fixes);
+        EXPECT_EQ(r.errors, c.errors);
+        if (c.answer != Answer::Fix) continue;
+        const auto asked = service.asked();
+        EXPECT_EQ(asked.desktopId, "varnotrek");
+        EXPECT_EQ(asked.accuracyLevel, 8u);
+        EXPECT_EQ(asked.starts, 1);
+        EXPECT_EQ(asked.stops, 1) << "the service's client is stopped once the fix is in";
+
+        setenv("VARNOTREK_LOCATION", "51.5,-0.12", 1);
+        m->stopUpdatingLocation();
+        m->startUpdatingLocation();
+        turn();
+        unsetenv("VARNOTREK_LOCATION");
+        EXPECT_EQ(r.fixes.back(), (geo::Location{51.5, -0.12}));
+        EXPECT_EQ(service.asked().starts, 1) << "the environment's position is not the service's business";
+    }
+}
+
+// A search stopped before the service answers delivers nothing, also when
+// the answer comes later.
+TEST_F(Location, AStoppedDesktopSearchDeliversNothing) {
+    core::testing::LocationServiceStandIn service(core::testing::LocationServiceStandIn::Answer::Fix, {1, 2});
+    Recorder r;
+    auto m = geo::LocationManager::manager();
+    m->setDelegate(&r);
+    m->startUpdatingLocation();
+    m->stopUpdatingLocation();
+    auto other = geo::LocationManager::manager();
+    Recorder second;
+    other->setDelegate(&second);
+    other->startUpdatingLocation();
+    // The stop cancelled the first search on this thread: whatever its
+    // worker answers later is dropped. The second search's fix shows the
+    // service answered.
+    ASSERT_TRUE(heard(second));
+    turn();
+    EXPECT_TRUE(r.fixes.empty());
+    EXPECT_TRUE(r.errors.empty());
 }
 
 TEST(LocationText, OnlyTwoNumbersInRangeAreAFix) {

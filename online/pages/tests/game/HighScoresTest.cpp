@@ -16,6 +16,7 @@
 #include <optional>
 #include <utility>
 
+#include "online/client/front/OFLocation.h"
 #include "online/client/front/ZaruZudiv.h"
 #include "online/client/resource/OFGameProfilePageInfo.h"
 #include "online/client/testing/TestContext.h"
@@ -35,6 +36,7 @@
 #include "online/services/store/OFOfflineService.h"
 #include "platform/core/Log.h"
 #include "platform/core/UserDefaults.h"
+#include "platform/core/testing/LocationServiceStandIn.h"
 #include "platform/ui/alerts/AlertView.h"
 #include "platform/ui/layout/ClassRegistry.h"
 
@@ -51,11 +53,14 @@ constexpr int64_t kDay = 86400;
 struct ScoresContext : OFClientContext {
     bool online = true;
     std::optional<geo::Location> location;
+    OFLocation* search = nullptr;  // when set, where the player is comes from the client's search
     std::string userId;
     core::Ref<OFGameProfilePageInfo> localGame;
     bool isOnline() override { return online; }
     core::Ref<OFGameProfilePageInfo> localGameProfileInfo() override { return localGame; }
-    std::optional<geo::Location> userLocation() override { return location; }
+    std::optional<geo::Location> userLocation() override {
+        return search ? search->userLocation() : location;
+    }
     std::string lastLoggedInUserId() override { return userId; }
 };
 
@@ -692,6 +697,46 @@ TEST_F(HighScoreMap, TheFirstSearchNamesNoPlaceAndShowsARedPinForThePlayerAndGre
     EXPECT_EQ(view->subviews().back().get(), pinOf(*page, "Bo")->rankBadge());
     EXPECT_NE(view->mapImageView(), nullptr);
     EXPECT_EQ(view->leftCalloutAccessoryView(), view->profilePictureView());
+}
+
+// On a desktop without VARNOTREK_LOCATION the client's search asks the
+// desktop's location service (a stand-in on a private bus): its fix offers
+// the map, which opens centred there; a service that is missing or refuses
+// leaves the page without the map (a refusal turns location use off).
+TEST_F(HighScoreMap, OnADesktopTheLocationServicesFixOffersTheMapCentredThere) {
+    using Answer = core::testing::LocationServiceStandIn::Answer;
+    const geo::Location stockholm{59.3293, 18.0686};
+    seedPositions(stockholm);
+    unsetenv("VARNOTREK_LOCATION");
+    const struct {
+        Answer answer;
+        bool map;
+        int64_t unitAfter;
+    } cases[] = {{Answer::Fix, true, 2}, {Answer::Absent, false, 0}, {Answer::Refuse, false, 1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.answer));
+        ZaruZudiv::setUserDistanceUnit(0);
+        core::testing::LocationServiceStandIn service(c.answer, stockholm);
+        core::Ref<OFLocation> search = OFLocation::location();
+        context.search = search.get();
+        ASSERT_TRUE(until([&] { return !search->isLocationUpdating(); })) << "the search ends";
+        core::Ref<OFHighScoreController> page = showScores();
+        ASSERT_TRUE(waitLoaded());
+        EXPECT_EQ(page->showsMapButton(), c.map);
+        EXPECT_EQ(ZaruZudiv::userDistanceUnit(), c.unitAfter);
+        if (c.map) {
+            core::Ref<OFHighScoreMapViewController> map = showMap();
+            ASSERT_NE(map, nullptr);
+            const geo::Location centre = map->mapView()->region().center;
+            EXPECT_NEAR(centre.latitude, stockholm.latitude, 1e-6);
+            EXPECT_NEAR(centre.longitude, stockholm.longitude, 1e-6);
+            map->findMe();
+            ASSERT_TRUE(until([&] { return !map->isSearching(); }));
+            EXPECT_EQ(paramOf(mapRequests().back(), "lat"), "59.329300") << "Find Me searched around the fix";
+            EXPECT_EQ(paramOf(mapRequests().back(), "lng"), "18.068600");
+        }
+        context.search = nullptr;
+    }
 }
 
 TEST_F(HighScoreMap, ViewsComeBackFromTheReuseQueueShowingTheirNewPins) {

@@ -1,0 +1,218 @@
+// Compiled outside the unity batch: GLib's headers define names (TRUE,
+// FALSE, MIN, …) that other sources of the library must not see.
+#include "platform/core/DesktopLocation.h"
+
+#include <gio/gio.h>
+
+#include <atomic>
+#include <thread>
+#include <utility>
+
+#include "platform/core/RunLoop.h"
+
+namespace geo {
+
+struct DesktopLocationSearch::State {
+    State(std::string id, Done callback)
+        : desktopId(std::move(id)),
+          done(std::move(callback)),
+          cancellable(g_cancellable_new()),
+          context(g_main_context_new()) {}
+    ~State() {
+        g_object_unref(cancellable);
+        g_main_context_unref(context);
+    }
+    State(const State&) = delete;
+    State& operator=(const State&) = delete;
+
+    const std::string desktopId;
+    const Done done;  // called on the main thread only
+    std::atomic<bool> cancelled{false};
+    GCancellable* const cancellable;  // cancels the worker's bus calls
+    GMainContext* const context;      // the worker's; woken by cancel()
+};
+
+namespace {
+
+using Outcome = DesktopLocationSearch::Outcome;
+using Result = DesktopLocationSearch::Result;
+
+constexpr const char* kService = "org.freedesktop.GeoClue2";
+constexpr const char* kManagerPath = "/org/freedesktop/GeoClue2/Manager";
+constexpr const char* kManagerInterface = "org.freedesktop.GeoClue2.Manager";
+constexpr const char* kClientInterface = "org.freedesktop.GeoClue2.Client";
+constexpr const char* kLocationInterface = "org.freedesktop.GeoClue2.Location";
+constexpr const char* kPropertiesInterface = "org.freedesktop.DBus.Properties";
+constexpr const char* kAccessDenied = "org.freedesktop.DBus.Error.AccessDenied";
+constexpr uint32_t kBestAccuracy = 8;  // the service's "exact" accuracy level
+constexpr int kCallTimeoutMs = 15000;
+
+// One owned GLib value of each kind the search holds.
+struct ErrorSlot {
+    ~ErrorSlot() {
+        if (error) g_error_free(error);
+    }
+    GError* error = nullptr;
+};
+struct VariantRef {
+    explicit VariantRef(GVariant* v) : value(v) {}
+    ~VariantRef() {
+        if (value) g_variant_unref(value);
+    }
+    VariantRef(const VariantRef&) = delete;
+    VariantRef& operator=(const VariantRef&) = delete;
+    GVariant* value;
+};
+
+Result failure(const GError* error, const char* step) {
+    Result result;
+    std::string reason = step;
+    if (error) {
+        reason += ": ";
+        reason += error->message;
+    }
+    if (error && g_dbus_error_is_remote_error(error)) {
+        gchar* name = g_dbus_error_get_remote_error(error);
+        if (name && std::string(name) == kAccessDenied) result.outcome = Outcome::Refused;
+        g_free(name);
+    }
+    result.reason = std::move(reason);
+    return result;
+}
+
+// The search's bus: a connection of its own to the system bus, closed when
+// the search ends; the client it asked the service for, stopped and given
+// back then.
+class Session {
+public:
+    explicit Session(DesktopLocationSearch::State& state) : state_(state) {}
+    ~Session() {
+        if (!bus_) return;
+        if (subscription_) g_dbus_connection_signal_unsubscribe(bus_, subscription_);
+        if (!client_.empty()) {
+            // Best effort, not cancellable: the service forgets the client.
+            call(clientPath(), kClientInterface, "Stop", nullptr, nullptr, nullptr, false);
+            call(kManagerPath, kManagerInterface, "DeleteClient", g_variant_new("(o)", client_.c_str()),
+                 nullptr, nullptr, false);
+        }
+        g_dbus_connection_close_sync(bus_, nullptr, nullptr);
+        g_object_unref(bus_);
+    }
+    Session(const Session&) = delete;
+    Session& operator=(const Session&) = delete;
+
+    Result run() {
+        ErrorSlot e;
+        gchar* address = g_dbus_address_get_for_bus_sync(G_BUS_TYPE_SYSTEM, state_.cancellable, &e.error);
+        if (!address) return failure(e.error, "no system bus");
+        bus_ = g_dbus_connection_new_for_address_sync(
+            address,
+            static_cast<GDBusConnectionFlags>(G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT |
+                                              G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION),
+            nullptr, state_.cancellable, &e.error);
+        g_free(address);
+        if (!bus_) return failure(e.error, "the system bus cannot be reached");
+
+        VariantRef client(
+            call(kManagerPath, kManagerInterface, "GetClient", nullptr, G_VARIANT_TYPE("(o)"), &e.error));
+        if (!client.value) return failure(e.error, "the location service gave no client");
+        const gchar* path = nullptr;
+        g_variant_get(client.value, "(&o)", &path);
+        client_ = path;
+        if (!setClientProperty("DesktopId", g_variant_new_string(state_.desktopId.c_str()), &e.error) ||
+            !setClientProperty("RequestedAccuracyLevel", g_variant_new_uint32(kBestAccuracy), &e.error))
+            return failure(e.error, "the location service refused the client's settings");
+
+        // Signals are dispatched in the worker's context, pushed as the
+        // thread's default before the connection was made.
+        subscription_ = g_dbus_connection_signal_subscribe(bus_, nullptr, kClientInterface, "LocationUpdated",
+                                                           clientPath(), nullptr, G_DBUS_SIGNAL_FLAGS_NONE,
+                                                           &Session::locationUpdated, this, nullptr);
+        VariantRef started(call(clientPath(), kClientInterface, "Start", nullptr, nullptr, &e.error));
+        if (!started.value) return failure(e.error, "the location service did not start");
+        while (!state_.cancelled.load() && location_.empty()) g_main_context_iteration(state_.context, TRUE);
+        if (location_.empty()) return failure(nullptr, "cancelled");
+        return readLocation();
+    }
+
+private:
+    const char* clientPath() const { return client_.c_str(); }
+
+    GVariant* call(const char* path, const char* interface, const char* method, GVariant* arguments,
+                   const GVariantType* replyType, GError** error, bool cancellable = true) {
+        return g_dbus_connection_call_sync(bus_, kService, path, interface, method, arguments, replyType,
+                                           G_DBUS_CALL_FLAGS_NONE, kCallTimeoutMs,
+                                           cancellable ? state_.cancellable : nullptr, error);
+    }
+
+    bool setClientProperty(const char* name, GVariant* value, GError** error) {
+        VariantRef reply(call(clientPath(), kPropertiesInterface, "Set",
+                              g_variant_new("(ssv)", kClientInterface, name, value), nullptr, error));
+        return reply.value != nullptr;
+    }
+
+    static void locationUpdated(GDBusConnection*, const gchar*, const gchar*, const gchar*, const gchar*,
+                                GVariant* parameters, gpointer self) {
+        if (!g_variant_is_of_type(parameters, G_VARIANT_TYPE("(oo)"))) return;
+        const gchar* previous = nullptr;
+        const gchar* current = nullptr;
+        g_variant_get(parameters, "(&o&o)", &previous, &current);
+        static_cast<Session*>(self)->location_ = current;
+    }
+
+    Result readLocation() {
+        ErrorSlot e;
+        VariantRef reply(call(location_.c_str(), kPropertiesInterface, "GetAll",
+                              g_variant_new("(s)", kLocationInterface), G_VARIANT_TYPE("(a{sv})"), &e.error));
+        if (!reply.value) return failure(e.error, "the location could not be read");
+        VariantRef properties(g_variant_get_child_value(reply.value, 0));
+        Location fix;
+        if (!g_variant_lookup(properties.value, "Latitude", "d", &fix.latitude) ||
+            !g_variant_lookup(properties.value, "Longitude", "d", &fix.longitude) || !isOnEarth(fix))
+            return failure(nullptr, "the location service answered no position on the earth");
+        Result result;
+        result.outcome = Outcome::Fix;
+        result.fix = fix;
+        return result;
+    }
+
+    DesktopLocationSearch::State& state_;
+    GDBusConnection* bus_ = nullptr;
+    std::string client_;
+    guint subscription_ = 0;
+    std::string location_;  // the path of the first location the client announced
+};
+
+void searchOnWorker(const std::shared_ptr<DesktopLocationSearch::State>& state) {
+    g_main_context_push_thread_default(state->context);
+    Result result;
+    {
+        Session session(*state);
+        result = session.run();
+    }
+    g_main_context_pop_thread_default(state->context);
+    if (state->cancelled.load()) return;
+    core::RunLoop::main()->post([state, result = std::move(result)] {
+        if (!state->cancelled.load()) state->done(result);
+    });
+}
+
+}  // namespace
+
+std::shared_ptr<DesktopLocationSearch> DesktopLocationSearch::start(const std::string& desktopId, Done done) {
+    auto state = std::make_shared<State>(desktopId, std::move(done));
+    std::thread([state] { searchOnWorker(state); }).detach();
+    return std::shared_ptr<DesktopLocationSearch>(new DesktopLocationSearch(state));
+}
+
+DesktopLocationSearch::~DesktopLocationSearch() {
+    cancel();
+}
+
+void DesktopLocationSearch::cancel() {
+    if (state_->cancelled.exchange(true)) return;
+    g_cancellable_cancel(state_->cancellable);
+    g_main_context_wakeup(state_->context);
+}
+
+}  // namespace geo
