@@ -5,6 +5,7 @@
 #include "online/dashboard/frame/OFContentFrameView.h"
 #include "online/dashboard/frame/OFDashboardDevice.h"
 #include "online/dashboard/frame/OFPatternedGradientView.h"
+#include "online/dashboard/frame/OFTabBarController.h"
 #include "platform/ui/animation/ViewAnimation.h"
 #include "platform/ui/views/Device.h"
 
@@ -80,25 +81,42 @@ void OFIntroNavigationController::setFullscreenFrame(bool fullscreen, bool anima
     ui::ViewAnimation::commitAnimations();
 }
 
+gfx::Rect OFIntroNavigationController::loadingViewRect() {
+    gfx::Rect r = frameViewRect();
+    if (OFDashboardDevice::isLargeScreen()) r.size.height -= kLargeScreenLoadingShortfall;
+    return r;
+}
+
 void OFIntroNavigationController::layOutFrame() {
     if (m_frameView) m_frameView->setFrame(frameViewRect());
     m_nav->view()->setFrame(contentFrame());
-    if (m_loadingView) m_loadingView->setFrame(contentFrame());
+    if (m_loadingView) m_loadingView->setFrame(loadingViewRect());
 }
 
 void OFIntroNavigationController::loadView() {
     using namespace ui::Autoresizing;
-    core::Ref<OFPatternedGradientView> background = OFPatternedGradientView::introView();
+    core::Ref<ui::View> background;
+    if (OFDashboardDevice::isLargeScreen()) {
+        core::Ref<OFPatternedGradientView> intro = OFPatternedGradientView::introView();
+        background = intro;
+    } else {
+        background = ui::View::viewWithFrame(OFTabBarController::dashboardFrame());
+        background->setBackgroundColor(ui::Color::colorWithWhite(kSmallScreenWhite, 1));
+    }
+    background->setClipsToBounds(true);
     setView(background.get());
-    core::Ref<OFContentFrameView> frame = OFContentFrameView::viewWithFrame(background->bounds());
-    frame->setAutoresizingMask(FlexibleWidth | FlexibleHeight);
-    m_frameView = frame;
-    background->addSubview(frame.get());
-    background->setContentFrameView(frame.get());
     ui::View* stack = m_nav->view();
     stack->setFrame(contentFrame());
     stack->setAutoresizingMask(FlexibleWidth | FlexibleHeight);
     background->addSubview(stack);
+    // The border above the stack: its 6-point sides and 8-point top and
+    // bottom lie over the stack's edges.
+    core::Ref<OFContentFrameView> frame = OFContentFrameView::viewWithFrame(background->bounds());
+    frame->setAutoresizingMask(FlexibleWidth | FlexibleHeight);
+    m_frameView = frame;
+    background->addSubview(frame.get());
+    if (auto* intro = dynamic_cast<OFPatternedGradientView*>(background.get()))
+        intro->setContentFrameView(frame.get());
     layOutFrame();
 }
 
@@ -106,8 +124,9 @@ void OFIntroNavigationController::displayLoadingView(ui::View* loadingView) {
     removeLoadingView();
     if (!loadingView) return;
     m_loadingView = core::keepAlive(loadingView);
-    loadingView->setFrame(contentFrame());
-    view()->addSubview(loadingView);
+    loadingView->setClipsToBounds(true);
+    loadingView->setFrame(loadingViewRect());
+    view()->insertSubviewBelowSubview(loadingView, m_frameView.get());
 }
 
 void OFIntroNavigationController::removeLoadingView() {

@@ -1,19 +1,24 @@
 #pragma once
-// The first-run flow's frame: the intro background (the light patterned
-// gradient) under the content frame (OFContentFrameView), whose 8-point
-// inset holds the flow's own dashboard navigation stack (`navController`).
-// The flow's screens (approval, bootstrap, account set-up, login) are pushed
-// onto that stack.
+// The first-run flow's frame: the flow's own dashboard navigation stack
+// (`navController`) 6 points inside the content frame (OFContentFrameView),
+// whose border is drawn over the stack's edges, on the flow's background:
+// opaque white at 0.93 on a small screen, the light patterned intro
+// gradient on a large one (where the frame stands inside a larger screen and
+// the game would otherwise show round it). The flow's screens (approval,
+// bootstrap, account set-up, login) are pushed onto the stack.
 //
 // The frame stands full screen, or leaves `bottomPadding` of the background
 // free below it (the flow's own footer): each account screen asks for the
 // one it wants as it comes on screen (setFullscreenFrame); the frame starts
-// with the padding.
+// with the padding. The stack moves with the frame, so a page's bottom (its
+// buttons) stays inside the border rather than running on below it into
+// the padding; on a large screen it is the whole frame less the inset.
 //
 // The active flow (`activeIntroNavigationController`) is the newest one
 // whose view is in a window; none otherwise. A page or stack inside it asks
 // for it to learn that it is in the first-run flow; the stack's loading
-// indicator then shows inside the flow's frame (`displayLoadingView`)
+// indicator then shows over the framed area (`displayLoadingView`: the
+// frame's rectangle, 10 points shorter on a large screen, under the border)
 // rather than over the stack alone.
 //
 // Ownership: the flow keeps its stack and the loading view it shows; the
@@ -25,8 +30,12 @@
 
 class OFIntroNavigationController : public ui::ViewController {
 public:
-    // The content frame's margin inside the flow's view.
-    static constexpr float kFrameInset = 8;
+    // The stack's margin inside the content frame.
+    static constexpr float kFrameInset = 6;
+    // How much shorter than the frame a loading view is on a large screen.
+    static constexpr float kLargeScreenLoadingShortfall = 10;
+    // The background on a small screen.
+    static constexpr float kSmallScreenWhite = 0.93f;
     static core::Ref<OFIntroNavigationController> controllerWithRootViewController(ui::ViewController* root);
     // Around a stack made by the caller (null for a null stack).
     static core::Ref<OFIntroNavigationController> controllerWithNavigationController(
@@ -46,8 +55,11 @@ public:
     // on a large screen, 40 in landscape, 50 otherwise.
     float bottomPadding() const;
 
-    // Shows `loadingView` over the framed area (replacing one shown before).
+    // Shows `loadingView` over the framed area, under the frame's border
+    // (replacing one shown before); it clips to its bounds.
     void displayLoadingView(ui::View* loadingView);
+    // The rectangle a loading view takes, in the flow's view.
+    gfx::Rect loadingViewRect();
     void removeLoadingView();
     ui::View* loadingView() const { return m_loadingView.get(); }
 

@@ -378,9 +378,11 @@ TEST_F(DashboardMotion, TheFirstRunFlowShowsItsStacksIndicatorInsideItsFrame) {
     EXPECT_TRUE(page->isCurrentlyInIntroFlow());
     OFNavigationController* stack = flow->navController();
     EXPECT_EQ(stack->view()->frame(), flow->contentFrame());
-    EXPECT_EQ(flow->contentFrame(), gfx::makeRect(8, 8, 304, 414)) << "50 points of background below";
+    EXPECT_EQ(flow->contentFrame(), gfx::makeRect(6, 6, 308, 418)) << "50 points of background below";
+    EXPECT_EQ(flow->contentFrameView()->frame(), gfx::makeRect(0, 0, 320, 430));
+    EXPECT_EQ(flow->view()->backgroundColor(), ui::Color::colorWithWhite(0.93f, 1)) << "a small screen's";
     flow->setFullscreenFrame(true, false);
-    EXPECT_EQ(flow->contentFrame(), gfx::makeRect(8, 8, 304, 464));
+    EXPECT_EQ(flow->contentFrame(), gfx::makeRect(6, 6, 308, 468));
     EXPECT_EQ(stack->view()->frame(), flow->contentFrame());
 
     const size_t stackViews = stack->view()->subviews().size();
@@ -390,7 +392,12 @@ TEST_F(DashboardMotion, TheFirstRunFlowShowsItsStacksIndicatorInsideItsFrame) {
     ASSERT_NE(flow->loadingView(), nullptr);
     EXPECT_EQ(flow->loadingView(), stack->loadingIndicator()->view());
     EXPECT_EQ(flow->loadingView()->superview(), flow->view());
-    EXPECT_EQ(flow->loadingView()->frame(), flow->contentFrame());
+    EXPECT_EQ(flow->loadingView()->frame(), gfx::makeRect(0, 0, 320, 480)) << "the frame's whole rectangle";
+    EXPECT_TRUE(flow->loadingView()->clipsToBounds());
+    std::vector<ui::View*> layers;
+    for (const auto& v : flow->view()->subviews()) layers.push_back(v.get());
+    EXPECT_EQ(layers, (std::vector<ui::View*>{stack->view(), flow->loadingView(), flow->contentFrameView()}))
+        << "the border over the loading view, the loading view over the stack";
     EXPECT_EQ(stack->view()->subviews().size(), stackViews) << "nothing over the stack alone";
     EXPECT_EQ(flow->view()->subviews().size(), flowViews + 1) << "shown twice, one indicator";
     stack->hideLoadingIndicator();

@@ -3,13 +3,16 @@
 // reported once), a second show, the large screen's shadow, modal and
 // keyboard shift; the framed stack's banner strip, content frame and
 // per-page player context; the player banner's texts and layout; the
-// shell's interface files loaded through the controller loader.
+// shell's interface files loaded through the controller loader; the
+// first-run frame on a large screen.
 #include <gtest/gtest.h>
 
 #include "online/client/front/ZaruZudivNotifications.h"
 #include "online/dashboard/dashboard/OFRootController.h"
 #include "online/dashboard/frame/OFColors.h"
 #include "online/dashboard/frame/OFFramedNavigationController.h"
+#include "online/dashboard/frame/OFIntroNavigationController.h"
+#include "online/dashboard/frame/OFPatternedGradientView.h"
 #include "online/dashboard/frame/OFPlayerBannerCell.h"
 #include "online/dashboard/loader/OFControllerLoader.h"
 #include "online/dashboard/samples/OFSampleRecords.h"
@@ -164,6 +167,26 @@ TEST_F(Shell, ASmallScreenUsesTheToolkitsModalAndNeverMovesForTheKeyboard) {
                                                                    nullptr);
     EXPECT_FALSE(r.keyboardShowing());
     EXPECT_EQ(r.containerView()->center(), centre);
+}
+
+// On a large screen the first-run frame stands in the 640 x 480 dashboard
+// on the intro pattern, 55 points of it below; the stack keeps its 6-point
+// inset and a loading view is 10 points shorter than the frame.
+TEST_F(LargeShell, TheFirstRunFrameOnALargeScreen) {
+    Ref<Screen> page = Screen::make();
+    Ref<OFIntroNavigationController> flow =
+        OFIntroNavigationController::controllerWithRootViewController(page.get());
+    stage.window()->addSubview(flow->view());
+    EXPECT_NE(dynamic_cast<OFPatternedGradientView*>(flow->view()), nullptr);
+    EXPECT_EQ(flow->contentFrameView()->frame(), gfx::makeRect(0, 0, 640, 425));
+    EXPECT_EQ(flow->navController()->view()->frame(), gfx::makeRect(6, 6, 628, 413));
+    Ref<ui::View> loading = ui::View::viewWithFrame(gfx::makeRect(0, 0, 10, 10));
+    flow->displayLoadingView(loading.get());
+    EXPECT_EQ(loading->frame(), gfx::makeRect(0, 0, 640, 415));
+    flow->setFullscreenFrame(true, false);
+    EXPECT_EQ(flow->navController()->view()->frame(), gfx::makeRect(6, 6, 628, 468));
+    EXPECT_EQ(loading->frame(), gfx::makeRect(0, 0, 640, 470));
+    flow->view()->removeFromSuperview();
 }
 
 TEST_F(LargeShell, TheShadowTheModalInsideAndItsClearingAfterTheReveal) {
