@@ -26,8 +26,6 @@
 namespace core {
 namespace {
 
-// Seconds from 1970-01-01 to 2001-01-01, the epoch of property-list dates.
-constexpr double kEpochOffset = 978307200.0;
 // A binary property list expands shared objects into copies; refuse files
 // that would expand into more nodes than this (or 16 per stored object).
 constexpr uint64_t kMaxExpandedNodes = 1u << 20;
@@ -359,7 +357,7 @@ bool toValue(plist_t node, int depth, Value* out, Error* error) {
             // The library hands out the fraction's magnitude: before 2001 it
             // counts back from the (truncated) whole seconds.
             const double fraction = sec < 0 ? -std::abs(usec) / 1e6 : usec / 1e6;
-            *out = Value(Value::Date{kEpochOffset + sec + fraction});
+            *out = Value(Value::Date{kPropertyListReferenceDate + sec + fraction});
             return true;
         }
         case PLIST_ARRAY: {
@@ -448,7 +446,7 @@ plist_t fromValue(const Value& v, int depth, Error* error) {
             return plist_new_data(reinterpret_cast<const char*>(d.data()), d.size());
         }
         case Value::Type::Date: {
-            const double since2001 = v.asDate().secondsSince1970 - kEpochOffset;
+            const double since2001 = v.asDate().secondsSince1970 - kPropertyListReferenceDate;
             const double whole = std::floor(since2001);
             if (!(whole >= INT32_MIN && whole <= INT32_MAX)) {
                 fail(error, kPropertyListUnsupported, "date outside the range a property list can hold");

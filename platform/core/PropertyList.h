@@ -45,12 +45,15 @@ enum PropertyListErrorCode {
 // Containers nested deeper than this are refused (reading and writing).
 inline constexpr int kPropertyListMaxDepth = 512;
 
+// The date property lists count from, 2001-01-01 00:00:00 UTC, in seconds
+// since 1970.
+inline constexpr double kPropertyListReferenceDate = 978307200.0;
 // The dates a property list holds, in seconds since 1970: whole seconds
 // from 2001-01-01 within the signed 32-bit range, 1932-12-13 20:45:52 UTC
 // to 2069-01-19 03:14:07 UTC (and that second's fraction). Writing a date
 // outside them fails with kPropertyListUnsupported.
-inline constexpr double kPropertyListEarliestDate = 978307200.0 - 2147483648.0;
-inline constexpr double kPropertyListLatestDate = 978307200.0 + 2147483647.0;
+inline constexpr double kPropertyListEarliestDate = kPropertyListReferenceDate - 2147483648.0;
+inline constexpr double kPropertyListLatestDate = kPropertyListReferenceDate + 2147483647.0;
 // `value` with every date in it, at any depth, as `format` writes and reads
 // it back: moved into that range (an earlier date becomes the earliest, a
 // later one the latest) and, for XML, to its whole second (a date that is

@@ -4,6 +4,8 @@
 
 #include "platform/core/Log.h"
 #include "platform/core/NotificationCenter.h"
+#include "platform/core/PropertyList.h"
+#include "platform/core/UserDefaults.h"
 
 namespace {
 
@@ -192,7 +194,9 @@ void OAuthAPI::accessTokenReceived(const core::Value& info) {
     long lifetime = 0;
     if (std::optional<std::string> expires = stringIn(info, "oauth_expires_in"))
         lifetime = std::atol(expires->c_str());
-    m_lastExpiryDate = static_cast<double>(std::time(nullptr)) + static_cast<double>(lifetime);
+    core::UserDefaults::standard().setObject(
+        kExpiryDateDefault, core::Value(static_cast<double>(std::time(nullptr)) +
+                                        static_cast<double>(lifetime) - core::kPropertyListReferenceDate));
     if (!m_refreshTimer && lifetime > 0) {
         OAuthAPI* raw = this;
         m_refreshTimer = core::Timer::scheduledTimer(

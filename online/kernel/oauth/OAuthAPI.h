@@ -14,7 +14,8 @@
 // Token notifications (OAuthAPIRequestLoader.h) from any sender update the
 // stored items; an access token reply with "oauth_expires_in" N > 0 starts
 // one repeating refresh timer of N seconds (on the run loop's clock) that
-// asks for a fresh access token with the session handle.
+// asks for a fresh access token with the session handle; every access token
+// reply leaves the token's expiry in the user defaults (kExpiryDateDefault).
 //
 // Failures: the signature scheme 2 (RSA-SHA1) is refused (there is no key
 // pair; the scheme stays HMAC-SHA1); a loader for no method on a URL with
@@ -84,8 +85,11 @@ public:
 
     // The refresh timer, null until an access token reply with a lifetime.
     core::Timer* refreshTimer() const { return m_refreshTimer.get(); }
-    // The access token's expiry, seconds since 1970 (0 when none was given).
-    double lastExpiryDate() const { return m_lastExpiryDate; }
+    // Where each access token reply leaves the token's expiry: this user
+    // default of the standard store, a number of seconds since 1 January
+    // 2001 (now plus "oauth_expires_in", now when the reply gives none).
+    // Written for whoever reads it; the client reads it nowhere.
+    static constexpr const char* kExpiryDateDefault = "OAuthAutomaticTokenRefreshLastExpiryDate";
 
     bool canReceiveCallbacksNow() override { return true; }
 
@@ -116,5 +120,4 @@ private:
     core::Ref<core::Timer> m_refreshTimer;
     core::Ref<core::Object> m_requestObserver;
     core::Ref<core::Object> m_accessObserver;
-    double m_lastExpiryDate = 0;
 };

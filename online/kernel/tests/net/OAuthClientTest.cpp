@@ -2,10 +2,15 @@
 // local HTTPS test server, whose own code verifies every signature.
 #include <sys/stat.h>
 
+#include <cstdlib>
+#include <ctime>
+
 #include "online/kernel/delegate/OFCallbackBridge.h"
 #include "online/kernel/testing/NetFixture.h"
 #include "platform/core/Clock.h"
+#include "platform/core/PropertyList.h"
 #include "platform/core/ReadFile.h"
+#include "platform/core/UserDefaults.h"
 #include "platform/net/testing/ConnectionsIdle.h"
 
 namespace kernelnet {
@@ -124,6 +129,22 @@ protected:
         o.accessTokenLifetime = std::chrono::seconds(3600);
         return o;
     }
+    // The expiry the client keeps in its user defaults, this test's own.
+    void SetUp() override {
+        KernelNet::SetUp();
+        setenv("XDG_CONFIG_HOME", (m_folder / "config").c_str(), 1);
+        core::UserDefaults::resetStandard();
+    }
+    void TearDown() override {
+        core::UserDefaults::resetStandard();
+        unsetenv("XDG_CONFIG_HOME");
+        KernelNet::TearDown();
+    }
+    // Seconds from now to the kept expiry.
+    static double keptExpiryFromNow() {
+        const double since2001 = core::UserDefaults::standard().doubleForKey(OAuthAPI::kExpiryDateDefault);
+        return since2001 + core::kPropertyListReferenceDate - static_cast<double>(std::time(nullptr));
+    }
 };
 
 TEST_F(KernelNetExpiring, AnExpiryStartsOneRefreshTimerThatRefreshesTheToken) {
@@ -145,11 +166,14 @@ TEST_F(KernelNetExpiring, AnExpiryStartsOneRefreshTimerThatRefreshesTheToken) {
     core::Timer* timer = api().refreshTimer();
     ASSERT_NE(timer, nullptr);
     EXPECT_TRUE(timer->repeats());
+    EXPECT_NEAR(keptExpiryFromNow(), 3600, 5) << "in the user defaults, counted from 2001";
     const std::string first = *api().getAccessToken();
 
-    // A later access token does not start a second timer.
+    // A later access token does not start a second timer; given without a
+    // lifetime, it expires now.
     api().setAccessToken(first, *api().credentials()->accessTokenSecret());
     EXPECT_EQ(api().refreshTimer(), timer);
+    EXPECT_NEAR(keptExpiryFromNow(), 0, 5);
 
     clock.advance(3599);
     ASSERT_TRUE(net::testing::runUntilNoConnectionLoads());  // due timers run; none starts a refresh
