@@ -275,7 +275,6 @@ private:
     std::optional<int> refusedRedirect_;  // the error a refused redirect ends the load with
     bool awaitingResources_ = false;      // the page is shown; its images and sheets still come
     bool pendingDomLoaded_ = false;
-    bool reparseForStyleSheets_ = false;
     bool scalesPageToFit_ = false;
     bool loggedScript_ = false;
     float laidOutWidth_ = 0;
