@@ -18,6 +18,16 @@ namespace {
 
 using testserver::FanbaseState;
 
+// `count` getInfo calls through `session`, uids 0, 1, …, each reporting to `outcomes`.
+std::vector<core::Ref<FBRequest>> callGetInfo(FBSession* session, RequestOutcomes& outcomes, int count) {
+    std::vector<core::Ref<FBRequest>> requests;
+    for (int i = 0; i < count; ++i) {
+        requests.push_back(FBRequest::requestWithSession(session, &outcomes));
+        requests.back()->call("fanbase.users.getInfo", {{"uids", std::to_string(i)}});
+    }
+    return requests;
+}
+
 TEST_F(FanbaseNet, LoginByTheDefaultPathThenSignedCallsPassTheFakesChecks) {
     SessionEvents events;
     auto session = appSession(&events);
@@ -157,11 +167,7 @@ TEST_F(FanbaseNet, AQueuedRequestIsSentAfterItsSessionIsLetGo) {
     ASSERT_TRUE(login(session.get()));
     clock.advance(2.0);
     RequestOutcomes outcomes;
-    std::vector<core::Ref<FBRequest>> requests;
-    for (int i = 0; i < 4; ++i) {
-        requests.push_back(FBRequest::requestWithSession(session.get(), &outcomes));
-        requests.back()->call("fanbase.users.getInfo", {{"uids", std::to_string(i)}});
-    }
+    const auto requests = callGetInfo(session.get(), outcomes, 4);
     ASSERT_EQ(session->queuedRequestCount(), 1u);
     core::Weak<FBSession> weak(session.get());
     session = nullptr;
@@ -180,11 +186,7 @@ TEST_F(FanbaseNet, FiveHeldRequestsFlushThreeAndScheduleOneNewTimer) {
     ASSERT_TRUE(login(session.get()));
     clock.advance(2.0);
     RequestOutcomes outcomes;
-    std::vector<core::Ref<FBRequest>> requests;
-    for (int i = 0; i < 8; ++i) {
-        requests.push_back(FBRequest::requestWithSession(session.get(), &outcomes));
-        requests.back()->call("fanbase.users.getInfo", {{"uids", std::to_string(i)}});
-    }
+    const auto requests = callGetInfo(session.get(), outcomes, 8);
     EXPECT_EQ(session->queuedRequestCount(), 5u);
     ASSERT_TRUE(waitUntil([&] { return outcomes.ended() == 3; }));
     clock.advance(2.0);
