@@ -655,11 +655,19 @@ TEST(WebView, ASelectIsChosenFromItsListAndSent) {
         << "the choice is what is sent";
 }
 
+// `count` img tags for /<prefix>0.png, /<prefix>1.png, …, each with `attributes`.
+std::string pictureTags(const std::string& prefix, int count, const std::string& attributes) {
+    std::string tags;
+    for (int i = 0; i < count; ++i)
+        tags += "<img src=\"/" + prefix + std::to_string(i) + ".png\" " + attributes + ">";
+    return tags;
+}
+
 TEST(WebView, ArrivalsAreGatheredAndImportsParsedOnceWithinTheirDepth) {
     WebScreen s;
     std::string page = R"(<html><head><link rel="stylesheet" href="/s1.css"></head><body style="margin:0">
         <h2>hidden by the deepest sheet fetched</h2><p class="deep">shown</p>)";
-    for (int i = 0; i < 12; ++i) page += "<img src=\"/red" + std::to_string(i) + ".png\" width=20 height=20>";
+    page += pictureTags("red", 12, "width=20 height=20");
     s.serve("/page", page + "</body></html>");
     // s1 imports s2 … s12 imports nothing; s8, the deepest level fetched,
     // hides h2; s9 would hide .deep.
@@ -715,7 +723,7 @@ void servePictures(WebScreen& s, const std::string& pattern, const std::string& 
 TEST(WebView, PicturesAreDecodedAtTheSizeThePageDrawsThem) {
     WebScreen s;
     std::string page = R"(<body style="margin:0"><div style="width:320px;line-height:0">)";
-    for (int i = 0; i < 64; ++i) page += "<img src=\"/p" + std::to_string(i) + ".png\" width=40 height=40>";
+    page += pictureTags("p", 64, "width=40 height=40");
     s.serve("/page", page + "</div></body>");
     const std::string png = squarePng(512, {255, 0, 0, 255});
     servePictures(s, R"(/p\d+\.png)", png);
@@ -762,8 +770,7 @@ TEST(WebView, OnlyPicturesTheLayoutSizesByLayThePageOutAgain) {
 TEST(WebView, PicturesPastThePagesBudgetStayMissingAndAreLoggedOnce) {
     WebScreen s;
     std::string page = R"(<body style="margin:0">)";
-    for (int i = 0; i < 64; ++i)
-        page += "<img src=\"/p" + std::to_string(i) + ".png\" style=\"display:block\">";
+    page += pictureTags("p", 64, R"(style="display:block")");
     s.serve("/page", page + "</body>");
     const std::string png = squarePng(1024, {0, 0, 255, 255});
     servePictures(s, R"(/p\d+\.png)", png);
@@ -841,8 +848,7 @@ TEST(WebView, PicturesAreDecodedOffTheMainThread) {
 TEST(WebView, APageLeftOrClosedWhilePicturesDecodeIsSafe) {
     WebScreen s;
     std::string page = R"(<body style="margin:0">)";
-    for (int i = 0; i < 4; ++i)
-        page += "<img src=\"/q" + std::to_string(i) + ".png\" style=\"display:block\">";
+    page += pictureTags("q", 4, R"(style="display:block")");
     s.serve("/pictures", page + "</body>");
     s.serve("/plain", "<p>plain</p>");
     const std::string png = squarePng(600, {0, 0, 0, 255});
