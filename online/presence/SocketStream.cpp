@@ -94,7 +94,7 @@ long bioCtrl(BIO* bio, int command, long, void* out) {
 
 // Made once, kept for the process.
 const BIO_METHOD* noSignalSocketMethod() {
-    static BIO_METHOD* method = [] {
+    static BIO_METHOD* const method = [] {
         const int index = BIO_get_new_index();
         BIO_METHOD* m =
             index == -1 ? nullptr : BIO_meth_new(index | BIO_TYPE_SOURCE_SINK, "socket without SIGPIPE");

@@ -1,18 +1,23 @@
 #!/usr/bin/env python3
-"""Refuses new mutable state at namespace scope in the online client's libraries.
+"""Refuses new mutable state in the online client's libraries: at namespace
+scope and in a function's statics.
 
 usage: globals.py [--root DIR] [--allowed FILE] [--folder FOLDER ...]
 
 Reads every .h/.cpp of the library code under each FOLDER (default: online;
 tests/ and testing/ are left out) and reports each variable defined at
 namespace scope (in a named or anonymous namespace, or a class's static member
-defined there) that is not const: a process-wide object belongs in a
+defined there) that is not const, and each variable a function's body
+declares `static` or `thread_local` that is not const (a class's static
+member declared in its class is not one; `static const` and `static
+constexpr` locals pass): a process-wide object belongs in a
 core::SharedInstance slot or is a member of the running client that owns it
 (docs/conventions.md). FILE (default: scripts/checks/globals.txt) lists the
-globals that stay, one "path: name" per line with the reason after a "#"; an
-entry that no longer matches anything is reported too, so the list only
-shrinks. Prints one line when nothing is found; otherwise one line per global
-and status 1. Status 2: the list cannot be read. Python 3 standard library only.
+ones that stay, one "path: name" per line with the reason after a "#" (a
+function's static is named "function::variable", the function as its
+definition names it: `Class::method`); an entry that no longer matches
+anything is reported too, so the list only shrinks. Prints one line when
+nothing is found; otherwise one line per variable and status 1. Status 2: the list cannot be read. Python 3 standard library only.
 """
 import argparse
 import os
@@ -66,49 +71,112 @@ def strip_code(text):
     return "\n".join(kept)
 
 
-def namespace_scope_variables(text):
-    """(line, declaration, name) of each non-const variable defined at namespace scope."""
+LABEL = re.compile(r"^((case\s(?:[^:]|::)*|default|public|private|protected)\s*:(?!:)\s*)+")
+CLASS_HEAD = re.compile(r"\b(class|struct|union|enum)\b")
+LAMBDA_END = re.compile(r"(\)|\]|\bmutable|->\s*[\w:<>*& ]+)\s*$")
+
+
+def depth_zero(head):
+    """`head` without what its brackets enclose: `f(a = 1) = g` is `f() = g`;
+    an unclosed "(" or "[" keeps its contents (and is reported by `open_brackets`)."""
+    previous = None
+    while previous != head:
+        previous = head
+        head = re.sub(r"\([^()]*\)", "()", head)
+        head = re.sub(r"\[[^\[\]]*\]", "[]", head)
+        head = re.sub(r"<(?:[^<>;{}()]|\(\))*>", "<>", head)
+    return head
+
+
+def open_brackets(head):
+    flat = depth_zero(head)
+    return flat.count("(") > flat.count(")") or flat.count("[") > flat.count("]")
+
+
+def function_name(head):
+    """The name of the function whose body follows `head` (`Foo::bar` of
+    `int Foo::bar(int x) const`), or "" when none shows."""
+    flat = depth_zero(head)
+    before = flat.split("(", 1)[0]
+    m = re.search(r"([A-Za-z_~][\w~]*(?:<>)?(?:::[A-Za-z_~][\w~]*)*)\s*(?:<>)?\s*$", before)
+    return m.group(1).replace("<>", "") if m else ""
+
+
+def opened_scope(head, scopes):
+    """What the "{" after the statement head `head` opens, given the open
+    `scopes`: "namespace", "class", "block" (a function's or a control
+    statement's body, a lambda's) or "init" (a brace initializer, part of its
+    statement)."""
+    if scopes and scopes[-1] == "init":
+        return "init"
+    in_function = "block" in scopes
+    if re.search(r"\)\s*(noexcept\s*)?:(?!:)", head) and not in_function:
+        # a constructor's initializer list: `: a_{1}, b_(2) {` opens the body
+        return "block" if re.search(r"[)}]\s*$", head) else "init"
+    flat = depth_zero(head)
+    if not in_function and re.match(r"^(inline\s+)?namespace\b|^extern\s*\"\"$", head):
+        return "namespace" if all(s == "namespace" for s in scopes) else "block"
+    if in_function and re.match(r"^(static|thread_local)\b", head):
+        return "init"  # `static T x{...}` or `static T x = [] {...}()`
+    if open_brackets(head):
+        return "block" if in_function and LAMBDA_END.search(head) else "init"
+    if CLASS_HEAD.search(flat) and "(" not in flat and "=" not in flat:
+        return "class"
+    if in_function:
+        return "block"
+    if "(" in flat and "=" not in flat:
+        return "block"  # a function's body
+    return "init"  # `T x{...}`, `T x = {...}`, a member's default `int n{0}`
+
+
+def scan_variables(text):
+    """(line, declaration, name, where) of each non-const variable defined at
+    namespace scope (where "namespace") or declared `static` in a function's
+    body (where "function"; name is "function::variable")."""
     code = strip_code(text)
     found = []
-    scopes = []  # "namespace" or "block" per open brace; "init" for a brace initializer
+    scopes = []  # "namespace", "class", "block" or "init" per open brace
+    functions = []  # the name of each enclosing function, outermost first
     statement, start_line, line = "", 1, 1
     for ch in code:
         if ch == "\n":
             line += 1
-        at_namespace_scope = all(s == "namespace" for s in scopes)
         if ch == "{":
-            head = " ".join(statement.split())
-            if at_namespace_scope and re.match(r'^(inline\s+)?namespace\b|^extern\s*""$', head):
-                scopes.append("namespace")
-                statement = ""
-            elif at_namespace_scope and head and ("=" in head or not re.search(r"[()]|\b(class|struct|enum|union)\b", head)):
-                scopes.append("init")  # `T x{...}` or `T x = {...}`: part of the statement
-                statement += ch
-            elif scopes and scopes[-1] == "init":
-                scopes.append("init")
+            head = LABEL.sub("", " ".join(statement.split()))
+            kind = opened_scope(head, scopes)
+            if kind == "block" and "block" not in scopes:
+                functions.append(function_name(head))
+            scopes.append(kind)
+            if kind == "init":
                 statement += ch
             else:
-                scopes.append("block")
                 statement = ""
             continue
         if ch == "}":
             closed = scopes.pop() if scopes else None
+            if closed == "block" and "block" not in scopes and functions:
+                functions.pop()
             if closed == "init":
                 statement += ch
             else:
                 statement = ""
             continue
-        if ch == ";" and at_namespace_scope:
-            declaration = " ".join(statement.split())
+        if ch == ";" and not (scopes and scopes[-1] == "init"):
+            declaration = LABEL.sub("", " ".join(statement.split()))
             statement = ""
-            variable = classify(declaration)
-            if variable:
-                found.append((start_line, declaration, variable))
+            if all(s == "namespace" for s in scopes):
+                variable = classify(declaration)
+                if variable:
+                    found.append((start_line, declaration, variable, "namespace"))
+            elif scopes[-1] == "block" and re.match(r"^(static|thread_local)\b", declaration):
+                variable = classify(declaration)
+                if variable:
+                    owner = functions[-1] if functions else ""
+                    found.append((start_line, declaration, f"{owner}::{variable}" if owner else variable, "function"))
             continue
-        if at_namespace_scope or (scopes and scopes[-1] == "init"):
-            if not statement.strip() and not ch.isspace():
-                start_line = line
-            statement += ch
+        if not statement.strip() and not ch.isspace():
+            start_line = line
+        statement += ch
     return found
 
 
@@ -183,12 +251,15 @@ def main():
         for path in library_sources(args.root, folder):
             with open(os.path.join(args.root, path), encoding="utf-8", errors="replace") as f:
                 text = f.read()
-            for line, declaration, name in namespace_scope_variables(text):
+            for line, declaration, name, where in scan_variables(text):
                 if (path, name) in allowed:
                     seen.add((path, name))
                     continue
+                what = "mutable state at namespace scope"
+                if where == "function":
+                    what, declaration = "a function's static", top_level_head(declaration)
                 problems.append(
-                    f"{path}:{line}: '{declaration}' is mutable state at namespace scope "
+                    f"{path}:{line}: '{declaration}' is {what} "
                     f"(a core::SharedInstance slot or a member of its owner instead)"
                 )
     list_name = os.path.relpath(args.allowed, args.root)
@@ -197,9 +268,9 @@ def main():
     if problems:
         for p in problems:
             print(p, file=sys.stderr)
-        print(f"globals: {len(problems)} problem(s) with namespace-scope state", file=sys.stderr)
+        print(f"globals: {len(problems)} problem(s) with process-wide state", file=sys.stderr)
         return 1
-    print(f"globals: no namespace-scope state but the {len(allowed)} listed in {list_name}")
+    print(f"globals: no process-wide state but the {len(allowed)} listed in {list_name}")
     return 0
 
 

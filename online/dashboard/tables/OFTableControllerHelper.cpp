@@ -37,7 +37,7 @@ struct RowPictures {
 };
 
 const RowPictures& rowPictures() {
-    static const RowPictures* pictures = new RowPictures;  // lives for the process
+    static const RowPictures* const pictures = new RowPictures;  // lives for the process
     return *pictures;
 }
 

@@ -1,8 +1,9 @@
 #!/usr/bin/env python3
-"""The namespace-scope state checker on small trees written into a temporary
-folder: constants, functions, classes and locals pass; each kind of mutable
-global fails naming the file and the line; a listed global passes, and a
-listed one that is gone fails so the list only shrinks."""
+"""The state checker on small trees written into a temporary folder:
+constants, functions, classes, class statics and ordinary or constant locals
+pass; each kind of mutable global and each function's static fails naming the
+file and the line; a listed one passes, and a listed one that is gone fails
+so the list only shrinks."""
 import os
 import unittest
 
@@ -22,15 +23,29 @@ constexpr int kLimit = 4;
 const std::string kName = "a;b{c}";  // a literal with ; and braces
 const char* const kTexts[] = {"x", "y"};
 static constexpr double kRate{0.5};
-int helper(int x = 0, const char* why = nullptr) { static int calls = 0; return x + ++calls; }
-struct Local { int member = 0; static int count; };
+int helper(int x = 0, const char* why = nullptr) {
+    static const int kStep = 1;
+    static constexpr char kWord[] = "w;{";
+    static const char* const kWords[] = {"a", "b"};
+    static const std::string* const kText = new std::string("kept");
+    int calls{0};
+    for (int i = 0; i < x; ++i) { calls += kStep; }
+    auto twice = [&](int y) { int z = y; return z + z; };
+    return twice(calls);
+}
+struct Local { int member = 0; static int count; static Local& shared(); };
 }  // namespace
 using Alias = int;
 enum class Kind { A, B };
 class Thing {
 public:
     int value = 3;
+    int braced{4};
+    static int members;
+    static inline int inlineMember = 0;
     void f() { int local = 2; (void)local; }
+    static int g() { static constexpr int kFixed = 2; return kFixed; }
+    Thing() : value{1}, braced(2) { const int kept = 3; (void)kept; }
 };
 int Thing::* pointerToMember();
 std::string describe(const Thing& t, int width = {});
@@ -55,6 +70,28 @@ BAD = [
      "", ""),
     ("container in a header", "online/b/G.h", "#pragma once\ninline std::vector<int> gSeen;\n", "online/b/G.h:2:",
      "gSeen"),
+    ("a function's static", "online/c/A.cpp", "namespace x {\nint next() {\n    static int calls = 0;\n    return ++calls;\n}\n}\n",
+     "online/c/A.cpp:3: 'static int calls' is a function's static", ""),
+    ("a static owning reference in a page's seam", "online/c/B.cpp",
+     "core::Ref<Service>& service() {\n    static core::Ref<Service> held;\n    return held;\n}\n", "online/c/B.cpp:2:",
+     "a function's static"),
+    ("a static in a method defined in its class", "online/c/C.h",
+     "#pragma once\nclass Cache {\npublic:\n    static Cache& shared() {\n        static Cache cache;\n        return cache;\n    }\n};\n",
+     "online/c/C.h:5:", "static Cache cache"),
+    ("a static made by a lambda run once", "online/c/D.cpp",
+     "Registry& registry() {\n    static Registry* r = [] { auto* made = new Registry; made->fill(); return made; }();\n    return *r;\n}\n",
+     "online/c/D.cpp:2:", "static Registry* r"),
+    ("a pointer to a constant is still a mutable pointer", "online/c/E.cpp",
+     "const Table& table() {\n    static const Table* t = new Table;\n    return *t;\n}\n", "online/c/E.cpp:2:", "static const Table* t"),
+    ("a static in a constructor after brace initializers", "online/c/F.cpp",
+     "Widget::Widget() : a_{1}, b_{2} {\n    static int made{0};\n    ++made;\n}\n", "online/c/F.cpp:2:", "static int made"),
+    ("a static after a case label, in a nested block", "online/c/G.cpp",
+     "int f(int k) {\n    switch (k) {\n    case Kind::A: {\n        static bool once = true;\n        return once;\n    }\n    }\n    return 0;\n}\n",
+     "online/c/G.cpp:4:", "static bool once"),
+    ("a thread's own state", "online/c/H.cpp", "int depth() {\n    thread_local int d{0};\n    return ++d;\n}\n",
+     "online/c/H.cpp:2:", "thread_local int d"),
+    ("a static in a lambda's body", "online/c/I.cpp",
+     "void run() {\n    post([] {\n        static int runs = 0;\n        ++runs;\n    });\n}\n", "online/c/I.cpp:3:", "static int runs"),
 ]
 
 
@@ -72,13 +109,24 @@ class GlobalsCheckerTest(unittest.TestCase):
     def test_each_kind_of_mutable_global_fails_naming_file_and_line(self):
         expect_each_fault(self, run_checker, GOOD, BAD)
 
-    def test_a_listed_global_passes_and_a_stale_entry_fails(self):
-        files = {**GOOD, "online/b/C.cpp": "namespace x {\ncore::Ref<Thing> gInstance;\n}\n"}
-        code, out = run_checker(files, "online/b/C.cpp: gInstance  # the process's one client\n")
-        self.assertEqual(code, 0, out)
-        code, out = run_checker(GOOD, "online/b/C.cpp: gInstance  # the process's one client\n")
-        self.assertEqual(code, 1, out)
-        self.assertIn("no longer defined", out)
+    def test_a_listed_one_passes_and_a_stale_or_misnamed_entry_fails(self):
+        global_file = {"online/b/C.cpp": "namespace x {\ncore::Ref<Thing> gInstance;\n}\n"}
+        static_file = {"online/c/A.cpp": "namespace x {\nint Counter::next() {\n    static int calls = 0;\n    return ++calls;\n}\n}\n"}
+        cases = [
+            # (name, extra files, list, status, shown)
+            ("a listed global", global_file, "online/b/C.cpp: gInstance  # the process's one client\n", 0, ""),
+            ("a listed global gone", {}, "online/b/C.cpp: gInstance  # the process's one client\n", 1,
+             "no longer defined"),
+            ("a static listed with its function", static_file,
+             "online/c/A.cpp: Counter::next::calls  # counts for the process\n", 0, ""),
+            ("a static listed by its name alone", static_file, "online/c/A.cpp: calls  # names no function\n", 1,
+             "a function's static"),
+        ]
+        for name, extra, listed, status, shown in cases:
+            with self.subTest(name):
+                code, out = run_checker({**GOOD, **extra}, listed)
+                self.assertEqual(code, status, out)
+                self.assertIn(shown, out)
 
     def test_an_entry_without_its_reason_is_an_error_of_its_own(self):
         code, out = run_checker(GOOD, "online/b/C.cpp: gInstance\n")
