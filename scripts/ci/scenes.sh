@@ -2,8 +2,10 @@
 # Plays every registered scene of the game binary headless for 60 frames on
 # the seeded clock (so slides and fades have settled and every run draws the
 # same frame) and compares each screenshot with its reference picture,
-# app/tests/scenes/NAME.png, within pngcheck's small tolerance. A scene that
-# draws a wrong, flat or missing picture fails, as does a scene without a
+# app/tests/scenes/NAME.png, exactly, pixel for pixel (pngcheck --compare:
+# the driver draws the same bytes every run, so one changed glyph fails; no
+# tolerance, no mask). A scene that draws a wrong, flat or missing picture
+# fails, as does a scene without a
 # reference or a reference without a scene. Each scene plays in a fresh home
 # of its own (XDG folders) and without the machine's location service (no
 # system bus), so saved settings of earlier runs, another scene or where

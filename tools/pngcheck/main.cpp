@@ -3,8 +3,8 @@
 // screenshot of a scene that drew nothing, or drew one flat colour, fails.
 //
 // pngcheck --compare REFERENCE FILE [--diff OUT.png]: FILE must pass the
-// check above and match the reference picture within the tolerance of
-// PictureCompare.h; OUT.png (when given) shows where they differ.
+// check above and match the reference picture exactly, pixel for pixel
+// (PictureCompare.h); OUT.png (when given) shows where they differ.
 //
 // Prints one line per file; exit status 0 when every file passes, 1 when one
 // does not, 2 on a usage error.
