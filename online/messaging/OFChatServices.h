@@ -13,6 +13,8 @@
 #include "online/client/net/OFService.h"
 #include "online/messaging/MessagingRecords.h"
 
+class OFPoller;
+
 namespace messaging {
 
 class OFChatRoomDefinitionService : public OFService {
@@ -58,6 +60,10 @@ public:
     void setMessagePolling(std::function<void()> clearCacheAndPollNow) {
         m_clearCacheAndPollNow = std::move(clearCacheAndPollNow);
     }
+    // The main poller the chat pages speed up while a room shows (its owner
+    // sets where it is found; null without one).
+    void setPoller(std::function<OFPoller*()> poller) { m_poller = std::move(poller); }
+    OFPoller* poller() const { return m_poller ? m_poller() : nullptr; }
 
 protected:
     OFChatRoomInstanceService() = default;
@@ -72,6 +78,7 @@ private:
     bool m_rejoiningRoom = false;
     double m_lastUpdateOfLastRoom = 0;  // wall-clock seconds; 0: never
     std::function<void()> m_clearCacheAndPollNow;
+    std::function<OFPoller*()> m_poller;
 };
 
 class OFChatMessageService : public OFService {

@@ -15,6 +15,8 @@ class OFConversationService : public OFService {
 public:
     static constexpr std::string_view kServiceName = "OFConversationService";
     static core::Ref<OFConversationService> make(const OFServiceParts& parts);
+    // Where the service sends; a conversation page's poller sends there too.
+    using OFService::provider;
 
     core::Ref<OFRequestHandle> startConversationWithUser(const std::string& userId, const OFDelegate& success,
                                                          const OFDelegate& failure);

@@ -55,6 +55,7 @@ core::Ref<OFService> chatRoomsPollingAtAJoin(const OFServiceParts& parts) {
         ZaruZudiv::clearPollingCacheForClassType(&messaging::OFChatMessage::kClass);
         ZaruZudiv::forceImmediatePoll();
     });
+    service->setPoller(&ZaruZudiv::poller);
     return core::Ref<OFService>(service.get());
 }
 

@@ -28,15 +28,6 @@
 
 namespace {
 
-std::function<OFPoller*()>& pollerSource() {
-    static std::function<OFPoller*()> source;
-    return source;
-}
-
-OFPoller* currentPoller() {
-    return pollerSource() ? pollerSource()() : ZaruZudiv::poller();
-}
-
 template <class Cell>
 core::Ref<Cell> makeChatRow() {
     struct Made : Cell {};
@@ -158,10 +149,6 @@ void OFChatRoomController::registerClasses(ui::ClassRegistry& r) {
         .action("onClickedRuzezName", &OFChatRoomChatMessageCell::onClickedRuzezName);
 }
 
-void OFChatRoomController::setPollerSource(std::function<OFPoller*()> source) {
-    pollerSource() = std::move(source);
-}
-
 double OFChatRoomController::chatPollingSeconds() {
     const int64_t stored = ZaruZudiv::getPollingFrequencyInChat();
     return stored > 0 ? static_cast<double>(stored) : kDefaultChatPollingSeconds;
@@ -221,7 +208,8 @@ void OFChatRoomController::viewDidDisappear(bool animated) {
 }
 
 void OFChatRoomController::startChatPolling() {
-    OFPoller* poller = currentPoller();
+    auto* rooms = OFClientServices::get<messaging::OFChatRoomInstanceService>();
+    OFPoller* poller = rooms ? rooms->poller() : nullptr;
     if (!poller) return;
     if (m_pollingPoller != poller) {
         m_periodBeforeChat = poller->getPollingFrequency();

@@ -22,7 +22,8 @@
 // Rows grow with their text; their measured heights are cached per line
 // (dropped when the table's width changes or the list reloads).
 //
-// The poller comes from setPollerSource (tests), else the running client.
+// The poller is the running chat-room instance service's (the running
+// client's main poller).
 // Ownership: the page owns its message bar and room. Main thread only.
 #include <functional>
 #include <string>
@@ -99,8 +100,6 @@ public:
 
     // Registers the page, its message bar and the message cell.
     static void registerClasses(ui::ClassRegistry& registry);
-    // Where every chat page finds the poller; null restores the running client's.
-    static void setPollerSource(std::function<OFPoller*()> source);
     // The chat interval: the stored user option, kDefaultChatPollingSeconds when none.
     static double chatPollingSeconds();
     // Starts the running chat message service, which keeps chat lines

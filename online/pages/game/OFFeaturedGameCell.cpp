@@ -11,20 +11,9 @@
 #include "platform/core/NotificationCenter.h"
 #include "platform/ui/images/Image.h"
 
-namespace {
-core::Ref<OFGameDiscoveryService>& featuredPlacementService() {
-    static core::Ref<OFGameDiscoveryService> service;
-    return service;
-}
-}  // namespace
-
 void OFFeaturedGameCell::registerClasses(ui::ClassRegistry& registry) {
     registry.add<OFFeaturedGameCell, ui::View>(
         "OFFeaturedGameCell", [] { return core::Ref<OFFeaturedGameCell>(new OFFeaturedGameCell); });
-}
-
-void OFFeaturedGameCell::setDiscoveryService(OFGameDiscoveryService* service) {
-    featuredPlacementService() = core::keepAlive(service);
 }
 
 OFFeaturedGameCell::~OFFeaturedGameCell() {
@@ -83,8 +72,7 @@ void OFFeaturedGameCell::initOFTableCellHelper(const std::string& reuseIdentifie
     addSubview(pictures.get());
 
     if (!online) return;
-    OFGameDiscoveryService* service = featuredPlacementService().get();
-    if (!service) service = OFClientServices::get<OFGameDiscoveryService>();
+    OFGameDiscoveryService* service = OFClientServices::get<OFGameDiscoveryService>();
     if (!service) return;  // the background stays, as after a failure
     m_request = service->getNowPlayingFeaturedPlacement(
         OFDelegate(this, CORE_SELECTOR(OFFeaturedGameCell, onFeaturedGamesDownloaded)),

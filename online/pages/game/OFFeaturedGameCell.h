@@ -12,9 +12,9 @@
 // placement shows the background alone and starts no timer.
 //
 // The placement is asked of the running game-discovery service when the
-// cell is made online (the client context's answer); setDiscoveryService before that (tests) gives
-// another. Ownership: the cell owns its pictures, records and timer; the
-// timer holds the cell weakly. Main thread only.
+// cell is made online (the client context's answer). Ownership: the cell
+// owns its pictures, records and timer; the timer holds the cell weakly.
+// Main thread only.
 #include <string>
 #include <vector>
 
@@ -29,8 +29,6 @@ public:
     static constexpr float kCrossFadeSeconds = 1.0f;
 
     static void registerClasses(ui::ClassRegistry& registry);
-    // The service the next cell asks (null: the running one); tests.
-    static void setDiscoveryService(OFGameDiscoveryService* service);
 
     void initOFTableCellHelper(const std::string& reuseIdentifier) override;
     void onResourceChanged(core::Object*) override {}

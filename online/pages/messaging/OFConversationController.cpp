@@ -25,17 +25,6 @@
 
 namespace {
 
-std::function<OFProvider*()>& conversationProviderSource() {
-    static std::function<OFProvider*()> source;
-    return source;
-}
-
-OFProvider* conversationProvider() {
-    if (conversationProviderSource()) return conversationProviderSource()();
-    ZaruZudiv* front = ZaruZudiv::sharedInstance();
-    return front ? front->provider() : nullptr;
-}
-
 std::string forumPostNotification() {
     core::Ref<core::Object> sample = messaging::OFForumPost::kClass.create();
     auto* post = dynamic_cast<messaging::OFForumPost*>(sample.get());
@@ -199,10 +188,6 @@ void OFConversationController::setInitialText(const std::string& text) {
     if (m_messageBox && !text.empty()) m_messageBox->setInitialText(text);
 }
 
-void OFConversationController::setProviderSource(std::function<OFProvider*()> source) {
-    conversationProviderSource() = std::move(source);
-}
-
 OFConversationController::~OFConversationController() {
     stopPoller();
 }
@@ -274,7 +259,7 @@ void OFConversationController::onInitialIndexComplete(core::Object* page, core::
 
 void OFConversationController::startPoller(int64_t lastSeenId) {
     stopPoller();  // a full refresh: the earlier poller must not keep running
-    OFProvider* provider = conversationProvider();
+    OFProvider* provider = m_service ? m_service->provider() : nullptr;
     if (!provider || !m_conversationId) {
         core::log("OFConversationController: no request provider; new messages will not arrive");
         return;

@@ -33,9 +33,9 @@
 // a table that showed its newest line, or was scrolling to it, shows it
 // again just above the message bar.
 //
-// The poller's provider comes from setProviderSource (tests), else the
-// running client's. The service is the running OFConversationService,
-// looked up when the view loads; setService gives another.
+// The service is the running OFConversationService, looked up when the
+// view loads; setService gives another. The page's poller sends through
+// the service's provider (the running client's).
 // Ownership: the page owns its message bar, poller and service. Main thread.
 #include <functional>
 #include <optional>
@@ -133,8 +133,6 @@ public:
     static core::Ref<OFConversationController> conversationWithId(std::optional<std::string> conversationId,
                                                                   OFResource* user,
                                                                   const std::string& initialText = {});
-    // Where every conversation page's poller sends; null restores the running client's provider.
-    static void setProviderSource(std::function<OFProvider*()> source);
 
     bool initWithStyle(ui::TableViewStyle style) override;
     const std::optional<std::string>& conversationId() const { return m_conversationId; }

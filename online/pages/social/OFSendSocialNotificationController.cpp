@@ -15,11 +15,6 @@
 
 namespace {
 
-bool& dismissDashboardWhenSentFlag() {
-    static bool dismiss = false;
-    return dismiss;
-}
-
 struct NetworkLook {
     const char* credentialType;
     const char* connectText;
@@ -76,14 +71,6 @@ core::Ref<OFSendSocialNotificationController> OFSendSocialNotificationController
     return page;
 }
 
-void OFSendSocialNotificationController::setDismissDashboardWhenSent(bool dismiss) {
-    dismissDashboardWhenSentFlag() = dismiss;
-}
-
-bool OFSendSocialNotificationController::dismissDashboardWhenSent() {
-    return dismissDashboardWhenSentFlag();
-}
-
 std::string OFSendSocialNotificationController::firstCharacters(const std::string& text, size_t count) {
     size_t end = 0;
     for (size_t taken = 0; taken < count && end < text.size(); ++taken)
@@ -105,7 +92,6 @@ void OFSendSocialNotificationController::viewDidLoad() {
         m_notifications = core::keepAlive(OFClientServices::get<OFSocialNotificationService>());
     OFTableControllerHelper::viewDidLoad();
     if (title().empty()) setTitle(kTitle);
-    setDismissDashboardWhenSent(false);
     m_initChecked = {true, true};
     core::Ref<ui::BarButtonItem> send = ui::BarButtonItem::itemWithTitle(
         "Send", ui::BarButtonItemStyle::Plain, this, CORE_SELECTOR(OFSendSocialNotificationController, send));
@@ -303,7 +289,7 @@ void OFSendSocialNotificationController::send() {
 }
 
 void OFSendSocialNotificationController::sendSucceeded(core::Object*, core::Object*) {
-    if (dismissDashboardWhenSent()) {
+    if (m_dismissDashboardWhenSent) {
         OFDashboard::dismissDashboard();
         return;
     }

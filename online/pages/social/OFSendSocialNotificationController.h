@@ -13,9 +13,9 @@
 // fixed line of more than 100 characters is cut to 100 (on a character
 // boundary) and leaves 120 minus its length for the message; an opener's
 // message is cut to that. A sent post closes the page (or the whole
-// dashboard after setDismissDashboardWhenSent(true), a setting shared by
-// every page and cleared when one loads); a failed one says so in an alert
-// and enables "Send" again, keeping the text and ticks.
+// dashboard after the opener's setDismissDashboardWhenSent(true) on this
+// page); a failed one says so in an alert and enables "Send" again, keeping
+// the text and ticks.
 //
 // The page finds the running credential and social-notification services
 // when its view loads (setServices for tests) and holds them, its rows and
@@ -45,12 +45,13 @@ public:
     // (setPrepopulatedText); null (logged by the loader) when none answers.
     static core::Ref<OFSendSocialNotificationController> pageWithText(
         const std::optional<std::string>& text, const std::optional<std::string>& message);
-    static void setDismissDashboardWhenSent(bool dismiss);
-    static bool dismissDashboardWhenSent();
     // The first `count` characters (code points) of `text`.
     static std::string firstCharacters(const std::string& text, size_t count);
 
     void setServices(OFUsersCredentialService* credentials, OFSocialNotificationService* notifications);
+    // A sent post closes the whole dashboard, not only this page (off at first).
+    void setDismissDashboardWhenSent(bool dismiss) { m_dismissDashboardWhenSent = dismiss; }
+    bool dismissDashboardWhenSent() const { return m_dismissDashboardWhenSent; }
 
     // The opener's configuration (see above); the view must have loaded.
     void setPrepopulatedText(const std::optional<std::string>& text,
@@ -90,6 +91,7 @@ private:
     core::Ref<OFUsersCredentialService> m_credentials;
     core::Ref<OFSocialNotificationService> m_notifications;
     std::array<bool, 2> m_initChecked{true, true};
+    bool m_dismissDashboardWhenSent = false;
     core::Ref<OFSendSocialNotificationSubmitTextCell> m_submitTextCell;
     core::Ref<OFSocialNotification> m_notification;
 };

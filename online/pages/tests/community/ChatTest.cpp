@@ -38,10 +38,9 @@ protected:
             poller->clearCacheForResourceClass(&messaging::OFChatMessage::kClass);
             poller->pollNow();
         });
-        OFChatRoomController::setPollerSource([this] { return m_poller.get(); });
+        m_instances->setPoller([this] { return m_poller.get(); });
     }
     void TearDown() override {
-        OFChatRoomController::setPollerSource(nullptr);
         CommunityStage::TearDown();
         m_poller = nullptr;
     }

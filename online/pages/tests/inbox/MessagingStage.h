@@ -3,7 +3,7 @@
 // records, the game's id, alerts, settling pushes) with the subscription and
 // conversation services running, the program's context online as the signed-in
 // player in game "1", conversation pollers sending through the test's
-// provider, and helpers that seed conversations on the server.
+// provider (the conversation service's), and helpers that seed conversations on the server.
 // Main thread only.
 #include <string>
 
@@ -25,10 +25,8 @@ protected:
         OFClientContext::setCurrent(&m_client);
         registerRunning(messaging::OFSubscriptionService::make(parts()));
         registerRunning(messaging::OFConversationService::make(parts()));
-        OFConversationController::setProviderSource([this] { return m_provider.get(); });
     }
     void TearDown() override {
-        OFConversationController::setProviderSource(nullptr);
         CommunityStage::TearDown();
         OFClientContext::setCurrent(nullptr);
     }
