@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Runs test suite binaries whole: each binary once, all its tests in one process.
 
-    scripts/run-suites.py BUILD_DIR [--jobs N] [--only NAME[=FILTER] ...] [-- GTEST_ARGS...]
+    scripts/run-suites.py BUILD_DIR [--jobs N] [--only NAME[=FILTER] ...] [--skips FILE] [-- GTEST_ARGS...]
 
 BUILD_DIR/test-suites.txt (written by CMake, vt_write_suite_list) lists the
 suites: name, executable, labels. --only picks suites by name, each with an
@@ -12,8 +12,11 @@ alone at the end; suites labelled `realtime` run last, alone, because they
 measure in real time.
 
 A suite passes only when its binary exits 0 within the time limit and says it
-passed at least one test with none failed: a filter or a build that selects
-no test fails, and so does a suite that fails once (there is no second try).
+passed at least one test with none failed and none skipped: a filter or a
+build that selects no test fails, and so does a suite that fails once (there
+is no second try). A skipped test fails its suite unless scripts/skips.txt
+(or --skips FILE) lists it with the reason it may skip (one test a line: its
+full name, blanks, the reason).
 Each suite's output goes to BUILD_DIR/suite-logs/NAME.log; a failing suite's
 failures and last lines are printed. Prints one line per suite with its time,
 and exits 1 when any suite failed, 2 on a usage error.
@@ -32,6 +35,9 @@ from concurrent.futures import ThreadPoolExecutor, as_completed
 SUMMARY = re.compile(r"^\[==========\] \d+ tests? (?:from .* )?ran", re.M)
 PASSED = re.compile(r"^\[  PASSED  \] (\d+) tests?\.", re.M)
 FAILED = re.compile(r"^\[  FAILED  \] ", re.M)
+# The summary names each skipped test on a line of its own.
+SKIPPED = re.compile(r"^\[  SKIPPED \] ([A-Za-z_][\w/]*\.[\w/]+)\s*$", re.M)
+SKIPS_FILE = os.path.join(os.path.dirname(os.path.abspath(__file__)), "skips.txt")
 NOTABLE = re.compile(r"Failure|FAILED|ERROR: |runtime error|ThreadSanitizer|LeakSanitizer")
 TIME_LIMIT_S = 900
 
@@ -46,6 +52,21 @@ def read_suites(build):
     return [(name, exe, labels.split(",") if labels else []) for name, exe, labels in rows]
 
 
+def read_allowed_skips(path):
+    """The tests allowed to skip, each with its reason; exits on a line without one."""
+    allowed = {}
+    with open(path) as f:
+        for number, line in enumerate(f, 1):
+            line = line.split("#", 1)[0].strip()
+            if not line:
+                continue
+            name, _, reason = line.replace("\t", " ").partition(" ")
+            if not reason.strip():
+                sys.exit(f"run-suites: {path}:{number}: {name} is listed without the reason it may skip")
+            allowed[name] = reason.strip()
+    return allowed
+
+
 def excerpt(text):
     """The lines around the failures, then the log's end."""
     lines = text.splitlines()
@@ -57,7 +78,7 @@ def excerpt(text):
     return "\n".join(shown + ["..."] + lines[-15:])
 
 
-def run_suite(name, exe, gtest_args, log_dir):
+def run_suite(name, exe, gtest_args, log_dir, allowed_skips):
     log_path = os.path.join(log_dir, name + ".log")
     start = time.monotonic()
     with open(log_path, "w") as log:
@@ -82,6 +103,11 @@ def run_suite(name, exe, gtest_args, log_dir):
             problem = "reported failed tests"
         elif not passed or passed[-1] == 0:
             problem = "ran no test (a filter or a build that selects nothing)"
+        else:
+            skipped = [t for t in SKIPPED.findall(summary) if t not in allowed_skips]
+            if skipped:
+                problem = (f"skipped {' '.join(skipped)} (a test that may skip is listed with its "
+                           f"reason in scripts/skips.txt)")
     return name, seconds, problem, text, log_path
 
 
@@ -90,12 +116,14 @@ def main():
     parser.add_argument("build")
     parser.add_argument("--jobs", type=int, default=os.cpu_count() or 1)
     parser.add_argument("--only", action="append", default=[], metavar="NAME[=FILTER]")
+    parser.add_argument("--skips", default=SKIPS_FILE, metavar="FILE")
     argv = sys.argv[1:]
     gtest_args = argv[argv.index("--") + 1:] if "--" in argv else []
     args = parser.parse_args(argv[:argv.index("--")] if "--" in argv else argv)
     args.gtest_args = gtest_args
 
     suites = read_suites(args.build)
+    allowed_skips = read_allowed_skips(args.skips)
     by_name = {name: (exe, labels) for name, exe, labels in suites}
     if args.only:
         selected = []
@@ -117,7 +145,7 @@ def main():
     def job(item):
         name, gtest_filter = item
         extra = [f"--gtest_filter={gtest_filter}"] if gtest_filter else []
-        return run_suite(name, by_name[name][0], extra + args.gtest_args, log_dir)
+        return run_suite(name, by_name[name][0], extra + args.gtest_args, log_dir, allowed_skips)
 
     side_by_side = [s for s in selected if "realtime" not in by_name[s[0]][1]]
     side_by_side.sort(key=lambda s: "slow" not in by_name[s[0]][1])  # stable: declared order within each

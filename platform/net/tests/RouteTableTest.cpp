@@ -6,7 +6,6 @@
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
 #include <linux/rtnetlink.h>
-#include <sched.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -21,6 +20,7 @@
 #include "platform/net/NetworkReachability.h"
 #include "platform/net/RouteTable.h"
 #include "platform/net/TrustRegistry.h"
+#include "platform/net/testing/NetworkNamespace.h"
 
 // The kernel's netlink macros cast in the C way.
 #pragma GCC diagnostic ignored "-Wold-style-cast"
@@ -155,12 +155,13 @@ bool shell(const std::string& script) {
     return std::system(script.c_str()) == 0;
 }
 
-// In a child of its own network namespace: a veth pair up with an address
-// and a route to 10.99.0.0/16 (a VPN's), no default route; then a default
-// route over both ends (multipath). The child exits 0 when every answer is
-// right, 77 when namespaces are not allowed here.
+// In a child of its own network namespace (inside a user namespace of its
+// own when it is not root): a veth pair up with an address and a route to
+// 10.99.0.0/16 (a VPN's), no default route; then a default route over both
+// ends (multipath). The child exits 0 when every answer is right, 77 when
+// namespaces are not allowed here.
 int reachabilityInANamespace() {
-    if (::unshare(CLONE_NEWNET) != 0) return errno == EPERM ? 77 : 1;
+    if (const int refused = net::testing::enterOwnNetworkNamespace()) return refused == EPERM ? 77 : 1;
     if (!shell("ip link add rt0 type veth peer name rt1 && ip link set rt0 up && ip link set rt1 up && "
                "ip addr add 10.77.0.1/24 dev rt0 && ip route add 10.99.0.0/16 dev rt0"))
         return 2;
@@ -180,7 +181,8 @@ int reachabilityInANamespace() {
 }
 
 TEST(RouteTable, ThePlatformAnswersByRouteInANetworkNamespace) {
-    if (!shell("command -v ip >/dev/null")) GTEST_SKIP() << "no ip command (iproute2) to set routes up";
+    ASSERT_TRUE(shell("command -v ip >/dev/null"))
+        << "no ip command to set routes up (iproute2, scripts/packages.txt)";
     const pid_t child = ::fork();
     ASSERT_GE(child, 0);
     if (child == 0) ::_exit(reachabilityInANamespace());

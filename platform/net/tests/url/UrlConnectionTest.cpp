@@ -14,7 +14,6 @@
 #include <openssl/evp.h>
 #include <openssl/pem.h>
 #include <openssl/x509v3.h>
-#include <sched.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -30,6 +29,7 @@
 #include "platform/net/UrlConnection.h"
 #include "platform/net/testing/GzipBody.h"
 #include "platform/net/testing/LocalHttpServer.h"
+#include "platform/net/testing/NetworkNamespace.h"
 
 using net::UrlConnection;
 using net::UrlRequest;
@@ -420,7 +420,7 @@ TEST_F(UrlConnectionTest, Failures) {
 // a server that is down (-1004).
 TEST(UrlConnectionWithoutNetwork, AnUnreachedHostIsNotConnectedUnlessItIsLocal) {
     VT_RUN_ALONE();
-    if (::unshare(CLONE_NEWNET) != 0 && ::unshare(CLONE_NEWUSER | CLONE_NEWNET) != 0)
+    if (net::testing::enterOwnNetworkNamespace() != 0)
         GTEST_SKIP() << "network namespaces are not allowed here";
     core::RunLoop::initMain();
     const struct {

@@ -1,0 +1,108 @@
+#!/usr/bin/env python3
+"""scripts/run-suites.py on stand-in suite binaries written into a temporary
+build folder (each prints what a GoogleTest binary prints): a skipped test
+fails its suite unless the skips file lists it with a reason."""
+import os
+import subprocess
+import sys
+import tempfile
+import unittest
+
+RUNNER = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "run-suites.py")
+
+# A stand-in suite binary: TESTS maps each test to what it does ("pass",
+# "skip", "fail", or "after:NAME": passes only when NAME ran before it in
+# the same process). Every argument it gets is appended to ARGS_LOG.
+STAND_IN = """#!{python}
+import sys
+TESTS = {tests!r}
+with open({args_log!r}, "a") as log:
+    log.write(" ".join(sys.argv[1:]) + "\\n")
+selected = list(TESTS)
+for arg in sys.argv[1:]:
+    if arg.startswith("--gtest_filter="):
+        pattern = arg.split("=", 1)[1]
+        selected = [t for t in TESTS if pattern in ("*", t) or (pattern.endswith(".*") and t.startswith(pattern[:-1]))]
+if "--gtest_list_tests" in sys.argv:
+    suite = None
+    for test in selected:
+        name, case = test.split(".")
+        if name != suite:
+            print(name + ".")
+            suite = name
+        print("  " + case + "  # GetParam() = 1" if "/" in case else "  " + case)
+    sys.exit(0)
+ran, passed, skipped, failed = [], [], [], []
+for test in selected:
+    what = TESTS[test]
+    ok = what == "pass" or (what.startswith("after:") and what[6:] in ran)
+    (skipped if what == "skip" else passed if ok else failed).append(test)
+    ran.append(test)
+print("[==========] %d tests from 1 test suite ran. (0 ms total)" % len(ran))
+print("[  PASSED  ] %d tests." % len(passed))
+if skipped:
+    print("[  SKIPPED ] %d tests, listed below:" % len(skipped))
+    for test in skipped:
+        print("[  SKIPPED ] " + test)
+if failed:
+    print("[  FAILED  ] %d tests, listed below:" % len(failed))
+    for test in failed:
+        print("[  FAILED  ] " + test)
+sys.exit(1 if failed else 0)
+"""
+
+
+class Build:
+    """A temporary build folder with stand-in suites and their test-suites.txt."""
+
+    def __init__(self, suites):
+        self.folder = tempfile.TemporaryDirectory()
+        self.path = self.folder.name
+        self.args_log = os.path.join(self.path, "args.log")
+        rows = []
+        for name, tests in suites.items():
+            exe = os.path.join(self.path, name)
+            with open(exe, "w") as f:
+                f.write(STAND_IN.format(python=sys.executable, tests=tests, args_log=self.args_log))
+            os.chmod(exe, 0o755)
+            rows.append(f"{name}\t{exe}\tgtest\n")
+        with open(os.path.join(self.path, "test-suites.txt"), "w") as f:
+            f.writelines(rows)
+
+    def run(self, *args, skips=""):
+        skips_file = os.path.join(self.path, "skips.txt")
+        with open(skips_file, "w") as f:
+            f.write(skips)
+        result = subprocess.run([sys.executable, RUNNER, self.path, "--jobs", "2", "--skips", skips_file, *args],
+                                capture_output=True, text=True)
+        return result.returncode, result.stdout + result.stderr
+
+    def arguments_given(self):
+        with open(self.args_log) as f:
+            return f.read().splitlines()
+
+
+class RunSuitesTest(unittest.TestCase):
+    def build(self, suites):
+        made = Build(suites)
+        self.addCleanup(made.folder.cleanup)
+        return made
+
+    def test_a_skipped_test_fails_its_suite_unless_listed_with_a_reason(self):
+        build = self.build({"net_tests": {"Net.Runs": "pass", "Net.InANamespace": "skip"}})
+        cases = [
+            ("not listed", "", 1, "suite net_tests: FAILED (skipped Net.InANamespace"),
+            ("listed for another test", "Net.Other  namespaces are refused here\n", 1, "skipped Net.InANamespace"),
+            ("listed with its reason", "# why\nNet.InANamespace\tnamespaces are refused here\n", 0,
+             "suite net_tests: passed"),
+            ("listed without a reason", "Net.InANamespace\n", 1, "is listed without the reason it may skip"),
+        ]
+        for what, skips, status, says in cases:
+            with self.subTest(what):
+                code, out = build.run(skips=skips)
+                self.assertEqual(code, status, out)
+                self.assertIn(says, out)
+
+
+if __name__ == "__main__":
+    unittest.main()
