@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "app/SamplePictures.h"
 #include "app/TestPattern.h"
 #include "engine/director/CCDirector.h"
 #include "engine/support/EAGLView.h"
@@ -32,6 +33,7 @@ core::Ref<UiHost> UiHost::make(Build build) {
 
 void UiHost::onEnter() {
     CCNode::onEnter();
+    useSamplePictures();
     EAGLView* view = CCDirector::sharedDirector()->openGLView();
     if (ui::Window* window = view ? view->window() : nullptr) build_(*this, window);
 }
@@ -53,6 +55,7 @@ void UiHost::onExit() {
     std::vector<std::function<void()>> done = std::move(atEnd_);
     atEnd_.clear();
     for (auto& f : done) f();
+    useServerPictures();
     CCNode::onExit();
 }
 

@@ -3,6 +3,8 @@
 // takes them away when the scene ends: the app's demo scenes build their
 // screens through it. `Build` runs at the scene's start, only when the GL
 // view has a window; what it hands to the host lives until the scene ends.
+// While it runs, online pictures come from the sample folder
+// (SamplePictures.h).
 //
 // Main thread only.
 #include <functional>
@@ -24,8 +26,8 @@ public:
 
     void onEnter() override;
     // Stops the timer, logs the reported fields, dismisses the alerts and
-    // removes the other views shown, releases what it keeps, then runs the
-    // `atEnd` calls in order.
+    // removes the other views shown, releases what it keeps, runs the
+    // `atEnd` calls in order, then puts the server's pictures back.
     void onExit() override;
 
     // Keeps `view` until the scene ends (an alert is dismissed then, others removed).

@@ -24,7 +24,8 @@ void makeAchievementArt(Output& out);  // AchievementArt.cpp: the achievement li
 void makeCommunityArt(Output& out);    // CommunityArt.cpp: the forum and chat pages' icons and buttons
 void makeChallengeArt(Output& out);    // ChallengeArt.cpp: challenge status badges, network marks
 void makeMessagingArt(Output& out);    // MessagingArt.cpp: the inbox's icons and the conversation's bubbles
-void makeGamesArt(Output& out);  // GamesArt.cpp: the games pages' coins, plates, stars and fan-club icons
+void makeGamesArt(Output& out);   // GamesArt.cpp: the games pages' coins, plates, stars and fan-club icons
+void makeSampleArt(Output& out);  // SampleArt.cpp: samples/, the pictures the sample records point at
 
 // Motifs drawn again elsewhere.
 // Car `number` 1..10 (traffic) or 11 (the player's), centre (cx, cy), scaled, turned `angle` radians.

@@ -1,5 +1,7 @@
 #include "tools/gameassets/Output.h"
 
+#include <filesystem>
+
 #include "platform/core/Documents.h"
 #include "platform/core/PropertyList.h"
 #include "platform/gfx/JpegWriter.h"
@@ -13,7 +15,11 @@ Output::Output(std::string folder, std::set<std::string> only)
 std::string Output::path(const std::string& name) {
     if (!seen_.insert(name).second) throw GeneratorError(name + ": written twice");
     written_.push_back(name);
-    return folder_ + "/" + name;
+    const std::string full = folder_ + "/" + name;
+    std::error_code error;
+    std::filesystem::create_directories(std::filesystem::path(full).parent_path(), error);
+    if (error) throw GeneratorError(name + ": " + error.message());
+    return full;
 }
 
 void Output::record(const std::string& name, const Canvas& canvas) {

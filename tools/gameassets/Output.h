@@ -1,6 +1,7 @@
 #pragma once
 // Where the generator's files go: one folder, each file written once under
-// its exact name (the bundle is case-sensitive). Write failures and a name
+// its exact name (the bundle is case-sensitive); a name with slashes goes
+// into the sub-folders it names, made as needed. Write failures and a name
 // written twice throw GeneratorError.
 #include <set>
 #include <string>

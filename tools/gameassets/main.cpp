@@ -49,7 +49,7 @@ int main(int argc, char** argv) {
               gameassets::makeCharacterMap, gameassets::makeScreens, gameassets::makeData,
               gameassets::makeSounds, gameassets::makeClientArt, gameassets::makeDashboardArt,
               gameassets::makeAchievementArt, gameassets::makeCommunityArt, gameassets::makeChallengeArt,
-              gameassets::makeGamesArt, gameassets::makeMessagingArt})
+              gameassets::makeGamesArt, gameassets::makeMessagingArt, gameassets::makeSampleArt})
             family(out);
         for (const std::string& name : only)
             if (std::find(out.written().begin(), out.written().end(), name) == out.written().end())

@@ -56,11 +56,12 @@ core::Ref<OFPaginatedSeries> paged(std::initializer_list<core::Ref<core::Object>
     return page;
 }
 
-constexpr const char* kChatters[][2] = {{"Marta", "Varnotrek"},
-                                        {"Bo", ""},
-                                        {"Keiko", "Harbour Run"},
-                                        {"Jonas", "Varnotrek"},
-                                        {"Ines", "Night Rally"}};
+// Each chatter's name, the game they chat from and that game's icon.
+constexpr const char* kChatters[][3] = {{"Marta", "Varnotrek", "icons/game-1.png"},
+                                        {"Bo", "Canal Drift", "icons/game-6.png"},
+                                        {"Keiko", "Harbour Run", "icons/game-3.png"},
+                                        {"Jonas", "Varnotrek", "icons/game-1.png"},
+                                        {"Ines", "Night Rally", "icons/game-5.png"}};
 constexpr const char* kSayings[] = {
     "Anyone up for the coast road?",
     "Just beat my best on the bridge section, 3 km further than yesterday!",
@@ -210,6 +211,7 @@ core::Ref<messaging::OFChatMessage> chatLine(size_t id) {
     line->setResourceId(std::to_string(id));
     const auto& chatter = kChatters[id % std::size(kChatters)];
     line->user = driver(static_cast<int>(50 + id % std::size(kChatters)), chatter[0], chatter[1]);
+    line->playerCurrentGameIconUrl = chatter[2];
     line->message = kSayings[id % std::size(kSayings)];
     return line;
 }

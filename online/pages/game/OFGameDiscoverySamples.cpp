@@ -12,6 +12,7 @@ core::Ref<OFGameDiscoveryCategory> category(const char* id, const char* name, co
                                             const char* secondary, const char* target) {
     core::Ref<OFGameDiscoveryCategory> c = record<OFGameDiscoveryCategory>();
     c->setResourceId(id);
+    c->iconUrl = core::format("icons/category-%s.png", id);
     c->name = name;
     c->subtext = subtext;
     c->secondaryText = secondary;
@@ -23,6 +24,7 @@ core::Ref<OFGameDiscoveryCategory> category(const char* id, const char* name, co
 core::Ref<OFGameDiscoveryNewsItem> newsItem(const char* id, const char* title, const char* subtitle) {
     core::Ref<OFGameDiscoveryNewsItem> n = record<OFGameDiscoveryNewsItem>();
     n->setResourceId(id);
+    n->iconUrl = core::format("icons/news-%s.png", id);
     n->title = title;
     n->subtitle = subtitle;
     return n;

@@ -311,6 +311,24 @@ const Entry kTable[] = {
     {"OFConnectedToTwitter.png", Kind::RGBA, 24, 24},
     {"OFConnectToFanbase.png", Kind::RGBA, 24, 24},
     {"OFConnectedToFanbase.png", Kind::RGBA, 24, 24},
+    // The pictures the sample records point at (samples/, by their addresses)
+    {"samples/icons/game-1.png", Kind::RGBA, 44, 44},
+    {"samples/icons/game-2.png", Kind::RGBA, 44, 44},
+    {"samples/icons/game-3.png", Kind::RGBA, 44, 44},
+    {"samples/icons/game-4.png", Kind::RGBA, 44, 44},
+    {"samples/icons/game-5.png", Kind::RGBA, 44, 44},
+    {"samples/icons/game-6.png", Kind::RGBA, 44, 44},
+    {"samples/icons/game-12.png", Kind::RGBA, 44, 44},
+    {"samples/icons/category-201.png", Kind::RGBA, 104, 48},
+    {"samples/icons/category-202.png", Kind::RGBA, 104, 48},
+    {"samples/icons/category-203.png", Kind::RGBA, 104, 48},
+    {"samples/icons/category-204.png", Kind::RGBA, 104, 48},
+    {"samples/icons/news-301.png", Kind::RGBA, 40, 40},
+    {"samples/icons/news-302.png", Kind::RGBA, 40, 40},
+    {"samples/banners/featured-100.png", Kind::RGBA, 320, 42},
+    {"samples/banners/featured-401.png", Kind::RGBA, 320, 42},
+    {"samples/banners/featured-402.png", Kind::RGBA, 320, 42},
+    {"samples/banners/featured-403.png", Kind::RGBA, 320, 42},
 };
 
 std::vector<uint8_t> readBytes(const std::string& path) {
@@ -331,19 +349,22 @@ const uint8_t* at(const gfx::Image& image, int x, int row) {
     return image.pixel(x, row);
 }
 
-// The game's own files: the bundle's top-level regular files (folders such
-// as ui/ hold checked-in data copied by the build).
-std::set<std::string> topLevelFiles(const fs::path& folder) {
+// The generator's files: the bundle's top-level regular files and those
+// under samples/, by their path in the bundle (other folders, such as ui/,
+// hold checked-in data copied by the build).
+std::set<std::string> generatedFiles(const fs::path& folder) {
     std::set<std::string> names;
     for (const auto& f : fs::directory_iterator(folder))
         if (f.is_regular_file()) names.insert(f.path().filename().string());
+    for (const auto& f : fs::recursive_directory_iterator(folder / "samples"))
+        if (f.is_regular_file()) names.insert(f.path().lexically_relative(folder).string());
     return names;
 }
 
 TEST(GameAssets, BundleHoldsExactlyTheListedFiles) {
     std::set<std::string> expected;
     for (const Entry& e : kTable) expected.insert(e.name);
-    const std::set<std::string> found = topLevelFiles(kBundle);
+    const std::set<std::string> found = generatedFiles(kBundle);
     EXPECT_EQ(found, expected);
 }
 
@@ -644,8 +665,8 @@ TEST(GameAssetsGenerator, TwoRunsWriteTheSameBytes) {
     const std::string command =
         "'" + core::testing::programBesideThisOne("make_game_assets") + "' '" + (dir / "b").string() + "'";
     ASSERT_EQ(std::system(command.c_str()), 0);
-    const std::set<std::string> names = topLevelFiles(dir / "b");
-    EXPECT_EQ(names, topLevelFiles(kBundle));
+    const std::set<std::string> names = generatedFiles(dir / "b");
+    EXPECT_EQ(names, generatedFiles(kBundle));
     for (const std::string& name : names)
         EXPECT_TRUE(readBytes((dir / "b" / name).string()) == readBytes(kBundle + "/" + name)) << name;
     fs::remove_all(dir);
