@@ -1,15 +1,20 @@
 #include "app/GameTabScenes.h"
 
+#include "app/ScoreScenes.h"
 #include "app/UiHost.h"
+#include "online/client/front/OFClientContext.h"
 #include "online/client/front/ZaruZudivKeys.h"
 #include "online/client/front/ZaruZudivNotifications.h"
 #include "online/dashboard/dashboard/OFDashboardGeometry.h"
+#include "online/dashboard/frame/OFFramedNavigationController.h"
 #include "online/dashboard/frame/OFTabbedDashboardController.h"
 #include "online/dashboard/loader/OFControllerLoader.h"
 #include "online/dashboard/samples/OFSampleRecords.h"
 #include "online/dashboard/ticker/OFTickerProxy.h"
 #include "online/kernel/settings/OFSettings.h"
 #include "online/pages/OFPages.h"
+#include "online/pages/game/OFFeaturedGameCell.h"
+#include "online/pages/game/OFGameDiscoverySamples.h"
 #include "online/pages/game/OFGameProfileController.h"
 #include "platform/core/Clock.h"
 #include "platform/core/UserDefaults.h"
@@ -60,6 +65,13 @@ void showGameTab(UiHost& host, ui::Window* window) {
             dynamic_cast<OFGameProfileController*>(dashboard->navigationController()->topViewController())) {
         page->setGameProfileInfo(OFSampleRecords::gameProfileInfo().get());
     }
+    // The banner strip above the buttons: the service's featured pictures
+    // over the now-playing banner.
+    if (auto* stack = dynamic_cast<OFFramedNavigationController*>(dashboard->navigationController()))
+        if (auto* banner = stack->bannerView()
+                               ? dynamic_cast<OFFeaturedGameCell*>(stack->bannerView()->bannerSubview())
+                               : nullptr)
+            banner->onFeaturedGamesDownloaded(OFGameDiscoverySamples::featuredLinks().get());
     ZaruZudivNotifications::postUnviewedChallengeCountChangedTo(2);
     ZaruZudivNotifications::postUnreadAnnouncementCountChangedTo(1);
     dashboard->tabBarItems()[1]->setBadgeValue(kPendingFriendsAndMessages);
@@ -76,14 +88,24 @@ void showGameTab(UiHost& host, ui::Window* window) {
         stepped->advance(kGameTabLeadSeconds);
 }
 
+// The game tab's client: online, as the scene shows it.
+class GameTabSceneClient : public OFClientContext {
+public:
+    bool isOnline() override { return true; }
+};
+
 }  // namespace
 
 void registerGameTabScenes(SceneRegistry& registry) {
     registry.startGroup(kDashboardGroup);
     registry.add("dashboard-game-tab",
-                 "the tabbed dashboard on the game tab: the game's profile buttons, the ticker scrolling a "
-                 "server message and the tabs' badges",
-                 [] { return menuSceneWithUi(showGameTab); });
+                 "the tabbed dashboard on the game tab: the featured banner over the game's profile "
+                 "buttons, the ticker scrolling a server message and the tabs' badges",
+                 [] {
+                     static GameTabSceneClient* client =
+                         new GameTabSceneClient;  // outlives the scene's pages
+                     return menuSceneWithUi(inClientContext(*client, showGameTab));
+                 });
 }
 
 }  // namespace app

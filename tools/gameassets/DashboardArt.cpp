@@ -121,11 +121,17 @@ Canvas playerBanner() {
     return c;
 }
 
-// The banner of a player who is not there: a grey-green plate.
+// The banner of a player who is not there, and the game tab's strip while
+// offline, 320 x 42 (shown at its size or stretched over the banner): the
+// now-playing banner's road, dimmed to a grey-green plate.
 Canvas offlineBanner() {
-    Canvas c(64, 44);
-    c.fillRect(Rect{{0, 0}, {64, 44}}, mix(pal::shellDarkGreen, pal::asphaltDark, 0.6f));
-    c.fillRect(Rect{{0, 42}, {64, 2}}, withAlpha(pal::asphaltLight, 0.8f));
+    Canvas c(320, 42);
+    const Color plate = mix(pal::shellDarkGreen, pal::asphaltDark, 0.6f);
+    c.fillRect(Rect{{0, 0}, {320, 42}}, plate);
+    c.fillRect(Rect{{0, 21}, {320, 21}}, mix(plate, pal::asphaltLight, 0.3f));
+    for (int x = 8; x < 320; x += 40)
+        c.fillRect(Rect{{float(x), 19}, {20, 3}}, withAlpha(pal::lineWhite, 0.18f));
+    c.fillRect(Rect{{0, 40}, {320, 2}}, withAlpha(pal::asphaltLight, 0.8f));
     return c;
 }
 

@@ -219,7 +219,7 @@ const Entry kTable[] = {
     {"OFContentFrameBorderRound.png", Kind::RGBA, 51, 51},
     {"OFDashboardShadow.png", Kind::RGBA, 61, 61},
     {"OFPlayerBanner.png", Kind::RGBA, 64, 44},
-    {"OFNowPlayingBannerOffline.png", Kind::RGBA, 64, 44},
+    {"OFNowPlayingBannerOffline.png", Kind::RGBA, 320, 42},
     {"OFPlayerRuzezPts.png", Kind::RGBA, 2, 4},
     {"OFPlayerFrame.png", Kind::RGBA, 42, 42},
     {"OFPlayerFrameIPad.png", Kind::RGBA, 58, 58},
