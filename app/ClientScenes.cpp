@@ -28,6 +28,7 @@
 #include "online/dashboard/samples/OFSampleRecords.h"
 #include "platform/core/Timer.h"
 #include "platform/ui/controls/Label.h"
+#include "platform/ui/images/ImageView.h"
 #include "platform/ui/layout/ClassRegistry.h"
 #include "platform/ui/views/Window.h"
 
@@ -112,19 +113,74 @@ void showNotificationStrip(UiHost& host, ui::Window* window) {
     host.shows(strip.get());
 }
 
-// The dashboard's overlay: a panel over the darkened menu.
+// The dashboard's overlay: a panel over the darkened menu. A rounded navy
+// panel with an orange rule on top; under the network's mark and name, the
+// game's three pages as rows, each with its icon and a disclosure arrow.
+constexpr float kOverlayWidth = 280, kOverlayHeight = 300;
+constexpr float kOverlayRowHeight = 56, kOverlayRowGap = 10, kOverlayFirstRow = 86;
+
+constexpr ui::Color kOverlayNavy = ui::Color::colorWithRed(0.08f, 0.13f, 0.24f, 1);
+constexpr ui::Color kOverlayRow = ui::Color::colorWithRed(0.133f, 0.2f, 0.353f, 1);
+constexpr ui::Color kOverlayOrange = ui::Color::colorWithRed(1, 0.416f, 0.075f, 1);
+
+core::Ref<ui::Label> overlayLabel(const gfx::Rect& frame, const char* text, float size, bool bold,
+                                  gfx::Color colour) {
+    core::Ref<ui::Label> label = ui::Label::labelWithFrame(frame);
+    label->setText(text);
+    label->setTextColor(colour);
+    label->setBackgroundColor(ui::Color::clearColor());
+    label->setFont(bold ? gfx::SystemFont::boldSystemFontOfSize(size).get()
+                        : gfx::SystemFont::systemFontOfSize(size).get());
+    return label;
+}
+
+core::Ref<ui::ImageView> overlayPicture(const char* name, float x, float y) {
+    core::Ref<ui::ImageView> picture = ui::ImageView::imageViewWithImage(ui::Image::named(name).get());
+    if (picture) picture->setFrame(gfx::Rect{{x, y}, picture->frame().size});
+    return picture;
+}
+
 void showDashboardOverlay(UiHost& host, ui::Window*) {
+    const gfx::Color white = gfx::Color::white();
+    const gfx::Color yellow{1.0f, 0.82f, 0.25f, 1};
     core::Ref<ui::ViewController> panel = ui::ViewController::viewController();
-    core::Ref<ui::View> view = ui::View::viewWithFrame(gfx::makeRect(0, 90, 280, 300));
-    view->setBackgroundColor(ui::Color::colorWithRed(0.08f, 0.13f, 0.24f, 0.97f));
-    const char* lines[] = {"ZaruZudiv", "Leaderboards", "Achievements", "Friends playing"};
-    for (int i = 0; i < 4; ++i) {
-        core::Ref<ui::Label> label =
-            ui::Label::labelWithFrame(gfx::makeRect(20, 20 + 64 * float(i), 240, 36));
-        label->setText(lines[i]);
-        label->setTextColor(i == 0 ? gfx::Color{1.0f, 0.82f, 0.25f, 1} : gfx::Color::white());
-        label->setFont(gfx::SystemFont::boldSystemFontOfSize(i == 0 ? 24 : 18).get());
-        view->addSubview(label.get());
+    core::Ref<ui::View> view = ui::View::viewWithFrame(gfx::makeRect(0, 90, kOverlayWidth, kOverlayHeight));
+    view->setBackgroundColor(kOverlayNavy);
+    gfx::Path corners;
+    corners.addRoundedRect(gfx::makeRect(0, 0, kOverlayWidth, kOverlayHeight), 12, 12);
+    view->setClipPath(&corners);
+    core::Ref<ui::View> rule = ui::View::viewWithFrame(gfx::makeRect(0, 0, kOverlayWidth, 4));
+    rule->setBackgroundColor(kOverlayOrange);
+    view->addSubview(rule.get());
+    if (core::Ref<ui::ImageView> mark = overlayPicture("ZaruZudivLogoNotificationIcon.png", 18, 24))
+        view->addSubview(mark.get());
+    view->addSubview(overlayLabel(gfx::makeRect(62, 18, 200, 26), "ZaruZudiv", 22, true, yellow).get());
+    view->addSubview(
+        overlayLabel(gfx::makeRect(62, 44, 200, 18), "Playing Varnotrek", 13, false, {0.85f, 0.88f, 0.95f, 1})
+            .get());
+    const struct {
+        const char* icon;
+        const char* title;
+    } rows[] = {{"HighScoreNotificationIcon.png", "Leaderboards"},
+                {"OFUnlockedAchievementIcon.png", "Achievements"},
+                {"OFMultiPeopleChallengeIcon.png", "Friends playing"}};
+    float y = kOverlayFirstRow;
+    for (const auto& r : rows) {
+        core::Ref<ui::View> row =
+            ui::View::viewWithFrame(gfx::makeRect(12, y, kOverlayWidth - 24, kOverlayRowHeight));
+        row->setBackgroundColor(kOverlayRow);
+        gfx::Path rounded;
+        rounded.addRoundedRect(gfx::makeRect(0, 0, kOverlayWidth - 24, kOverlayRowHeight), 8, 8);
+        row->setClipPath(&rounded);
+        if (core::Ref<ui::ImageView> icon = overlayPicture(r.icon, 12, (kOverlayRowHeight - 32) / 2))
+            row->addSubview(icon.get());
+        row->addSubview(
+            overlayLabel(gfx::makeRect(56, 0, 160, kOverlayRowHeight), r.title, 17, true, white).get());
+        if (core::Ref<ui::ImageView> arrow = overlayPicture("OFCustomDisclosure.png", kOverlayWidth - 24 - 22,
+                                                            (kOverlayRowHeight - 13) / 2))
+            row->addSubview(arrow.get());
+        view->addSubview(row.get());
+        y += kOverlayRowHeight + kOverlayRowGap;
     }
     panel->setView(view.get());
     OFDashboard::presentModalOverlay(panel.get());
