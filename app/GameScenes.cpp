@@ -113,6 +113,12 @@ void registerGameScenes(SceneRegistry& registry) {
     registry.startGroup(kGameScreensGroup);
     registry.add("menu", "the game's menu: the splash first, a tap shows the buttons",
                  [] { return game::Menu::scene(); });
+    registry.add(
+        "menu-buttons",
+        "the game's menu after the splash: the menu picture, its three buttons and the NO BRAKES! stamp", [] {
+            game::Menu::setSplashShown(true);
+            return game::Menu::scene();
+        });
     registry.add("high-scores", "the ten best runs from the score file",
                  [] { return game::Highscore::scene(); });
     registry.add("run", "a run of the game: the road, the traffic, the power-ups, steering by the two halves",

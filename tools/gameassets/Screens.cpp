@@ -112,13 +112,18 @@ void menuPicture(Output& out) {
         return mix(pal::asphalt, pal::asphaltDark, 0.5f * valueNoise(seed, 1, float(x), float(y), 3));
     });
     drawCar(c, 2, 14, 330, 1);
-    drawCar(c, 4, 70, 400, 1);
+    drawCar(c, 4, 70, 290, 1);
     drawCar(c, 11, 42, 160, 2);
     Draws d(seedOf(name), 2);
     for (int i = 0; i < 14; ++i)
         c.fillRect(Rect{{d.range(2, 80), d.range(0, 480)}, {1, d.range(20, 60)}},
                    withAlpha(pal::white, 0.25f));
     c.fillRect(Rect{{84, 0}, {3, 480}}, pal::heroOrange);
+    // The paper the menu's stamp lands on (stamp.png, 120 x 60 centred at
+    // (100, 410), turned as the stamp is), with its shadow.
+    const float tilt = -6 * kDegree;
+    c.fill(rotated(roundedRect(102, 407, 130, 66, 4), 100, 410, tilt), withAlpha(Color::black(), 0.35f));
+    c.fill(rotated(roundedRect(100, 410, 130, 66, 4), 100, 410, tilt), pal::lineWhite);
     title(c, name, "VARNOTREK", 36, 202, 458, 1, 230);
     c.text(name, "Hold left or right to steer", TextStyle{Face::Regular, 13, pal::white, 1, pal::ink}, 185,
            40, 230);
