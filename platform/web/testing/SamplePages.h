@@ -19,29 +19,29 @@ inline std::vector<SampleBlock> helpPageBlocks() {
     return {
         {"h1", "Help"},
         {"p",
-         "Drive as far as you can before the fuel runs out. Tilt to steer, touch the right side of the "
-         "screen to brake and the left side to use a boost."},
+         "Drive as far as you can down the endless road: there are no brakes, so dodge the traffic. The "
+         "left and right arrow keys steer; every kilometre you cover counts."},
         {"h2", "Scores and friends"},
         {"p",
-         "Every finished run posts its distance to the leaderboards. Friends who play see your best run "
-         "beside theirs, and you see theirs."},
+         "Every finished run posts its distance in km to the leaderboards. Friends who play see your best "
+         "run beside theirs, and you see theirs."},
         {"li", "Leaderboards"},
         {"li", "Achievements"},
         {"li", "Find friends"},
         {"h2", "Playing offline"},
         {"p",
-         "Without a connection your scores and achievements wait on the device and are sent the next time "
-         "you sign in. Nothing is lost when the game closes."},
+         "Without a connection your scores and achievements wait on your computer and are sent the next "
+         "time you sign in. Nothing is lost when the game closes."},
         {"h2", "Contact"},
         {"p",
-         "Questions about your account go to support. Please name the device and the version shown on the "
-         "settings page."},
+         "Questions about your account go to support. Please name your computer's system and the version "
+         "shown on the settings page."},
     };
 }
 
 // `paragraphs` paragraphs of 40 to 70 words each, numbered.
 inline std::vector<SampleBlock> longPageBlocks(int paragraphs) {
-    static const char* const kWords[] = {"road",   "fuel",  "distance", "the",    "driver", "turns",
+    static const char* const kWords[] = {"road",   "lane",  "distance", "the",    "driver", "turns",
                                          "before", "night", "a",        "bridge", "over",   "river",
                                          "score",  "and",   "friends",  "pass",   "quiet",  "hills"};
     constexpr int kWordCount = int(sizeof kWords / sizeof kWords[0]);
@@ -70,7 +70,7 @@ inline std::string samplePageHtml(const std::string& title, const std::vector<Sa
             if (!tableShown) {
                 html +=
                     "<table border=\"1\"><tr><th>Board</th><th>Best</th></tr>"
-                    "<tr><td>Coast road</td><td>12,480 m</td></tr></table>\n";
+                    "<tr><td>Coast road</td><td>124 km</td></tr></table>\n";
                 tableShown = true;
             }
         }
