@@ -68,6 +68,15 @@ void pushFilteredInbox(ui::ViewController* center) {
         stack->pushViewController(AnsweringPage<Page>::page(&talk::subscriptions).get(), false);
 }
 
+// The starred threads of a player who has starred none: the list's empty message.
+void pushNoStarredThreads(ui::ViewController* center) {
+    if (OFFramedNavigationController* stack = framedStackOf(center))
+        stack->pushViewController(AnsweringPage<OFInboxSubscribedForumThreadsController>::page([] {
+                                      return OFPaginatedSeries::paginatedSeries();
+                                  }).get(),
+                                  false);
+}
+
 // Bo's conversation (the first row) opened on its action row.
 void openFirstConversation(ui::ViewController* page) {
     auto* inbox = dynamic_cast<OFInboxController*>(page);
@@ -123,6 +132,10 @@ void registerMessagingScenes(SceneRegistry& registry) {
             return menuSceneWithUi(
                 messagingStack(&messageCenter, &pushFilteredInbox<OFInboxSubscribedForumThreadsController>));
         });
+    registry.add("dashboard-starred-threads-empty",
+                 "the starred threads of a player who has starred none: \"You haven't starred any forum "
+                 "threads.\" over the empty list",
+                 [] { return menuSceneWithUi(messagingStack(&messageCenter, &pushNoStarredThreads)); });
     registry.add("dashboard-conversation",
                  "a conversation: Ann's green bubbles on the left and Bo Lindqvist's grey ones on the right, "
                  "\"Bo Lindqvist is ONLINE\" at the bottom, an answer being typed with the keyboard up",

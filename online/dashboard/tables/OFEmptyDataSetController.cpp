@@ -24,7 +24,7 @@ core::Ref<OFEmptyDataSetController> OFEmptyDataSetController::emptyDataSetWithMe
 
 void OFEmptyDataSetController::loadView() {
     core::Ref<ui::View> root = ui::View::viewWithFrame(gfx::makeRect(0, 0, 320, 120));
-    root->setBackgroundColor(ui::Color::clearColor());
+    root->setBackgroundColor(ui::Color::colorWithRed(0.08f, 0.13f, 0.24f, 1));  // navy: white reads on it
     core::Ref<ui::Label> text = ui::Label::labelWithFrame(gfx::makeRect(20, 16, 280, 88));
     text->setTextColor(gfx::Color::white());
     text->setNumberOfLines(0);

@@ -1,5 +1,6 @@
 #pragma once
-// The message a table page shows below its rows when it has none: the
+// The message a table page shows below its rows when it has none, white on
+// a navy band (readable over any page's background): the
 // interface file "EmptyDataSet" (its label as the outlet "messageView"), or
 // the same label made in code for a bundle without the file. Made by the
 // table helper (OFTableControllerHelper::displayEmptyDataSet), which owns
