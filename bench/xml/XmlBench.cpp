@@ -10,6 +10,7 @@
 #include <expat.h>
 #include <libxml/parser.h>
 #include <libxml/tree.h>
+#include <malloc.h>
 
 #include <cstdio>
 #include <pugixml.hpp>
@@ -143,6 +144,13 @@ BENCHMARK(BM_Xml_Pugixml)->Unit(benchmark::kMillisecond);
 }  // namespace
 
 int main(int argc, char** argv) {
+    // One heap that keeps what it gets, for every side: with the C library's
+    // defaults a parse's tens of megabytes are mapped fresh and handed back
+    // at each iteration, and a side that allocates from the general heap
+    // (libxml2's tree, one block per node) measured this machine's page
+    // faults, not its parser (0.26–8.9 s a parse against 0.11–0.45 s here).
+    mallopt(M_TRIM_THRESHOLD, 256 << 20);
+    mallopt(M_MMAP_THRESHOLD, 256 << 20);
     xmlInitParser();
     bench::FiguresReporter reporter(bench::consoleOptions(argc, argv));
     benchmark::Initialize(&argc, argv);

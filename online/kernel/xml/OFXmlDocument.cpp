@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "online/kernel/xml/XMLBlockPool.h"
 #include "online/kernel/xml/XMLParser.h"
 
 namespace {
@@ -43,7 +44,15 @@ core::Ref<OFXmlDocument> OFXmlDocument::xmlDocumentWithString(const std::string&
     return xmlDocumentWithData(text);
 }
 
+OFXmlDocument::~OFXmlDocument() {
+    xmlpool::Batch batch;
+    mActiveElements.clear();
+    mDocumentRoot = nullptr;
+}
+
 bool OFXmlDocument::initWithData(std::string_view data, const OFXmlBudget& budget) {
+    // The tree's blocks come from this thread's cache, a lock per batch.
+    xmlpool::Batch batch;
     mBudget = budget;
     OFPointer<OFXmlElement> root(new OFXmlElement("root"));
     mActiveElements.push_back(root);

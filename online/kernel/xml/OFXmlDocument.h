@@ -87,6 +87,8 @@ public:
 
 protected:
     OFXmlDocument() = default;
+    // Releases the tree with the XML block pool's blocks given back in batches.
+    ~OFXmlDocument() override;
 
 private:
     OFPointer<OFXmlElement> mDocumentRoot;

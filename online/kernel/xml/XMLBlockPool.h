@@ -18,7 +18,10 @@
 //
 // Thread safety: any thread; one spin lock guards a pool (held for a few
 // instructions; one atomic exchange when nobody else holds it). Blocks may be freed on
-// another thread than the one that took them.
+// another thread than the one that took them. A thread that takes or gives
+// back a whole tree at once (a parse, a document released) holds a Batch:
+// its blocks then come from and go back to a cache of the thread's own,
+// filled and emptied kBatchBlocks at a time under one lock.
 #include <atomic>
 #include <cstddef>
 #include <mutex>
@@ -35,6 +38,8 @@ public:
     // (a large reply's slabs given back to the system cost a page fault per
     // 4 KiB when the next one takes them again).
     static constexpr std::size_t kSpareSlabs = 256;
+    // Blocks a Batch takes from, or gives back to, the pool under one lock.
+    static constexpr std::size_t kBatchBlocks = 32;
 
     BlockPool();
     // Frees every slab: only once every block is back.
@@ -48,7 +53,8 @@ public:
     // Gives back a block from allocate() of this pool, with the size asked.
     void deallocate(void* block, std::size_t bytes) noexcept;
 
-    // Blocks handed out so far, and those not given back yet.
+    // Blocks handed out so far (those a running Batch handed out count from
+    // its end), and those not given back yet (a Batch's cache counts as live).
     std::size_t blocksTaken() const;
     std::size_t blocksLive() const;
     // Slabs holding blocks, and empty ones kept for later.
@@ -56,6 +62,7 @@ public:
     std::size_t spareSlabs() const;
 
 private:
+    friend class Batch;
     static constexpr std::size_t kSmallestBlock = 32;
     static constexpr int kClasses = 4;
     static int classOf(std::size_t bytes) noexcept;
@@ -63,6 +70,24 @@ private:
     struct FreeBlock {
         FreeBlock* next;
     };
+    // A thread's blocks while it holds a Batch on `pool` (null: none): per
+    // size class, blocks freed on the thread (a list with its tail, so it
+    // goes back in one splice) and a run of untouched room cut from a slab.
+    // Every block in it counts as live for the pool, so no slab goes back
+    // under it.
+    struct CachedClass {
+        FreeBlock* free;
+        FreeBlock* tail;
+        std::size_t count;  // blocks on `free`
+        char* next;         // the run of room: [next, end)
+        char* end;
+    };
+    struct ThreadCache {
+        BlockPool* pool;
+        CachedClass classes[kClasses];
+        std::size_t handedOut;  // blocks given to callers since the Batch began
+    };
+    static ThreadCache& threadCache() noexcept;
     struct SizeClass {
         FreeBlock* free = nullptr;
         char* next = nullptr;  // untouched room in the class's newest slab
@@ -82,6 +107,14 @@ private:
 
     void* newSlab();
     void releaseSlabs() noexcept;
+    // Gives the cache up to kBatchBlocks blocks of class `c`: freed ones, or
+    // else a run of room (a new slab when needed; throws std::bad_alloc).
+    void refill(CachedClass& cached, int c);
+    // Gives the cache's freed blocks of class `c` back (the lock held by the
+    // caller for the ...Locked forms), and its run of room.
+    void giveBackFreedLocked(CachedClass& cached, int c) noexcept;
+    void giveBackRoomLocked(CachedClass& cached, int c) noexcept;
+    void giveBackFreed(CachedClass& cached, int c) noexcept;
 
     mutable SpinLock m_lock;
     SizeClass m_classes[kClasses];
@@ -89,6 +122,23 @@ private:
     std::vector<void*> m_spare;
     std::size_t m_live = 0;
     std::size_t m_taken = 0;
+};
+
+// While it lives, this thread takes the blocks of `pool` (by default the
+// process's pool below) from a cache of its own and gives them back to it;
+// its end hands whatever is cached back to the pool. A Batch inside another
+// one on the same thread, or while the thread batches for another pool, does
+// nothing. Scoped: create and destroy it on one thread.
+class Batch {
+public:
+    Batch() noexcept;  // the process's pool (nothing under the address sanitizer)
+    explicit Batch(BlockPool& pool) noexcept;
+    ~Batch();
+    Batch(const Batch&) = delete;
+    Batch& operator=(const Batch&) = delete;
+
+private:
+    BlockPool* m_pool = nullptr;  // the pool this Batch opened the cache for
 };
 
 // The process's pool for the XML document. allocate() never returns null;

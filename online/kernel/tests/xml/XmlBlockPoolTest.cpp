@@ -1,6 +1,8 @@
 // The XML document's block pool: blocks of every size class are distinct and
 // keep their bytes, freed blocks are reused, slabs go back (a few kept) only
-// once every block is free, and a block freed on another thread is taken back.
+// once every block is free, a block freed on another thread is taken back,
+// and a thread's batch gives every block back when it ends while another
+// thread uses the same pool beside it.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -106,6 +108,70 @@ TEST(XmlBlockPool, BlockFreedOnAnotherThreadIsTakenBack) {
     other.join();
     EXPECT_EQ(pool.blocksLive(), 0u);
     EXPECT_EQ(pool.blocksTaken(), 1000u);
+}
+
+// A batch across several size classes and more blocks than a few of its
+// refills: blocks stay distinct and keep their bytes, freed ones are reused
+// within the batch, and its end hands everything back so the slabs return.
+TEST(XmlBlockPool, ABatchGivesEveryBlockBackWhenItEnds) {
+    BlockPool pool;
+    const std::size_t count = 5 * BlockPool::kBatchBlocks + 7;
+    {
+        xmlpool::Batch batch(pool);
+        xmlpool::Batch inner(pool);  // nested: does nothing
+        std::vector<Taken> small = takeAndFill(pool, 24, count);
+        std::vector<Taken> large = takeAndFill(pool, 200, count);
+        std::set<void*> distinct;
+        for (const Taken& t : small) distinct.insert(t.block);
+        for (const Taken& t : large) distinct.insert(t.block);
+        EXPECT_EQ(distinct.size(), 2 * count);
+        expectFilled(small);
+        expectFilled(large);
+        // Freed blocks pass through the thread's cache and are taken again.
+        for (std::size_t i = 0; i < small.size(); i += 2) pool.deallocate(small[i].block, small[i].bytes);
+        void* reused = pool.allocate(24);
+        EXPECT_EQ(distinct.count(reused), 1u);
+        pool.deallocate(reused, 24);
+        for (std::size_t i = 1; i < small.size(); i += 2) pool.deallocate(small[i].block, small[i].bytes);
+        for (const Taken& t : large) pool.deallocate(t.block, t.bytes);
+        EXPECT_GT(pool.slabsInUse(), 0u);  // the cache's blocks still hold their slabs
+    }
+    EXPECT_EQ(pool.blocksLive(), 0u);
+    EXPECT_EQ(pool.blocksTaken(), 2 * count + 1);
+    EXPECT_EQ(pool.slabsInUse(), 0u);
+}
+
+// One thread batches while another takes and frees blocks of the same pool
+// one at a time: no block is handed out twice, and all come back.
+TEST(XmlBlockPool, ABatchAndAnotherThreadShareThePool) {
+    BlockPool pool;
+    constexpr std::size_t kRounds = 200;
+    std::vector<Taken> batched, direct;
+    std::thread other([&] {
+        for (std::size_t r = 0; r < kRounds; ++r) {
+            std::vector<Taken> some = takeAndFill(pool, 40, 16);
+            for (std::size_t i = 0; i < 8; ++i) pool.deallocate(some[i].block, some[i].bytes);
+            direct.insert(direct.end(), some.begin() + 8, some.end());
+        }
+    });
+    {
+        xmlpool::Batch batch(pool);
+        for (std::size_t r = 0; r < kRounds; ++r) {
+            std::vector<Taken> some = takeAndFill(pool, 40, 16);
+            for (std::size_t i = 0; i < 8; ++i) pool.deallocate(some[i].block, some[i].bytes);
+            batched.insert(batched.end(), some.begin() + 8, some.end());
+        }
+    }
+    other.join();
+    std::set<void*> distinct;
+    for (const Taken& t : batched) distinct.insert(t.block);
+    for (const Taken& t : direct) distinct.insert(t.block);
+    EXPECT_EQ(distinct.size(), batched.size() + direct.size());
+    EXPECT_EQ(pool.blocksLive(), batched.size() + direct.size());
+    for (const Taken& t : batched) pool.deallocate(t.block, t.bytes);
+    for (const Taken& t : direct) pool.deallocate(t.block, t.bytes);
+    EXPECT_EQ(pool.blocksLive(), 0u);
+    EXPECT_EQ(pool.slabsInUse(), 0u);
 }
 
 }  // namespace
