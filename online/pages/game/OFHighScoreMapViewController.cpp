@@ -36,6 +36,14 @@ double milesBetween(const geo::Location& from, const geo::Location& to) {
     return geo::distanceInMetres(from, to) * OFHighScoreMapViewController::kMilesPerMetre;
 }
 
+// The distance from a region's centre to the nearer of its north and east
+// edges, in miles.
+double nearerEdgeMiles(const ui::CoordinateRegion& region) {
+    const geo::Location northEast = northEastOf(region);
+    return std::min(milesBetween(region.center, {northEast.latitude, region.center.longitude}),
+                    milesBetween(region.center, {region.center.latitude, northEast.longitude}));
+}
+
 bool isInsideFrame(gfx::Point point, const gfx::Rect& frame) {
     return point.x > 0 && point.y > 0 && point.x < frame.size.width && point.y < frame.size.height;
 }
@@ -254,8 +262,12 @@ void OFHighScoreMapViewController::loadAnnotationsFromHighScores(OFPaginatedSeri
 
     if (m_zoomToLocation && m_annotationForUser) {
         const auto spanFor = [](double spread) { return spread == 0 ? 0.5 : 2 * spread + 0.001; };
-        const ui::CoordinateRegion region{m_annotationForUser->coordinate(),
+        const ui::CoordinateRegion fitted{m_annotationForUser->coordinate(),
                                           {spanFor(latitudeSpread), spanFor(longitudeSpread)}};
+        // Widened for a shore to show, no farther than the search reached.
+        const double reach = nearerEdgeMiles(m_mapView->regionThatFits(fitted));
+        const ui::CoordinateRegion region =
+            reach > 0 ? m_mapView->regionShowingShore(fitted, kSearchRadius / reach) : fitted;
         m_mapView->setRegion(region, true);
         m_zoomTarget = m_mapView->regionThatFits(region);
         m_dontShowit = kQuietRegionChanges;
@@ -290,9 +302,7 @@ void OFHighScoreMapViewController::setBoundaryCoordinates() {
     m_boundaryCoordSW = {region.center.latitude - region.span.latitudeDelta * 0.5,
                          region.center.longitude - region.span.longitudeDelta * 0.5};
     m_locationOfCenter = region.center;
-    const double toNorth = milesBetween(region.center, {m_boundaryCoordNE.latitude, region.center.longitude});
-    const double toEast = milesBetween(region.center, {region.center.latitude, m_boundaryCoordNE.longitude});
-    m_smallestBoarderDistance = std::min(toNorth, toEast);
+    m_smallestBoarderDistance = nearerEdgeMiles(region);
 }
 
 bool OFHighScoreMapViewController::isNewCoordinateInsideView() const {

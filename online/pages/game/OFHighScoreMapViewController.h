@@ -6,8 +6,13 @@
 // The high-score page loads it by the name "Mapping" with its "leaderboard"
 // (the board's id); the first appearance starts the first search, which
 // names no place (the server decides where; the searched centre then comes
-// from the first score). "Find Me" searches around the client's user
-// location and fits the pins; after the player pans or zooms away from the
+// from the first score). A result that fits the pins centres the map on
+// the player's pin with the spans the pins reach (0.5° when they all sit at
+// the centre); when no shore shows there (an inland player) both spans
+// widen until the nearest one does, at most until the view's nearer edge
+// is as far from the centre as the search reached (kSearchRadius), so the
+// view never shows more than was searched. "Find Me" searches around the
+// client's user location and fits the pins; after the player pans or zooms away from the
 // searched area the refresh button shows and searches the visible area:
 // the mode "location" while the player's own position is on screen,
 // "score" while his pin is, else "no", and the radius

@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 #include "platform/gfx/BitmapContext.h"
+#include "platform/ui/map/ShorelineTile.h"
 #include "platform/ui/map/Shorelines.h"
 
 namespace ui {
@@ -88,8 +90,15 @@ void MapTileView::drawRect(const gfx::Rect&) {
     if (!c) return;
     c->setFillColor(MapColors::kSea);
     c->fillRect(bounds());
+    std::optional<ShorelineTile> square;
+    if (lines_) {
+        square.emplace(*lines_, projection_, double(column_) * kSize, double(row_) * kSize, kSize);
+        const gfx::AffineTransform& m = c->ctm();
+        c->setFillColor(MapColors::kLand);
+        square->fillLand(*c, std::sqrt(std::fabs(double(m.a) * m.d - double(m.b) * m.c)));
+    }
     drawGrid();
-    drawLines();
+    if (square) drawLines(*square);
 }
 
 void MapTileView::drawGrid() const {
@@ -115,55 +124,36 @@ void MapTileView::drawGrid() const {
     }
 }
 
-void MapTileView::drawLines() const {
-    if (!lines_) return;
+void MapTileView::drawLines(const ShorelineTile& square) const {
     gfx::BitmapContext* c = gfx::currentContext();
-    const ShorelineSet& set = *lines_;
-    const double x0 = double(column_) * kSize, y0 = double(row_) * kSize;
-    const double ppd = projection_.pointsPerDegree(), ppl = projection_.pointsPerLongitudeDegree();
-    const geo::Location& anchor = projection_.anchor();
-    double north = 0, west = 0, south = 0, east = 0;
-    projection_.coordinate(x0, y0, north, west);
-    projection_.coordinate(x0 + kSize, y0 + kSize, south, east);
-    const double bin = set.binDegrees(), unit = bin / ShorelineSet::kOffsetUnits;
+    const ShorelineSet& set = square.set();
     const double margin = 2;  // points: a stroke just outside still shows its edge
-    const int firstRow = std::max(0, int(std::floor((90 - north) / bin)));
-    const int lastRow = std::min(set.binsDown() - 1, int(std::floor((90 - south) / bin)));
-    const auto firstColumn = int(std::floor(west / bin)), lastColumn = int(std::floor(east / bin));
     for (ShorelineSet::Kind kind : {ShorelineSet::Kind::Border, ShorelineSet::Kind::Coast}) {
         const bool coast = kind == ShorelineSet::Kind::Coast;
         c->setStrokeColor(coast ? MapColors::kCoast : MapColors::kBorder);
         c->setLineWidth(coast ? kCoastWidth : kBorderWidth);
         c->setLineJoin(gfx::LineJoin::Round);
         StrokeBatch batch(c);
-        for (int row = firstRow; row <= lastRow; ++row) {
-            const double binSouth = set.binSouth(row);
-            for (int copy = firstColumn; copy <= lastColumn; ++copy) {
-                const int column = ((copy % set.binsAcross()) + set.binsAcross()) % set.binsAcross();
-                const double binWest = double(copy) * bin;  // this copy's corner, unwrapped
-                const auto [first, last] = set.binLines(column, row);
-                for (uint32_t l = first; l < last; ++l) {
-                    const ShorelineSet::Line& line = set.lines()[l];
-                    if (line.kind != kind) continue;
-                    const ShorelineSet::Offset* p = &set.points()[line.firstPoint];
-                    double px = 0, py = 0;
-                    int pcode = 0;
-                    bool open = false;
-                    for (uint32_t i = 0; i < line.pointCount; ++i) {
-                        const double lon = binWest + p[i].longitude * unit,
-                                     lat = binSouth + p[i].latitude * unit;
-                        const double x = (lon - anchor.longitude) * ppl - x0,
-                                     y = (anchor.latitude - lat) * ppd - y0;
-                        const int code = outcode(x, y, -margin, kSize + margin);
-                        if (i > 0 && (code & pcode) == 0) {
-                            if (!open) batch.moveTo(px, py);
-                            batch.lineTo(x, y);
-                            open = true;
-                        } else {
-                            open = false;
-                        }
-                        px = x, py = y, pcode = code;
+        for (const ShorelineTile::Bin& bin : square.bins()) {
+            const auto [first, last] = set.binLines(bin.column, bin.row);
+            for (uint32_t l = first; l < last; ++l) {
+                const ShorelineSet::Line& line = set.lines()[l];
+                if (line.kind != kind) continue;
+                const ShorelineSet::Offset* p = &set.points()[line.firstPoint];
+                double px = 0, py = 0;
+                int pcode = 0;
+                bool open = false;
+                for (uint32_t i = 0; i < line.pointCount; ++i) {
+                    const double x = bin.pointX(p[i].longitude), y = bin.pointY(p[i].latitude);
+                    const int code = outcode(x, y, -margin, kSize + margin);
+                    if (i > 0 && (code & pcode) == 0) {
+                        if (!open) batch.moveTo(px, py);
+                        batch.lineTo(x, y);
+                        open = true;
+                    } else {
+                        open = false;
                     }
+                    px = x, py = y, pcode = code;
                 }
             }
         }

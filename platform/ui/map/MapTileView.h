@@ -1,10 +1,9 @@
 #pragma once
-// One square of the map's picture, kSize points a side: the sea colour, the
-// latitude/longitude grid and the coastlines and borders of its area, drawn
-// into its backing store. The map view places tiles on a grid of content
-// points (MapGeometry.h) and moves them with the map; a tile is re-rastered
-// only when it is given another square or the projection changes, so a pan
-// draws only the tiles that come into view.
+// One square of the map's picture, kSize points a side: water, the land
+// filled from the shorelines (ShorelineTile.h), the latitude/longitude grid
+// and the coastlines and borders of its area, drawn into its backing store. The map view places tiles on a
+// grid of content points (MapGeometry.h) and moves them with the map; a tile is re-rastered only when it is
+// given another square or the projection changes, so a pan draws only the tiles that come into view.
 //
 // Lines are stroked through the bitmap context in batches (the stroker's
 // outline stays small), each segment outside the tile skipped. Coordinates
@@ -21,11 +20,14 @@
 namespace ui {
 
 class ShorelineSet;
+class ShorelineTile;
 
 // The map's colours.
 namespace MapColors {
 inline constexpr gfx::Color kSea{0.66f, 0.80f, 0.91f, 1};
-inline constexpr gfx::Color kGrid{0.78f, 0.87f, 0.95f, 1};
+inline constexpr gfx::Color kLand{0.95f, 0.93f, 0.87f, 1};
+// Translucent, so it stays faint over water and land alike.
+inline constexpr gfx::Color kGrid{0.30f, 0.45f, 0.60f, 0.15f};
 inline constexpr gfx::Color kCoast{0.20f, 0.30f, 0.40f, 1};
 inline constexpr gfx::Color kBorder{0.58f, 0.42f, 0.55f, 1};
 }  // namespace MapColors
@@ -58,7 +60,7 @@ protected:
 
 private:
     void drawGrid() const;
-    void drawLines() const;
+    void drawLines(const ShorelineTile& square) const;
 
     MapProjection projection_;
     const ShorelineSet* lines_ = nullptr;

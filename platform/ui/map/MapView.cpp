@@ -5,11 +5,13 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <optional>
 #include <sstream>
 
 #include "platform/core/Clock.h"
 #include "platform/core/Log.h"
 #include "platform/core/RunLoop.h"
+#include "platform/ui/map/ShoreSearch.h"
 #include "platform/ui/views/MainThread.h"
 #include "platform/ui/views/Touch.h"
 
@@ -129,6 +131,25 @@ CoordinateRegion MapView::regionThatFits(const CoordinateRegion& region) const {
     return {{camera.latitude, normalisedLongitude(camera.longitude)},
             {size.height / camera.projection.pointsPerDegree(),
              size.width / camera.projection.pointsPerLongitudeDegree()}};
+}
+
+CoordinateRegion MapView::regionShowingShore(const CoordinateRegion& region, double maxFactor) const {
+    assertMainThread("MapView");
+    const double height = bounds().size.height;
+    if (!isValidRegion(region) || !(height > 0) || !(bounds().size.width > 0)) return region;
+    const CoordinateRegion shown = regionThatFits(region);
+    ShorelineResolution resolution = ShorelineStore::resolutionFor(shown.span.latitudeDelta / height);
+    std::optional<double> factor;
+    for (int attempt = 0; attempt < 2; ++attempt) {  // widening may call for a coarser resolution
+        const ShorelineSet* set = ShorelineStore::shared().set(resolution);
+        factor = set ? widthToShowShore(*set, shown, maxFactor, kShoreInset) : std::nullopt;
+        if (!factor) return region;
+        const ShorelineResolution wider =
+            ShorelineStore::resolutionFor(shown.span.latitudeDelta * *factor / height);
+        if (wider == resolution) break;
+        resolution = wider;
+    }
+    return {region.center, {region.span.latitudeDelta * *factor, region.span.longitudeDelta * *factor}};
 }
 
 void MapView::setRegion(const CoordinateRegion& region, bool animated) {

@@ -1,6 +1,6 @@
 #pragma once
-// A map: coastlines and national borders over a sea colour with a
-// latitude/longitude grid, in an equirectangular projection
+// A map: land filled apart from water, coastlines and national borders,
+// and a latitude/longitude grid, in an equirectangular projection
 // (MapGeometry.h), with views for annotations and a callout for the
 // selected one. No tiles are fetched: the lines come from the data set on
 // this machine (Shorelines.h), at the resolution the span calls for, and
@@ -106,6 +106,14 @@ public:
     void setCenterCoordinate(geo::Location center, bool animated);
     // The region setRegion would show for `region`.
     CoordinateRegion regionThatFits(const CoordinateRegion& region) const;
+    // `region` with both spans widened by the least factor, up to
+    // `maxFactor`, for this map showing it to have a shore (a sea coast or a
+    // lake's shore) within kShoreInset of its half spans (ShoreSearch.h),
+    // searched at the resolution it would draw with; `region` itself when a
+    // shore shows already, when none lies that near, without the data set,
+    // or before the map has a size.
+    static constexpr double kShoreInset = 0.8;
+    CoordinateRegion regionShowingShore(const CoordinateRegion& region, double maxFactor) const;
     bool isAnimating() const { return animation_.running; }
 
     // ---- conversions

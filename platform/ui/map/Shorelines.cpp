@@ -3,6 +3,8 @@
 #include <netcdf.h>
 #include <sys/stat.h>
 
+#include <algorithm>
+
 #include "platform/core/Format.h"
 #include "platform/core/Log.h"
 #include "platform/ui/views/MainThread.h"
@@ -10,9 +12,15 @@
 namespace ui {
 namespace {
 
-// Segment info of the coast files: points << 9 | level << 6 | exit << 3 | entry
-// (every level is drawn, so only the count is read).
+// Segment info of the coast files: points << 9 | level << 6 | the first
+// point's edge << 3 | the last point's edge (every level is drawn, so the
+// level is not read).
 constexpr int kSegmentPointsShift = 9;
+constexpr int kFirstEdgeShift = 3;
+constexpr uint32_t kEdgeMask = 7;
+// A bin's corner levels: 3 bits a corner, the south-west one highest.
+constexpr int kSouthWestLevelShift = 9;
+constexpr uint16_t kLevelMask = 7;
 // The national borders among the border file's levels (2: states, 3: marine).
 constexpr int16_t kNationalBorderLevel = 1;
 constexpr int kMinutesAround = 360 * 60;
@@ -70,6 +78,30 @@ private:
     int id_ = -1;
 };
 
+// Levels 1 (land), 3 (an island in a lake) and the Antarctic outlines (5,
+// 6) are land; 0 (sea), 2 (a lake) and 4 (a pond on an island) are water.
+bool isLandLevel(int level) {
+    return level % 2 == 1 || level >= 5;
+}
+
+// Whether `point` lies on the bin edge `edge` names (any point lies Inside).
+bool liesOn(ShorelineSet::Edge edge, ShorelineSet::Offset point) {
+    constexpr auto kFar = uint16_t(ShorelineSet::kOffsetUnits);
+    switch (edge) {
+        case ShorelineSet::Edge::South:
+            return point.latitude == 0;
+        case ShorelineSet::Edge::East:
+            return point.longitude == kFar;
+        case ShorelineSet::Edge::North:
+            return point.latitude == kFar;
+        case ShorelineSet::Edge::West:
+            return point.longitude == 0;
+        case ShorelineSet::Edge::Inside:
+            return true;
+    }
+    return false;
+}
+
 bool fileExists(const std::string& path) {
     struct stat st {};
     return ::stat(path.c_str(), &st) == 0;
@@ -98,6 +130,7 @@ struct ShorelineSet::FileLines {
     int binsDown = 0;
     std::vector<std::vector<Line>> bins;  // lines' points index `points`
     std::vector<Offset> points;
+    std::vector<bool> southWestLand;  // coast files: a bin each
 };
 
 bool ShorelineSet::readFile(const std::string& path, Kind kind, FileLines& out, std::string* error) {
@@ -118,7 +151,7 @@ bool ShorelineSet::readFile(const std::string& path, Kind kind, FileLines& out, 
         return failed("its bins do not tile the globe");
 
     std::vector<int32_t> firstSegment, firstPoint, segmentInfo;
-    std::vector<int16_t> segmentsInBin, pointsInSegment, levels, longitudes, latitudes;
+    std::vector<int16_t> segmentsInBin, pointsInSegment, levels, longitudes, latitudes, cornerLevels;
     std::vector<int8_t> antarcticFlag;
     if (!file.array("Id_of_first_segment_in_a_bin", NC_INT, firstSegment, &what) ||
         !file.array("N_segments_in_a_bin", NC_SHORT, segmentsInBin, &what) ||
@@ -127,15 +160,18 @@ bool ShorelineSet::readFile(const std::string& path, Kind kind, FileLines& out, 
         !file.array("Relative_latitude_from_SW_corner_of_bin", NC_SHORT, latitudes, &what))
         return failed(what);
     if (kind == Kind::Coast) {
+        // The corner levels that agree with the kept Antarctic outline.
         if (!file.array("Embedded_npts_levels_exit_entry_for_a_segment", NC_INT, segmentInfo, &what) ||
-            !file.array("Embedded_ANT_flag", NC_BYTE, antarcticFlag, &what))
+            !file.array("Embedded_ANT_flag", NC_BYTE, antarcticFlag, &what) ||
+            !file.array("Embedded_node_levels_in_a_bin_ANT", NC_SHORT, cornerLevels, &what))
             return failed(what);
     } else if (!file.array("N_points_for_a_segment", NC_SHORT, pointsInSegment, &what) ||
                !file.array("Hierarchial_level_of_a_segment", NC_SHORT, levels, &what)) {
         return failed(what);
     }
     const size_t segments = firstPoint.size();
-    if (firstSegment.size() != size_t(binCount) || segmentsInBin.size() != size_t(binCount))
+    if (firstSegment.size() != size_t(binCount) || segmentsInBin.size() != size_t(binCount) ||
+        (kind == Kind::Coast && cornerLevels.size() != size_t(binCount)))
         return failed("the bin lists do not have one entry a bin");
     if ((kind == Kind::Coast && (segmentInfo.size() != segments || antarcticFlag.size() != segments)) ||
         (kind == Kind::Border && (pointsInSegment.size() != segments || levels.size() != segments)))
@@ -146,6 +182,12 @@ bool ShorelineSet::readFile(const std::string& path, Kind kind, FileLines& out, 
     for (size_t i = 0; i < longitudes.size(); ++i)
         out.points[i] = {uint16_t(longitudes[i]), uint16_t(latitudes[i])};
     out.bins.assign(size_t(binCount), {});
+    if (kind == Kind::Coast) {
+        out.southWestLand.resize(size_t(binCount));
+        for (size_t bin = 0; bin < size_t(binCount); ++bin)
+            out.southWestLand[bin] =
+                isLandLevel((uint16_t(cornerLevels[bin]) >> kSouthWestLevelShift) & kLevelMask);
+    }
     for (int bin = 0; bin < binCount; ++bin) {
         const int64_t first = firstSegment[size_t(bin)], count = segmentsInBin[size_t(bin)];
         if (count == 0) continue;
@@ -162,7 +204,19 @@ bool ShorelineSet::readFile(const std::string& path, Kind kind, FileLines& out, 
                                            out.points.size()));
             const bool wanted =
                 kind == Kind::Coast ? antarcticFlag[segment] == 0 : levels[segment] == kNationalBorderLevel;
-            if (wanted && n >= 2) out.bins[size_t(bin)].push_back({uint32_t(start), uint32_t(n), kind});
+            if (!wanted || n < 2) continue;
+            Line line{uint32_t(start), uint32_t(n), kind};
+            if (kind == Kind::Coast) {
+                const auto info = uint32_t(segmentInfo[segment]);
+                const uint32_t firstEdge = (info >> kFirstEdgeShift) & kEdgeMask, lastEdge = info & kEdgeMask;
+                line.firstEdge = Edge(std::min(firstEdge, uint32_t(Edge::Inside)));
+                line.lastEdge = Edge(std::min(lastEdge, uint32_t(Edge::Inside)));
+                if (firstEdge > uint32_t(Edge::Inside) || lastEdge > uint32_t(Edge::Inside) ||
+                    !liesOn(line.firstEdge, out.points[size_t(start)]) ||
+                    !liesOn(line.lastEdge, out.points[size_t(start + n - 1)]))
+                    return failed(core::format("segment %zu ends off the bin edge it names", segment));
+            }
+            out.bins[size_t(bin)].push_back(line);
         }
     }
     return true;
@@ -198,6 +252,7 @@ std::optional<ShorelineSet> ShorelineSet::read(const std::string& coastFile, con
         }
     }
     set.binStart_.push_back(uint32_t(set.lines_.size()));
+    set.southWestLand_ = std::move(coast.southWestLand);
     return set;
 }
 
@@ -205,6 +260,11 @@ std::pair<uint32_t, uint32_t> ShorelineSet::binLines(int column, int row) const 
     if (column < 0 || column >= binsAcross_ || row < 0 || row >= binsDown_) return {0, 0};
     const size_t bin = size_t(row) * size_t(binsAcross_) + size_t(column);
     return {binStart_[bin], binStart_[bin + 1]};
+}
+
+bool ShorelineSet::southWestIsLand(int column, int row) const {
+    if (column < 0 || column >= binsAcross_ || row < 0 || row >= binsDown_) return false;
+    return southWestLand_[size_t(row) * size_t(binsAcross_) + size_t(column)];
 }
 
 size_t ShorelineSet::lineCount(Kind kind) const {

@@ -9,8 +9,16 @@
 // 16-bit offsets from the bin's south-west corner in 1/65535 of the bin's
 // side; a segment that leaves the bin ends on its edge and goes on in the
 // next bin. Shorelines of every level are kept (sea, lakes, islands in
-// lakes) except the alternative Antarctic grounding line; of the borders,
-// only national ones (level 1).
+// lakes) except the segments the files flag as the other outline of
+// Antarctica; of the borders, only national ones (level 1).
+//
+// Land: every shoreline has land on one side and water (sea or lake) on
+// the other, and the files give each bin's corners a level (0 sea, 1 land,
+// 2 lake, 3 island in a lake; the corner list that goes with the kept
+// Antarctic outline). A coast line that leaves its bin says on which edge
+// it ends, so within a bin a point is land when the corner's land-ness,
+// flipped once for each shoreline a path from the bin's south-west corner
+// to it crosses, says so (ShorelineTile.h fills land that way).
 //
 // ShorelineSet holds one resolution in memory (points as the files have
 // them, 4 bytes each). ShorelineStore reads each resolution once, on first
@@ -36,10 +44,15 @@ const char* shorelineResolutionName(ShorelineResolution resolution);
 class ShorelineSet {
 public:
     enum class Kind : uint8_t { Coast, Border };
+    // Where a coast line's end lies: on an edge of its bin, or inside it
+    // (the line is then a closed ring). Borders are Inside at both ends.
+    enum class Edge : uint8_t { South, East, North, West, Inside };
     struct Line {
         uint32_t firstPoint = 0;
         uint32_t pointCount = 0;
         Kind kind = Kind::Coast;
+        Edge firstEdge = Edge::Inside;
+        Edge lastEdge = Edge::Inside;
     };
     // One point of a line: offsets from its bin's south-west corner.
     struct Offset {
@@ -52,7 +65,8 @@ public:
     // file of the same bin grid. Null with `error` set when a file cannot be
     // opened or read, lacks a variable, or its counts and indices disagree
     // (a bin's segments or a segment's points beyond the arrays, a grid that
-    // does not tile the globe, a border grid unlike the coast's).
+    // does not tile the globe, a border grid unlike the coast's, a coast
+    // line's end said to lie on a bin edge it is not on).
     static std::optional<ShorelineSet> read(const std::string& coastFile, const std::string& borderFile,
                                             std::string* error);
 
@@ -65,6 +79,8 @@ public:
     // The lines of a bin: [first, last) of lines().
     std::pair<uint32_t, uint32_t> binLines(int column, int row) const;
     const std::vector<Line>& lines() const { return lines_; }
+    // Whether the south-west corner of a bin is land (false outside the grid).
+    bool southWestIsLand(int column, int row) const;
     const std::vector<Offset>& points() const { return points_; }
     size_t lineCount(Kind kind) const;
 
@@ -75,7 +91,8 @@ private:
     double binDegrees_ = 0;
     int binsAcross_ = 0;
     int binsDown_ = 0;
-    std::vector<uint32_t> binStart_;  // binsAcross × binsDown + 1 prefix sums into lines_
+    std::vector<uint32_t> binStart_;   // binsAcross × binsDown + 1 prefix sums into lines_
+    std::vector<bool> southWestLand_;  // a bin each
     std::vector<Line> lines_;
     std::vector<Offset> points_;
 };

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <map>
 #include <optional>
@@ -39,6 +40,8 @@
 #include "platform/core/testing/LocationServiceStandIn.h"
 #include "platform/ui/alerts/AlertView.h"
 #include "platform/ui/layout/ClassRegistry.h"
+#include "platform/ui/map/MapTileView.h"
+#include "platform/ui/testing/ViewHelpers.h"
 
 namespace {
 
@@ -697,6 +700,61 @@ TEST_F(HighScoreMap, TheFirstSearchNamesNoPlaceAndShowsARedPinForThePlayerAndGre
     EXPECT_EQ(view->subviews().back().get(), pinOf(*page, "Bo")->rankBadge());
     EXPECT_NE(view->mapImageView(), nullptr);
     EXPECT_EQ(view->leftCalloutAccessoryView(), view->profilePictureView());
+}
+
+// A player alone on the board: the result centres on his pin with the
+// 0.5° the Part's rule gives when the pins do not spread. On the coast that
+// is what shows; inland, where it would show land alone, both spans widen
+// until a shore is in view, the nearer edge no farther from the centre than
+// the search reached. Either way the player sees land and water.
+TEST_F(HighScoreMap, AnInlandPlayersFirstViewWidensUntilAShoreShows) {
+    struct Case {
+        const char* what;
+        geo::Location at;
+        bool widened;
+    };
+    const Case cases[] = {{"inland, at Oxford", {51.752, -1.2577}, true},
+                          {"on the coast, at Brighton", {50.8225, -0.1372}, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        context.location = c.at;
+        srv().model().scoreBoard().setBest(m_user, "Ann", kBoard, 900, std::nullopt,
+                                           std::make_pair(c.at.latitude, c.at.longitude));
+        core::Ref<OFHighScoreMapViewController> page = showMap();
+        ASSERT_NE(page, nullptr);
+        ui::MapView* map = page->mapView();
+        const ui::CoordinateRegion shown = map->region();
+        const ui::CoordinateRegion rule = map->regionThatFits({c.at, {0.5, 0.5}});
+        EXPECT_NEAR(shown.center.latitude, c.at.latitude, 1e-6);
+        EXPECT_NEAR(shown.center.longitude, c.at.longitude, 1e-6);
+        if (c.widened) {
+            EXPECT_GT(shown.span.latitudeDelta, 1.5 * rule.span.latitudeDelta);
+            EXPECT_LE(page->smallestBoarderDistance(), OFHighScoreMapViewController::kSearchRadius + 0.5);
+        } else {
+            EXPECT_NEAR(shown.span.latitudeDelta, rule.span.latitudeDelta, 1e-9);
+            EXPECT_NEAR(shown.span.longitudeDelta, rule.span.longitudeDelta, 1e-9);
+        }
+        // The screen: land and water both, each over a good part of it.
+        const auto near = [](uint32_t pixel, const gfx::Color& colour) {
+            const float wanted[] = {colour.r, colour.g, colour.b};
+            for (int i = 0; i < 3; ++i)
+                if (std::abs(ui::testing::channel(pixel, i) - int(std::lround(wanted[i] * 255))) > 2)
+                    return false;
+            return true;
+        };
+        int land = 0, water = 0, samples = 0;
+        const gfx::Size size = map->bounds().size;
+        for (float y = 4; y < size.height; y += 8)
+            for (float x = 4; x < size.width; x += 8) {
+                const gfx::Point p = map->convertPointToWindow({x, y});
+                const uint32_t pixel = stage().driver().pixel(p.x, p.y);
+                land += near(pixel, ui::MapColors::kLand);
+                water += near(pixel, ui::MapColors::kSea);
+                ++samples;
+            }
+        EXPECT_GT(land, samples / 20) << "land";
+        EXPECT_GT(water, samples / 100) << "water";
+    }
 }
 
 // On a desktop without VARNOTREK_LOCATION the client's search asks the

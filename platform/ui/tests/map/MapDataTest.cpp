@@ -12,7 +12,6 @@
 #include <functional>
 #include <optional>
 #include <string>
-#include <type_traits>
 #include <vector>
 
 #include "platform/core/Log.h"
@@ -20,9 +19,12 @@
 #include "platform/ui/map/Shorelines.h"
 #include "platform/ui/testing/ViewHelpers.h"
 #include "platform/ui/tests/map/MapTestSupport.h"
+#include "platform/ui/tests/map/ShorelineFiles.h"
 
 namespace {
 
+using maptest::BinnedFile;
+using maptest::DataFolder;
 using maptest::MapScreen;
 using ui::testing::channel;
 
@@ -162,12 +164,6 @@ TEST(MapData, CoastsOnBothSidesOfThe180thMeridianAreDrawn) {
     }
 }
 
-// Points the store back at the system's data set when a test ends.
-struct DataFolder {
-    explicit DataFolder(const std::string& folder) { ui::ShorelineStore::shared().setDataFolder(folder); }
-    ~DataFolder() { ui::ShorelineStore::shared().setDataFolder(ui::ShorelineStore::kSystemFolder); }
-};
-
 TEST(MapData, WithoutTheDataSetTheGridShowsAloneLoggedOnce) {
     core::testing::TempDir empty;
     DataFolder folder(empty.path());
@@ -185,109 +181,28 @@ TEST(MapData, WithoutTheDataSetTheGridShowsAloneLoggedOnce) {
     for (const std::string& line : log.lines())
         missing += line.find("no coastline data") != std::string::npos;
     EXPECT_EQ(missing, 1u);
-    // Sea and the lighter grid, nothing darker than the sea.
+    // Water and the faint grid over it, no land and no line's ink: every
+    // channel between the water's and the grid's over the water.
     const gl::Pixels& frame = s.ui.image();
     size_t grid = 0;
     const gfx::Color& sea = ui::MapColors::kSea;
+    const gfx::Color& ink = ui::MapColors::kGrid;
+    const float seaChannels[] = {sea.r, sea.g, sea.b}, inkChannels[] = {ink.r, ink.g, ink.b};
     for (int y = 0; y < frame.height; ++y)
         for (int x = 0; x < frame.width; ++x) {
             const uint32_t v = frame.at(x, y);
-            ASSERT_GE(channel(v, 0), int(sea.r * 255) - 2) << x << ", " << y;
-            ASSERT_GE(channel(v, 2), int(sea.b * 255) - 2) << x << ", " << y;
+            for (int i = 0; i < 3; ++i) {
+                const float water = seaChannels[i] * 255,
+                            line = water + (inkChannels[i] * 255 - water) * ink.a;
+                ASSERT_GE(channel(v, i), int(std::min(water, line)) - 2) << x << ", " << y;
+                ASSERT_LE(channel(v, i), int(std::max(water, line)) + 2) << x << ", " << y;
+            }
             grid += !isSea(v);
         }
     EXPECT_GT(grid, 480u);
 }
 
 // ---- a small file of our own
-
-// A binned coast or border file on the crude grid (20° bins), written with
-// libnetcdf; `omit` leaves a variable out, `shortBins` writes the bin lists
-// one short.
-struct BinnedFile {
-    bool border = false;
-    int binMinutes = 1200;
-    int binsAcross = 18, binsDown = 9;
-    struct Segment {
-        int bin;
-        std::vector<std::pair<int, int>> offsets;  // longitude, latitude
-        int level = 1;
-        int antarctic = 0;
-        int firstPointShift = 0;  // moves the segment's first point index (damage)
-    };
-    std::vector<Segment> segments;
-    std::string omit;
-    bool shortBins = false;
-    int segmentsInBin0 = -1;  // overrides bin 0's segment count (damage)
-
-    void write(const std::string& path) const {
-        int nc = -1;
-        ASSERT_EQ(nc_create(path.c_str(), NC_CLOBBER, &nc), NC_NOERR);
-        const int binCount = binsAcross * binsDown;
-        std::vector<int> firstSegment(size_t(binCount), 0), info, firstPoint;
-        std::vector<short> segmentsInBin(size_t(binCount), 0), counts, levels, lon, lat;
-        std::vector<signed char> ant;
-        std::vector<Segment> sorted = segments;
-        std::stable_sort(sorted.begin(), sorted.end(),
-                         [](const Segment& a, const Segment& b) { return a.bin < b.bin; });
-        for (size_t i = 0; i < sorted.size(); ++i) {
-            const Segment& seg = sorted[i];
-            if (segmentsInBin[size_t(seg.bin)]++ == 0) firstSegment[size_t(seg.bin)] = int(i);
-            firstPoint.push_back(int(lon.size()) + seg.firstPointShift);
-            info.push_back(int(seg.offsets.size()) << 9 | seg.level << 6);
-            counts.push_back(short(seg.offsets.size()));
-            levels.push_back(short(seg.level));
-            ant.push_back(static_cast<signed char>(seg.antarctic));
-            for (auto [x, y] : seg.offsets)
-                lon.push_back(short(uint16_t(x))), lat.push_back(short(uint16_t(y)));
-        }
-        if (segmentsInBin0 >= 0) segmentsInBin[0] = short(segmentsInBin0);
-        // netCDF has no empty fixed dimensions: a file without segments or
-        // points lists one unused zero.
-        if (firstPoint.empty()) firstPoint = {0}, info = {0}, counts = {0}, levels = {0}, ant = {0};
-        if (lon.empty()) lon = {0}, lat = {0};
-        int scalar = -1, bins = -1, segs = -1, points = -1;
-        nc_def_dim(nc, "Dimension_of_scalar", 1, &scalar);
-        nc_def_dim(nc, "Dimension_of_bin_arrays", size_t(binCount - (shortBins ? 1 : 0)), &bins);
-        nc_def_dim(nc, "Dimension_of_segment_arrays", firstPoint.size(), &segs);
-        nc_def_dim(nc, "Dimension_of_point_arrays", lon.size(), &points);
-        std::vector<std::function<void()>> puts;
-        auto var = [&](const char* name, nc_type type, int dim, auto* data) {
-            if (omit == name) return;
-            int id = -1;
-            nc_def_var(nc, name, type, 1, &dim, &id);
-            puts.push_back([=] {
-                using T = std::remove_const_t<std::remove_pointer_t<decltype(data)>>;
-                if constexpr (std::is_same_v<T, int>)
-                    nc_put_var_int(nc, id, data);
-                else if constexpr (std::is_same_v<T, short>)
-                    nc_put_var_short(nc, id, data);
-                else
-                    nc_put_var_schar(nc, id, data);
-            });
-        };
-        const int binCountValue = binCount;
-        var("Bin_size_in_minutes", NC_INT, scalar, &binMinutes);
-        var("N_bins_in_360_longitude_range", NC_INT, scalar, &binsAcross);
-        var("N_bins_in_180_degree_latitude_range", NC_INT, scalar, &binsDown);
-        var("N_bins_in_file", NC_INT, scalar, &binCountValue);
-        var("Id_of_first_segment_in_a_bin", NC_INT, bins, firstSegment.data());
-        var("N_segments_in_a_bin", NC_SHORT, bins, segmentsInBin.data());
-        var("Id_of_first_point_in_a_segment", NC_INT, segs, firstPoint.data());
-        if (border) {
-            var("N_points_for_a_segment", NC_SHORT, segs, counts.data());
-            var("Hierarchial_level_of_a_segment", NC_SHORT, segs, levels.data());
-        } else {
-            var("Embedded_npts_levels_exit_entry_for_a_segment", NC_INT, segs, info.data());
-            var("Embedded_ANT_flag", NC_BYTE, segs, ant.data());
-        }
-        var("Relative_longitude_from_SW_corner_of_bin", NC_SHORT, points, lon.data());
-        var("Relative_latitude_from_SW_corner_of_bin", NC_SHORT, points, lat.data());
-        nc_enddef(nc);
-        for (auto& put : puts) put();
-        nc_close(nc);
-    }
-};
 
 // Bin (column 0, row 2) covers 0°–20° east, 30°–50° north.
 constexpr int kEuropeBin = 2 * 18;
@@ -369,6 +284,10 @@ TEST(MapData, DamagedFilesAreRefusedNamingTheFault) {
          "no variable Relative_latitude_from_SW_corner_of_bin"},
         {"no segment info", [](BinnedFile& f) { f.omit = "Embedded_npts_levels_exit_entry_for_a_segment"; },
          "no variable Embedded_npts_levels_exit_entry_for_a_segment"},
+        {"no corner levels", [](BinnedFile& f) { f.omit = "Embedded_node_levels_in_a_bin_ANT"; },
+         "no variable Embedded_node_levels_in_a_bin_ANT"},
+        {"a line said to end on the west edge it is not on",
+         [](BinnedFile& f) { f.segments[0].lastEdge = 3; }, "ends off the bin edge"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
