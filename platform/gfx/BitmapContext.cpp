@@ -462,13 +462,26 @@ void BitmapContext::paintRect(const Rect& rect, bool clear) {
         int x0, x1, y0, y1;
         pixelSpan(d.minX(), d.maxX(), width_, &x0, &x1);
         pixelSpan(d.minY(), d.maxY(), height_, &y0, &y1);
+        // Without a clip or a global alpha every pixel of an RGBA store takes
+        // the same terms: worked out once (an opaque source, once for all).
+        const bool plain = !clear && bpp_ == 4 && !state_.clip && state_.alpha == 1;
+        const SourceTerms terms(premul, 255, state_.blend == BlendMode::Copy);
+        const bool skipAlpha = alpha_ == AlphaInfo::NoneSkipLast;
+        uint8_t solid[4] = {0, 0, 0, 0};
+        terms.over(solid, skipAlpha);  // what every pixel becomes when nothing shows through
         for (int y = y0; y < y1; ++y) {
             uint8_t* row = data_ + size_t(y) * bytesPerRow_;
             if (clear) {
                 if (x1 > x0) std::memset(row + size_t(x0) * bpp_, 0, size_t(x1 - x0) * bpp_);
                 continue;
             }
-            for (int x = x0; x < x1; ++x) paint(row + size_t(x) * bpp_);
+            if (plain && terms.keep == 0) {
+                for (int x = x0; x < x1; ++x) std::memcpy(row + size_t(x) * 4, solid, 4);
+            } else if (plain) {
+                for (int x = x0; x < x1; ++x) terms.over(row + size_t(x) * 4, skipAlpha);
+            } else {
+                for (int x = x0; x < x1; ++x) paint(row + size_t(x) * bpp_);
+            }
         }
         return;
     }
