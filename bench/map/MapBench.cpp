@@ -4,8 +4,8 @@
 //         annotations (pins) scattered over a strip four screens wide,
 //         panned 7 points a frame back and forth along the strip and
 //         composed: the map's placing of tiles and annotation views, the
-//         tiles re-rastered as they come into view (coastlines, borders and
-//         the grid), view reuse, layout and the compositor; against a plain
+//         tiles re-rastered as they come into view (water, the land filled,
+//         the grid, coastlines and borders), view reuse, layout and the compositor; against a plain
 //         scroll view over the same strip drawn once as an image (the map's
 //         own picture of it), holding 500 annotation views with the same pin
 //         picture at the same points, its content offset moved the same way.
