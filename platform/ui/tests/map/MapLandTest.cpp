@@ -91,6 +91,12 @@ struct Place {
     Ground ground;
 };
 
+void expectGround(const DrawnTile& tile, const std::vector<Place>& places) {
+    for (const Place& place : places)
+        EXPECT_EQ(tile.at(place.at), place.ground)
+            << place.at.latitude << ", " << place.at.longitude << " shows " << nameOf(tile.at(place.at));
+}
+
 TEST(MapLand, TilesOfTheDataSetShowLandAndWaterWhereTheyAre) {
     struct Case {
         const char* what;
@@ -136,9 +142,7 @@ TEST(MapLand, TilesOfTheDataSetShowLandAndWaterWhereTheyAre) {
                 const int side = int(ui::MapTileView::kSize);
                 EXPECT_EQ(tile.count(*c.everywhere), side * side);
             }
-            for (const Place& place : c.places)
-                EXPECT_EQ(tile.at(place.at), place.ground) << place.at.latitude << ", " << place.at.longitude
-                                                           << " shows " << nameOf(tile.at(place.at));
+            expectGround(tile, c.places);
         }
 }
 
@@ -171,40 +175,43 @@ BinnedFile cutRings() {
     return f;
 }
 
-TEST(MapLand, RingsCutAtBinEdgesFillTheirSideOfTheCut) {
-    core::testing::TempDir dir;
+// The file of cutRings(), written in `dir` and read.
+std::optional<ui::ShorelineSet> readCutRings(const core::testing::TempDir& dir) {
     cutRings().write(dir.file("coast.nc"));
     std::string error;
-    const std::optional<ui::ShorelineSet> set = ui::ShorelineSet::read(dir.file("coast.nc"), "", &error);
-    ASSERT_TRUE(set) << error;
+    std::optional<ui::ShorelineSet> set = ui::ShorelineSet::read(dir.file("coast.nc"), "", &error);
+    EXPECT_TRUE(set) << error;
+    return set;
+}
+
+TEST(MapLand, RingsCutAtBinEdgesFillTheirSideOfTheCut) {
+    core::testing::TempDir dir;
+    const std::optional<ui::ShorelineSet> set = readCutRings(dir);
+    ASSERT_TRUE(set);
     // One tile over the four bins: 0°–40° east, 10°–50° north.
     const DrawnTile tile({50, 0}, ui::MapTileView::kSize / 40, &*set);
-    const Place places[] = {
-        {{40, 10}, Ground::Water},                               // bin A's sea
-        {{40, 17}, Ground::Land},                                // the island's half in bin A
-        {{40, 23}, Ground::Land},                                // and in bin B
-        {{40, 30}, Ground::Water},                               // bin B's sea
-        {{36, 20.2}, Ground::Water},                             // south of the island by the cut
-        {{45, 19.8}, Ground::Water},                             // north of it
-        {{20, 2}, Ground::Land},                                 // bin C's land
-        {{20, 7.5}, Ground::Water},                              // its lake
-        {{12, 18}, Ground::Land},    {{25, 25}, Ground::Water},  // bin D's square of sea
-        {{25, 35}, Ground::Land},                                // east of the coast
-        {{15, 25}, Ground::Land},                                // south of it
-    };
-    for (const Place& place : places)
-        EXPECT_EQ(tile.at(place.at), place.ground)
-            << place.at.latitude << ", " << place.at.longitude << " shows " << nameOf(tile.at(place.at));
+    expectGround(tile, {
+                           {{40, 10}, Ground::Water},    // bin A's sea
+                           {{40, 17}, Ground::Land},     // the island's half in bin A
+                           {{40, 23}, Ground::Land},     // and in bin B
+                           {{40, 30}, Ground::Water},    // bin B's sea
+                           {{36, 20.2}, Ground::Water},  // south of the island by the cut
+                           {{45, 19.8}, Ground::Water},  // north of it
+                           {{20, 2}, Ground::Land},      // bin C's land
+                           {{20, 7.5}, Ground::Water},   // its lake
+                           {{12, 18}, Ground::Land},     // and land again
+                           {{25, 25}, Ground::Water},    // bin D's square of sea
+                           {{25, 35}, Ground::Land},     // east of the coast
+                           {{15, 25}, Ground::Land},     // south of it
+                       });
     // Across the cut at 20° east the island's row is land without a seam.
     for (double east = 15.5; east <= 24.5; east += 0.05) ASSERT_EQ(tile.at({40, east}), Ground::Land) << east;
 }
 
 TEST(MapLand, ARegionWidensByTheLeastFactorThatBringsAShoreIn) {
     core::testing::TempDir dir;
-    cutRings().write(dir.file("coast.nc"));
-    std::string error;
-    const std::optional<ui::ShorelineSet> set = ui::ShorelineSet::read(dir.file("coast.nc"), "", &error);
-    ASSERT_TRUE(set) << error;
+    const std::optional<ui::ShorelineSet> set = readCutRings(dir);
+    ASSERT_TRUE(set);
     struct Case {
         const char* what;
         ui::CoordinateRegion region;
