@@ -1,15 +1,23 @@
 #!/usr/bin/env python3
 """Runs test suite binaries whole: each binary once, all its tests in one process.
 
-    scripts/run-suites.py BUILD_DIR [--jobs N] [--only NAME[=FILTER] ...] [--skips FILE] [-- GTEST_ARGS...]
+    scripts/run-suites.py BUILD_DIR [--jobs N] [--only NAME[=FILTER] ...]
+                          [--shuffle [--seed N]] [--each-alone] [--skips FILE] [-- GTEST_ARGS...]
 
 BUILD_DIR/test-suites.txt (written by CMake, vt_write_suite_list) lists the
-suites: name, executable, labels. --only picks suites by name, each with an
-optional gtest filter (`engine_director_tests=*ThreadedFast*`); without it
-every suite runs. N suites run side by side (default: the number of cores),
-those labelled `slow` started first so that no long suite is left running
-alone at the end; suites labelled `realtime` run last, alone, because they
-measure in real time.
+suites: name, executable, labels. --only picks suites by name or by a
+pattern of names (`online_pages_*`), each with an optional gtest filter
+(`engine_director_tests=*ThreadedFast*`); without it every suite runs. N
+suites run side by side (default: the number of cores), those labelled
+`slow` started first so that no long suite is left running alone at the end;
+suites labelled `realtime` run last, alone, because they measure in real
+time.
+
+--shuffle runs each suite's tests in a random order, with a new seed each
+run unless --seed gives one; the seed is printed first, so a failing order
+can be run again. --each-alone runs each test of the selected suites in a
+process of its own instead (N at a time), so a test that passes only after,
+or only without, what another test of its binary did cannot hide.
 
 A suite passes only when its binary exits 0 within the time limit and says it
 passed at least one test with none failed and none skipped: a filter or a
@@ -17,12 +25,15 @@ build that selects no test fails, and so does a suite that fails once (there
 is no second try). A skipped test fails its suite unless scripts/skips.txt
 (or --skips FILE) lists it with the reason it may skip (one test a line: its
 full name, blanks, the reason).
-Each suite's output goes to BUILD_DIR/suite-logs/NAME.log; a failing suite's
-failures and last lines are printed. Prints one line per suite with its time,
-and exits 1 when any suite failed, 2 on a usage error.
+Each suite's output goes to BUILD_DIR/suite-logs/NAME.log (each test's, run
+alone, to BUILD_DIR/suite-logs/NAME.alone/TEST.log); a failing suite's or
+test's failures and last lines are printed. Prints one line per suite with
+its time, and exits 1 when any suite failed, 2 on a usage error.
 """
 import argparse
+import fnmatch
 import os
+import random
 import re
 import subprocess
 import sys
@@ -78,8 +89,8 @@ def excerpt(text):
     return "\n".join(shown + ["..."] + lines[-15:])
 
 
-def run_suite(name, exe, gtest_args, log_dir, allowed_skips):
-    log_path = os.path.join(log_dir, name + ".log")
+def run_suite(exe, gtest_args, log_path, allowed_skips):
+    """Runs the binary once; its time and what failed (None when it passed) and its output."""
     start = time.monotonic()
     with open(log_path, "w") as log:
         try:
@@ -108,7 +119,45 @@ def run_suite(name, exe, gtest_args, log_dir, allowed_skips):
             if skipped:
                 problem = (f"skipped {' '.join(skipped)} (a test that may skip is listed with its "
                            f"reason in scripts/skips.txt)")
-    return name, seconds, problem, text, log_path
+    return seconds, problem, text
+
+
+def list_tests(exe, gtest_filter):
+    """The full names of the tests the binary runs under the filter (disabled ones left out)."""
+    command = [exe, "--gtest_list_tests"] + ([f"--gtest_filter={gtest_filter}"] if gtest_filter else [])
+    listing = subprocess.run(command, capture_output=True, text=True, timeout=60, check=True).stdout
+    tests, suite = [], ""
+    for line in listing.splitlines():
+        if not line.strip():
+            continue
+        word = line.split()[0]
+        if not line.startswith(" "):
+            suite = word
+        elif not suite.startswith("DISABLED_") and not word.startswith("DISABLED_"):
+            tests.append(suite + word)
+    return tests
+
+
+def select(args, suites):
+    """(name, filter) of each suite asked for, in the list's order; exits on a name that matches none."""
+    if not args.only:
+        return [(name, "") for name, _, _ in suites]
+    selected = []
+    for item in args.only:
+        pattern, _, gtest_filter = item.partition("=")
+        names = [name for name, _, _ in suites if fnmatch.fnmatchcase(name, pattern)]
+        if not names:
+            print(f"run-suites: no suite named {pattern} in {args.build}", file=sys.stderr)
+            sys.exit(2)
+        selected.extend((name, gtest_filter) for name in names)
+    return selected
+
+
+def seed_number(text):
+    """A gtest shuffle seed (0 would mean "from the clock")."""
+    if not text.isdigit() or not 1 <= int(text) <= 99999:
+        raise argparse.ArgumentTypeError(f"a seed is a number from 1 to 99999, not {text!r}")
+    return int(text)
 
 
 def main():
@@ -116,62 +165,105 @@ def main():
     parser.add_argument("build")
     parser.add_argument("--jobs", type=int, default=os.cpu_count() or 1)
     parser.add_argument("--only", action="append", default=[], metavar="NAME[=FILTER]")
+    parser.add_argument("--shuffle", action="store_true")
+    parser.add_argument("--seed", type=seed_number, metavar="1..99999")
+    parser.add_argument("--each-alone", action="store_true")
     parser.add_argument("--skips", default=SKIPS_FILE, metavar="FILE")
     argv = sys.argv[1:]
     gtest_args = argv[argv.index("--") + 1:] if "--" in argv else []
     args = parser.parse_args(argv[:argv.index("--")] if "--" in argv else argv)
-    args.gtest_args = gtest_args
+    if args.seed and not args.shuffle:
+        parser.error("--seed goes with --shuffle")
 
     suites = read_suites(args.build)
     allowed_skips = read_allowed_skips(args.skips)
     by_name = {name: (exe, labels) for name, exe, labels in suites}
-    if args.only:
-        selected = []
-        for item in args.only:
-            name, _, gtest_filter = item.partition("=")
-            if name not in by_name:
-                print(f"run-suites: no suite named {name} in {args.build}", file=sys.stderr)
-                return 2
-            selected.append((name, gtest_filter))
-    else:
-        selected = [(name, "") for name, _, _ in suites]
+    selected = select(args, suites)
     if not selected:
         print(f"run-suites: {args.build} lists no suite", file=sys.stderr)
         return 1
+    if args.shuffle:
+        seed = args.seed or random.randint(1, 99999)
+        gtest_args += ["--gtest_shuffle", f"--gtest_random_seed={seed}"]
+        print(f"run-suites: each suite's tests in a shuffled order, seed {seed} "
+              f"(the same order again: --shuffle --seed {seed})", flush=True)
 
     log_dir = os.path.join(args.build, "suite-logs")
     os.makedirs(log_dir, exist_ok=True)
-
-    def job(item):
-        name, gtest_filter = item
-        extra = [f"--gtest_filter={gtest_filter}"] if gtest_filter else []
-        return run_suite(name, by_name[name][0], extra + args.gtest_args, log_dir, allowed_skips)
-
-    side_by_side = [s for s in selected if "realtime" not in by_name[s[0]][1]]
-    side_by_side.sort(key=lambda s: "slow" not in by_name[s[0]][1])  # stable: declared order within each
-    alone = [s for s in selected if "realtime" in by_name[s[0]][1]]
     failures = []
 
+    # A unit is one process: a suite whole, or one test of it alone.
+    units = []
+    for name, gtest_filter in selected:
+        if not args.each_alone:
+            extra = [f"--gtest_filter={gtest_filter}"] if gtest_filter else []
+            units.append((name, None, extra, os.path.join(log_dir, name + ".log")))
+            continue
+        try:
+            tests = list_tests(by_name[name][0], gtest_filter)
+        except (OSError, subprocess.SubprocessError) as e:
+            print(f"suite {name}: FAILED (could not list its tests: {e})", flush=True)
+            failures.append(name)
+            continue
+        if not tests:
+            print(f"suite {name}: FAILED (lists no test: a filter or a build that selects nothing)", flush=True)
+            failures.append(name)
+            continue
+        os.makedirs(os.path.join(log_dir, name + ".alone"), exist_ok=True)
+        for test in tests:
+            units.append((name, test, [f"--gtest_filter={test}"],
+                          os.path.join(log_dir, name + ".alone", test.replace("/", "_") + ".log")))
+
+    # Per suite run alone: tests, seconds in all, failed tests.
+    alone_results = {}
+
+    def job(unit):
+        name, test, extra, log_path = unit
+        seconds, problem, text = run_suite(by_name[name][0], extra + gtest_args, log_path, allowed_skips)
+        return unit, seconds, problem, text
+
     def report(result):
-        name, seconds, problem, text, log_path = result
+        (name, test, _, log_path), seconds, problem, text = result
+        if test is None:
+            if problem:
+                print(f"suite {name}: FAILED ({problem}) in {seconds:.1f} s; log: {log_path}", flush=True)
+                print(excerpt(text), file=sys.stderr, flush=True)
+                failures.append(name)
+            else:
+                print(f"suite {name}: passed in {seconds:.1f} s", flush=True)
+            return
+        count, total, failed = alone_results.get(name, (0, 0.0, []))
         if problem:
-            print(f"suite {name}: FAILED ({problem}) in {seconds:.1f} s; log: {log_path}", flush=True)
+            print(f"test {test} of {name}, alone: FAILED ({problem}) in {seconds:.1f} s; log: {log_path}",
+                  flush=True)
             print(excerpt(text), file=sys.stderr, flush=True)
+            failed = failed + [test]
+        alone_results[name] = (count + 1, total + seconds, failed)
+
+    side_by_side = [u for u in units if "realtime" not in by_name[u[0]][1]]
+    side_by_side.sort(key=lambda u: "slow" not in by_name[u[0]][1])  # stable: declared order within each
+    alone = [u for u in units if "realtime" in by_name[u[0]][1]]
+    with ThreadPoolExecutor(max(1, args.jobs)) as pool:
+        for done in as_completed([pool.submit(job, unit) for unit in side_by_side]):
+            report(done.result())
+    for unit in alone:
+        report(job(unit))
+
+    for name, (count, total, failed) in alone_results.items():
+        if failed:
+            print(f"suite {name}: FAILED ({len(failed)} of {count} tests, each in a process of its own)",
+                  flush=True)
             failures.append(name)
         else:
-            print(f"suite {name}: passed in {seconds:.1f} s", flush=True)
-
-    with ThreadPoolExecutor(max(1, args.jobs)) as pool:
-        for done in as_completed([pool.submit(job, item) for item in side_by_side]):
-            report(done.result())
-    for item in alone:
-        report(job(item))
+            print(f"suite {name}: {count} tests passed, each in a process of its own ({total:.1f} s in all)",
+                  flush=True)
 
     if failures:
         print(f"run-suites: {len(failures)} of {len(selected)} suites failed: {' '.join(failures)}",
               file=sys.stderr)
         return 1
-    print(f"run-suites: {len(selected)} suites passed, each run whole")
+    how = "each test in a process of its own" if args.each_alone else "each run whole"
+    print(f"run-suites: {len(selected)} suites passed, {how}")
     return 0
 
 

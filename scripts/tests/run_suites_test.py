@@ -1,8 +1,12 @@
 #!/usr/bin/env python3
 """scripts/run-suites.py on stand-in suite binaries written into a temporary
 build folder (each prints what a GoogleTest binary prints): a skipped test
-fails its suite unless the skips file lists it with a reason."""
+fails its suite unless the skips file lists it with a reason; a test that
+passes only after another test of its binary fails when each test runs
+alone; a shuffled run prints its seed, hands it to every binary and takes
+a given one again; a pattern that names no suite is a usage error."""
 import os
+import re
 import subprocess
 import sys
 import tempfile
@@ -102,6 +106,48 @@ class RunSuitesTest(unittest.TestCase):
                 code, out = build.run(skips=skips)
                 self.assertEqual(code, status, out)
                 self.assertIn(says, out)
+
+    def test_a_test_that_needs_another_before_it_fails_only_when_each_runs_alone(self):
+        build = self.build({"pages_tests": {"Page.Opens": "pass", "Page.Closes": "after:Page.Opens",
+                                       "Page.Grid/0": "pass"}})
+        code, out = build.run("--only", "pages_*")
+        self.assertEqual(code, 0, out)
+        self.assertIn("suite pages_tests: passed", out)
+        code, out = build.run("--only", "pages_*", "--each-alone")
+        self.assertEqual(code, 1, out)
+        self.assertIn("test Page.Closes of pages_tests, alone: FAILED (exited with status 1)", out)
+        self.assertIn("suite pages_tests: FAILED (1 of 3 tests, each in a process of its own)", out)
+        self.assertIn("--gtest_filter=Page.Grid/0", build.arguments_given())
+        self.assertTrue(os.path.isfile(os.path.join(build.path, "suite-logs", "pages_tests.alone", "Page.Grid_0.log")))
+
+    def test_each_test_alone_passes_when_every_one_does(self):
+        build = self.build({"web_tests": {"Web.A": "pass", "Web.B": "pass"}, "other_tests": {"O.A": "fail"}})
+        code, out = build.run("--only", "web_*", "--each-alone")
+        self.assertEqual(code, 0, out)
+        self.assertIn("suite web_tests: 2 tests passed, each in a process of its own", out)
+        self.assertEqual(sorted(a for a in build.arguments_given() if "list" not in a),
+                         ["--gtest_filter=Web.A", "--gtest_filter=Web.B"])
+
+    def test_a_shuffled_run_prints_its_seed_and_takes_a_given_one_again(self):
+        build = self.build({"a_tests": {"A.One": "pass", "A.Two": "pass"}})
+        code, out = build.run("--shuffle")
+        self.assertEqual(code, 0, out)
+        seed = re.search(r"shuffled order, seed (\d+) \(the same order again: --shuffle --seed \1\)", out)
+        self.assertTrue(seed, out)
+        self.assertEqual(build.arguments_given()[-1], f"--gtest_shuffle --gtest_random_seed={seed.group(1)}")
+        code, out = build.run("--shuffle", "--seed", "4711")
+        self.assertEqual(code, 0, out)
+        self.assertIn("seed 4711", out)
+        self.assertEqual(build.arguments_given()[-1], "--gtest_shuffle --gtest_random_seed=4711")
+        for bad in (["--seed", "4711"], ["--shuffle", "--seed", "0"]):
+            with self.subTest(" ".join(bad)):
+                code, out = build.run(*bad)
+                self.assertEqual(code, 2, out)
+
+    def test_a_pattern_that_names_no_suite_is_a_usage_error(self):
+        code, out = self.build({"a_tests": {"A.One": "pass"}}).run("--only", "b_*")
+        self.assertEqual(code, 2, out)
+        self.assertIn("no suite named b_*", out)
 
 
 if __name__ == "__main__":
