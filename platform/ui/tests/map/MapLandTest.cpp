@@ -26,20 +26,20 @@ using Resolution = ui::ShorelineResolution;
 
 enum class Ground { Land, Water };
 
-// One tile drawn alone (no grid) at one pixel a point, as the compositor
-// draws it: its top left at `northWest`, `pointsPerDegree` of latitude and
-// of longitude (standard parallel 0).
+// One tile drawn alone (no grid) as the compositor draws it, `scale`
+// pixels a point: its top left at `northWest`, `pointsPerDegree` of
+// latitude and of longitude (standard parallel 0).
 class DrawnTile {
 public:
-    DrawnTile(geo::Location northWest, double pointsPerDegree, const ui::ShorelineSet* set)
-        : projection_(northWest, pointsPerDegree, 0) {
-        const int side = int(ui::MapTileView::kSize);
+    DrawnTile(geo::Location northWest, double pointsPerDegree, const ui::ShorelineSet* set, int scale = 1)
+        : projection_(northWest, pointsPerDegree, 0), scale_(scale) {
+        const int side = int(ui::MapTileView::kSize) * scale;
         bitmap_ = gfx::BitmapContext::create(nullptr, side, side, 8, side * 4, gfx::ColorSpace::RGB,
                                              gfx::AlphaInfo::PremultipliedLast);
         core::Ref<ui::MapTileView> tile = ui::MapTileView::tile();
         tile->show(projection_, 0, 0, set, 0);
         bitmap_->translateCTM(0, float(side));
-        bitmap_->scaleCTM(1, -1);
+        bitmap_->scaleCTM(float(scale), -float(scale));
         gfx::pushContext(bitmap_.get());
         tile->drawRect(tile->bounds());
         gfx::popContext();
@@ -48,7 +48,7 @@ public:
     // outside the tile.
     std::optional<Ground> at(geo::Location at) const {
         const gfx::Point p = projection_.point(at.latitude, at.longitude);
-        const auto x = int(std::floor(p.x)), y = int(std::floor(p.y));
+        const auto x = int(std::floor(p.x * float(scale_))), y = int(std::floor(p.y * float(scale_)));
         if (x < 0 || y < 0 || x >= bitmap_->width() || y >= bitmap_->height()) return std::nullopt;
         return groundOf(x, y);
     }
@@ -73,6 +73,7 @@ public:
 
 private:
     ui::MapProjection projection_;
+    int scale_;
     core::Ref<gfx::BitmapContext> bitmap_;
 };
 
@@ -188,24 +189,28 @@ TEST(MapLand, RingsCutAtBinEdgesFillTheirSideOfTheCut) {
     core::testing::TempDir dir;
     const std::optional<ui::ShorelineSet> set = readCutRings(dir);
     ASSERT_TRUE(set);
-    // One tile over the four bins: 0°–40° east, 10°–50° north.
-    const DrawnTile tile({50, 0}, ui::MapTileView::kSize / 40, &*set);
-    expectGround(tile, {
-                           {{40, 10}, Ground::Water},    // bin A's sea
-                           {{40, 17}, Ground::Land},     // the island's half in bin A
-                           {{40, 23}, Ground::Land},     // and in bin B
-                           {{40, 30}, Ground::Water},    // bin B's sea
-                           {{36, 20.2}, Ground::Water},  // south of the island by the cut
-                           {{45, 19.8}, Ground::Water},  // north of it
-                           {{20, 2}, Ground::Land},      // bin C's land
-                           {{20, 7.5}, Ground::Water},   // its lake
-                           {{12, 18}, Ground::Land},     // and land again
-                           {{25, 25}, Ground::Water},    // bin D's square of sea
-                           {{25, 35}, Ground::Land},     // east of the coast
-                           {{15, 25}, Ground::Land},     // south of it
-                       });
-    // Across the cut at 20° east the island's row is land without a seam.
-    for (double east = 15.5; east <= 24.5; east += 0.05) ASSERT_EQ(tile.at({40, east}), Ground::Land) << east;
+    for (int scale : {1, 2}) {
+        SCOPED_TRACE(scale == 1 ? "a pixel a point" : "two pixels a point");
+        // One tile over the four bins: 0°–40° east, 10°–50° north.
+        const DrawnTile tile({50, 0}, ui::MapTileView::kSize / 40, &*set, scale);
+        expectGround(tile, {
+                               {{40, 10}, Ground::Water},    // bin A's sea
+                               {{40, 17}, Ground::Land},     // the island's half in bin A
+                               {{40, 23}, Ground::Land},     // and in bin B
+                               {{40, 30}, Ground::Water},    // bin B's sea
+                               {{36, 20.2}, Ground::Water},  // south of the island by the cut
+                               {{45, 19.8}, Ground::Water},  // north of it
+                               {{20, 2}, Ground::Land},      // bin C's land
+                               {{20, 7.5}, Ground::Water},   // its lake
+                               {{12, 18}, Ground::Land},     // and land again
+                               {{25, 25}, Ground::Water},    // bin D's square of sea
+                               {{25, 35}, Ground::Land},     // east of the coast
+                               {{15, 25}, Ground::Land},     // south of it
+                           });
+        // Across the cut at 20° east the island's row is land without a seam.
+        for (double east = 15.5; east <= 24.5; east += 0.05)
+            ASSERT_EQ(tile.at({40, east}), Ground::Land) << east;
+    }
 }
 
 TEST(MapLand, ARegionWidensByTheLeastFactorThatBringsAShoreIn) {
