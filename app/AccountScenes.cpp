@@ -106,22 +106,20 @@ UiHost::Build introScreen(IntroScreenMaker make) {
 }
 
 core::Ref<ui::ViewController> approvalScreen() {
-    core::Ref<OFUserRuzezApprovalController> page =
-        OFAccountFlow::load<OFUserRuzezApprovalController>("UserRuzezApproval");
+    core::Ref<OFUserRuzezApprovalController> page = OFPages::load<OFUserRuzezApprovalController>();
     if (page) page->setApplicationName(kSampleGameName);
     return page;
 }
 
 // The dashboard's account chooser over the device's three accounts.
 core::Ref<ui::ViewController> chooseAccountPage() {
-    core::Ref<OFUseNewOrOldAccountController> page =
-        OFAccountFlow::load<OFUseNewOrOldAccountController>("UseNewOrOldAccount");
+    core::Ref<OFUseNewOrOldAccountController> page = OFPages::load<OFUseNewOrOldAccountController>();
     if (page) page->setDeviceUsers(std::make_shared<SampleDeviceUsers>());
     return page;
 }
 
 core::Ref<ui::ViewController> newAccountScreen() {
-    core::Ref<OFNewAccountController> page = OFAccountFlow::load<OFNewAccountController>("NewAccount");
+    core::Ref<OFNewAccountController> page = OFPages::load<OFNewAccountController>();
     if (!page) return nullptr;
     page->setApplicationName(kSampleGameName);
     page->setAccountUser(OFSampleRecords::bannerPlayer(4213, "Player 4213", 0, kSampleGameName, true).get());
@@ -130,7 +128,7 @@ core::Ref<ui::ViewController> newAccountScreen() {
 
 core::Ref<ui::ViewController> existingAccountsScreen() {
     core::Ref<OFExistingAccountController> page =
-        OFAccountFlow::load<OFExistingAccountController>("ExistingAccountMultiple");
+        OFPages::load<OFExistingAccountController>(OFExistingAccountController::kMultipleName);
     if (!page) return nullptr;
     page->setApplicationName(kSampleGameName);
     page->setDeviceUsers(std::make_shared<SampleDeviceUsers>());
@@ -139,8 +137,7 @@ core::Ref<ui::ViewController> existingAccountsScreen() {
 }
 
 core::Ref<ui::ViewController> emailLoginScreen() {
-    core::Ref<OFZaruZudivAccountLoginController> page =
-        OFAccountFlow::load<OFZaruZudivAccountLoginController>("ZaruZudivAccountLogin");
+    core::Ref<OFZaruZudivAccountLoginController> page = OFPages::load<OFZaruZudivAccountLoginController>();
     if (!page) return nullptr;
     page->view();
     page->emailField()->setText("ann.rally@example.org");
@@ -149,27 +146,24 @@ core::Ref<ui::ViewController> emailLoginScreen() {
 }
 
 core::Ref<ui::ViewController> accountTypesScreen() {
-    return OFAccountFlow::load<OFSelectAccountTypeController>("SelectAccountType");
+    return OFPages::load<OFSelectAccountTypeController>();
 }
 
 core::Ref<ui::ViewController> linkNetworksScreen() {
-    core::Ref<OFLinkSocialNetworksController> page =
-        OFAccountFlow::load<OFLinkSocialNetworksController>("LinkSocialNetworks");
+    core::Ref<OFLinkSocialNetworksController> page = OFPages::load<OFLinkSocialNetworksController>();
     if (!page) return nullptr;
     page->setApplicationName(kSampleGameName);
     return page;
 }
 
 core::Ref<ui::ViewController> gameCentreScreen() {
-    core::Ref<OFGameCenterIntegrationController> page =
-        OFAccountFlow::load<OFGameCenterIntegrationController>("GameCenterIntegration");
+    core::Ref<OFGameCenterIntegrationController> page = OFPages::load<OFGameCenterIntegrationController>();
     if (page) page->setApplicationName(kSampleGameName);
     return page;
 }
 
 core::Ref<ui::ViewController> twitterLoginScreen() {
-    core::Ref<OFTwitterAccountLoginController> page =
-        OFAccountFlow::load<OFTwitterAccountLoginController>("TwitterAccountLogin");
+    core::Ref<OFTwitterAccountLoginController> page = OFPages::load<OFTwitterAccountLoginController>();
     if (!page) return nullptr;
     page->setupForConnectTwitter();
     page->view();
@@ -202,7 +196,7 @@ core::Ref<ui::ViewController> fanbaseCredentialScreen() {
 UiHost::Build bootstrapScreen() {
     return [](UiHost& host, ui::Window* window) {
         host.atEnd(&OFDashboard::reset);
-        introScreen([] { return OFAccountFlow::load<OFDoBootstrapController>("DoBootstrap"); })(host, window);
+        introScreen([] { return OFPages::load<OFDoBootstrapController>(); })(host, window);
     };
 }
 
@@ -212,7 +206,7 @@ UiHost::Build bootstrapScreen() {
 // shows the page loaded in it.
 void showWebApproval(UiHost& host, ui::Window*) {
     useClientLoader(host);
-    core::Ref<OFWebApprovalController> page = OFAccountFlow::load<OFWebApprovalController>("WebApproval");
+    core::Ref<OFWebApprovalController> page = OFPages::load<OFWebApprovalController>();
     if (!page) return;
     page->setApplicationName(kSampleGameName);
     core::Ref<OFNavigationController> stack =
@@ -228,7 +222,7 @@ void showWebApproval(UiHost& host, ui::Window*) {
 
 core::Ref<ui::ViewController> enableOnlineScreen() {
     core::Ref<OFEnableZaruZudivInDashboardController> page =
-        OFAccountFlow::load<OFEnableZaruZudivInDashboardController>("EnableZaruZudivInDashboard");
+        OFPages::load<OFEnableZaruZudivInDashboardController>();
     if (page) page->setApplicationName(kSampleGameName);
     return page;
 }

@@ -22,7 +22,7 @@ void pushOver(ui::ViewController* root, core::Ref<ui::ViewController> page) {
 }
 
 core::Ref<ui::ViewController> inviteTypePage() {
-    return OFControllerLoader::load(OFSelectInviteTypeController::kPageName);
+    return OFControllerLoader::load(OFSelectInviteTypeController::kName);
 }
 
 // The definition arrived, one friend and two contacts picked.

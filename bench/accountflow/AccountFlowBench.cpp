@@ -18,6 +18,7 @@
 #include "bench/common/BenchSupport.h"
 #include "bench/common/PageBenchStage.h"
 #include "online/dashboard/samples/OFSampleRecords.h"
+#include "online/pages/OFPages.h"
 #include "online/pages/account/OFAccountFlow.h"
 #include "online/pages/account/OFExistingAccountController.h"
 #include "online/pages/account/OFLinkSocialNetworksController.h"
@@ -42,7 +43,7 @@ struct Screen {
 
 template <class Page>
 core::Ref<Page> loadNamed(const char* name) {
-    core::Ref<Page> page = OFAccountFlow::load<Page>(name);
+    core::Ref<Page> page = OFPages::load<Page>(name);
     if (page) page->setApplicationName(kGameName);
     return page;
 }

@@ -115,7 +115,7 @@ void Banner_ImageView(benchmark::State& state) {
 void Page_Discovery(benchmark::State& state) {
     Stage& s = stage();
     const core::Ref<OFPaginatedSeries> reply = OFGameDiscoverySamples::discoveryPage(kRecords, kRecords);
-    core::Ref<ui::ViewController> made = OFControllerLoader::load(OFPlayedGameController::kPageName);
+    core::Ref<ui::ViewController> made = OFControllerLoader::load(OFPlayedGameController::kName);
     auto* page = dynamic_cast<OFPlayedGameController*>(made.get());
     if (!page) {
         state.SkipWithError("no played-games page");

@@ -105,8 +105,8 @@ core::Ref<OFTabbedDashboardController> OFTabbedDashboardController::dashboard() 
 }
 
 core::Ref<OFTabbedDashboardController> OFTabbedDashboardController::dashboardFromFile() {
-    if (!OFControllerLoader::getControllerClass(kLoadName)) return nullptr;  // classes not registered
-    core::Ref<ui::ViewController> loaded = OFControllerLoader::load(kLoadName);
+    if (!OFControllerLoader::getControllerClass(kName)) return nullptr;  // classes not registered
+    core::Ref<ui::ViewController> loaded = OFControllerLoader::load(kName);
     core::Ref<OFTabbedDashboardController> c =
         core::keepAlive(dynamic_cast<OFTabbedDashboardController*>(loaded.get()));
     if (!c || !c->hostView()) return nullptr;

@@ -104,7 +104,7 @@ class OFTabbedDashboardController : public OFTabBarController,
                                     public OFTickerProxyRecipient,
                                     public OFTickerViewDelegate {
 public:
-    static constexpr const char* kLoadName = "TabbedDashboard";
+    static constexpr const char* kName = "TabbedDashboard";
     static constexpr const char* kTickerViewName = "Ticker";
     static constexpr float kDashboardTabBarHeight = 36;
     static constexpr float kTickerHeight = 24;

@@ -6,6 +6,7 @@
 #include "online/client/front/ZaruZudiv.h"
 #include "online/client/front/ZaruZudivKeys.h"
 #include "online/dashboard/frame/OFIntroNavigationController.h"
+#include "online/pages/account/OFAccountSetupBaseController.h"
 #include "online/pages/account/OFExistingAccountController.h"
 #include "online/pages/shell/OFDeadEndErrorController.h"
 #include "online/presence/OFPresenceService.h"
@@ -147,17 +148,14 @@ void setPresenceConnected(bool connected) {
         presence->disconnect();
 }
 
-core::Ref<ui::ViewController> pushPage(const std::string& name, ui::NavigationController* nav,
-                                       const std::function<void(ui::ViewController&)>& prepare) {
-    core::Ref<ui::ViewController> page = OFDashboard::loadController(name);
+void pushAddingCredential(OFAccountSetupBaseController* form, ui::NavigationController* nav) {
     OFNavigationTarget* active = nav ? nullptr : OFDashboard::activeNavigationTarget();
-    if (!page || (!nav && !active)) return nullptr;
-    if (prepare) prepare(*page);
+    if (!form || (!nav && !active)) return;
+    form->setAddingAdditionalCredential(true);
     if (nav)
-        nav->pushViewController(page.get(), true);
+        nav->pushViewController(form, true);
     else
-        active->pushViewController(page.get(), true);
-    return page;
+        active->pushViewController(form, true);
 }
 
 void showInTopLevelView(ui::ActionSheet& sheet, ui::View* fallback) {

@@ -18,21 +18,14 @@
 #include "platform/ui/controls/Label.h"
 #include "platform/ui/text/TextField.h"
 
+class OFAccountSetupBaseController;
+
 namespace OFAccountFlow {
 
 // Tells the live first-run frame (none: nothing).
 void setIntroFrameFullscreen(bool fullscreen);
 // Whether `stack` is the live first-run frame's own stack.
 bool isFirstRunStack(const ui::NavigationController* stack);
-
-// The screen registered as `name` when it is a T; null (logged) otherwise.
-template <class T>
-core::Ref<T> load(const std::string& name) {
-    core::Ref<ui::ViewController> made = OFDashboard::loadController(name);
-    core::Ref<T> screen = core::keepAlive(dynamic_cast<T*>(made.get()));
-    if (!screen && made) core::log("Account flow: the page %s is not of the expected class", name.c_str());
-    return screen;
-}
 
 // The game's name and the account a screen shows: the running client's,
 // unless the screen's maker set others (a scene, a preview).
@@ -106,11 +99,10 @@ inline constexpr int64_t kLocationSharingOff = 1;
 void setLocationSharing(bool on);
 // Connects or disconnects the running presence service (none: logged).
 void setPresenceConnected(bool connected);
-// The page `name` loaded and pushed, animated, on `nav` (or the dashboard's
-// active stack when `nav` is null); `prepare` sees it first. Null, nothing
-// pushed, when no page has that name or there is no stack.
-core::Ref<ui::ViewController> pushPage(const std::string& name, ui::NavigationController* nav,
-                                       const std::function<void(ui::ViewController&)>& prepare = nullptr);
+// `form` set to add a credential to the account and pushed, animated, on
+// `nav` (or the dashboard's active stack when `nav` is null). Nothing for a
+// null form (its load has logged) or with no stack.
+void pushAddingCredential(OFAccountSetupBaseController* form, ui::NavigationController* nav);
 // Shows `sheet` in the dashboard's top-level view, else in `fallback`.
 void showInTopLevelView(ui::ActionSheet& sheet, ui::View* fallback);
 // A one-button alert ("OK").

@@ -5,8 +5,10 @@
 #include "online/client/resource/OFPaginatedSeries.h"
 #include "online/dashboard/loader/OFPageContext.h"
 #include "online/kernel/delegate/OFCallbackBridge.h"
+#include "online/pages/OFPages.h"
 #include "online/pages/account/OFAccountFlow.h"
 #include "online/pages/account/OFAccountSetupBaseController.h"
+#include "online/pages/account/OFHttpCredentialsCreateController.h"
 #include "online/pages/account/OFUserSettingController.h"
 #include "platform/core/Format.h"
 #include "platform/core/Log.h"
@@ -149,10 +151,8 @@ void OFNewsLetterController::actionSheetClickedButtonAtIndex(ui::ActionSheet* sh
     m_sheet = nullptr;
     m_securingAccount = index == sheet->destructiveButtonIndex();
     if (!m_securingAccount) return;
-    OFAccountFlow::pushPage("HttpCredentialsCreate", navigationController(), [](ui::ViewController& page) {
-        if (auto* form = dynamic_cast<OFAccountSetupBaseController*>(&page))
-            form->setAddingAdditionalCredential(true);
-    });
+    OFAccountFlow::pushAddingCredential(OFPages::load<OFHttpCredentialsCreateController>().get(),
+                                        navigationController());
 }
 
 // --- location sharing ---------------------------------------------------------------------------

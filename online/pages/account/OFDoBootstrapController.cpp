@@ -7,6 +7,7 @@
 #include "online/client/resource/OFUser.h"
 #include "online/dashboard/frame/OFDashboardDevice.h"
 #include "online/kernel/net/OFReachability.h"
+#include "online/pages/OFPages.h"
 #include "online/pages/account/OFAccountFlow.h"
 #include "online/pages/account/OFExistingAccountController.h"
 #include "online/pages/account/OFNewAccountController.h"
@@ -106,7 +107,7 @@ void OFDoBootstrapController::findUsersSucceeded(core::Object* result, core::Obj
         bootstrap(false, user ? std::optional(user->userId()) : std::nullopt);
     } else {
         core::Ref<OFExistingAccountController> chooser =
-            OFAccountFlow::load<OFExistingAccountController>("ExistingAccountMultiple");
+            OFPages::load<OFExistingAccountController>(OFExistingAccountController::kMultipleName);
         if (!chooser) {
             findUsersFailed(nullptr, nullptr);
             return;
@@ -131,7 +132,7 @@ void OFDoBootstrapController::bootstrap(bool createAccount, const std::optional<
 void OFDoBootstrapController::bootstrapSucceeded(core::Object*, core::Object*) {
     core::Ref<ui::ViewController> next;
     if (ZaruZudiv::userFlag(ZaruZudivKeys::kLastLoggedInUserIsNewUser)) {
-        core::Ref<OFNewAccountController> account = OFAccountFlow::load<OFNewAccountController>("NewAccount");
+        core::Ref<OFNewAccountController> account = OFPages::load<OFNewAccountController>();
         if (account) {
             account->setHideNavigationBar(true);
             account->setCloseDashboardOnCompletion(true);
@@ -140,8 +141,7 @@ void OFDoBootstrapController::bootstrapSucceeded(core::Object*, core::Object*) {
         }
         next = account;
     } else {
-        core::Ref<OFExistingAccountController> account =
-            OFAccountFlow::load<OFExistingAccountController>("ExistingAccount");
+        core::Ref<OFExistingAccountController> account = OFPages::load<OFExistingAccountController>();
         if (account) account->setCompleteDelegate(m_completeDelegate);
         next = account;
     }

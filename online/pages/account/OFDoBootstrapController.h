@@ -25,6 +25,7 @@
 
 class OFDoBootstrapController : public OFViewController, public OFAccountFlowScreen, public OFCallbackable {
 public:
+    static constexpr const char* kName = "DoBootstrap";
     static constexpr const char* kOfflineMessage =
         "You're offline! ZaruZudiv needs to connect to the internet one time to look up or create your "
         "account. Please connect to the internet and restart this application to enable ZaruZudiv.";

@@ -4,6 +4,7 @@
 #include "online/client/resource/OFGameProfilePageInfo.h"
 #include "online/dashboard/dashboard/OFRootController.h"
 #include "online/dashboard/frame/OFTabBarController.h"
+#include "online/pages/OFPages.h"
 #include "online/pages/game/OFLeaderboardController.h"
 #include "platform/core/Format.h"
 #include "platform/gfx/SystemFont.h"
@@ -90,7 +91,7 @@ void OFEnableZaruZudivInDashboardController::switchToOnlineMode(core::Object*, c
 }
 
 void OFEnableZaruZudivInDashboardController::clickedLeaderboards() {
-    core::Ref<OFLeaderboardController> boards = OFAccountFlow::load<OFLeaderboardController>("Leaderboard");
+    core::Ref<OFLeaderboardController> boards = OFPages::load<OFLeaderboardController>();
     if (!boards || !navigationController()) return;
     boards->setGameProfileInfo(gameProfileInfo().get());
     navigationController()->pushViewController(boards.get(), true);

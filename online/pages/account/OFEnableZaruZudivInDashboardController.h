@@ -20,6 +20,7 @@
 
 class OFEnableZaruZudivInDashboardController : public OFViewController, public OFCallbackable {
 public:
+    static constexpr const char* kName = "EnableZaruZudivInDashboard";
     static void registerClasses(ui::ClassRegistry& registry);
 
     void setApplicationName(std::string name) { m_shown.setApplicationName(std::move(name)); }

@@ -3,7 +3,9 @@
 #include "online/client/front/ZaruZudiv.h"
 #include "online/client/resource/OFPaginatedSeries.h"
 #include "online/client/resource/OFUser.h"
+#include "online/pages/OFPages.h"
 #include "online/pages/account/OFAccountFlow.h"
+#include "online/pages/account/OFLinkSocialNetworksController.h"
 #include "online/pages/account/OFZaruZudivAccountLoginController.h"
 #include "platform/core/Format.h"
 
@@ -94,13 +96,12 @@ void OFExistingAccountController::continueFlow() {
         dismiss();
         return;
     }
-    core::Ref<ui::ViewController> link = OFDashboard::loadController("LinkSocialNetworks");
-    auto* screen = dynamic_cast<OFAccountFlowScreen*>(link.get());
-    if (!screen || !navigationController()) {
+    core::Ref<OFLinkSocialNetworksController> link = OFPages::load<OFLinkSocialNetworksController>();
+    if (!link || !navigationController()) {
         dismiss();  // nothing to go on to yet: the flow ends
         return;
     }
-    screen->setCompleteDelegate(m_onCompletionDelegate);
+    link->setCompleteDelegate(m_onCompletionDelegate);
     navigationController()->pushViewController(link.get(), true);
 }
 
@@ -118,8 +119,7 @@ void OFExistingAccountController::popBackToMe() {
 }
 
 void OFExistingAccountController::thisIsntMe() {
-    core::Ref<OFZaruZudivAccountLoginController> login =
-        OFAccountFlow::load<OFZaruZudivAccountLoginController>("ZaruZudivAccountLogin");
+    core::Ref<OFZaruZudivAccountLoginController> login = OFPages::load<OFZaruZudivAccountLoginController>();
     if (!login || !navigationController()) return;
     login->setCancelDelegate(OFDelegate(this, CORE_SELECTOR(OFExistingAccountController, popBackToMeCall)));
     login->setCompletionDelegate(

@@ -31,6 +31,9 @@ class OFExistingAccountController : public OFViewController,
                                     public OFCallbackable,
                                     public OFSelectUserWidgetDelegate {
 public:
+    static constexpr const char* kName = "ExistingAccount";
+    // The same page for a device logged in to several accounts.
+    static constexpr const char* kMultipleName = "ExistingAccountMultiple";
     static constexpr const char* kUnableToLogIn =
         "ZaruZudiv was unable to log you in at this time.  Some features will be unavailable until the "
         "next time you are online.";

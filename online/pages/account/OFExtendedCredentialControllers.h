@@ -30,6 +30,7 @@
 class OFTwitterExtendedCredentialController : public OFFormControllerHelper,
                                               public OFExtendedCredentialScreen {
 public:
+    static constexpr const char* kName = "TwitterExtendedCredential";
     static constexpr int32_t kPasswordTag = 1;
     static void registerClasses(ui::ClassRegistry& registry);
 
@@ -68,6 +69,7 @@ private:
 class OFFanbaseExtendedCredentialController : public OFFanbaseAccountController,
                                               public OFExtendedCredentialScreen {
 public:
+    static constexpr const char* kName = "FanbaseExtendedCredential";
     static void registerClasses(ui::ClassRegistry& registry);
 
     void setSocialNotification(core::Object* notification) override;

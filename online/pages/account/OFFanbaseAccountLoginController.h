@@ -16,6 +16,7 @@
 
 class OFFanbaseAccountLoginController : public OFFanbaseAccountController {
 public:
+    static constexpr const char* kName = "FanbaseAccountLogin";
     static constexpr const char* kTitle = "Fanbase";
     static void registerClasses(ui::ClassRegistry& registry);
 

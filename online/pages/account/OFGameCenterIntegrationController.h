@@ -14,6 +14,7 @@
 
 class OFGameCenterIntegrationController : public OFViewController {
 public:
+    static constexpr const char* kName = "GameCenterIntegration";
     static constexpr const char* kNotAvailable = "Game centre integration is not available on this device.";
     static void registerClasses(ui::ClassRegistry& registry);
 

@@ -4,6 +4,8 @@
 #include "online/client/front/OFGameCenter.h"
 #include "online/client/front/ZaruZudiv.h"
 #include "online/client/front/ZaruZudivKeys.h"
+#include "online/pages/OFPages.h"
+#include "online/pages/account/OFGameCenterIntegrationController.h"
 #include "online/pages/social/OFFriendImporter.h"
 #include "online/presence/OFPresenceService.h"
 #include "online/services/community/OFUserSettingService.h"
@@ -135,8 +137,8 @@ void OFLinkSocialNetworksController::onSkip() {
             if (auto* presence = OFClientServices::get<presence::OFPresenceService>()) presence->disconnect();
     }
     ZaruZudiv::setDoneWithGetTheMost(true);
-    core::Ref<ui::ViewController> gameCenter =
-        OFGameCenter::isUsingGameCenter() ? OFDashboard::loadController("GameCenterIntegration") : nullptr;
+    core::Ref<OFGameCenterIntegrationController> gameCenter =
+        OFGameCenter::isUsingGameCenter() ? OFPages::load<OFGameCenterIntegrationController>() : nullptr;
     if (gameCenter && navigationController()) {
         navigationController()->pushViewController(gameCenter.get(), true);
     } else {

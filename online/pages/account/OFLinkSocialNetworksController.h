@@ -36,6 +36,7 @@ class OFUserSettingService;
 
 class OFLinkSocialNetworksController : public OFViewController, public OFAccountFlowScreen {
 public:
+    static constexpr const char* kName = "LinkSocialNetworks";
     static void registerClasses(ui::ClassRegistry& registry);
     static bool hasSessionSeenLinkSocialNetworksScreen();
     static void invalidateSessionSeenLinkSocialNetworksScreen();

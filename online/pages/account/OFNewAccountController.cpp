@@ -2,7 +2,9 @@
 
 #include "online/client/front/ZaruZudiv.h"
 #include "online/dashboard/frame/OFIntroNavigationController.h"
+#include "online/pages/OFPages.h"
 #include "online/pages/account/OFAccountFlow.h"
+#include "online/pages/account/OFLinkSocialNetworksController.h"
 #include "online/pages/account/OFZaruZudivAccountLoginController.h"
 #include "platform/core/Format.h"
 #include "platform/ui/controls/ActivityIndicator.h"
@@ -174,14 +176,13 @@ void OFNewAccountController::continueFlow() {
         dismiss();
         return;
     }
-    core::Ref<ui::ViewController> link =
-        ZaruZudiv::hasBootstrapCompleted() ? OFDashboard::loadController("LinkSocialNetworks") : nullptr;
-    auto* screen = dynamic_cast<OFAccountFlowScreen*>(link.get());
-    if (!screen || !navigationController()) {
+    core::Ref<OFLinkSocialNetworksController> link =
+        ZaruZudiv::hasBootstrapCompleted() ? OFPages::load<OFLinkSocialNetworksController>() : nullptr;
+    if (!link || !navigationController()) {
         dismiss();  // nothing to go on to: the flow ends rather than holding the player here
         return;
     }
-    screen->setCompleteDelegate(m_onCompletionDelegate);
+    link->setCompleteDelegate(m_onCompletionDelegate);
     navigationController()->pushViewController(link.get(), true);
 }
 
@@ -203,8 +204,7 @@ void OFNewAccountController::popBackToMe() {
 }
 
 void OFNewAccountController::alreadyCreatedAccount() {
-    core::Ref<OFZaruZudivAccountLoginController> login =
-        OFAccountFlow::load<OFZaruZudivAccountLoginController>("ZaruZudivAccountLogin");
+    core::Ref<OFZaruZudivAccountLoginController> login = OFPages::load<OFZaruZudivAccountLoginController>();
     if (!login || !navigationController()) return;
     login->setCancelDelegate(OFDelegate(this, CORE_SELECTOR(OFNewAccountController, popBackToMeCall)));
     login->setCompletionDelegate(OFDelegate(this, CORE_SELECTOR(OFNewAccountController, dismissCall)));

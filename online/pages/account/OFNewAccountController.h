@@ -25,6 +25,7 @@
 
 class OFNewAccountController : public OFFormControllerHelper, public OFAccountFlowScreen {
 public:
+    static constexpr const char* kName = "NewAccount";
     static constexpr int32_t kNameFieldTag = 1;
     // The views the layout variants move or hide, by tag.
     static constexpr int32_t kFrameDecorationTag = 101;

@@ -1,5 +1,6 @@
 #include "online/pages/account/OFSelectAccountTypeController.h"
 
+#include "online/pages/OFPages.h"
 #include "online/pages/account/OFAccountFlow.h"
 #include "platform/ui/navigation/NavigationController.h"
 
@@ -40,7 +41,7 @@ void OFSelectAccountTypeController::registerActionsNow() {
 
 void OFSelectAccountTypeController::pushAccountSetupControllerFor(const std::string& accountType) {
     core::Ref<OFAccountSetupBaseController> form =
-        OFAccountFlow::load<OFAccountSetupBaseController>(accountType + "AccountLogin");
+        OFPages::load<OFAccountSetupBaseController>(accountType + "AccountLogin");
     if (!form || !navigationController()) return;
     form->setCancelDelegate(cancelDelegate());
     form->setCompletionDelegate(completionDelegate());

@@ -13,6 +13,7 @@
 
 class OFSelectAccountTypeController : public OFAccountSetupBaseController {
 public:
+    static constexpr const char* kName = "SelectAccountType";
     static void registerClasses(ui::ClassRegistry& registry);
 
     ui::Label* socialNetworkNotice() const { return m_socialNetworkNotice.get(); }

@@ -25,6 +25,7 @@
 
 class OFTwitterAccountLoginController : public OFAccountSetupBaseController {
 public:
+    static constexpr const char* kName = "TwitterAccountLogin";
     static constexpr int32_t kUsernameTag = 1;
     static constexpr int32_t kPasswordTag = 2;
     static constexpr const char* kLinkingInfo =

@@ -7,6 +7,7 @@
 #include "online/dashboard/frame/OFFramedContentWrapperView.h"
 #include "online/dashboard/loader/OFControllerLoader.h"
 #include "online/dashboard/tables/OFResourceControllerMap.h"
+#include "online/pages/OFPages.h"
 #include "online/pages/account/OFAccountSetupBaseController.h"
 #include "online/pages/account/OFZaruZudivAccountLoginController.h"
 #include "online/pages/shell/OFShowMessageAndReturnController.h"
@@ -113,8 +114,7 @@ void OFUseNewOrOldAccountController::showLoggedIn() {
 }
 
 void OFUseNewOrOldAccountController::clickedUseOld() {
-    core::Ref<OFZaruZudivAccountLoginController> login =
-        OFAccountFlow::load<OFZaruZudivAccountLoginController>("ZaruZudivAccountLogin");
+    core::Ref<OFZaruZudivAccountLoginController> login = OFPages::load<OFZaruZudivAccountLoginController>();
     if (!login || !navigationController()) return;
     login->setHideIntroFlowSpacer(true);
     login->setCompletionDelegate(

@@ -35,6 +35,7 @@
 
 class OFUseNewOrOldAccountController : public OFTableSequenceControllerHelper {
 public:
+    static constexpr const char* kName = "UseNewOrOldAccount";
     static constexpr const char* kTitle = "Choose Account";
     static constexpr const char* kCellName = "User";
     static constexpr const char* kHeaderViewName = "UseNewOrOldAccountHeader";

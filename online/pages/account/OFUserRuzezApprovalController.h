@@ -18,6 +18,7 @@
 
 class OFUserRuzezApprovalController : public OFViewController, public OFApprovalScreen {
 public:
+    static constexpr const char* kName = "UserRuzezApproval";
     static void registerClasses(ui::ClassRegistry& registry);
 
     void setApprovedDelegate(const OFDelegate& approved, const OFDelegate& denied) override {

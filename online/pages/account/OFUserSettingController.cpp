@@ -7,9 +7,13 @@
 #include "online/client/resource/OFTableSectionDescription.h"
 #include "online/dashboard/dashboard/OFDashboard.h"
 #include "online/kernel/delegate/OFCallbackBridge.h"
+#include "online/pages/OFPages.h"
 #include "online/pages/account/OFAccountFlow.h"
 #include "online/pages/account/OFAccountRemovalControllers.h"
 #include "online/pages/account/OFAccountSetupBaseController.h"
+#include "online/pages/account/OFFanbaseAccountLoginController.h"
+#include "online/pages/account/OFHttpCredentialsCreateController.h"
+#include "online/pages/account/OFTwitterAccountLoginController.h"
 #include "online/pages/account/OFZaruZudivAccountLoginController.h"
 #include "platform/core/Log.h"
 #include "platform/core/NotificationCenter.h"
@@ -273,17 +277,16 @@ void OFUserSettingDelegate::settingValueToggled(const OFUserSetting& setting, bo
         const bool linked = ZaruZudiv::userFlag(fanbase ? ZaruZudivKeys::kLastLoggedInUserFbauthCredential
                                                         : ZaruZudivKeys::kLastLoggedInUserTwitterCredential);
         if (value && !linked)
-            OFAccountFlow::pushPage(fanbase ? "FanbaseAccountLogin" : "TwitterAccountLogin", nullptr,
-                                    [](ui::ViewController& page) {
-                                        if (auto* form = dynamic_cast<OFAccountSetupBaseController*>(&page))
-                                            form->setAddingAdditionalCredential(true);
-                                    });
+            OFAccountFlow::pushAddingCredential(fanbase
+                                                    ? core::Ref<OFAccountSetupBaseController>(
+                                                          OFPages::load<OFFanbaseAccountLoginController>())
+                                                    : core::Ref<OFAccountSetupBaseController>(
+                                                          OFPages::load<OFTwitterAccountLoginController>()),
+                                                nullptr);
     } else if (key == kNewsletterKey) {
         if (!value || OFAccountFlow::playerHasEmailSignIn()) return;
-        OFAccountFlow::pushPage("HttpCredentialsCreate", nullptr, [](ui::ViewController& page) {
-            if (auto* form = dynamic_cast<OFAccountSetupBaseController*>(&page))
-                form->setAddingAdditionalCredential(true);
-        });
+        OFAccountFlow::pushAddingCredential(OFPages::load<OFHttpCredentialsCreateController>().get(),
+                                            nullptr);
         OFAccountFlow::showAlert(kRetrievalTitle, kRetrievalMessage);
     }
 }

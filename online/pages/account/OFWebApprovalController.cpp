@@ -4,6 +4,8 @@
 #include "online/client/net/OFPathSegment.h"
 #include "online/dashboard/dashboard/OFDashboard.h"
 #include "online/dashboard/frame/OFIntroNavigationController.h"
+#include "online/pages/OFPages.h"
+#include "online/pages/account/OFUserRuzezApprovalController.h"
 #include "platform/core/Log.h"
 #include "platform/ui/navigation/NavigationController.h"
 
@@ -86,11 +88,10 @@ void OFWebApprovalController::replaceWithNativeScreen(const std::string& reason)
     m_replaced = true;
     core::log("Error Loading Webview: %s", reason.c_str());
     const core::Ref<OFWebApprovalController> keep = core::keepAlive(this);
-    core::Ref<ui::ViewController> native = OFDashboard::loadController("UserRuzezApproval");
-    auto* approval = dynamic_cast<OFApprovalScreen*>(native.get());
+    core::Ref<OFUserRuzezApprovalController> native = OFPages::load<OFUserRuzezApprovalController>();
     OFIntroNavigationController* frame = introFrame();
-    if (!approval || !frame) return;
-    approval->setApprovedDelegate(m_approvedDelegate, m_deniedDelegate);
+    if (!native || !frame) return;
+    native->setApprovedDelegate(m_approvedDelegate, m_deniedDelegate);
     frame->setFullscreenFrame(false, false);
     frame->navController()->setViewControllers({native});
     m_isLoaded = true;

@@ -30,6 +30,7 @@
 
 class OFWebApprovalController : public OFWebViewController, public OFApprovalScreen {
 public:
+    static constexpr const char* kName = "WebApproval";
     static constexpr double kReadyDelay = 1.0;
     static constexpr double kShowTimeout = 5.0;
     static constexpr double kNativeFallbackTimeout = 4.0;

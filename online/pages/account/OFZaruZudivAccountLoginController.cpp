@@ -1,6 +1,7 @@
 #include "online/pages/account/OFZaruZudivAccountLoginController.h"
 
 #include "online/client/front/ZaruZudiv.h"
+#include "online/pages/OFPages.h"
 #include "online/pages/account/OFAccountFlow.h"
 #include "online/pages/account/OFNewAccountController.h"
 #include "online/pages/account/OFSelectAccountTypeController.h"
@@ -72,8 +73,7 @@ void OFZaruZudivAccountLoginController::cancelSetup() {
 }
 
 void OFZaruZudivAccountLoginController::chooseAccountType() {
-    core::Ref<OFSelectAccountTypeController> types =
-        OFAccountFlow::load<OFSelectAccountTypeController>("SelectAccountType");
+    core::Ref<OFSelectAccountTypeController> types = OFPages::load<OFSelectAccountTypeController>();
     if (!types || !navigationController()) return;
     types->setCancelDelegate(cancelDelegate());
     types->setCompletionDelegate(completionDelegate());
@@ -91,7 +91,7 @@ void OFZaruZudivAccountLoginController::createNewAccount() {
 
 void OFZaruZudivAccountLoginController::newAccountSucceeded(core::Object*, core::Object*) {
     hideLoadingScreen();
-    core::Ref<OFNewAccountController> account = OFAccountFlow::load<OFNewAccountController>("NewAccount");
+    core::Ref<OFNewAccountController> account = OFPages::load<OFNewAccountController>();
     if (!account || !navigationController()) return;
     if (OFAccountFlow::isFirstRunStack(navigationController())) {
         // The first run goes on from the new account as from the one the

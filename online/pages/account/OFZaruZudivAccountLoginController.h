@@ -18,6 +18,7 @@
 
 class OFZaruZudivAccountLoginController : public OFAccountSetupBaseController {
 public:
+    static constexpr const char* kName = "ZaruZudivAccountLogin";
     static constexpr int32_t kEmailTag = 1;
     static constexpr int32_t kPasswordTag = 2;
     static void registerClasses(ui::ClassRegistry& registry);

@@ -7,6 +7,7 @@
 #include "online/client/front/ZaruZudiv.h"
 #include "online/dashboard/dashboard/OFDashboard.h"
 #include "online/dashboard/frame/OFFramedContentWrapperView.h"
+#include "online/pages/OFPages.h"
 #include "online/pages/community/OFCommunityLook.h"
 #include "online/pages/community/OFForumCells.h"
 #include "online/pages/community/OFForumListControllers.h"
@@ -59,8 +60,7 @@ void OFAnnouncementBrowserController::registerClasses(ui::ClassRegistry& r) {
 }
 
 core::Ref<OFAnnouncementBrowserController> OFAnnouncementBrowserController::announcementBrowser() {
-    core::Ref<ui::ViewController> page = OFDashboard::loadController(kName);
-    return core::keepAlive(dynamic_cast<OFAnnouncementBrowserController*>(page.get()));
+    return OFPages::load<OFAnnouncementBrowserController>();
 }
 
 bool OFAnnouncementBrowserController::initWithStyle(ui::TableViewStyle style) {
@@ -152,9 +152,7 @@ void OFAnnouncementDetailHeaderController::loadView() {
 
 core::Ref<OFAnnouncementDetailController> OFAnnouncementDetailController::announcementDetail(
     OFAnnouncement* announcement) {
-    core::Ref<ui::ViewController> loaded = OFDashboard::loadController(kName);
-    core::Ref<OFAnnouncementDetailController> page =
-        core::keepAlive(dynamic_cast<OFAnnouncementDetailController*>(loaded.get()));
+    core::Ref<OFAnnouncementDetailController> page = OFPages::load<OFAnnouncementDetailController>();
     if (!page) return nullptr;
     page->setThread(announcement);
     page->setTopic(messaging::OFForumTopic::announcementsTopic().get());

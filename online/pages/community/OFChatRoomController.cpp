@@ -11,6 +11,7 @@
 #include "online/dashboard/frame/OFFramedNavigationController.h"
 #include "online/dashboard/loader/OFControllerLoader.h"
 #include "online/messaging/OFChatServices.h"
+#include "online/pages/OFPages.h"
 #include "online/pages/community/OFChatPageKit.h"
 #include "online/pages/community/OFCommunityLook.h"
 #include "online/pages/community/OFForumListControllers.h"
@@ -172,8 +173,7 @@ bool OFChatRoomController::initWithStyle(ui::TableViewStyle style) {
 void OFChatRoomController::viewDidLoad() {
     startChatMessageService();
     OFTableSequenceControllerHelper::viewDidLoad();
-    core::Ref<ui::ViewController> bar = OFDashboard::loadController(OFChatRoomMessageBoxController::kName);
-    m_messageBox = core::keepAlive(dynamic_cast<OFChatRoomMessageBoxController*>(bar.get()));
+    m_messageBox = OFPages::load<OFChatRoomMessageBoxController>();
     if (m_messageBox) m_messageBox->view();
 }
 

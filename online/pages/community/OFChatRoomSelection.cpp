@@ -4,6 +4,7 @@
 #include "online/client/resource/OFTableSectionDescription.h"
 #include "online/dashboard/dashboard/OFDashboard.h"
 #include "online/messaging/OFChatServices.h"
+#include "online/pages/OFPages.h"
 #include "online/pages/community/OFChatRoomController.h"
 #include "online/pages/community/OFCommunityLook.h"
 #include "online/pages/community/OFForumListControllers.h"
@@ -156,13 +157,12 @@ void OFSelectChatRoomDefinitionController::onLoadedInstances(core::Object* serie
         attemptToJoinRoom(rooms.front().get());  // the loading screen stays up
     } else {
         hideLoadingScreen();
-        core::Ref<ui::ViewController> loaded =
-            OFDashboard::loadController(OFSelectChatRoomInstanceController::kName);
-        auto* list = dynamic_cast<OFSelectChatRoomInstanceController*>(loaded.get());
+        core::Ref<OFSelectChatRoomInstanceController> list =
+            OFPages::load<OFSelectChatRoomInstanceController>();
         if (!list) return;
         list->setPreLoadedChatRoomInstances(std::move(rooms));
         list->setTitle(m_loadingDefinitionName);
-        OFCommunityLook::pushOnStackOf(*this, list);
+        OFCommunityLook::pushOnStackOf(*this, list.get());
     }
 }
 
@@ -211,11 +211,11 @@ void OFSelectChatRoomInstanceController::pushRoomFullScreen(ui::ViewController& 
 }
 
 void OFSelectChatRoomInstanceController::pushChatRoom(OFChatRoomInstance* room, ui::ViewController& page) {
-    core::Ref<ui::ViewController> loaded = OFDashboard::loadController(OFChatRoomController::kName);
-    auto* chat = dynamic_cast<OFChatRoomController*>(loaded.get());
-    if (!chat || !room) return;
+    if (!room) return;
+    core::Ref<OFChatRoomController> chat = OFPages::load<OFChatRoomController>();
+    if (!chat) return;
     chat->setRoomInstance(room);
-    OFCommunityLook::pushOnStackOf(page, chat);
+    OFCommunityLook::pushOnStackOf(page, chat.get());
 }
 
 bool OFSelectChatRoomInstanceController::initWithStyle(ui::TableViewStyle style) {

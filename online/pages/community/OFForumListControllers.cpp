@@ -4,6 +4,8 @@
 #include "online/client/front/ZaruZudiv.h"
 #include "online/dashboard/dashboard/OFDashboard.h"
 #include "online/dashboard/loader/OFControllerLoader.h"
+#include "online/pages/OFPages.h"
+#include "online/pages/community/OFChatRoomSelection.h"
 #include "online/pages/community/OFCommunityLook.h"
 #include "online/pages/community/OFForumCells.h"
 #include "online/pages/community/OFForumThreadViewController.h"
@@ -37,8 +39,7 @@ void OFForumTopicListController::registerClasses(ui::ClassRegistry& registry) {
 }
 
 core::Ref<OFForumTopicListController> OFForumTopicListController::topicBrowser() {
-    core::Ref<ui::ViewController> page = OFDashboard::loadController(kName);
-    return core::keepAlive(dynamic_cast<OFForumTopicListController*>(page.get()));
+    return OFPages::load<OFForumTopicListController>();
 }
 
 bool OFForumTopicListController::initWithStyle(ui::TableViewStyle style) {
@@ -76,11 +77,12 @@ void OFForumTopicListController::onCellWasClicked(core::Object* record, const ui
         OFCommunityLook::pushOnStackOf(*this, OFForumThreadListController::threadBrowser(topic).get());
         return;
     }
-    core::Ref<ui::ViewController> rooms = OFDashboard::loadController(kChatRoomsPage);
+    core::Ref<OFSelectChatRoomDefinitionController> rooms =
+        OFPages::load<OFSelectChatRoomDefinitionController>();
     if (!rooms) return;
-    OFControllerLoader::setParams(*rooms, {{"includeGlobalRooms", "true"},
-                                           {"includeApplicationRooms", "false"},
-                                           {"includeDeveloperRooms", "false"}});
+    rooms->setIncludeGlobalRooms(true);
+    rooms->setIncludeApplicationRooms(false);
+    rooms->setIncludeDeveloperRooms(false);
     OFCommunityLook::pushOnStackOf(*this, rooms.get());
 }
 
@@ -88,9 +90,7 @@ void OFForumTopicListController::onCellWasClicked(core::Object* record, const ui
 
 core::Ref<OFForumThreadListController> OFForumThreadListController::threadBrowser(
     messaging::OFForumTopic* topic) {
-    core::Ref<ui::ViewController> loaded = OFDashboard::loadController(kName);
-    core::Ref<OFForumThreadListController> page =
-        core::keepAlive(dynamic_cast<OFForumThreadListController*>(loaded.get()));
+    core::Ref<OFForumThreadListController> page = OFPages::load<OFForumThreadListController>();
     if (page) page->setTopic(topic);
     return page;
 }

@@ -27,7 +27,6 @@ messaging::OFForumService* OFRunningForumService(const char* page);
 class OFForumTopicListController : public OFTableSequenceControllerHelper {
 public:
     static constexpr const char* kName = "ForumTopicList";
-    static constexpr const char* kChatRoomsPage = "SelectChatRoomDefinition";
     // Registers the topic and thread lists.
     static void registerClasses(ui::ClassRegistry& registry);
     static core::Ref<OFForumTopicListController> topicBrowser();

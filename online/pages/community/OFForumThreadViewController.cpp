@@ -2,6 +2,7 @@
 
 #include "online/dashboard/dashboard/OFDashboard.h"
 #include "online/dashboard/frame/OFFramedNavigationController.h"
+#include "online/pages/OFPages.h"
 #include "online/pages/community/OFCommunityLook.h"
 #include "online/pages/community/OFForumCells.h"
 #include "online/pages/community/OFForumListControllers.h"
@@ -23,9 +24,7 @@ void OFForumThreadViewController::registerClasses(ui::ClassRegistry& registry) {
 
 core::Ref<OFForumThreadViewController> OFForumThreadViewController::threadView(
     messaging::OFForumThread* thread, messaging::OFForumTopic* topic) {
-    core::Ref<ui::ViewController> loaded = OFDashboard::loadController(kName);
-    core::Ref<OFForumThreadViewController> page =
-        core::keepAlive(dynamic_cast<OFForumThreadViewController*>(loaded.get()));
+    core::Ref<OFForumThreadViewController> page = OFPages::load<OFForumThreadViewController>();
     if (!page) return nullptr;
     page->setThread(thread);
     page->setTopic(topic);

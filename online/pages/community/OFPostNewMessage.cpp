@@ -4,6 +4,7 @@
 
 #include "online/dashboard/dashboard/OFDashboard.h"
 #include "online/kernel/serializer/OFHttpNestedQueryStringWriter.h"
+#include "online/pages/OFPages.h"
 #include "online/pages/community/OFCommunityLook.h"
 #include "online/pages/community/OFForumThreadViewController.h"
 #include "platform/ui/navigation/BarButtonItem.h"
@@ -18,8 +19,7 @@ constexpr const char* kSubjectLabel = "Subject:";
 constexpr gfx::Color kFormInk{0.2f, 0.22f, 0.26f, 1};
 
 core::Ref<OFPostNewMessage> loadPostForm() {
-    core::Ref<ui::ViewController> loaded = OFDashboard::loadController(OFPostNewMessage::kName);
-    return core::keepAlive(dynamic_cast<OFPostNewMessage*>(loaded.get()));
+    return OFPages::load<OFPostNewMessage>();
 }
 
 }  // namespace

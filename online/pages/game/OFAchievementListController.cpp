@@ -4,7 +4,9 @@
 #include "online/client/front/ZaruZudiv.h"
 #include "online/client/resource/OFTableSectionDescription.h"
 #include "online/dashboard/loader/OFControllerLoader.h"
+#include "online/pages/OFPages.h"
 #include "online/pages/game/OFAchievementListCells.h"
+#include "online/pages/game/OFSelectAchievementToShareController.h"
 #include "online/pages/shell/OFCommonTableCells.h"
 #include "online/services/social/OFProfileRecords.h"
 #include "platform/core/Format.h"
@@ -160,12 +162,9 @@ void OFAchievementListController::onCellWasClicked(core::Object*, const ui::Inde
     const OFTableSectionDescription* section = sectionForIndexPath(path);
     if (!section || section->staticCells.empty() || section->staticCells.front().get() != m_leading.get())
         return;
-    core::Ref<ui::ViewController> share = OFControllerLoader::load(kShareControllerName);
-    if (!share) {
-        core::log("OFAchievementListController: no page is registered as \"%s\"; not pushed",
-                  kShareControllerName);
-        return;
-    }
+    core::Ref<OFSelectAchievementToShareController> share =
+        OFPages::load<OFSelectAchievementToShareController>();
+    if (!share) return;
     if (ui::NavigationController* stack = navigationController())
         stack->pushViewController(share.get(), true);
 }

@@ -44,7 +44,6 @@ class OFPlayedGame;
 
 class OFAchievementListController : public OFTableSequenceControllerHelper, public OFProfileFrame {
 public:
-    static constexpr const char* kShareControllerName = "SelectAchievementToShare";
     // The bar's title unless the opener gave one.
     static constexpr const char* kTitle = "Achievements";
     static constexpr const char* kUnlockedTitle = "%d/%d Achievements Unlocked";

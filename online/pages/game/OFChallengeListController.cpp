@@ -6,6 +6,7 @@
 #include "online/dashboard/loader/OFControllerLoader.h"
 #include "online/dashboard/loader/OFPageContext.h"
 #include "online/dashboard/tables/OFResourceControllerMap.h"
+#include "online/pages/OFPages.h"
 #include "online/pages/game/OFChallengeDetailController.h"
 #include "online/pages/game/OFChallengeListCells.h"
 #include "online/pages/game/OFGameSession.h"
@@ -173,29 +174,27 @@ std::string OFChallengeListController::noDataFoundMessage() {
 // --- taps ---------------------------------------------------------------------------------------
 
 void OFChallengeListController::pushDetail(const std::string& challengeId, bool completed) {
-    core::Ref<ui::ViewController> loaded = OFDashboard::loadController(OFChallengeDetailController::kName);
-    auto* detail = dynamic_cast<OFChallengeDetailController*>(loaded.get());
+    core::Ref<OFChallengeDetailController> detail = OFPages::load<OFChallengeDetailController>();
     OFNavigationController* stack = OFPageContext::dashboardNavigationController(*this);
     if (!detail || !stack) return;
     detail->setClientApplicationId(m_clientApplicationId);
     detail->setChallengeId(challengeId);
     detail->setList(m_listType == Pending ? 0 : 1);
     detail->setChallengeCompleted(completed);
-    stack->pushViewController(detail, true);
+    stack->pushViewController(detail.get(), true);
 }
 
 void OFChallengeListController::onCellWasClicked(core::Object* record, const ui::IndexPath&) {
     if (m_listType == Types) {
         auto* stats = dynamic_cast<OFChallengeDefinitionStats*>(record);
         if (!stats) return;
-        core::Ref<ui::ViewController> loaded = OFDashboard::loadController(kName);
-        auto* history = dynamic_cast<OFChallengeListController*>(loaded.get());
+        core::Ref<OFChallengeListController> history = OFPages::load<OFChallengeListController>();
         OFNavigationController* stack = OFPageContext::dashboardNavigationController(*this);
         if (!history || !stack) return;
         history->setClientApplicationId(m_clientApplicationId);
         history->setListType(TypeHistory);
         history->setChallengeDefinitionStats(stats);
-        stack->pushViewController(history, true);
+        stack->pushViewController(history.get(), true);
         return;
     }
     if (auto* copy = dynamic_cast<OFChallengeToUser*>(record)) {

@@ -69,7 +69,7 @@ private:
 
 class OFFanClubController : public OFTableStaticControllerHelper, public OFBannerProvider {
 public:
-    static constexpr const char* kPageName = "FanClub";
+    static constexpr const char* kName = "FanClub";
     // The bar's title unless the opener gave one.
     static constexpr const char* kTitle = "Fan Club";
     static constexpr const char* kAnnouncementsPage = "AnnouncementBrowser";

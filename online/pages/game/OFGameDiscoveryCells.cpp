@@ -11,6 +11,7 @@
 #include "online/dashboard/frame/OFNavigationController.h"
 #include "online/dashboard/tables/OFTableCellBackgroundView.h"
 #include "online/dashboard/tables/OFTableControllerHelper.h"
+#include "online/pages/OFPages.h"
 #include "online/pages/game/OFGamePageLook.h"
 #include "online/pages/game/OFPlayedGameController.h"
 #include "online/pages/web/OFApplicationDescriptionController.h"
@@ -54,12 +55,11 @@ void pushApplicationDescription(OFNavigationController* stack, const std::string
 
 void pushDiscoveryPage(OFNavigationController* stack, const std::string& name, const std::string& title) {
     if (!stack) return;
-    core::Ref<ui::ViewController> loaded = OFDashboard::loadController(OFPlayedGameController::kPageName);
-    auto* page = dynamic_cast<OFPlayedGameController*>(loaded.get());
+    core::Ref<OFPlayedGameController> page = OFPages::load<OFPlayedGameController>();
     if (!page) return;
     page->setTargetDiscoveryPageName(name);
     page->setTitle(title);
-    stack->pushViewController(page, true);
+    stack->pushViewController(page.get(), true);
 }
 
 }  // namespace OFGameDiscoveryCells

@@ -2,6 +2,7 @@
 
 #include "online/client/net/OFPathSegment.h"
 #include "online/dashboard/loader/OFControllerLoader.h"
+#include "online/pages/OFPages.h"
 
 void OFGameDiscoveryNewsItemController::registerClasses(ui::ClassRegistry& registry) {
     registry.add<OFGameDiscoveryNewsItemController, ui::ViewController>(
@@ -11,9 +12,7 @@ void OFGameDiscoveryNewsItemController::registerClasses(ui::ClassRegistry& regis
 
 core::Ref<OFGameDiscoveryNewsItemController> OFGameDiscoveryNewsItemController::controller(
     OFGameDiscoveryNewsItem* item) {
-    core::Ref<ui::ViewController> loaded = OFControllerLoader::load("GameDiscoveryNewsItem");
-    core::Ref<OFGameDiscoveryNewsItemController> page(
-        dynamic_cast<OFGameDiscoveryNewsItemController*>(loaded.get()));
+    core::Ref<OFGameDiscoveryNewsItemController> page = OFPages::load<OFGameDiscoveryNewsItemController>();
     if (page) page->setNewsItem(item);
     return page;
 }

@@ -12,6 +12,7 @@
 
 class OFGameDiscoveryNewsItemController : public OFWebViewController {
 public:
+    static constexpr const char* kName = "GameDiscoveryNewsItem";
     static constexpr const char* kTitle = "News";
 
     // Registers "OFGameDiscoveryNewsItemController".

@@ -9,6 +9,7 @@
 #include "online/dashboard/frame/OFFramedNavigationController.h"
 #include "online/dashboard/loader/OFControllerLoader.h"
 #include "online/kernel/delegate/OFCallbackBridge.h"
+#include "online/pages/OFPages.h"
 #include "online/services/achievements/OFAchievementService.h"
 #include "online/services/community/OFAnnouncementService.h"
 #include "online/services/scores/OFLeaderboardService.h"
@@ -151,16 +152,15 @@ void OFGameProfileController::showGameProfileWithLocalApplication() {
 
 void OFGameProfileController::showGameProfileWithClientApplicationId(const std::string& clientApplicationId,
                                                                      OFUser* compareToUser) {
-    core::Ref<ui::ViewController> loaded = OFDashboard::loadController(kLoadName);
-    auto* page = dynamic_cast<OFGameProfileController*>(loaded.get());
+    core::Ref<OFGameProfileController> page = OFPages::load<OFGameProfileController>();
     OFNavigationController* stack = selectedDashboardStack();
     if (!page || !stack) return;
     page->setClientApplicationId(clientApplicationId);
     auto* framed = dynamic_cast<OFFramedNavigationController*>(stack);
     if (compareToUser && !compareToUser->isLocalUser() && framed)
-        framed->pushViewControllerInContextOfLocalUserComparedTo(page, true, compareToUser);
+        framed->pushViewControllerInContextOfLocalUserComparedTo(page.get(), true, compareToUser);
     else
-        stack->pushViewController(page, true);
+        stack->pushViewController(page.get(), true);
 }
 
 void OFGameProfileController::setPushControllerData(ui::ViewController& controller,

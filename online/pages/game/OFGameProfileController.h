@@ -63,7 +63,7 @@ class OFGameProfileController : public OFViewController,
                                 public OFBannerProvider,
                                 public OFProfileFrame {
 public:
-    static constexpr const char* kLoadName = "GameProfile";
+    static constexpr const char* kName = "GameProfile";
     static constexpr const char* kDiscussionWarning =
         "We will never ask for your password or contact information in forums or chat. Posting of "
         "profanity, hateful, or threatening material may result in account suspension or removal.";

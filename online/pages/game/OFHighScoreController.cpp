@@ -17,8 +17,10 @@
 #include "online/dashboard/pictures/OFImageView.h"
 #include "online/dashboard/tables/OFResourceControllerMap.h"
 #include "online/kernel/delegate/OFCallbackBridge.h"
+#include "online/pages/OFPages.h"
 #include "online/pages/game/OFGameDelegates.h"
 #include "online/pages/game/OFGamePageLook.h"
+#include "online/pages/game/OFHighScoreMapViewController.h"
 #include "online/pages/game/OFHighScoreShare.h"
 #include "online/pages/social/OFProfileController.h"
 #include "platform/core/Format.h"
@@ -267,10 +269,10 @@ void OFHighScoreController::onCellWasClicked(core::Object* record, const ui::Ind
 void OFHighScoreController::clickedMap() {
     // The map page takes the board's id as its "leaderboard" and fetches the
     // nearby scores itself once shown.
-    const OFControllerLoader::Params params{{"leaderboard", leaderboardId()}};
-    core::Ref<ui::ViewController> map = OFControllerLoader::loadWithParamsDictionary(kMapPageName, params);
+    core::Ref<OFHighScoreMapViewController> map = OFPages::load<OFHighScoreMapViewController>();
     OFNavigationController* stack = OFPageContext::dashboardNavigationController(*this);
-    if (!map || !stack) return;  // the loader has logged a missing page
+    if (!map || !stack) return;  // a missing page is logged
+    map->setLeaderboard(leaderboardId());
     stack->pushViewController(map.get(), true);
 }
 

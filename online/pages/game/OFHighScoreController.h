@@ -58,9 +58,9 @@ class OFUserRelationshipIndicator;
 
 class OFHighScoreController : public OFTableSequenceControllerHelper {
 public:
+    static constexpr const char* kName = "HighScore";
     static constexpr const char* kCellName = "HighScore";
     static constexpr const char* kHeaderName = "TabbedPageHeader";
-    static constexpr const char* kMapPageName = "Mapping";
     static constexpr const char* kMapButtonPicture = "OFMapButton.png";
     static constexpr const char* kAllTimeTab = "All Time";
     static constexpr const char* kTodayTab = "Today";

@@ -56,6 +56,7 @@ class OFPaginatedSeries;
 
 class OFHighScoreMapViewController : public OFViewController, public ui::MapViewDelegate {
 public:
+    static constexpr const char* kName = "Mapping";
     static constexpr const char* kTitle = "Near Me";
     static constexpr const char* kFindMeTitle = "Find Me";
     static constexpr const char* kRefreshTitle = "Refresh";

@@ -5,6 +5,7 @@
 #include "online/dashboard/frame/OFNavigationController.h"
 #include "online/dashboard/loader/OFPageContext.h"
 #include "online/dashboard/tables/OFResourceControllerMap.h"
+#include "online/pages/OFPages.h"
 #include "online/pages/game/OFGamePageLook.h"
 #include "online/pages/game/OFHighScoreController.h"
 #include "online/services/scores/OFLeaderboardRecords.h"
@@ -72,13 +73,12 @@ std::string OFLeaderboardController::noDataFoundMessage() {
 void OFLeaderboardController::onCellWasClicked(core::Object* record, const ui::IndexPath&) {
     auto* leaderboard = dynamic_cast<OFLeaderboard*>(record);
     if (!leaderboard) return;
-    core::Ref<ui::ViewController> loaded = OFDashboard::loadController(kHighScorePageName);
-    auto* page = dynamic_cast<OFHighScoreController*>(loaded.get());
+    core::Ref<OFHighScoreController> page = OFPages::load<OFHighScoreController>();
     OFNavigationController* stack = OFPageContext::dashboardNavigationController(*this);
-    if (!page || !stack) return;  // the loader has logged a missing page
+    if (!page || !stack) return;  // a missing page is logged
     page->setLeaderboard(leaderboard);
     page->setGameProfileInfo(m_gameProfileInfo.get());
-    stack->pushViewController(page, true);
+    stack->pushViewController(page.get(), true);
 }
 
 core::Ref<OFLeaderboardCell> OFLeaderboardCell::cell() {

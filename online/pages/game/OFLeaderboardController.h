@@ -26,10 +26,10 @@ class OFLeaderboardService;
 
 class OFLeaderboardController : public OFTableSequenceControllerHelper, public OFProfileFrame {
 public:
+    static constexpr const char* kName = "Leaderboard";
     static constexpr const char* kCellName = "Leaderboard";
     // The bar's title unless the opener gave one.
     static constexpr const char* kTitle = "Leaderboards";
-    static constexpr const char* kHighScorePageName = "HighScore";
     static constexpr const char* kNoLeaderboardsMessage = "There are no leaderboards for %@";
 
     // Where the list comes from: (application id or "" for the local game,

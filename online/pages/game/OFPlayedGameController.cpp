@@ -11,10 +11,12 @@
 #include "online/dashboard/loader/OFControllerLoader.h"
 #include "online/dashboard/loader/OFPageContext.h"
 #include "online/dashboard/tables/OFResourceControllerMap.h"
+#include "online/pages/OFPages.h"
 #include "online/pages/game/OFGameDiscoveryCells.h"
 #include "online/pages/game/OFGameDiscoveryNewsItemController.h"
 #include "online/pages/game/OFGameProfileController.h"
 #include "online/pages/shell/OFCommonTableCells.h"
+#include "online/pages/social/OFImportFriendsController.h"
 #include "online/pages/web/OFApplicationDescriptionController.h"
 #include "platform/core/Format.h"
 #include "platform/core/Log.h"
@@ -260,7 +262,7 @@ void OFPlayedGameController::openCategory(core::Object* record, const ui::IndexP
     auto* category = static_cast<OFGameDiscoveryCategory*>(record);
     OFNavigationController* stack = OFPageContext::dashboardNavigationController(*this);
     if (category->targetDiscoveryActionName == kFindFriendsAction) {
-        core::Ref<ui::ViewController> page = OFDashboard::loadController("ImportFriends");
+        core::Ref<OFImportFriendsController> page = OFPages::load<OFImportFriendsController>();
         if (page && stack) stack->pushViewController(page.get(), true);
         m_reloadWhenShownNext = true;
         return;

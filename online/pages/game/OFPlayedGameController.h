@@ -51,7 +51,7 @@ class OFPlayedGameController : public OFTableSequenceControllerHelper,
 public:
     enum Scope : int { kPlayersGames = 0, kFriendsGames = 1, kDiscoveryPage = 2 };
 
-    static constexpr const char* kPageName = "PlayedGame";
+    static constexpr const char* kName = "PlayedGame";
     static constexpr const char* kBannerSectionIdentifier = "banner_frame_content";
     static constexpr const char* kBannerCellName = "GameDiscoveryImageHyperlink";
     static constexpr const char* kShakePageName = "ruzez_five";
@@ -157,7 +157,7 @@ private:
 // player to the service's web site for more games.
 class OFGameDiscoveryController : public OFPlayedGameController {
 public:
-    static constexpr const char* kPageName = "GameDiscovery";
+    static constexpr const char* kName = "GameDiscovery";
     static constexpr const char* kNoCategoriesMessage =
         "No game categories were found. This is probably an error.";
     static constexpr const char* kFooterText = "Visit www.zaruzudiv.com for more games!";

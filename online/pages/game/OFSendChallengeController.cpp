@@ -7,6 +7,7 @@
 #include "online/dashboard/loader/OFControllerLoader.h"
 #include "online/dashboard/tables/OFResourceControllerMap.h"
 #include "online/kernel/net/OFReachability.h"
+#include "online/pages/OFPages.h"
 #include "online/pages/game/OFCompletedChallengeHeaderController.h"
 #include "online/pages/game/OFGameDelegates.h"
 #include "online/pages/game/OFGameSession.h"
@@ -159,12 +160,11 @@ std::string OFSendChallengeController::noDataFoundMessage() {
 }
 
 core::Ref<ui::ViewController> OFSendChallengeController::noDataFoundViewController() {
-    core::Ref<ui::ViewController> page = OFDashboard::loadController("FullscreenImportFriendsMessage");
-    auto* message = dynamic_cast<OFFullScreenImportFriendsMessage*>(page.get());
+    core::Ref<OFFullScreenImportFriendsMessage> message = OFPages::load<OFFullScreenImportFriendsMessage>();
     if (!message) return nullptr;
     message->setMissingCredentials({}, noDataFoundMessage());
     message->setOwner(this);  // the import page goes onto this page's stack
-    return page;
+    return message;
 }
 
 // --- selection ----------------------------------------------------------------------------------

@@ -6,6 +6,7 @@
 #include "online/client/front/ZaruZudiv.h"
 #include "online/dashboard/dashboard/OFDashboard.h"
 #include "online/dashboard/loader/OFControllerLoader.h"
+#include "online/pages/OFPages.h"
 #include "online/pages/invites/OFInviteLook.h"
 #include "online/pages/shell/OFPageViews.h"
 #include "platform/core/Log.h"
@@ -157,12 +158,12 @@ void OFViewInviteController::registerClasses(ui::ClassRegistry& registry) {
 
 core::Ref<OFViewInviteController> OFViewInviteController::viewInviteControllerWithInviteId(
     const std::string& inviteId) {
-    core::Ref<ui::ViewController> loaded = OFDashboard::loadController(kPageName);
-    core::Ref<OFViewInviteController> page(dynamic_cast<OFViewInviteController*>(loaded.get()));
-    if (!page || inviteId.empty()) {
-        core::log("OFViewInviteController: no invitation page for \"%s\"", inviteId.c_str());
+    if (inviteId.empty()) {
+        core::log("OFViewInviteController: no invitation to show");
         return nullptr;
     }
+    core::Ref<OFViewInviteController> page = OFPages::load<OFViewInviteController>();
+    if (!page) return nullptr;
     page->setResourceId(inviteId);
     return page;
 }

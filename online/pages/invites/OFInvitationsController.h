@@ -56,7 +56,7 @@ private:
 class OFInvitationsController : public OFTableSequenceControllerHelper,
                                 public OFFramedNavigationControllerBehavior {
 public:
-    static constexpr const char* kPageName = "Invitations";
+    static constexpr const char* kName = "Invitations";
     static constexpr const char* kTitle = "Invitations";
     static constexpr const char* kUnviewed = "unviewed";
     static constexpr const char* kNoInvitations = "You have no unviewed game invitations at this time.";
@@ -102,7 +102,7 @@ private:
 
 class OFViewInviteController : public OFWebViewController, public OFCallbackable {
 public:
-    static constexpr const char* kPageName = "ViewInvite";
+    static constexpr const char* kName = "ViewInvite";
     static constexpr const char* kActionFormat = "client_webviews/invites/";
     static constexpr const char* kTitle = "Invitation";
     static constexpr const char* kIgnoreCommand = "ignoreInvite";

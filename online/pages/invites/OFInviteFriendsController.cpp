@@ -8,6 +8,7 @@
 #include "online/dashboard/dashboard/OFDashboard.h"
 #include "online/dashboard/loader/OFControllerLoader.h"
 #include "online/kernel/net/OFReachability.h"
+#include "online/pages/OFPages.h"
 #include "online/pages/invites/OFInviteLook.h"
 #include "online/pages/invites/OFInvitePickers.h"
 #include "online/pages/shell/OFPageViews.h"
@@ -103,12 +104,8 @@ void OFInviteCompleteController::loadView() {
 
 core::Ref<OFInviteCompleteController> OFInviteCompleteController::confirmation(
     size_t recipients, const OFInviteDefinition* definition, std::function<void()> onOk) {
-    core::Ref<ui::ViewController> loaded = OFDashboard::loadController(kPageName);
-    core::Ref<OFInviteCompleteController> complete(dynamic_cast<OFInviteCompleteController*>(loaded.get()));
-    if (!complete) {
-        core::log("OFInviteCompleteController: no confirmation page loads; the invitation was sent");
-        return nullptr;
-    }
+    core::Ref<OFInviteCompleteController> complete = OFPages::load<OFInviteCompleteController>();
+    if (!complete) return nullptr;
     complete->view();
     const bool one = recipients < 2;
     complete->setMessage(one ? "Your invitation was sent!" : "Your invitations were sent!");
@@ -138,12 +135,8 @@ void OFInviteFriendsController::registerClasses(ui::ClassRegistry& registry) {
 core::Ref<OFInviteFriendsController> OFInviteFriendsController::composeWith(
     const OFResourceRecords& recipients, OFInviteDefinition* definition,
     std::function<void()> closeInvocation, OFInviteService* service) {
-    core::Ref<ui::ViewController> loaded = OFDashboard::loadController(kPageName);
-    core::Ref<OFInviteFriendsController> page(dynamic_cast<OFInviteFriendsController*>(loaded.get()));
-    if (!page) {
-        core::log("OFInviteFriendsController: no page loads as \"%s\"", kPageName);
-        return nullptr;
-    }
+    core::Ref<OFInviteFriendsController> page = OFPages::load<OFInviteFriendsController>();
+    if (!page) return nullptr;
     page->m_selectedUsers = recipients;
     page->m_definition = core::keepAlive(definition);
     page->m_closeInvocation = std::move(closeInvocation);
@@ -199,9 +192,9 @@ std::string OFInviteFriendsController::noDataFoundMessage() {
 }
 
 core::Ref<ui::ViewController> OFInviteFriendsController::noDataFoundViewController() {
-    core::Ref<ui::ViewController> page = OFDashboard::loadController("FullscreenImportFriendsMessage");
-    if (auto* message = dynamic_cast<OFFullScreenImportFriendsMessage*>(page.get())) message->setOwner(this);
-    return page;
+    core::Ref<OFFullScreenImportFriendsMessage> message = OFPages::load<OFFullScreenImportFriendsMessage>();
+    if (message) message->setOwner(this);
+    return message;
 }
 
 void OFInviteFriendsController::inviteFriends() {

@@ -67,7 +67,7 @@ private:
 // The confirmation: the invitation's icon over the shell's message screen.
 class OFInviteCompleteController : public OFShowMessageAndReturnController {
 public:
-    static constexpr const char* kPageName = "InviteComplete";
+    static constexpr const char* kName = "InviteComplete";
     // The confirmation of an invitation sent to `recipients` people, loaded
     // by name: its title, message (one or several), "OK" running `onOk`, and
     // the definition's icon when it has one (null: the default icon). Null
@@ -88,7 +88,7 @@ private:
 
 class OFInviteFriendsController : public OFTableSequenceControllerHelper {
 public:
-    static constexpr const char* kPageName = "InviteFriends";
+    static constexpr const char* kName = "InviteFriends";
     static constexpr const char* kTitle = "Compose Invite";
     static constexpr const char* kSectionTitle = "Selected Friends";
     static constexpr const char* kNoConnectionTitle = "No internet connection";

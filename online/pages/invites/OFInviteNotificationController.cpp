@@ -1,6 +1,7 @@
 #include "online/pages/invites/OFInviteNotificationController.h"
 
 #include "online/dashboard/dashboard/OFDashboard.h"
+#include "online/pages/OFPages.h"
 #include "platform/core/Log.h"
 #include "platform/ui/images/Image.h"
 
@@ -17,13 +18,8 @@ void OFInviteNotificationController::registerClasses(ui::ClassRegistry& r) {
 
 core::Ref<OFInviteNotificationController> OFInviteNotificationController::showInviteNotification(
     const std::string& text, OFUser* sender, const std::string& headerText) {
-    core::Ref<ui::ViewController> loaded = OFDashboard::loadController(kName);
-    core::Ref<OFInviteNotificationController> overlay =
-        core::keepAlive(dynamic_cast<OFInviteNotificationController*>(loaded.get()));
-    if (!overlay) {
-        core::log("OFInviteNotificationController: no %s overlay to show", kName);
-        return nullptr;
-    }
+    core::Ref<OFInviteNotificationController> overlay = OFPages::load<OFInviteNotificationController>();
+    if (!overlay) return nullptr;
     overlay->view();
     if (overlay->m_headerText) overlay->m_headerText->setText(headerText);
     if (overlay->m_notificationText) overlay->m_notificationText->setText(text);

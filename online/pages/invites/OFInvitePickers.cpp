@@ -10,6 +10,7 @@
 #include "online/dashboard/dashboard/OFRootController.h"
 #include "online/dashboard/frame/OFDashboardDevice.h"
 #include "online/dashboard/loader/OFControllerLoader.h"
+#include "online/pages/OFPages.h"
 #include "online/pages/invites/OFInviteLook.h"
 #include "online/pages/invites/OFSelectInviteTypeController.h"
 #include "online/pages/shell/OFPageViews.h"
@@ -111,13 +112,8 @@ void OFSelectFriendsToInviteController::registerClasses(ui::ClassRegistry& regis
 
 core::Ref<OFSelectFriendsToInviteController> OFSelectFriendsToInviteController::inviteController(
     OFSelectInviteTypeController* typePage, const OFResourceRecords& alreadySelected) {
-    core::Ref<ui::ViewController> loaded = OFDashboard::loadController(kPageName);
-    core::Ref<OFSelectFriendsToInviteController> page(
-        dynamic_cast<OFSelectFriendsToInviteController*>(loaded.get()));
-    if (!page) {
-        core::log("OFSelectFriendsToInviteController: no page loads as \"%s\"", kPageName);
-        return nullptr;
-    }
+    core::Ref<OFSelectFriendsToInviteController> page = OFPages::load<OFSelectFriendsToInviteController>();
+    if (!page) return nullptr;
     prepare(*page, typePage, alreadySelected);
     return page;
 }
@@ -234,10 +230,9 @@ void OFSelectFriendsToInviteController::friendsAnswered(core::Object* result, co
 }
 
 core::Ref<ui::ViewController> OFSelectFriendsToInviteController::noDataFoundViewController() {
-    core::Ref<ui::ViewController> page =
-        OFDashboard::loadController("HeaderedFullscreenImportFriendsMessage");
-    auto* message = dynamic_cast<OFFullScreenImportFriendsMessage*>(page.get());
-    if (!message) return page;
+    core::Ref<OFFullScreenImportFriendsMessage> message =
+        OFPages::load<OFFullScreenImportFriendsMessage>(OFFullScreenImportFriendsMessage::kHeaderedName);
+    if (!message) return nullptr;
     message->view();
     if (m_followingAnyone && message->messageLabel()) {
         char text[512];
@@ -245,7 +240,7 @@ core::Ref<ui::ViewController> OFSelectFriendsToInviteController::noDataFoundView
         message->messageLabel()->setText(text);
     }
     message->setOwner(this);
-    return page;
+    return message;
 }
 
 void OFSelectFriendsToInviteController::onSectionsCreated(Sections& sections) {
@@ -410,13 +405,8 @@ void OFSelectContactsToInviteController::registerClasses(ui::ClassRegistry& regi
 core::Ref<OFSelectContactsToInviteController> OFSelectContactsToInviteController::inviteController(
     OFSelectInviteTypeController* typePage, const OFResourceRecords& alreadyAdded,
     const OFResourceRecords& alreadySelected) {
-    core::Ref<ui::ViewController> loaded = OFDashboard::loadController(kPageName);
-    core::Ref<OFSelectContactsToInviteController> page(
-        dynamic_cast<OFSelectContactsToInviteController*>(loaded.get()));
-    if (!page) {
-        core::log("OFSelectContactsToInviteController: no page loads as \"%s\"", kPageName);
-        return nullptr;
-    }
+    core::Ref<OFSelectContactsToInviteController> page = OFPages::load<OFSelectContactsToInviteController>();
+    if (!page) return nullptr;
     page->setTitle(kTitle);
     page->m_inviteTypeController = core::keepAlive(typePage);
     addDoneButton(*page);

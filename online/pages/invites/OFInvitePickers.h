@@ -87,7 +87,7 @@ private:
 class OFSelectFriendsToInviteController : public OFTableSequenceControllerHelper,
                                           public OFFramedNavigationControllerBehavior {
 public:
-    static constexpr const char* kPageName = "SelectFriendsToInvite";
+    static constexpr const char* kName = "SelectFriendsToInvite";
     static constexpr const char* kTitle = "Invite Friends";
     static constexpr double kRefreshDelay = 5.0;
     static constexpr int kUserNotSelected = -1;
@@ -203,7 +203,7 @@ private:
 class OFSelectContactsToInviteController : public OFTableSequenceControllerHelper,
                                            public OFFramedNavigationControllerBehavior {
 public:
-    static constexpr const char* kPageName = "SelectContactsToInvite";
+    static constexpr const char* kName = "SelectContactsToInvite";
     static constexpr const char* kTitle = "Invite Contacts";
 
     static void registerClasses(ui::ClassRegistry& registry);

@@ -8,6 +8,7 @@
 #include "online/dashboard/frame/OFNavigationController.h"
 #include "online/dashboard/loader/OFControllerLoader.h"
 #include "online/dashboard/loader/OFPageContext.h"
+#include "online/pages/OFPages.h"
 #include "online/pages/invites/OFInviteFriendsController.h"
 #include "online/pages/invites/OFInviteLook.h"
 #include "online/pages/invites/OFInvitePickers.h"
@@ -69,12 +70,8 @@ void OFSelectInviteTypeController::registerClasses(ui::ClassRegistry& registry) 
 
 core::Ref<OFSelectInviteTypeController>
 OFSelectInviteTypeController::inviteTypeControllerWithInviteIdentifier(const std::string& identifier) {
-    core::Ref<ui::ViewController> loaded = OFDashboard::loadController(kPageName);
-    core::Ref<OFSelectInviteTypeController> page(dynamic_cast<OFSelectInviteTypeController*>(loaded.get()));
-    if (!page) {
-        core::log("OFSelectInviteTypeController: no page loads as \"%s\"", kPageName);
-        return nullptr;
-    }
+    core::Ref<OFSelectInviteTypeController> page = OFPages::load<OFSelectInviteTypeController>();
+    if (!page) return nullptr;
     page->setInviteId(identifier);
     return page;
 }

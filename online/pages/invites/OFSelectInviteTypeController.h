@@ -80,7 +80,7 @@ private:
 
 class OFSelectInviteTypeController : public OFTableStaticControllerHelper, public ui::AlertViewDelegate {
 public:
-    static constexpr const char* kPageName = "SelectInviteType";
+    static constexpr const char* kName = "SelectInviteType";
     static constexpr const char* kTitle = "Invite";
     static constexpr const char* kSectionTitle = "Select Friends To Invite";
     static constexpr const char* kCountFormat = "%d Friends Selected";

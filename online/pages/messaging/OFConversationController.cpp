@@ -11,6 +11,7 @@
 #include "online/dashboard/frame/OFDashboardDevice.h"
 #include "online/dashboard/frame/OFFramedNavigationController.h"
 #include "online/messaging/ForumRecords.h"
+#include "online/pages/OFPages.h"
 #include "online/pages/community/OFChatRoomController.h"
 #include "online/pages/community/OFCommunityLook.h"
 #include "online/pages/community/OFForumListControllers.h"
@@ -343,9 +344,7 @@ bool OFConversationController::tableViewHeightsForRowsInSection(ui::TableView* t
 void OFConversationController::viewDidLoad() {
     if (!m_service) m_service = core::keepAlive(OFClientServices::get<messaging::OFConversationService>());
     OFTableSequenceControllerHelper::viewDidLoad();
-    core::Ref<ui::ViewController> bar =
-        OFDashboard::loadController(OFConversationMessageBoxController::kName);
-    m_messageBox = core::keepAlive(dynamic_cast<OFConversationMessageBoxController*>(bar.get()));
+    m_messageBox = OFPages::load<OFConversationMessageBoxController>();
     if (!m_messageBox) return;
     m_messageBox->setResizeDelegate(this);
     m_messageBox->setConversationId(m_conversationId.value_or(""));

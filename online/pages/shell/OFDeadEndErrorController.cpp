@@ -3,6 +3,7 @@
 #include "online/dashboard/dashboard/OFDashboard.h"
 #include "online/dashboard/frame/OFNavigationController.h"
 #include "online/dashboard/loader/OFControllerLoader.h"
+#include "online/pages/OFPages.h"
 #include "platform/core/Log.h"
 #include "platform/gfx/SystemFont.h"
 #include "platform/ui/navigation/NavigationController.h"
@@ -51,22 +52,16 @@ void OFDeadEndErrorController::registerClasses(ui::ClassRegistry& r) {
         });
 }
 
-core::Ref<OFDeadEndErrorController> OFDeadEndErrorController::loadWithMessage(const std::string& name,
-                                                                              const std::string& message) {
-    core::Ref<ui::ViewController> loaded = OFControllerLoader::load(name);
-    core::Ref<OFDeadEndErrorController> screen =
-        core::keepAlive(dynamic_cast<OFDeadEndErrorController*>(loaded.get()));
-    if (!screen) {
-        core::log("No error screen answers the name %s", name.c_str());
-        return nullptr;
-    }
-    screen->setMessage(message);
+template <class Screen>
+core::Ref<Screen> OFDeadEndErrorController::loadWithMessage(const std::string& message) {
+    core::Ref<Screen> screen = OFPages::load<Screen>();
+    if (screen) screen->setMessage(message);
     return screen;
 }
 
 core::Ref<OFDeadEndErrorController> OFDeadEndErrorController::deadEndErrorWithMessage(
     const std::string& message) {
-    return loadWithMessage("DeadEndError", message);
+    return loadWithMessage<OFDeadEndErrorController>(message);
 }
 
 core::Ref<OFDeadEndErrorController> OFDeadEndErrorController::deadEndErrorWithMessageAndOfflineButton(
@@ -78,7 +73,7 @@ core::Ref<OFDeadEndErrorController> OFDeadEndErrorController::deadEndErrorWithMe
 
 core::Ref<OFDeadEndErrorController> OFDeadEndErrorController::mustBeOnlineErrorWithMessage(
     const std::string& message) {
-    return loadWithMessage("MustBeOnlineError", message);
+    return loadWithMessage<OFMustBeOnlineErrorController>(message);
 }
 
 void OFDeadEndErrorController::setOfflineButton(ui::View* view) {
@@ -156,9 +151,8 @@ void OFMustBeOnlineErrorController::onReachabilityStatusChanged(int status) {
 
 core::Ref<OFServerMaintenanceNoticeController>
 OFServerMaintenanceNoticeController::maintenanceControllerWithHtmlData(const std::string& body) {
-    core::Ref<OFDeadEndErrorController> screen = loadWithMessage(
-        "ServerMaintenanceNotice", OFDashboard::elementTextOfReply(body, kMaintenanceElement));
-    return core::keepAlive(dynamic_cast<OFServerMaintenanceNoticeController*>(screen.get()));
+    return loadWithMessage<OFServerMaintenanceNoticeController>(
+        OFDashboard::elementTextOfReply(body, kMaintenanceElement));
 }
 
 void OFServerMaintenanceNoticeController::viewWillAppear(bool animated) {

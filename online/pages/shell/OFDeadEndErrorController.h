@@ -30,6 +30,7 @@
 
 class OFDeadEndErrorController : public OFViewController, public OFErrorScreen {
 public:
+    static constexpr const char* kName = "DeadEndError";
     void awakeFromNib() override;
     static constexpr const char* kTitle = "Error";
 
@@ -61,10 +62,10 @@ protected:
     void loadView() override;
     void viewDidLoad() override;
     void viewWillAppear(bool animated) override;
-    // The screen loaded by `name` as a dead end, with `message`; null when
-    // the loader makes none.
-    static core::Ref<OFDeadEndErrorController> loadWithMessage(const std::string& name,
-                                                               const std::string& message);
+    // The screen Screen (this class or one below), with `message`; null
+    // (logged) when the loader makes none.
+    template <class Screen>
+    static core::Ref<Screen> loadWithMessage(const std::string& message);
 
 private:
     OFLabelledText m_message;
@@ -75,6 +76,7 @@ private:
 
 class OFMustBeOnlineErrorController : public OFDeadEndErrorController, public OFCallbackable {
 public:
+    static constexpr const char* kName = "MustBeOnlineError";
     static constexpr const char* kTitle = "You're Offline";
     bool canReceiveCallbacksNow() override { return true; }
     // A non-zero status pops this screen (when it is its stack's top),
@@ -92,6 +94,7 @@ private:
 
 class OFServerMaintenanceNoticeController : public OFDeadEndErrorController {
 public:
+    static constexpr const char* kName = "ServerMaintenanceNotice";
     static constexpr const char* kTitle = "Maintenance";
     static constexpr float kMessageFontSize = 14;
     // The notice of a reply refused for maintenance (its body as it came).

@@ -1,6 +1,7 @@
 #include "online/pages/shell/OFShowMessageAndReturnController.h"
 
 #include "online/dashboard/loader/OFControllerLoader.h"
+#include "online/pages/OFPages.h"
 #include "platform/core/Log.h"
 #include "platform/gfx/SystemFont.h"
 #include "platform/ui/controls/Button.h"
@@ -19,13 +20,8 @@ void OFShowMessageAndReturnController::registerClasses(ui::ClassRegistry& r) {
 
 core::Ref<OFShowMessageAndReturnController> OFShowMessageAndReturnController::messageWithTitle(
     const std::string& title, const std::string& message) {
-    core::Ref<ui::ViewController> loaded = OFControllerLoader::load("ShowMessageAndReturn");
-    core::Ref<OFShowMessageAndReturnController> screen =
-        core::keepAlive(dynamic_cast<OFShowMessageAndReturnController*>(loaded.get()));
-    if (!screen) {
-        core::log("No message screen answers the name ShowMessageAndReturn");
-        return nullptr;
-    }
+    core::Ref<OFShowMessageAndReturnController> screen = OFPages::load<OFShowMessageAndReturnController>();
+    if (!screen) return nullptr;
     screen->setMessageTitle(title);
     screen->setMessage(message);
     return screen;

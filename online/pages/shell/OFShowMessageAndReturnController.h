@@ -22,6 +22,7 @@
 
 class OFShowMessageAndReturnController : public OFViewController {
 public:
+    static constexpr const char* kName = "ShowMessageAndReturn";
     // "ShowMessageAndReturn" through the loader, with its texts; null
     // (logged) when the class is not registered.
     static core::Ref<OFShowMessageAndReturnController> messageWithTitle(const std::string& title,

@@ -5,7 +5,9 @@
 #include "online/dashboard/loader/OFControllerLoader.h"
 #include "online/dashboard/loader/OFViewController.h"
 #include "online/kernel/delegate/OFCallbackBridge.h"
+#include "online/pages/OFPages.h"
 #include "online/pages/shell/OFShowMessageAndReturnController.h"
+#include "online/pages/social/OFFindUserController.h"
 #include "platform/core/Format.h"
 #include "platform/core/Log.h"
 #include "platform/ui/navigation/NavigationController.h"
@@ -97,11 +99,8 @@ void OFFriendImporter::importFriendsFailed() {
 }
 
 void OFFriendImporter::findByName() {
-    core::Ref<ui::ViewController> search = OFControllerLoader::load("FindUser");
-    if (!search) {
-        core::log("OFFriendImporter: no page answers FindUser");
-        return;
-    }
+    core::Ref<OFFindUserController> search = OFPages::load<OFFindUserController>();
+    if (!search) return;
     search->setTitle("Find User");
     pushOnControllersStack(search.get());
 }

@@ -8,6 +8,7 @@
 #include "online/dashboard/frame/OFFramedNavigationController.h"
 #include "online/dashboard/loader/OFControllerLoader.h"
 #include "online/dashboard/tables/OFResourceControllerMap.h"
+#include "online/pages/OFPages.h"
 #include "online/pages/shell/OFDeadEndErrorController.h"
 #include "online/pages/shell/OFPlainTableHeaderController.h"
 #include "online/pages/social/OFImportFriendsController.h"
@@ -29,12 +30,8 @@ core::Ref<OFFriendPickerController> OFFriendPickerController::launchPickerWithDe
     OFFriendPickerDelegate* delegate, const std::string& promptText,
     const std::string& mustHaveApplicationId) {
     if (!OFClientContext::currentIsOnline()) return nullptr;
-    core::Ref<ui::ViewController> loaded = OFDashboard::loadController(kName);
-    core::Ref<OFFriendPickerController> picker(dynamic_cast<OFFriendPickerController*>(loaded.get()));
-    if (!picker) {
-        core::log("OFFriendPickerController: no friend picker loads as \"%s\"", kName);
-        return nullptr;
-    }
+    core::Ref<OFFriendPickerController> picker = OFPages::load<OFFriendPickerController>();
+    if (!picker) return nullptr;
     picker->openFor(delegate, promptText, mustHaveApplicationId);
     return picker;
 }
@@ -161,8 +158,8 @@ void OFFriendPickerController::onTableHeaderCreated(ui::ViewController* header) 
 }
 
 core::Ref<ui::ViewController> OFFriendPickerController::noDataFoundViewController() {
-    core::Ref<ui::ViewController> page = OFDashboard::loadController(kEmptyPage);
-    if (auto* import = dynamic_cast<OFImportFriendsController*>(page.get())) import->setController(this);
+    core::Ref<OFImportFriendsController> page = OFPages::load<OFImportFriendsController>();
+    if (page) page->setController(this);
     return page;
 }
 

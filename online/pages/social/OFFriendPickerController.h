@@ -38,7 +38,6 @@ public:
     static constexpr const char* kDefaultPrompt = "Select Friend";
     static constexpr const char* kEmptyMessage = "There are no friends.";
     static constexpr const char* kLoadFailedMessage = "Unable to download your friends list.";
-    static constexpr const char* kEmptyPage = "ImportFriends";
 
     static void registerClasses(ui::ClassRegistry& registry);
 

@@ -8,6 +8,7 @@
 #include "online/dashboard/dashboard/OFDashboard.h"
 #include "online/dashboard/loader/OFControllerLoader.h"
 #include "online/dashboard/tables/OFResourceControllerMap.h"
+#include "online/pages/OFPages.h"
 #include "online/pages/social/OFImportFriendsController.h"
 #include "online/pages/social/OFProfileController.h"
 #include "online/pages/social/OFUserCells.h"
@@ -252,7 +253,7 @@ void OFFriendsController::onCellWasClicked(core::Object* record, const ui::Index
 
 void OFFriendsController::findFriendsPressed() {
     m_refreshOnNextDidAppear = true;
-    core::Ref<ui::ViewController> page = OFDashboard::loadController(kImportFriendsPage);
+    core::Ref<OFImportFriendsController> page = OFPages::load<OFImportFriendsController>();
     if (page && navigationController()) navigationController()->pushViewController(page.get(), true);
     m_curTabType = kFriendsTab;
     leaveEditing();
@@ -274,7 +275,7 @@ core::Ref<ui::ViewController> OFFriendsController::noDataFoundViewController() {
     if (!localUsersFriends() || m_friendCount != 0 || m_curTabType != kFriendsTab) return nullptr;
     leaveEditing();
     m_alwaysRefresh = true;
-    core::Ref<ui::ViewController> page = OFDashboard::loadController(kImportFriendsPage);
-    if (auto* import = dynamic_cast<OFImportFriendsController*>(page.get())) import->setController(this);
+    core::Ref<OFImportFriendsController> page = OFPages::load<OFImportFriendsController>();
+    if (page) page->setController(this);
     return page;
 }

@@ -47,7 +47,6 @@ class OFFriendsController : public OFTableSequenceControllerHelper {
 public:
     static constexpr const char* kName = "Friends";
     static constexpr const char* kHeaderName = "FriendsHeader";
-    static constexpr const char* kImportFriendsPage = "ImportFriends";
     static constexpr const char* kSectionHeaderView = "PlainTableSectionHeader";
     static constexpr int kFriendsTab = 0;
     static constexpr int kPendingTab = 1;

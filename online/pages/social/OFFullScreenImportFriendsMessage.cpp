@@ -1,6 +1,8 @@
 #include "online/pages/social/OFFullScreenImportFriendsMessage.h"
 
 #include "online/dashboard/loader/OFControllerLoader.h"
+#include "online/pages/OFPages.h"
+#include "online/pages/social/OFImportFriendsController.h"
 #include "platform/core/Log.h"
 #include "platform/ui/navigation/NavigationController.h"
 
@@ -46,11 +48,8 @@ void OFFullScreenImportFriendsMessage::setMissingCredentials(
 }
 
 void OFFullScreenImportFriendsMessage::onImportFriendsPressed() {
-    core::Ref<ui::ViewController> importer = OFControllerLoader::load("ImportFriends");
-    if (!importer) {
-        core::log("OFFullScreenImportFriendsMessage: no page answers ImportFriends");
-        return;
-    }
+    core::Ref<OFImportFriendsController> importer = OFPages::load<OFImportFriendsController>();
+    if (!importer) return;
     ui::ViewController* host = m_owner ? m_owner : this;
     if (ui::NavigationController* stack = host->navigationController())
         stack->pushViewController(importer.get(), true);

@@ -18,6 +18,8 @@
 
 class OFFullScreenImportFriendsMessage : public OFViewController {
 public:
+    static constexpr const char* kName = "FullscreenImportFriendsMessage";
+    static constexpr const char* kHeaderedName = "HeaderedFullscreenImportFriendsMessage";
     static void registerClasses(ui::ClassRegistry& registry);
 
     // The label's text for the networks `missing` (not linked yet), after

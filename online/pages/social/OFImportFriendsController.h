@@ -14,6 +14,7 @@
 
 class OFImportFriendsController : public OFViewController {
 public:
+    static constexpr const char* kName = "ImportFriends";
     static core::Ref<OFImportFriendsController> controller();
     static void registerClasses(ui::ClassRegistry& registry);
 

@@ -8,6 +8,7 @@
 #include "online/dashboard/frame/OFFramedNavigationController.h"
 #include "online/dashboard/loader/OFPageContext.h"
 #include "online/messaging/MessagingRecords.h"
+#include "online/pages/OFPages.h"
 #include "online/pages/messaging/OFConversationController.h"
 #include "platform/core/Format.h"
 #include "platform/core/Log.h"
@@ -76,11 +77,10 @@ core::Ref<OFProfileController> OFProfileController::getProfileControllerForUser(
     if (auto* shown = dynamic_cast<OFProfileController*>(visible);
         shown && sameUser(shown->getPageContextUser(), user))
         return nullptr;
-    core::Ref<ui::ViewController> loaded = OFDashboard::loadController(kName);
-    auto* page = dynamic_cast<OFProfileController*>(loaded.get());
+    core::Ref<OFProfileController> page = OFPages::load<OFProfileController>();
     if (!page) return nullptr;
     page->setTitle(user->name());
-    return core::keepAlive(page);
+    return page;
 }
 
 // --- texts --------------------------------------------------------------------------------------

@@ -6,6 +6,7 @@
 #include "online/dashboard/loader/OFControllerLoader.h"
 #include "online/dashboard/loader/OFPageContext.h"
 #include "online/dashboard/tables/OFTableCellBackgroundView.h"
+#include "online/pages/OFPages.h"
 #include "online/pages/social/OFFriendImporter.h"
 #include "platform/core/Log.h"
 #include "platform/ui/alerts/AlertView.h"
@@ -64,9 +65,7 @@ void OFSendSocialNotificationController::registerClasses(ui::ClassRegistry& regi
 
 core::Ref<OFSendSocialNotificationController> OFSendSocialNotificationController::pageWithText(
     const std::optional<std::string>& text, const std::optional<std::string>& message) {
-    core::Ref<ui::ViewController> loaded = OFDashboard::loadController(kName);
-    core::Ref<OFSendSocialNotificationController> page =
-        core::keepAlive(dynamic_cast<OFSendSocialNotificationController*>(loaded.get()));
+    core::Ref<OFSendSocialNotificationController> page = OFPages::load<OFSendSocialNotificationController>();
     if (page) page->setPrepopulatedText(text, message);
     return page;
 }

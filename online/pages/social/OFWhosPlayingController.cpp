@@ -5,6 +5,7 @@
 #include "online/dashboard/dashboard/OFDashboard.h"
 #include "online/dashboard/loader/OFControllerLoader.h"
 #include "online/dashboard/tables/OFResourceControllerMap.h"
+#include "online/pages/OFPages.h"
 #include "online/pages/social/OFFullScreenImportFriendsMessage.h"
 #include "online/pages/social/OFProfileController.h"
 #include "online/pages/social/OFUserCells.h"
@@ -86,14 +87,13 @@ core::Ref<ui::View> OFWhosPlayingController::createPlainTableSectionHeader(int s
 core::Ref<ui::ViewController> OFWhosPlayingController::noDataFoundViewController() {
     const std::vector<OFUsersCredential*> linkable = metaDataOfType<OFUsersCredential>();
     if (linkable.empty()) return nullptr;
-    core::Ref<ui::ViewController> page = OFDashboard::loadController(kImportFriendsPage);
-    auto* message = dynamic_cast<OFFullScreenImportFriendsMessage*>(page.get());
+    core::Ref<OFFullScreenImportFriendsMessage> message = OFPages::load<OFFullScreenImportFriendsMessage>();
     if (!message) return nullptr;
     std::vector<core::Ref<OFUsersCredential>> missing;
     for (OFUsersCredential* credential : linkable) missing.push_back(core::keepAlive(credential));
     message->setMissingCredentials(missing, kEmptyMessage);
     message->setOwner(this);  // the import page is pushed onto this page's stack
-    return page;
+    return message;
 }
 
 void OFWhosPlayingController::onCellWasClicked(core::Object* record, const ui::IndexPath&) {

@@ -29,7 +29,6 @@ public:
     static constexpr const char* kEmptyMessage =
         "None of your friends have played this game.  Why don't you tell them about it?";
     static constexpr const char* kSectionHeaderView = "WhosPlayingSectionHeaderView";
-    static constexpr const char* kImportFriendsPage = "FullscreenImportFriendsMessage";
 
     // Registers "OFWhosPlayingController" with its four properties.
     static void registerClasses(ui::ClassRegistry& registry);

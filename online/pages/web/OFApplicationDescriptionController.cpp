@@ -2,6 +2,7 @@
 
 #include "online/client/front/ZaruZudiv.h"
 #include "online/dashboard/loader/OFControllerLoader.h"
+#include "online/pages/OFPages.h"
 
 void OFApplicationDescriptionController::registerClasses(ui::ClassRegistry& registry) {
     registry
@@ -19,9 +20,7 @@ void OFApplicationDescriptionController::registerClasses(ui::ClassRegistry& regi
 
 core::Ref<OFApplicationDescriptionController> OFApplicationDescriptionController::applicationDescriptionForId(
     const std::string& resourceId, std::optional<std::string> appBannerPlacement) {
-    core::Ref<ui::ViewController> loaded = OFControllerLoader::load("ApplicationDescription");
-    core::Ref<OFApplicationDescriptionController> page(
-        dynamic_cast<OFApplicationDescriptionController*>(loaded.get()));
+    core::Ref<OFApplicationDescriptionController> page = OFPages::load<OFApplicationDescriptionController>();
     if (!page) return nullptr;
     page->setResourceId(resourceId);
     page->setAppBannerPlacement(std::move(appBannerPlacement));

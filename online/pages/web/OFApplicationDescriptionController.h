@@ -19,6 +19,7 @@
 
 class OFApplicationDescriptionController : public OFWebViewController {
 public:
+    static constexpr const char* kName = "ApplicationDescription";
     static constexpr const char* kTitle = "Info";
     static constexpr const char* kNotice = "Downloaded Application Description";
 

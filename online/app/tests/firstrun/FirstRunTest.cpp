@@ -32,6 +32,7 @@
 #include "online/kernel/delegate/OFCallbackBridge.h"
 #include "online/kernel/settings/OFSettings.h"
 #include "online/kernel/testing/NetFixture.h"
+#include "online/pages/OFPages.h"
 #include "online/pages/account/OFDoBootstrapController.h"
 #include "online/pages/account/OFExistingAccountController.h"
 #include "online/pages/account/OFExtendedCredentialControllers.h"
@@ -130,7 +131,7 @@ protected:
     // Pushes the page `name` (a T) onto the live first-run frame's stack.
     template <class T>
     core::Ref<T> pushOnFrame(const std::string& name) {
-        core::Ref<T> page = OFAccountFlow::load<T>(name);
+        core::Ref<T> page = OFPages::load<T>(name);
         OFIntroNavigationController* frame = OFIntroNavigationController::activeIntroNavigationController();
         if (!page || !frame) return nullptr;
         frame->navController()->pushViewController(page.get(), false);
@@ -898,7 +899,7 @@ TEST_F(FirstRun, TheWebApprovalShowsTheServicesPageOrTheNativeScreen) {
                 .reply(testserver::Reply::raw(
                     std::string("<html><body class=\"") + c.bodyClass + "\">Hi</body></html>",
                     "text/html; charset=utf-8"));
-        core::Ref<OFWebApprovalController> page = OFAccountFlow::load<OFWebApprovalController>("WebApproval");
+        core::Ref<OFWebApprovalController> page = OFPages::load<OFWebApprovalController>();
         ASSERT_NE(page, nullptr);
         page->setApplicationName(c.name);
         core::Ref<OFNavigationController> stack =

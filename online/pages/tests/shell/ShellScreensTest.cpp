@@ -3,13 +3,19 @@
 // ways to continue, and the common cells and header from their files.
 #include <gtest/gtest.h>
 
+#include <string>
+#include <typeinfo>
+#include <vector>
+
 #include "online/dashboard/frame/OFLoadingController.h"
+#include "online/pages/OFPages.h"
 #include "online/pages/shell/OFCommonTableCells.h"
 #include "online/pages/shell/OFDeadEndErrorController.h"
 #include "online/pages/shell/OFPlainTableHeaderController.h"
 #include "online/pages/shell/OFShowMessageAndReturnController.h"
 #include "online/pages/testing/PageStage.h"
 #include "platform/core/Clock.h"
+#include "platform/core/Log.h"
 #include "platform/ui/animation/Layer.h"
 #include "platform/ui/navigation/NavigationItem.h"
 
@@ -162,6 +168,35 @@ TEST_F(ShellScreens, ContinueReturnsTheFirstWayThatApplies) {
     last->clickedContinue();
     advance(0.5);
     EXPECT_EQ(stage().navigation()->topViewController(), root.get());
+}
+
+// A page opens another by type: the class's own name constant, its interface
+// file first; a name that makes nothing or another class answers null with
+// one log line naming it.
+TEST_F(ShellScreens, PagesLoadByTypeAndAMissingOrOtherClassAnswersNullWithOneLine) {
+    {
+        core::LogCapture log;
+        core::Ref<OFDeadEndErrorController> deadEnd = OFPages::load<OFDeadEndErrorController>();
+        ASSERT_NE(deadEnd, nullptr);
+        const OFDeadEndErrorController& made = *deadEnd;
+        EXPECT_EQ(typeid(made), typeid(OFDeadEndErrorController));
+        ASSERT_NE(deadEnd->messageView(), nullptr) << "made from its interface file, outlets set";
+        EXPECT_NE(OFPages::load<OFMustBeOnlineErrorController>(), nullptr);
+        EXPECT_NE(OFPages::load<OFDeadEndErrorController>(OFMustBeOnlineErrorController::kName), nullptr)
+            << "a page is also its base";
+        EXPECT_TRUE(log.lines().empty());
+    }
+    struct Case {
+        const char* name;
+        const char* line;
+    };
+    for (const Case& c : {Case{"NoSuchPage", "OFPages: no page named NoSuchPage"},
+                          Case{OFDeadEndErrorController::kName,
+                               "OFPages: the page named DeadEndError is of another class"}}) {
+        core::LogCapture log;
+        EXPECT_EQ(OFPages::load<OFShowMessageAndReturnController>(c.name), nullptr) << c.name;
+        EXPECT_EQ(log.lines(), std::vector<std::string>{c.line}) << c.name;
+    }
 }
 
 TEST_F(ShellScreens, TheCommonCellsAndHeaderLoadFromTheirFilesWithTheirOutlets) {
