@@ -7,7 +7,9 @@ For every folder whose CMakeLists.txt makes a library with
 "vt_library_tree(NAME DEPS ...)", collects the project folders its library
 code includes (every .h/.c/.cpp below it except tests/, testing/ and the
 folders it EXCLUDEs; folders are those of scripts/checks/layers.txt, the
-longest prefix owning a file) and compares them with the project libraries
+longest prefix owning a file, and a folder of the table inside a library's
+folder without a library of its own, as the pages' areas, is part of that
+library) and compares them with the project libraries
 its DEPS name. A folder included but not linked, or linked but never
 included, is reported with the library's CMakeLists.txt. Link lines of tests
 (TEST_DEPS, TESTING_DEPS) are not checked: tests link helpers they reach
@@ -77,11 +79,17 @@ def libraries(root):
     return found
 
 
-def included_folders(root, table, library):
+def owning_library(libs, path):
+    """The folder of the innermost library holding `path`, or None."""
+    holders = [folder for folder in libs if path.startswith(folder + "/")]
+    return max(holders, key=len) if holders else None
+
+
+def included_folders(root, table, libs, library):
     """The project folders the library code of `library` includes (not its own)."""
     folders = set()
     for path in layers.source_files(root):
-        if table.owner(path) != library.folder or layers.kind(path, library.folder):
+        if owning_library(libs, path) != library.folder or layers.kind(path, library.folder):
             continue
         inside = path[len(library.folder) + 1 :]
         if any(inside.startswith(e + "/") for e in library.exclude):
@@ -92,7 +100,7 @@ def included_folders(root, table, library):
                 if not m:
                     continue
                 resolved = layers.resolve(root, path, *m.groups())
-                target = table.owner(resolved) if resolved else None
+                target = (owning_library(libs, resolved) or table.owner(resolved)) if resolved else None
                 if target and target != library.folder:
                     folders.add(target)
     return folders
@@ -105,7 +113,7 @@ def check(root, table):
     problems = []
     for folder in sorted(libs):
         lib = libs[folder]
-        included = included_folders(root, table, lib)
+        included = included_folders(root, table, libs, lib)
         linked = {by_name[d].folder for d in lib.deps if d in by_name}
         for missing in sorted(included - linked):
             target = libs[missing].name if missing in libs else missing

@@ -55,14 +55,19 @@ void OFDashboardShortcuts::launch(const std::optional<OFDashboardLaunch>& destin
     OFDashboard::launchDashboard(nullptr, destination->tab, entries);
 }
 
-void OFDashboardShortcuts::launchIMToUser(OFUser* user, const std::string& initialText) {
-    const OFDashboardLaunch destination = imToUser();
-    core::Ref<ui::ViewController> page = OFDashboard::loadController(destination.screens.front());
+core::Ref<ui::ViewController> OFDashboardShortcuts::conversationPage(
+    std::optional<std::string> conversationId, OFResource* user, const std::string& initialText) {
+    core::Ref<ui::ViewController> page = OFDashboard::loadController(imToUser().screens.front());
     auto* opening = dynamic_cast<OFConversationOpening*>(page.get());
     if (!opening) {
         core::log("ZaruZudiv: no conversation page to open");
-        return;
+        return nullptr;
     }
-    opening->openNewConversation(user, initialText);
-    OFDashboard::launchDashboard(nullptr, destination.tab, {page});
+    opening->openConversation(std::move(conversationId), user, initialText);
+    return page;
+}
+
+void OFDashboardShortcuts::launchIMToUser(OFUser* user, const std::string& initialText) {
+    core::Ref<ui::ViewController> page = conversationPage(std::nullopt, user, initialText);
+    if (page) OFDashboard::launchDashboard(nullptr, imToUser().tab, {page});
 }

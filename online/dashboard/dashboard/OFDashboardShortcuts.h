@@ -6,21 +6,30 @@
 //
 // Screens that take arguments (an invite id, an application id, a social
 // post's text and picture) are named here and get their arguments once
-// those screens exist. The conversation gets its player and text through
-// OFConversationOpening, which the conversation page answers.
+// those screens exist. The conversation gets its conversation, player and
+// text through OFConversationOpening, which the conversation page answers:
+// the pages that open it (the dashboard's launch, a player's profile) sit
+// below the messaging pages, so they name it and reach it through that
+// interface rather than its class.
 //
 // Main thread.
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "platform/core/Ref.h"
+#include "platform/ui/navigation/ViewController.h"
+
+class OFResource;
 class OFUser;
 
-// A page that opens a new conversation: no conversation yet, started with
-// `user` as the page loads, and `initialText` for its message field.
+// A page that opens a conversation: `conversationId` (none: a new one,
+// started with `user` as the page loads) with `user`, and `initialText` for
+// its message field.
 class OFConversationOpening {
 public:
-    virtual void openNewConversation(OFUser* user, const std::string& initialText) = 0;
+    virtual void openConversation(std::optional<std::string> conversationId, OFResource* user,
+                                  const std::string& initialText) = 0;
 
 protected:
     ~OFConversationOpening() = default;
@@ -66,4 +75,9 @@ public:
     // conversation with `user` and `initialText`; logged and nothing when
     // no loaded page opens conversations.
     static void launchIMToUser(OFUser* user, const std::string& initialText);
+    // imToUser's page, loaded and opened as OFConversationOpening says;
+    // null, logged, when no loaded page opens conversations.
+    static core::Ref<ui::ViewController> conversationPage(std::optional<std::string> conversationId,
+                                                          OFResource* user,
+                                                          const std::string& initialText = {});
 };

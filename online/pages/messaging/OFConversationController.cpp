@@ -171,15 +171,13 @@ core::Ref<OFConversationController> OFConversationController::conversationWithId
     core::Ref<OFConversationController> page = core::makeInitialised(
         new OFConversationController,
         [](OFConversationController& made) { return made.initWithStyle(ui::TableViewStyle::Plain); });
-    if (!page) return nullptr;
-    page->setConversationId(std::move(conversationId));
-    page->setConversationUser(user);
-    page->setInitialText(initialText);
+    if (page) page->openConversation(std::move(conversationId), user, initialText);
     return page;
 }
 
-void OFConversationController::openNewConversation(OFUser* user, const std::string& initialText) {
-    setConversationId(std::nullopt);
+void OFConversationController::openConversation(std::optional<std::string> conversationId, OFResource* user,
+                                                const std::string& initialText) {
+    setConversationId(std::move(conversationId));
     setConversationUser(user);
     setInitialText(initialText);
 }

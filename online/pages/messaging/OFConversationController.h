@@ -142,8 +142,10 @@ public:
     void setConversationUser(OFResource* user) {
         m_conversationUser = core::keepAlive(dynamic_cast<OFUser*>(user));
     }
-    // No conversation id, `user` and `initialText` (the dashboard's launch of a conversation).
-    void openNewConversation(OFUser* user, const std::string& initialText) override;
+    // The conversation, the player and the field's text, as conversationWithId gives them
+    // (the dashboard's launch of a conversation, a profile's "Message").
+    void openConversation(std::optional<std::string> conversationId, OFResource* user,
+                          const std::string& initialText) override;
     OFConversationMessageBoxController* messageBox() const { return m_messageBox.get(); }
     OFPoller* poller() const { return m_poller.get(); }
     bool isKeyboardShown() const { return m_isKeyboardShown; }

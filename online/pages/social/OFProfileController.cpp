@@ -5,11 +5,11 @@
 #include "online/client/front/ZaruZudivNotifications.h"
 #include "online/client/resource/OFTableSectionDescription.h"
 #include "online/dashboard/dashboard/OFDashboard.h"
+#include "online/dashboard/dashboard/OFDashboardShortcuts.h"
 #include "online/dashboard/frame/OFFramedNavigationController.h"
 #include "online/dashboard/loader/OFPageContext.h"
 #include "online/messaging/MessagingRecords.h"
 #include "online/pages/OFPages.h"
-#include "online/pages/messaging/OFConversationController.h"
 #include "platform/core/Format.h"
 #include "platform/core/Log.h"
 #include "platform/ui/alerts/AlertView.h"
@@ -256,8 +256,10 @@ void OFProfileController::conversationStarted(core::Object* result, core::Object
     auto* conversation = dynamic_cast<messaging::OFConversation*>(series->objectAtIndex(0));
     ui::NavigationController* nav = navigationController();
     if (!conversation || !nav) return;
-    core::Ref<OFConversationController> page = OFConversationController::conversationWithId(
-        conversation->resourceId(), conversation->otherUser.get());
+    // The conversation page belongs to the messaging pages, above this area:
+    // it is reached by name through the interface it answers.
+    core::Ref<ui::ViewController> page =
+        OFDashboardShortcuts::conversationPage(conversation->resourceId(), conversation->otherUser.get());
     if (page) nav->pushViewController(page.get(), true);
 }
 

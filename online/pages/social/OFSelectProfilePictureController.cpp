@@ -11,8 +11,8 @@
 #include "online/dashboard/frame/OFFramedContentWrapperView.h"
 #include "online/dashboard/loader/OFControllerLoader.h"
 #include "online/dashboard/tables/OFResourceControllerMap.h"
-#include "online/pages/account/OFUsersCredentialCell.h"
 #include "online/pages/shell/OFPageViews.h"
+#include "online/pages/social/OFKnownCredentials.h"
 #include "platform/core/Log.h"
 #include "platform/gfx/SquarePicture.h"
 #include "platform/ui/alerts/AlertView.h"
@@ -86,7 +86,7 @@ void OFProfilePictureCell::onResourceChanged(core::Object* record) {
 
     setAccessoryType(ui::TableViewCellAccessoryType::None);
     const std::string type = credential->credentialType();
-    const std::optional<std::string> image = OFUsersCredentialCell::getCredentialImage(type);
+    const std::optional<std::string> image = OFKnownCredentials::image(type);
     // A bundle without the network's button picture shows the network's name.
     const core::Ref<ui::Image> picture = image ? ui::Image::named(*image) : nullptr;
     m_credentialImageView->setHidden(!picture);
@@ -183,8 +183,7 @@ void OFSelectProfilePictureController::onCellWasClicked(core::Object* record, co
     if (!credential) return;
     if ((credential->isFanbase() || credential->isTwitter()) && !credential->isLinked()) {
         m_redownloadOnNextAppear = true;
-        const std::optional<std::string> form =
-            OFUsersCredentialCell::getCredentialControllerName(credential->credentialType());
+        const std::optional<std::string> form = OFKnownCredentials::formName(credential->credentialType());
         core::Ref<ui::ViewController> login = form ? OFControllerLoader::loadWithParamsDictionary(
                                                          *form, {{"addingAdditionalCredential", "true"}})
                                                    : nullptr;

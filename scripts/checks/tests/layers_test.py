@@ -18,6 +18,8 @@ side:
 top: low/A.h; tests: high
 tools [testing]: low high
 later: low
+high/one: low
+high/two: low high/one
 """
 
 # Every include here is allowed: downwards, into the folder's own testing/,
@@ -43,6 +45,9 @@ GOOD = {
     "top/T.cpp": '#include "low/A.h"\n',
     "top/tests/TTest.cpp": '#include "high/B.h"\n#include "low/A.h"\n',
     # "later" has its line and no code yet.
+    # Areas of one folder in their order: the second may include the first.
+    "high/one/X.h": "#pragma once\n",
+    "high/two/Y.h": '#pragma once\n#include "high/one/X.h"\n',
 }
 
 # (name, files added to GOOD, text the report must contain)
@@ -65,6 +70,10 @@ BAD = [
      "names no file"),
     ("another file of a folder allowed one file", {"top/U.cpp": '#include "low/Other.h"\n', "low/Other.h": ""},
      "top/U.cpp:1:", "top -> low"),
+    ("a lower area into a higher one", {"high/one/Up.cpp": '#include "high/two/Y.h"\n'}, "high/one/Up.cpp:1:",
+     "high/one -> high/two"),
+    ("an area into its outer folder", {"high/one/Out.cpp": '#include "high/B.h"\n'}, "high/one/Out.cpp:1:",
+     "high/one -> high"),
     ("a test-only folder from library code beside a file allowance", {"top/V.cpp": '#include "high/B.h"\n'},
      "top/V.cpp:1:", "top -> high"),
 ]
@@ -78,7 +87,7 @@ class LayersCheckerTest(unittest.TestCase):
     def test_tree_following_its_table_passes(self):
         code, out = run_checker(GOOD)
         self.assertEqual(code, 0, out)
-        self.assertIn("all 16 project includes follow", out)
+        self.assertIn("all 17 project includes follow", out)
 
     def test_each_wrong_include_fails_naming_file_line_and_edge(self):
         for name, extra, where, edge in BAD:

@@ -10,10 +10,13 @@ from checker_tree import run_on_tree
 
 CHECKER = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "links.py")
 
+# high/area is a folder of the table with no library of its own: its code is
+# high's library code, and what includes it includes high.
 TABLE = """\
 low:
 mid: low
 high: low mid
+high/area: low mid
 """
 
 GOOD = {

@@ -50,6 +50,7 @@
 #include "online/pages/account/OFZaruZudivAccountLoginController.h"
 #include "online/pages/shell/OFDeadEndErrorController.h"
 #include "online/pages/shell/OFShowMessageAndReturnController.h"
+#include "online/pages/social/OFKnownCredentials.h"
 #include "online/services/community/OFAnnouncementService.h"
 #include "online/services/community/OFSocialNotificationService.h"
 #include "online/services/community/OFUserSettingService.h"
@@ -1040,11 +1041,11 @@ TEST(AccountForms, KnownCredentialsAnswerByTypeAndFillTheirCell) {
     OFUsersCredentialCell::registerClasses(registry);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.type);
-        const OFKnownCredential* known = OFUsersCredentialCell::getKnownCredential(c.type);
+        const OFKnownCredential* known = OFKnownCredentials::find(c.type);
         EXPECT_EQ(known != nullptr, c.image || c.text);
-        EXPECT_EQ(OFUsersCredentialCell::getCredentialImage(c.type), c.image);
-        EXPECT_EQ(OFUsersCredentialCell::getCredentialControllerName(c.type), c.form);
-        EXPECT_EQ(OFUsersCredentialCell::getCredentialCellText(c.type), c.text);
+        EXPECT_EQ(OFKnownCredentials::image(c.type), c.image);
+        EXPECT_EQ(OFKnownCredentials::formName(c.type), c.form);
+        EXPECT_EQ(OFKnownCredentials::cellText(c.type), c.text);
 
         core::Ref<core::Object> made = registry.find("OFUsersCredentialCell")->make();
         auto* cell = dynamic_cast<OFUsersCredentialCell*>(made.get());
