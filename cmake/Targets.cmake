@@ -207,7 +207,8 @@ endfunction()
 #   for coverage; libraries in DEPS are instrumented when the whole build is
 #   configured with -fsanitize=fuzzer-no-link, as that build is. SEEDS are file
 #   patterns (e.g. *.png) picked from the sample files the asset tools write at
-#   build time (fuzz/CMakeLists.txt) into <build>/fuzz/seeds/<name>/; DICT is
+#   build time (fuzz/CMakeLists.txt) into <build>/fuzz/seeds/<name>/ (a
+#   pattern that matches no sample file fails the build); DICT is
 #   a checked-in libFuzzer dictionary. fuzz/CMakeLists.txt lists every target
 #   in <build>/fuzz/targets.txt for the runner.
 function(vt_fuzz_target name)
