@@ -11,6 +11,7 @@
 
 #include "platform/core/Error.h"
 #include "platform/core/Format.h"
+#include "platform/web/AsciiText.h"
 
 namespace web {
 namespace {
@@ -137,6 +138,56 @@ size_t parseBudgetFor(std::string_view html, const HtmlLimits& limits) {
     return std::min(needed, limits.parseBudgetBytes);
 }
 
+const char* attributeOf(const GumboElement& element, const char* name) {
+    const GumboAttribute* attribute = gumbo_get_attribute(&element.attributes, name);
+    return attribute ? attribute->value : nullptr;
+}
+
+// The text of an element's text children (a `style` element's sheet).
+std::string childText(const GumboElement& element) {
+    std::string text;
+    for (unsigned i = 0; i < element.children.length; ++i) {
+        const auto* child = static_cast<const GumboNode*>(element.children.data[i]);
+        if (child->type == GUMBO_NODE_TEXT || child->type == GUMBO_NODE_WHITESPACE ||
+            child->type == GUMBO_NODE_CDATA)
+            text += child->v.text.text;
+    }
+    return text;
+}
+
+// The style references of the tree in document order (the tree's depth is
+// within the limit already; walked without recursion all the same).
+std::vector<StyleReference> styleReferencesOf(const GumboNode* root) {
+    std::vector<StyleReference> out;
+    std::string base;
+    std::vector<const GumboNode*> stack{root};
+    while (!stack.empty()) {
+        const GumboNode* node = stack.back();
+        stack.pop_back();
+        const GumboVector* children = nullptr;
+        if (node->type == GUMBO_NODE_DOCUMENT) children = &node->v.document.children;
+        if (node->type == GUMBO_NODE_ELEMENT) {
+            const GumboElement& element = node->v.element;
+            children = &element.children;
+            const char* media = attributeOf(element, "media");
+            if (element.tag == GUMBO_TAG_BASE) {
+                if (const char* href = attributeOf(element, "href"); href && *href) base = href;
+            } else if (element.tag == GUMBO_TAG_LINK) {
+                const char* rel = attributeOf(element, "rel");
+                const char* href = attributeOf(element, "href");
+                if (rel && href && *href && equalsIgnoringAsciiCase(rel, "stylesheet"))
+                    out.push_back({true, href, media ? media : "", base});
+            } else if (element.tag == GUMBO_TAG_STYLE) {
+                out.push_back({false, childText(element), media ? media : "", base});
+            }
+        }
+        if (!children) continue;
+        for (unsigned i = children->length; i > 0; --i)
+            stack.push_back(static_cast<const GumboNode*>(children->data[i - 1]));
+    }
+    return out;
+}
+
 bool isAsciiLetter(char c) {
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
 }
@@ -155,7 +206,8 @@ bool htmlTextWithinLimits(std::string_view html, const HtmlLimits& limits, std::
     return true;
 }
 
-bool htmlWithinLimits(std::string_view html, const HtmlLimits& limits, std::string* reason) {
+bool htmlWithinLimits(std::string_view html, const HtmlLimits& limits, std::string* reason,
+                      std::vector<StyleReference>* styles) {
     if (!htmlTextWithinLimits(html, limits, reason)) return false;
     ParseArena arena;
     arena.budget = parseBudgetFor(html, limits);
@@ -177,6 +229,7 @@ bool htmlWithinLimits(std::string_view html, const HtmlLimits& limits, std::stri
     if (counts.textRuns > limits.maxTextRuns)
         return core::failWithReason(reason, core::format("The page has more than %d runs of text (%ld).",
                                                          limits.maxTextRuns, counts.textRuns));
+    if (styles) *styles = styleReferencesOf(output->document);
     return true;
 }
 

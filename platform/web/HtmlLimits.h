@@ -27,10 +27,15 @@
 //      another: the engine lays each table out twice, so the time doubles
 //      with every level (WebDocument does this).
 //
+// The checking parse also notes, on the way, where the page's style sheets
+// are (StyleReferences), so the web view can fetch them before it builds the
+// document: the layout engine reads style sheets only while it builds one.
+//
 // Pure functions; any thread.
 #include <cstddef>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace web {
 
@@ -45,9 +50,22 @@ struct HtmlLimits {
     size_t parseBudgetBytes = size_t(64) << 20;
 };
 
+// The style sheets a page refers to, in document order, as written: each
+// `link rel="stylesheet"` (its href) and each `style` element (its text, for
+// its @imports), with its `media` and the href of the `base` element in
+// effect there ("" before any).
+struct StyleReference {
+    bool linked = false;  // a link's href, or a style element's text
+    std::string text;
+    std::string media;
+    std::string base;
+};
+
 // Steps 1 and 2. False, with one line for people in `reason`, when the page
-// breaks a limit.
-bool htmlWithinLimits(std::string_view html, const HtmlLimits& limits, std::string* reason);
+// breaks a limit. A page within the limits has its style references put in
+// `styles` (when given).
+bool htmlWithinLimits(std::string_view html, const HtmlLimits& limits, std::string* reason,
+                      std::vector<StyleReference>* styles = nullptr);
 
 // Step 1 alone.
 bool htmlTextWithinLimits(std::string_view html, const HtmlLimits& limits, std::string* reason);

@@ -298,7 +298,12 @@ void PageContainer::get_image_size(const litehtml::tchar_t* src, const litehtml:
 
 void PageContainer::import_css(litehtml::tstring& text, const litehtml::tstring& url,
                                litehtml::tstring& baseurl) {
-    const std::string absolute = baseurl.empty() ? resolve(url) : resolveUrl(baseurl, url);
+    // The engine passes the string form (`@import "a.css"`) with its quotes.
+    std::string_view reference = url;
+    if (reference.size() >= 2 && (reference.front() == '"' || reference.front() == '\'') &&
+        reference.back() == reference.front())
+        reference = reference.substr(1, reference.size() - 2);
+    const std::string absolute = baseurl.empty() ? resolve(reference) : resolveUrl(baseurl, reference);
     // A sheet linked from the page is level 1; one imported from a sheet, one below it.
     const auto from = importDepths_.find(baseurl);
     const int depth = from == importDepths_.end() ? 1 : from->second + 1;

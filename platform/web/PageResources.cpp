@@ -1,55 +1,17 @@
 #include "platform/web/PageResources.h"
 
 #include <algorithm>
-#include <cctype>
-#include <string_view>
 #include <utility>
 #include <vector>
 
 #include "platform/core/Log.h"
-#include "platform/web/AsciiText.h"
+#include "platform/web/StyleSheetAddresses.h"
 #include "platform/web/TextEncoding.h"
 #include "platform/web/WebUrl.h"
 
 namespace web {
-namespace {
 
-// The addresses of a style sheet's @import rules, as written ("a.css",
-// url(a.css), url("a.css")). Comments are skipped.
-std::vector<std::string> importedSheets(std::string_view sheet) {
-    std::vector<std::string> out;
-    size_t at = 0;
-    while (at < sheet.size()) {
-        if (sheet.compare(at, 2, "/*") == 0) {
-            const size_t end = sheet.find("*/", at + 2);
-            at = end == std::string_view::npos ? sheet.size() : end + 2;
-            continue;
-        }
-        if (sheet[at] != '@' || asciiLowercase(sheet.substr(at, 7)) != "@import") {
-            ++at;
-            continue;
-        }
-        at += 7;
-        while (at < sheet.size() && std::isspace(static_cast<unsigned char>(sheet[at]))) ++at;
-        if (asciiLowercase(sheet.substr(at, 4)) == "url(") {
-            at += 4;
-            while (at < sheet.size() && std::isspace(static_cast<unsigned char>(sheet[at]))) ++at;
-        }
-        if (at >= sheet.size()) break;
-        const char quote = sheet[at] == '"' || sheet[at] == '\'' ? sheet[at] : 0;
-        if (quote) ++at;
-        const size_t end = quote ? sheet.find(quote, at) : sheet.find_first_of(") \t\r\n;", at);
-        if (end == std::string_view::npos) break;
-        if (end > at) out.emplace_back(sheet.substr(at, end - at));
-        at = end;
-    }
-    return out;
-}
-
-}  // namespace
-
-PageResources::PageResources(std::function<void(Arrival, const std::string&)> arrived)
-    : arrived_(std::move(arrived)) {}
+PageResources::PageResources(ArrivalHandler arrived) : arrived_(std::move(arrived)) {}
 
 PageResources::~PageResources() {
     clear();
@@ -156,7 +118,7 @@ void PageResources::finish(const std::string& url, const net::UrlResponse* respo
     }
     const Kind kind = e.kind;
     startWanted();  // the next waiting load
-    if (arrived_) arrived_(kind == Kind::Image ? Arrival::PictureSize : Arrival::StyleSheet, url);
+    if (arrived_) arrived_(*this, kind == Kind::Image ? Arrival::PictureSize : Arrival::StyleSheet, url);
 }
 
 void PageResources::wantImports(const std::string& url, const std::string& sheet, int depth) {
@@ -253,7 +215,7 @@ void PageResources::decoded(const std::string& url, size_t serial, core::Ref<gfx
     } else if (!p.pixels) {
         it->second.state = State::Failed;  // the decoder logged why
     }
-    if (arrived_) arrived_(Arrival::PicturePixels, url);
+    if (arrived_) arrived_(*this, Arrival::PicturePixels, url);
 }
 
 // --- state ------------------------------------------------------------------------------

@@ -27,9 +27,9 @@
 //
 // Imports: when a style sheet arrives, the sheets it imports (@import) are
 // asked for at once, before its arrival is reported, so a chain of imports
-// arrives while pending(StyleSheet) stays above 0 and the page is parsed
-// again once, not once a level; no deeper than WebResources::kMaxImportDepth
-// and no more than kMaxStyleSheets sheets a page.
+// arrives while pending(StyleSheet) stays above 0 and the page waits for the
+// whole chain once, not once a level; no deeper than
+// WebResources::kMaxImportDepth and no more than kMaxStyleSheets sheets a page.
 //
 // Ownership and threads: owned by the web view; cancels its loads and its
 // decodes not yet started when cleared or destroyed. Every call on the main
@@ -71,8 +71,9 @@ public:
         PicturePixels,  // a picture's decode ended (its pixels are there, or it failed)
     };
 
-    // `arrived` hears of each arrival with the resource's address.
-    explicit PageResources(std::function<void(Arrival, const std::string& url)> arrived);
+    // `arrived` hears of each arrival with these resources and the resource's address.
+    using ArrivalHandler = std::function<void(const PageResources& from, Arrival, const std::string& url)>;
+    explicit PageResources(ArrivalHandler arrived);
     ~PageResources() override;
     PageResources(const PageResources&) = delete;
     PageResources& operator=(const PageResources&) = delete;
@@ -137,7 +138,7 @@ private:
     void startDecode(const std::string& url, Picture& picture);
     void decoded(const std::string& url, size_t serial, core::Ref<gfx::Image> image);
 
-    std::function<void(Arrival, const std::string&)> arrived_;
+    ArrivalHandler arrived_;
     std::map<std::string, Entry> entries_;
     std::vector<std::string> drawOrder_;  // pictures in the order first drawn
     std::string pageCharset_;

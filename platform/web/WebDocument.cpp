@@ -20,6 +20,7 @@
 #include "platform/ui/views/View.h"
 #include "platform/web/AsciiText.h"
 #include "platform/web/PageContainer.h"
+#include "platform/web/StyleSheetAddresses.h"
 #include "platform/web/TextEncoding.h"
 #include "platform/web/UserAgentStyle.h"
 
@@ -195,20 +196,39 @@ WebDocument::~WebDocument() {
 
 std::unique_ptr<WebDocument> WebDocument::parse(std::string html, std::string url, const Options& options,
                                                 std::string* refusal) {
+    std::optional<CheckedPage> page = check(std::move(html), std::move(url), options, refusal);
+    return page ? build(std::move(*page), options, refusal) : nullptr;
+}
+
+std::optional<WebDocument::CheckedPage> WebDocument::check(std::string html, std::string url,
+                                                           const Options& options, std::string* refusal) {
     DecodedText text = decodePage(html, options.charset);
     html = {};
     if (!text.unsupported.empty())
         core::log("WebView: %s declares the charset \"%.40s\", which is not read; it is read as %s",
                   url.c_str(), text.unsupported.c_str(), text.charset.c_str());
-    if (options.markupChecked ? !htmlTextWithinLimits(text.text, options.limits, refusal)
-                              : !htmlWithinLimits(text.text, options.limits, refusal))
-        return nullptr;
+    CheckedPage page;
+    if (options.markupChecked) {
+        if (!htmlTextWithinLimits(text.text, options.limits, refusal)) return std::nullopt;
+    } else {
+        std::vector<StyleReference> styles;
+        if (!htmlWithinLimits(text.text, options.limits, refusal, &styles)) return std::nullopt;
+        page.styleSheets = styleSheetsToFetch(styles, url, options.viewport);
+    }
+    page.url = std::move(url);
+    page.text = std::move(text.text);
+    page.charset = std::move(text.charset);
+    return page;
+}
+
+std::unique_ptr<WebDocument> WebDocument::build(CheckedPage checked, const Options& options,
+                                                std::string* refusal) {
     std::unique_ptr<WebDocument> page(new WebDocument);
     Impl& d = *page->impl_;
-    d.source = std::move(text.text);
-    d.charset = std::move(text.charset);
+    d.source = std::move(checked.text);
+    d.charset = std::move(checked.charset);
     d.bodyAttributes = options.bodyAttributes;
-    d.container = std::make_unique<PageContainer>(std::move(url), options.viewport, d.bodyAttributes,
+    d.container = std::make_unique<PageContainer>(std::move(checked.url), options.viewport, d.bodyAttributes,
                                                   options.resources);
     try {
         d.document =

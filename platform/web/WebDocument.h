@@ -16,9 +16,9 @@
 // What the engine lacks and the container adds: the `bgcolor` attribute of
 // `body` and the `height` attribute of `table` (presentational hints, below
 // the page's own styles). The page's `style` elements and attributes apply;
-// `link` style sheets and images come from the resources (below), so a page
-// is parsed again once its style sheets are there, and laid out again once
-// images arrive. There is no scripting.
+// `link` style sheets and images come from the resources (below): a page
+// is built with the sheets that are there (check names those to fetch
+// first), and laid out again once images arrive. There is no scripting.
 //
 // Coordinates are CSS pixels, which the web view draws one per point.
 //
@@ -97,6 +97,25 @@ public:
     // base of its relative links (a `base` element may change it).
     static std::unique_ptr<WebDocument> parse(std::string html, std::string url, const Options& options,
                                               std::string* refusal);
+
+    // parse in two halves, so that the style sheets a page names can be
+    // fetched before its document is built (the engine reads sheets only
+    // while it builds one). check reads the bytes in their charset and
+    // checks the markup (nullopt, with the reason, over a limit); build
+    // makes the document (null, with the reason, when the engine's tree
+    // breaks a limit).
+    struct CheckedPage {
+        std::string url;
+        std::string text;     // UTF-8
+        std::string charset;  // what the bytes were read as
+        // The linked and imported style sheets the markup names, absolute,
+        // those whose media holds (StyleSheetAddresses.h); empty when the
+        // markup was checked before (Options::markupChecked).
+        std::vector<std::string> styleSheets;
+    };
+    static std::optional<CheckedPage> check(std::string html, std::string url, const Options& options,
+                                            std::string* refusal);
+    static std::unique_ptr<WebDocument> build(CheckedPage page, const Options& options, std::string* refusal);
     ~WebDocument();
 
     // Lays the page out `width` pixels wide; contentSize() afterwards.

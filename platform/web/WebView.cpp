@@ -115,8 +115,7 @@ bool WebView::initWithFrame(const gfx::Rect& frame) {
     scroll_->addSubview(page_.get());
     addSubview(scroll_.get());
     forms_ = FormControls::make([this](net::UrlRequest request) { submitForm(std::move(request)); });
-    resources_ = std::make_unique<PageResources>(
-        [this](PageResources::Arrival what, const std::string& url) { resourceArrived(what, url); });
+    resources_ = makeResources();
     return true;
 }
 
@@ -180,7 +179,7 @@ void WebView::reload() {
 }
 
 bool WebView::isLoading() const {
-    return loading_.has_value() || awaitingResources_;
+    return loading_.has_value() || incoming_.has_value() || awaitingResources_;
 }
 
 const net::UrlRequest* WebView::request() const {
@@ -290,6 +289,7 @@ void WebView::cancelLoad(bool tellDelegate) {
     delivery_.reset();
     const bool wasLoading = isLoading();
     if (awaitingResources_ && resources_) resources_->cancelPending();
+    dropIncoming();
     loading_.reset();
     awaitingResources_ = false;
     pendingDomLoaded_ = false;
@@ -329,31 +329,76 @@ WebDocument::Options WebView::documentOptions(WebResources* resources) const {
     return options;
 }
 
+std::unique_ptr<PageResources> WebView::makeResources() {
+    auto resources =
+        std::make_unique<PageResources>([this](const PageResources& from, PageResources::Arrival what,
+                                               const std::string& url) { resourceArrived(from, what, url); });
+    resources->setPictureBudget(pictureBudget_);
+    return resources;
+}
+
 void WebView::pageArrived(std::string address, std::string html, std::string charset) {
     if (!loading_) return;
     const auto self = core::keepAlive(this);
     Navigation navigation = std::move(*loading_);
     loading_.reset();
-    // A page of its own resources, so a refused page leaves the one shown whole.
-    auto resources = std::make_unique<PageResources>(
-        [this](PageResources::Arrival what, const std::string& url) { resourceArrived(what, url); });
-    resources->setPictureBudget(pictureBudget_);
-    WebDocument::Options options = documentOptions(resources.get());
-    options.bodyAttributes.clear();  // a new page starts with its own body
+    WebDocument::Options options = documentOptions(nullptr);
     options.charset = std::move(charset);
     std::string refusal;
-    std::unique_ptr<WebDocument> page = WebDocument::parse(std::move(html), address, options, &refusal);
+    std::optional<WebDocument::CheckedPage> page =
+        WebDocument::check(std::move(html), std::move(address), options, &refusal);
+    if (!page) {
+        delegate_.call(
+            [&](WebViewDelegate& d) { d.webViewDidFailLoad(this, webError(kWebErrorPageRefused, refusal)); });
+        return;
+    }
+    // A page of its own resources, so a refused page leaves the one shown whole.
+    std::unique_ptr<PageResources> resources = makeResources();
+    resources->setPageCharset(page->charset);
+    for (const std::string& sheet : page->styleSheets) resources->want(sheet, WebResources::Kind::StyleSheet);
+    resources->startWanted();
+    const bool sheetsIn = resources->pending(WebResources::Kind::StyleSheet) == 0;
+    incoming_ = Incoming{std::move(navigation), std::move(*page), std::move(resources), {}};
+    if (sheetsIn) {
+        showIncoming();
+        return;
+    }
+    incoming_->deadline = core::RunLoop::current()->postAfter(kStyleSheetWait, [this] {
+        incoming_->deadline.reset();  // invalidated whenever the page goes
+        showIncoming();
+    });
+}
+
+void WebView::dropIncoming() {
+    if (incoming_ && incoming_->deadline) incoming_->deadline->invalidate();
+    incoming_.reset();
+}
+
+void WebView::showIncoming() {
+    if (!incoming_) return;
+    const auto self = core::keepAlive(this);
+    Incoming in = std::move(*incoming_);
+    dropIncoming();
+    if (in.deadline) in.deadline->invalidate();
+    WebDocument::Options options = documentOptions(in.resources.get());
+    options.bodyAttributes.clear();  // a new page starts with its own body
+    std::string address = in.page.url;
+    std::string refusal;
+    std::unique_ptr<WebDocument> page = WebDocument::build(std::move(in.page), options, &refusal);
     ++work_.parses;
     if (!page) {
+        // Its resources go on a later turn: this may run inside their own arrival.
+        core::RunLoop::current()->postAfter(
+            0, [gone = std::shared_ptr<PageResources>(std::move(in.resources))] {});
         delegate_.call(
             [&](WebViewDelegate& d) { d.webViewDidFailLoad(this, webError(kWebErrorPageRefused, refusal)); });
         return;
     }
     cancelArrivals();
     document_ = std::move(page);
-    resources_ = std::move(resources);
-    resources_->setPageCharset(document_->charset());
+    resources_ = std::move(in.resources);
     bodyAttributes_.clear();
+    const Navigation& navigation = in.navigation;
     HistoryEntry entry{navigation.request, document_->source()};
     entry.request.url = std::move(address);
     if (navigation.historyIndex && *navigation.historyIndex < history_.size()) {
@@ -391,7 +436,17 @@ bool WebView::rebuildDocument(std::string* refusal) {
     return true;
 }
 
-void WebView::resourceArrived(PageResources::Arrival what, const std::string& url) {
+void WebView::resourceArrived(const PageResources& from, PageResources::Arrival what,
+                              const std::string& url) {
+    if (incoming_ && &from == incoming_->resources.get()) {
+        if (what == PageResources::Arrival::StyleSheet && from.pending(WebResources::Kind::StyleSheet) == 0)
+            showIncoming();
+        return;
+    }
+    if (&from == resources_.get()) shownPageResourceArrived(what, url);
+}
+
+void WebView::shownPageResourceArrived(PageResources::Arrival what, const std::string& url) {
     if (!document_) return;
     const auto self = core::keepAlive(this);
     switch (what) {

@@ -19,12 +19,19 @@
 // (or failed), or webViewDidFailLoad. A failed load leaves the page shown
 // as it was.
 //
+// Style sheets. The markup's checking parse names the page's linked style
+// sheets and its style elements' imports; they are fetched (a sheet's own
+// imports as it arrives, within the caps of PageResources.h) before the
+// page is built, so it is built once, with them, and shown then (the page
+// shown before stays until then). A sheet that takes longer than
+// kStyleSheetWait seconds is not waited for: the page is shown without it
+// and parsed again when the last such sheet is in.
+//
 // Arrivals. What arrives while a page loads is gathered: a picture's file
 // lays the page out again (its header gives its size), its decoded pixels
-// draw it again, and the last of its style sheets parses it again with
-// them (a sheet's imports are asked for as it arrives, PageResources.h), at
-// most once a frame (1/60 s on the installed clock), and once more at once
-// when the last resource is in, before webViewDidFinishLoad.
+// draw it again, and the last of its late style sheets parses it again with
+// them, at most once a frame (1/60 s on the installed clock), and once more
+// at once when the last resource is in, before webViewDidFinishLoad.
 //
 // Pictures are decoded on worker threads at the size the page's store
 // draws them (no larger where the format allows), only those the store
@@ -134,6 +141,7 @@ public:
     static constexpr float kMaxPageWidth = 8192;
     static constexpr float kMaxPagePixels = 8 * 1024 * 1024;
     static constexpr size_t kMaxHistory = 16;
+    static constexpr double kStyleSheetWait = 3;
 
     static core::Ref<WebView> webViewWithFrame(const gfx::Rect& frame);
     bool initWithFrame(const gfx::Rect& frame) override;
@@ -222,6 +230,15 @@ private:
         std::string charset;              // the given text's, as a transport would declare it ("" for none)
     };
 
+    // A page that arrived and passed its markup's check, waiting for its
+    // style sheets before it is built and shown.
+    struct Incoming {
+        Navigation navigation;
+        WebDocument::CheckedPage page;
+        std::unique_ptr<PageResources> resources;
+        core::Ref<core::Timer> deadline;  // kStyleSheetWait after it arrived
+    };
+
     // The delegate's answer for a load (yes without a delegate).
     bool allows(const net::UrlRequest& request, NavigationType type);
     // Asks the delegate, then loads.
@@ -235,6 +252,12 @@ private:
     void mainPageLoaded(const net::UrlResponse& response, std::string body, const std::string& address);
     void pageArrived(std::string address, std::string html, std::string charset);
     void pageFailed(const core::Error& error);
+    // A page's own resources, their arrivals told to this view.
+    std::unique_ptr<PageResources> makeResources();
+    void resourceArrived(const PageResources& from, PageResources::Arrival what, const std::string& url);
+    // Builds the incoming page and shows it (or fails the load when it is refused).
+    void showIncoming();
+    void dropIncoming();
     WebDocument::Options documentOptions(WebResources* resources) const;
     bool isWebNavigationPage() const;
     // Parses the page shown again (body attributes, style sheets arrived).
@@ -243,7 +266,7 @@ private:
     // The size the page's store gets for a page of `size` points (cut as
     // the header says; logged when cut).
     gfx::Size boundedPageSize(gfx::Size size) const;
-    void resourceArrived(PageResources::Arrival what, const std::string& url);
+    void shownPageResourceArrived(PageResources::Arrival what, const std::string& url);
     // Tells the page's resources the sizes its store draws pictures at, and
     // starts the decodes and loads that wait.
     void askForPictures();
@@ -270,6 +293,7 @@ private:
     HtmlLimits limits_;
 
     std::optional<Navigation> loading_;  // the load under way
+    std::optional<Incoming> incoming_;   // the page arrived, its style sheets still coming
     core::Ref<PageLoader> loader_;
     core::Ref<core::Timer> delivery_;     // a page given as text, arriving on the next turn
     std::optional<int> refusedRedirect_;  // the error a refused redirect ends the load with

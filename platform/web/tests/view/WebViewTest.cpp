@@ -693,13 +693,63 @@ TEST(WebView, ArrivalsAreGatheredAndImportsParsedOnceWithinTheirDepth) {
     EXPECT_NE(dump.find("shown"), std::string::npos) << dump;
     EXPECT_EQ(s.hits["/s8.css"], 1);
     EXPECT_EQ(s.hits["/s9.css"], 0) << "imports deeper than the cap are never asked for";
-    // The page parsed when it came and once with all its sheets; laid out
-    // then, for the first arrival and at the end (the clock stands still,
-    // so no frame passes between the arrivals).
-    EXPECT_EQ(s.web->pageWork().parses, 2u);
-    EXPECT_LE(s.web->pageWork().layouts, 3u);
+    // The page built once, with all its sheets (fetched before it is
+    // built), and laid out once: its pictures' sizes are given.
+    EXPECT_EQ(s.web->pageWork().parses, 1u);
+    EXPECT_EQ(s.web->pageWork().layouts, 1u);
     s.ui.frame();
     EXPECT_EQ(s.ui.pixel(10, 60), 0xFF0000FFu) << "the pictures drawn";
+}
+
+// The sheets a page names (linked, imported by its style elements, against
+// its base) are fetched before it is built, so it is built once with them;
+// a sheet whose media does not hold is never fetched. A sheet slower than
+// the wait leaves the page shown without it (the page before stays until
+// then) and parses it again when it comes.
+TEST(WebView, StyleSheetsAreFetchedBeforeThePageIsBuilt) {
+    std::atomic<bool> asked{false}, release{false};  // before the server, which its handler uses
+    core::RunLoop* loop = core::RunLoop::current();
+    WebScreen s;
+    s.serve("/styled", R"(<html><head><base href="/css/"><link rel="stylesheet" href="a.css">
+        <link rel="stylesheet" media="print" href="print.css"><style>@import "b.css";</style></head>
+        <body><p class="a">a</p><p class="b">b</p><p>shown</p></body></html>)");
+    s.serve("/slow", R"(<link rel="stylesheet" href="/css/slow.css"><p class="slow">late</p>)");
+    auto sheet = [&s](const std::string& path, std::string css) {
+        s.server->Get(path, [&s, path, css](const httplib::Request&, httplib::Response& res) {
+            ++s.hits[path];
+            res.set_content(css, "text/css");
+        });
+    };
+    sheet("/css/a.css", ".a { display: none }");
+    sheet("/css/b.css", ".b { display: none }");
+    sheet("/css/print.css", "p { display: none }");
+    s.server->Get("/css/slow.css", [&](const httplib::Request&, httplib::Response& res) {
+        asked = true;
+        loop->wake();
+        for (int i = 0; i < 2000 && !release; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        res.set_content(".slow { display: none }", "text/css");
+    });
+    s.server.start();
+    s.load("/styled");
+    EXPECT_EQ(s.web->dumpPage(), "| p \"shown\"\n");
+    EXPECT_EQ(s.web->pageWork().parses, 1u);
+    EXPECT_EQ(s.web->pageWork().layouts, 1u);
+    EXPECT_EQ(s.hits["/css/print.css"], 0);
+
+    s.web->loadRequest(requestTo(s.url("/slow")));
+    ASSERT_TRUE(core::RunLoop::current()->runUntil([&] { return asked.load(); }, 10));
+    s.ui.clock().advance(WebView::kStyleSheetWait - 0.5);
+    core::testing::runWhatIsDue();
+    EXPECT_EQ(s.web->url(), s.url("/styled")) << "the page before stays while the sheet comes";
+    s.ui.clock().advance(0.5);
+    core::testing::runWhatIsDue();
+    EXPECT_EQ(s.web->url(), s.url("/slow"));
+    EXPECT_EQ(s.web->dumpPage(), "| p \"late\"\n") << "shown without the late sheet";
+    EXPECT_TRUE(s.web->isLoading());
+    release = true;
+    ASSERT_TRUE(s.settle());
+    EXPECT_EQ(s.web->dumpPage(), "") << "parsed again with it";
+    EXPECT_EQ(s.web->pageWork().parses, 3u);
 }
 
 // A flat square PNG of `side` pixels in `colour` (RGBA).
