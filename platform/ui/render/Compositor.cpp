@@ -89,6 +89,7 @@ struct Compositor::Store {
     int textureWidth = 0, textureHeight = 0;
     float scale = 0;
     gfx::Size size{};
+    int pixelWidth = 0, pixelHeight = 0;  // as last drawn (0: never)
     bool stale = true;
     bool opaque = false;  // every pixel's alpha is 255 (drawn without blending)
     uint64_t seen = 0;
@@ -352,7 +353,7 @@ void Compositor::rasterTree(View* root, bool evenIfHidden) {
             Store& s = storeFor(v);
             s.seen = generation_;
             if (pw <= 0 || ph <= 0) continue;
-            const bool resized = !s.bitmap || s.size != size || s.scale != scale_;
+            const bool resized = s.pixelWidth == 0 || s.size != size || s.scale != scale_;
             if (!resized && !s.stale && !v->needsDisplay()) continue;
             rasterInto(s, v, size, pw, ph, false);
         }
@@ -361,28 +362,45 @@ void Compositor::rasterTree(View* root, bool evenIfHidden) {
 
 void Compositor::rasterInto(Store& s, View* v, gfx::Size size, int pw, int ph, bool findOpacity) {
     s.opaque = false;
-    if (!s.bitmap || s.bitmap->width() != pw || s.bitmap->height() != ph)
-        s.bitmap = gfx::BitmapContext::create(nullptr, pw, ph, 8, pw * 4, gfx::ColorSpace::RGB,
+    // A large store is drawn a band at a time into one bitmap a band tall,
+    // each band uploaded as it is drawn, and the bitmap let go afterwards:
+    // its pixels are then held once (in the texture), never twice.
+    const size_t rowBytes = size_t(pw) * 4;
+    int bandRows = ph;
+    if (!findOpacity && rowBytes * size_t(ph) > kBandedStoreBytes) {
+        const size_t bands = (rowBytes * size_t(ph) + kStoreBandBytes - 1) / kStoreBandBytes;
+        bandRows = int((size_t(ph) + bands - 1) / bands);
+    }
+    if (!s.bitmap || s.bitmap->width() != pw || s.bitmap->height() != bandRows)
+        s.bitmap = gfx::BitmapContext::create(nullptr, pw, bandRows, 8, pw * 4, gfx::ColorSpace::RGB,
                                               gfx::AlphaInfo::PremultipliedLast);
     if (!s.bitmap) return;
-    if (!v->isOpaque()) std::fill_n(s.bitmap->data(), size_t(pw) * ph * 4, uint8_t(0));
     s.size = size;
     s.scale = scale_;
     gfx::BitmapContext* c = s.bitmap.get();
-    c->saveGState();
-    // Points, y down, origin top left.
-    c->translateCTM(0, float(ph));
-    c->scaleCTM(scale_, -scale_);
     const gfx::Point origin = v->presentation().bounds.origin;
-    c->translateCTM(-origin.x, -origin.y);
-    gfx::pushContext(c);
-    v->drawRect(gfx::Rect{origin, size});
+    for (int top = 0; top < ph; top += bandRows) {
+        top = std::min(top, ph - bandRows);  // the last band ends at the store's foot
+        if (!v->isOpaque()) std::fill_n(c->data(), size_t(pw) * bandRows * 4, uint8_t(0));
+        c->saveGState();
+        // Points, y down, origin top left; the band's first row at the bitmap's top.
+        c->translateCTM(0, float(bandRows + top));
+        c->scaleCTM(scale_, -scale_);
+        c->translateCTM(-origin.x, -origin.y);
+        gfx::pushContext(c);
+        v->drawRect(bandRows == ph ? gfx::Rect{origin, size}
+                                   : gfx::Rect{{origin.x, origin.y + float(top) / scale_},
+                                               {size.width, float(bandRows) / scale_}});
+        gfx::popContext();
+        c->restoreGState();
+        renderer_->uploadStore(&s.texture, &s.textureWidth, &s.textureHeight, *c, top, ph);
+    }
     v->clearNeedsDisplay();
-    gfx::popContext();
-    c->restoreGState();
     s.stale = false;
     s.opaque = findOpacity && everyPixelOpaque(*c);
-    renderer_->uploadStore(&s.texture, &s.textureWidth, &s.textureHeight, *c);
+    s.pixelWidth = pw;
+    s.pixelHeight = ph;
+    if (bandRows < ph) s.bitmap.reset();
 }
 
 std::optional<Compositor::SharedKey> Compositor::sharedKeyOf(const View& view, int pw, int ph) const {
@@ -683,8 +701,8 @@ void Compositor::drawBackingStore(View* view, const gfx::AffineTransform& m, flo
     // the store's (a size animation).
     const Store& s = *store;
     list_.addQuad(snapped, bounds,
-                  gfx::makeRect(0, 0, s.size.width * s.scale / float(s.bitmap->width()),
-                                s.size.height * s.scale / float(s.bitmap->height())),
+                  gfx::makeRect(0, 0, s.size.width * s.scale / float(s.pixelWidth),
+                                s.size.height * s.scale / float(s.pixelHeight)),
                   c);
 }
 

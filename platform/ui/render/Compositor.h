@@ -160,7 +160,8 @@ private:
     // The store `view` shows: its shared one or its own; null before it is rastered.
     const Store* storeShownBy(View* view) const;
     // Draws `view` into `s` at the model's `size` (pw × ph pixels) and
-    // uploads it; with `findOpacity`, notes whether every pixel is opaque.
+    // uploads it (in bands past kBandedStoreBytes, unless `findOpacity`);
+    // with `findOpacity`, notes whether every pixel is opaque.
     void rasterInto(Store& s, View* view, gfx::Size size, int pw, int ph, bool findOpacity);
     void rasterStores();
     // The stores of `root`'s tree (and of `root` itself when hidden, if asked).
@@ -192,6 +193,10 @@ private:
     // next view of the same size: a table's reused cells come back without
     // allocating. At most kSpareStores; not counted by backingStoreCount().
     static constexpr size_t kSpareStores = 16;
+    // Stores of more bytes than this are drawn and uploaded in bands of at
+    // most kStoreBandBytes, and keep no bitmap (nor become spares).
+    static constexpr size_t kBandedStoreBytes = size_t(16) << 20;
+    static constexpr size_t kStoreBandBytes = size_t(8) << 20;
     std::vector<Stores::node_type> spareStores_;
     std::map<SharedKey, std::unique_ptr<Store>> sharedStores_;
     uint64_t generation_ = 0;

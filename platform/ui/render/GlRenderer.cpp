@@ -108,7 +108,8 @@ void GlRenderer::dropDeadImages() {
 }
 
 void GlRenderer::uploadStore(uint32_t* texture, int* textureWidth, int* textureHeight,
-                             const gfx::BitmapContext& store) {
+                             const gfx::BitmapContext& store, int top, int height) {
+    height = std::max(height, store.height());
     if (!*texture) {
         *texture = makeTexture(false);
         *textureWidth = *textureHeight = 0;
@@ -125,14 +126,19 @@ void GlRenderer::uploadStore(uint32_t* texture, int* textureWidth, int* textureH
                         scratch_.data() + size_t(y) * store.width() * 4);
         pixels = scratch_.data();
     }
-    if (*textureWidth == store.width() && *textureHeight == store.height()) {
-        glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, store.width(), store.height(), GL_RGBA, GL_UNSIGNED_BYTE,
+    const bool whole = top == 0 && height == store.height();
+    if (*textureWidth == store.width() && *textureHeight == height) {
+        glTexSubImage2D(GL_TEXTURE_2D, 0, 0, top, store.width(), store.height(), GL_RGBA, GL_UNSIGNED_BYTE,
                         pixels);
     } else {
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, store.width(), store.height(), 0, GL_RGBA, GL_UNSIGNED_BYTE,
-                     pixels);
+        // A band's texture is made empty first, then filled band by band.
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, store.width(), height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                     whole ? pixels : nullptr);
+        if (!whole)
+            glTexSubImage2D(GL_TEXTURE_2D, 0, 0, top, store.width(), store.height(), GL_RGBA,
+                            GL_UNSIGNED_BYTE, pixels);
         *textureWidth = store.width();
-        *textureHeight = store.height();
+        *textureHeight = height;
     }
     markChanged(*texture);
 }

@@ -59,9 +59,11 @@ public:
     size_t imageTextureCount() const { return images_.size(); }
 
     // Uploads a premultiplied RGBA backing store into `*texture` (made when
-    // 0; re-specified when the size changed, else updated in place).
+    // 0; re-specified when the size changed, else updated in place). With
+    // `height` (above the store's own), `store` is a band of a texture
+    // `height` rows tall: its rows go to rows `top` onwards.
     void uploadStore(uint32_t* texture, int* textureWidth, int* textureHeight,
-                     const gfx::BitmapContext& store);
+                     const gfx::BitmapContext& store, int top = 0, int height = 0);
     void deleteTexture(uint32_t texture);
 
     // The textures whose pixels changed (made, uploaded, or marked by
