@@ -167,11 +167,17 @@ const std::string& deepImportsHtml() {
 LocalHttpServer& server() {
     static auto* s = [] {
         auto* server = new LocalHttpServer;  // lives for the process
-        auto serve = [server](const std::string& path, std::string body, const std::string& type) {
-            (*server)->Get(path,
-                           [body = std::move(body), type](const httplib::Request&, httplib::Response& res) {
-                               res.set_content(body, type);
-                           });
+        // As they are, never compressed by the server: its compression (some
+        // 100 ms for the real page at the server library's level) is not the
+        // view's work, and a real server sends such pages compressed ahead.
+        auto serve = [server](const std::string& path, std::string text, const std::string& type) {
+            auto body = std::make_shared<const std::string>(std::move(text));
+            (*server)->Get(path, [body, type](const httplib::Request&, httplib::Response& res) {
+                res.set_content_provider(body->size(), type,
+                                         [body](size_t offset, size_t length, httplib::DataSink& sink) {
+                                             return sink.write(body->data() + offset, length);
+                                         });
+            });
         };
         serve("/real/page", realPageHtml(), "text/html; charset=utf-8");
         serve(kRealSheetPath, realSheet(), "text/css");
@@ -185,6 +191,7 @@ LocalHttpServer& server() {
         serve("/many/page", many + "</body></html>", "text/html");
         const std::string huge = hugeFlatPng();
         for (int i = 0; i < 64; ++i) serve("/many/p" + std::to_string(i) + ".png", huge, "image/png");
+        serve("/warm", "<p>A small page first</p>", "text/html");
         serve("/vast/page",
               "<body style=\"margin:0\"><div "
               "style=\"width:16000px;height:9000px;background:#0a0\">vast</div></body>",
@@ -266,30 +273,38 @@ Load loadAndCompose(const std::string& path) {
 }
 
 // One benchmark: loads `path` per iteration, with the figures as counters.
+// The memory figures come from one more load before the timed ones, with the
+// allocator's free memory given back to the system before it (the timed
+// loads reuse what the allocator keeps, as a running game's loads do, and
+// do not pay for faulting it in again).
 void loadPage(benchmark::State& state, const std::string& path) {
     server();
-    double peak = 0, rise = 0, layoutsPerFrame = 0;
+    static const bool warm = [] {  // the GL stage's and the fonts' set-up, once a process
+        return loadAndCompose("/warm").failure.empty();
+    }();
+    if (!warm) {
+        state.SkipWithError("a small page did not load");
+        return;
+    }
+    resetPeakMemory();
+    const double before = residentMB("VmRSS:");
+    loadAndCompose(path);
+    const double peak = residentMB("VmHWM:");
+    double layoutsPerFrame = 0;
     Load last;
     for (auto _ : state) {
-        state.PauseTiming();
-        resetPeakMemory();
-        const double before = residentMB("VmRSS:");
-        state.ResumeTiming();
         last = loadAndCompose(path);
         state.PauseTiming();
         if (!last.failure.empty()) {
             state.SkipWithError(last.failure.c_str());
             return;
         }
-        const double high = residentMB("VmHWM:");
-        peak = std::max(peak, high);
-        rise = std::max(rise, high - before);
         const double frames = std::max(1.0, last.seconds * 60);
         layoutsPerFrame = std::max(layoutsPerFrame, double(last.work.layouts) / frames);
         state.ResumeTiming();
     }
     state.counters["peak_MB"] = peak;
-    state.counters["rise_MB"] = rise;
+    state.counters["rise_MB"] = peak - before;
     state.counters["parses"] = double(last.work.parses);
     state.counters["layouts"] = double(last.work.layouts);
     state.counters["layouts/frame"] = layoutsPerFrame;
