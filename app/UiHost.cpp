@@ -36,11 +36,36 @@ void UiHost::onEnter() {
     useSamplePictures();
     EAGLView* view = CCDirector::sharedDirector()->openGLView();
     if (ui::Window* window = view ? view->window() : nullptr) build_(*this, window);
+    if (!reported_.empty()) core::log("ui-form: ready for typing");
+}
+
+namespace {
+
+void logText(const ui::TextField& field) {
+    if (!field.isSecureTextEntry()) core::log("ui-form: Name \"%s\"", field.text().c_str());
+}
+
+}  // namespace
+
+void UiHost::reportsTextOf(ui::TextField* field) {
+    reported_.emplace_back(field);
+    field->addTarget(this, CORE_SELECTOR(UiHost, reportedFieldBegan), ui::ControlEvent::EditingDidBegin);
+    field->addTarget(this, CORE_SELECTOR(UiHost, reportedFieldChanged), ui::ControlEvent::EditingChanged);
+}
+
+void UiHost::reportedFieldBegan(core::Object*) {
+    core::log("ui-form: Name focused");
+}
+
+void UiHost::reportedFieldChanged(core::Object* sender) {
+    if (auto* field = dynamic_cast<ui::TextField*>(sender)) logText(*field);
 }
 
 void UiHost::onExit() {
-    for (auto& field : reported_)
-        if (!field->isSecureTextEntry()) core::log("ui-form: Name \"%s\"", field->text().c_str());
+    for (auto& field : reported_) {
+        field->removeTarget(this, "", ui::ControlEvent::EditingDidBegin | ui::ControlEvent::EditingChanged);
+        logText(*field);
+    }
     reported_.clear();
     if (timer_) timer_->invalidate();
     timer_ = nullptr;

@@ -34,9 +34,12 @@ public:
     void shows(ui::View* view) { shown_.emplace_back(view); }
     // Keeps `object` (a controller) until the scene ends.
     void keeps(core::Object* object) { kept_.emplace_back(object); }
-    // Logs the field's text when the scene ends ("ui-form: Name \"…\""): CI
-    // types into the window and reads it back.
-    void reportsTextOf(ui::TextField* field) { reported_.emplace_back(field); }
+    // Logs what happens to the field, so that CI, typing into the window,
+    // waits for each answer before its next step: "ui-form: ready for
+    // typing" once the scene is shown, "ui-form: Name focused" when it
+    // begins editing, and its text ("ui-form: Name \"…\"", not for secure
+    // entry) after every change and when the scene ends.
+    void reportsTextOf(ui::TextField* field);
     // A repeating timer that stops with the scene.
     void repeat(double interval, core::Timer::Callback callback);
     // Runs `done` when the scene ends, after the views are gone.
@@ -46,6 +49,9 @@ protected:
     UiHost() = default;
 
 private:
+    void reportedFieldBegan(core::Object* sender);
+    void reportedFieldChanged(core::Object* sender);
+
     Build build_;
     std::vector<core::Ref<ui::View>> shown_;
     std::vector<core::Ref<core::Object>> kept_;

@@ -18,7 +18,9 @@ xvfb-run -a ./play.sh --frames 30 --screenshot build/xvfb.png 2>&1 | tee build/x
 grep -q "frames in a window" build/xvfb.log || { echo "CI: the game did not play in a window under Xvfb" >&2; exit 1; }
 "$pngcheck" build/xvfb.png || { echo "CI: the Xvfb screenshot is missing or flat" >&2; exit 1; }
 
-# Keys typed into the real window reach a text field.
+# Keys typed into the real window reach a text field (each step once the
+# window has answered the one before; the script fails, naming the step,
+# when one is not answered).
 xvfb-run -a scripts/ci/type-into-window.sh "$app" typed 2>&1 | tee build/xdotool.log
 grep -q 'ui-form: Name "typed"' build/xdotool.log || { echo "CI: typed keys did not reach the text field" >&2; exit 1; }
 
