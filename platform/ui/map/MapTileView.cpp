@@ -95,7 +95,7 @@ void MapTileView::drawRect(const gfx::Rect&) {
         square.emplace(*lines_, projection_, double(column_) * kSize, double(row_) * kSize, kSize);
         const gfx::AffineTransform& m = c->ctm();
         c->setFillColor(MapColors::kLand);
-        square->fillLand(*c, std::sqrt(std::fabs(double(m.a) * m.d - double(m.b) * m.c)));
+        square->fillLand(*c, std::sqrt(std::fabs(double(m.a) * m.d - double(m.b) * m.c)), fillScratch_);
     }
     drawGrid();
     if (square) drawLines(*square);

@@ -15,12 +15,12 @@
 #include "platform/core/Ref.h"
 #include "platform/gfx/Color.h"
 #include "platform/ui/map/MapGeometry.h"
+#include "platform/ui/map/ShorelineTile.h"
 #include "platform/ui/views/View.h"
 
 namespace ui {
 
 class ShorelineSet;
-class ShorelineTile;
 
 // The map's colours.
 namespace MapColors {
@@ -64,6 +64,7 @@ private:
 
     MapProjection projection_;
     const ShorelineSet* lines_ = nullptr;
+    ShorelineTile::Scratch fillScratch_;  // kept across redraws
     double gridStep_ = 0;
     int column_ = 0;
     int row_ = 0;

@@ -29,6 +29,8 @@ ShorelineTile::ShorelineTile(const ShorelineSet& set, const MapProjection& proje
     const int firstRow = std::max(0, int(std::floor((90 - north) / side)));
     const int lastRow = std::min(set.binsDown() - 1, int(std::floor((90 - south) / side)));
     const auto firstCopy = int(std::floor(west / side)), lastCopy = int(std::floor(east / side));
+    if (firstRow <= lastRow && firstCopy <= lastCopy)
+        bins_.reserve(size_t(lastRow - firstRow + 1) * size_t(lastCopy - firstCopy + 1));
     for (int row = firstRow; row <= lastRow; ++row)
         for (int copy = firstCopy; copy <= lastCopy; ++copy) {
             Bin bin;
@@ -43,15 +45,15 @@ ShorelineTile::ShorelineTile(const ShorelineSet& set, const MapProjection& proje
         }
 }
 
-void ShorelineTile::fillLand(gfx::BitmapContext& context, double pixelsPerPoint) const {
+void ShorelineTile::fillLand(gfx::BitmapContext& context, double pixelsPerPoint, Scratch& scratch) const {
     if (!(pixelsPerPoint > 0)) return;
-    std::vector<Crossing> crossings;
-    std::vector<double> westEnds;
-    for (const Bin& bin : bins_) fillBin(context, pixelsPerPoint, bin, crossings, westEnds);
+    for (const Bin& bin : bins_) fillBin(context, pixelsPerPoint, bin, scratch);
 }
 
 void ShorelineTile::fillBin(gfx::BitmapContext& context, double pixelsPerPoint, const Bin& bin,
-                            std::vector<Crossing>& crossings, std::vector<double>& westEnds) const {
+                            Scratch& scratch) const {
+    std::vector<Crossing>& crossings = scratch.crossings;
+    std::vector<double>& westEnds = scratch.westEnds;
     const double far = ShorelineSet::kOffsetUnits;
     const double left = std::max(0.0, bin.x), right = std::min(size_, bin.x + far * bin.unitX);
     const double top = std::max(0.0, bin.y + far * bin.unitY), bottom = std::min(size_, bin.y);

@@ -53,12 +53,7 @@ public:
     // beyond the poles.
     const std::vector<Bin>& bins() const { return bins_; }
 
-    // Fills the land of the square in `context`'s fill colour, through its
-    // current transform; `pixelsPerPoint` is that transform's scale (a row
-    // of pixels is 1 / pixelsPerPoint points high).
-    void fillLand(gfx::BitmapContext& context, double pixelsPerPoint) const;
-
-private:
+    // Where a row of pixels crosses a coast line.
     struct Crossing {
         int row;
         double x;
@@ -66,8 +61,20 @@ private:
             return row != other.row ? row < other.row : x < other.x;
         }
     };
-    void fillBin(gfx::BitmapContext& context, double pixelsPerPoint, const Bin& bin,
-                 std::vector<Crossing>& crossings, std::vector<double>& westEnds) const;
+    // The lists a fill works in: kept by the caller across fills, so that
+    // once grown they allocate nothing.
+    struct Scratch {
+        std::vector<Crossing> crossings;
+        std::vector<double> westEnds;  // where coast lines end on a bin's west edge
+    };
+
+    // Fills the land of the square in `context`'s fill colour, through its
+    // current transform; `pixelsPerPoint` is that transform's scale (a row
+    // of pixels is 1 / pixelsPerPoint points high).
+    void fillLand(gfx::BitmapContext& context, double pixelsPerPoint, Scratch& scratch) const;
+
+private:
+    void fillBin(gfx::BitmapContext& context, double pixelsPerPoint, const Bin& bin, Scratch& scratch) const;
 
     const ShorelineSet& set_;
     double size_;
