@@ -245,6 +245,13 @@ size_t PageResources::ready(Kind kind) const {
     return n;
 }
 
+size_t PageResources::loadsPending(Kind kind) const {
+    size_t n = 0;
+    for (const auto& [url, e] : entries_)
+        if (e.kind == kind && (e.state == State::Wanted || e.state == State::Loading)) ++n;
+    return n;
+}
+
 size_t PageResources::pending(Kind kind) const {
     size_t n = 0;
     for (const auto& [url, e] : entries_)

@@ -100,6 +100,8 @@ public:
     // under way too.
     size_t pending(Kind kind) const;
     size_t pending() const { return pending(Kind::Image) + pending(Kind::StyleSheet); }
+    // Loads of that kind under way or not started yet (decodes not counted).
+    size_t loadsPending(Kind kind) const;
     // Resources of that kind that arrived whole.
     size_t ready(Kind kind) const;
 

@@ -9,8 +9,10 @@
 #include <algorithm>
 #include <cctype>
 #include <exception>
+#include <iterator>
 #include <set>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -344,9 +346,10 @@ const std::vector<std::string>& WebDocument::styleSheetUrls() const {
 namespace {
 
 void formElementsInOrder(const litehtml::element::ptr& el, std::vector<litehtml::element::ptr>& out) {
-    const std::string tag = asciiLowercase(tagOf(el));
-    if (tag == "form" || tag == "input" || tag == "textarea" || tag == "button" || tag == "label" ||
-        tag == "select")
+    static constexpr std::string_view kTags[] = {"form", "input", "textarea", "button", "label", "select"};
+    const std::string_view tag = tagOf(el);
+    if (std::any_of(std::begin(kTags), std::end(kTags),
+                    [&](std::string_view t) { return equalsIgnoringAsciiCase(tag, t); }))
         out.push_back(el);
     for (size_t i = 0; i < el->get_children_count(); ++i) formElementsInOrder(el->get_child(int(i)), out);
 }

@@ -462,17 +462,20 @@ void WebView::shownPageResourceArrived(PageResources::Arrival what, const std::s
             break;
     }
     if (resources_->pending() > 0) {
-        scheduleArrivals();
+        scheduleArrivals(kArrivalInterval);
         return;
     }
     applyArrivals();
     finishIfComplete();
 }
 
-void WebView::scheduleArrivals() {
-    if (arrivals_) return;
-    const double due = lastArrivalUpdate_ < 0 ? 0 : lastArrivalUpdate_ + kArrivalInterval - core::clockNow();
-    arrivals_ = core::RunLoop::current()->postAfter(std::max(0.0, due), [this] {
+void WebView::scheduleArrivals(double interval) {
+    const double now = core::clockNow();
+    const double due = lastArrivalUpdate_ < 0 ? now : std::max(now, lastArrivalUpdate_ + interval);
+    if (arrivals_ && arrivalsDue_ <= due) return;
+    if (arrivals_) arrivals_->invalidate();  // an earlier update replaces a later one
+    arrivalsDue_ = due;
+    arrivals_ = core::RunLoop::current()->postAfter(due - now, [this] {
         arrivals_.reset();
         const auto self = core::keepAlive(this);
         applyArrivals();
@@ -491,19 +494,28 @@ void WebView::applyArrivals() {
     arrivals_.reset();
     if (!document_) return;
     if (arrivalsNeedParse_) {
-        arrivalsNeedParse_ = arrivalsNeedLayout_ = false;
+        arrivalsNeedParse_ = arrivalsNeedLayout_ = arrivalsNeedPictures_ = false;
         std::string refusal;
         if (!rebuildDocument(&refusal))
             core::log("WebView: the page with its style sheets: %s", refusal.c_str());
     } else if (arrivalsNeedLayout_) {
-        arrivalsNeedLayout_ = false;
+        arrivalsNeedLayout_ = arrivalsNeedPictures_ = false;  // the layout measures them
         layoutPage();
     } else {
-        if (arrivalsNeedPictures_) askForPictures();
+        // The pass that finds the arrived pictures' sizes walks the whole
+        // page: while files still come it runs at most every
+        // kPictureMeasureInterval, and at once after the last.
+        const double sinceMeasure = core::clockNow() - lastPictureMeasure_;
+        if (arrivalsNeedPictures_ && (resources_->loadsPending(WebResources::Kind::Image) == 0 ||
+                                      sinceMeasure >= kPictureMeasureInterval)) {
+            askForPictures();
+            arrivalsNeedPictures_ = false;
+        }
         if (arrivalsNeedDisplay_) page_->setNeedsDisplay();
     }
-    arrivalsNeedPictures_ = arrivalsNeedDisplay_ = false;
+    arrivalsNeedDisplay_ = false;
     lastArrivalUpdate_ = core::clockNow();
+    if (arrivalsNeedPictures_) scheduleArrivals(kPictureMeasureInterval);
 }
 
 void WebView::finishIfComplete() {
@@ -560,12 +572,16 @@ void WebView::layoutPage() {
 
 void WebView::askForPictures() {
     // Pictures are decoded at the size the store draws them, once the
-    // page's style sheets (which size them) are in.
+    // page's style sheets (which size them) are in. The pass over the page
+    // is skipped while no picture's file is in (it would tell nothing).
     const float zoom = page_->zoom();
     const gfx::Size shown = page_->frame().size;
-    if (document_ && resources_->pending(WebResources::Kind::StyleSheet) == 0)
+    if (document_ && resources_->pending(WebResources::Kind::StyleSheet) == 0 &&
+        resources_->ready(WebResources::Kind::Image) > 0) {
+        lastPictureMeasure_ = core::clockNow();
         document_->askForPictures(gfx::Rect{{0, 0}, {shown.width / zoom, shown.height / zoom}},
                                   zoom * std::max(1.0f, ui::Screen::mainScreen().scale()));
+    }
     resources_->startWanted();
 }
 

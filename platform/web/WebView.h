@@ -210,6 +210,10 @@ public:
     };
     PageWork pageWork() const;
     static constexpr double kArrivalInterval = 1.0 / 60;
+    // While a page's picture files still come, the pass over the page that
+    // finds the sizes its arrived pictures are drawn at (to decode them) runs
+    // at most this often; once the last file is in, at once.
+    static constexpr double kPictureMeasureInterval = 0.25;
 
 protected:
     WebView();
@@ -272,7 +276,8 @@ private:
     void askForPictures();
     // Lays out or parses again for what arrived since the last time.
     void applyArrivals();
-    void scheduleArrivals();
+    // Applies the arrivals `interval` seconds after the last time (at once when longer ago).
+    void scheduleArrivals(double interval);
     void cancelArrivals();
     void finishIfComplete();
     void linkTapped(gfx::Point pagePoint);
@@ -307,8 +312,10 @@ private:
     bool arrivalsNeedPictures_ = false;  // a picture's size arrived that no layout reads
     bool arrivalsNeedDisplay_ = false;
     size_t pictureBudget_ = PageResources::kPictureBudgetPixels;
-    core::Ref<core::Timer> arrivals_;  // the next gathered update
-    double lastArrivalUpdate_ = -1;    // core::clockNow() of the last one
+    core::Ref<core::Timer> arrivals_;   // the next gathered update
+    double arrivalsDue_ = 0;            // core::clockNow() the next one is due at
+    double lastArrivalUpdate_ = -1;     // core::clockNow() of the last one
+    double lastPictureMeasure_ = -1e9;  // core::clockNow() of the last pass measuring pictures
     PageWork work_;
 };
 
