@@ -22,6 +22,9 @@
 //       EXPECT_EQ(rowTexts()[0], "Bo | IM Conversation");
 //   }
 //
+// The stage's log check holds: a line the page logs fails the test unless
+// the test declared it, expectLog("not found") (dashboardtesting::DashboardStage).
+//
 // Tear-down takes the stack down, then the client and its registrations.
 // Main thread only.
 #include <memory>
@@ -36,7 +39,11 @@
 #include "online/dashboard/frame/OFFramedNavigationController.h"
 #include "online/dashboard/loader/OFControllerLoader.h"
 #include "online/dashboard/testing/DashboardStage.h"
+#include "online/messaging/OFConversationService.h"
 #include "online/pages/OFPages.h"
+#include "online/services/community/OFAbuseReporter.h"
+#include "online/services/social/OFFriendsService.h"
+#include "online/services/social/OFProfileService.h"
 #include "platform/core/Bundle.h"
 #include "platform/core/testing/BuildAssets.h"
 #include "platform/ui/layout/ClassRegistry.h"
@@ -65,6 +72,20 @@ protected:
         OFControllerLoader::reset();
         core::Bundle::setMainBundle(nullptr);
         LoggedInClient::TearDown();
+    }
+
+    // Makes S the running one unless one runs already (a suite's own stays).
+    template <class S>
+    void keepRunning() {
+        if (!OFClientServices::get<S>()) registerRunning(S::make(parts()));
+    }
+    // The services the player's profile page asks, for tests whose page
+    // opens a profile: the game has them running.
+    void runProfileServices() {
+        keepRunning<OFProfileService>();
+        keepRunning<OFFriendsService>();
+        keepRunning<messaging::OFConversationService>();
+        keepRunning<OFAbuseReportService>();
     }
 
     // The driver's screen (a large-screen suite answers largeScreen()).
@@ -98,6 +119,8 @@ protected:
         return written;
     }
     dashboardtesting::DashboardStage& stage() { return *m_stage; }
+    // Declares a log line (a substring of it) the test causes.
+    void expectLog(std::string text) { m_stage->expectLog(std::move(text)); }
 
 private:
     // The stage's stack (made by its first show) as the dashboard's active one.

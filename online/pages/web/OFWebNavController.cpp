@@ -213,7 +213,6 @@ void OFWebNavController::mapAction(const std::string& name, Action action) {
 }
 
 void OFWebNavController::performAction(const std::string& url) {
-    core::log("Performing action: %s", url.c_str());
     const auto found = m_actionMap.find(OFWebLinks::urlPath(url));
     if (found == m_actionMap.end()) {
         core::log("Unhandled action! %s", url.c_str());

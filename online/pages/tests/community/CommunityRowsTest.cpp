@@ -97,6 +97,7 @@ TEST_F(CommunityRows, APostGrowsWithItsBodyFromItsLeastHeight) {
 }
 
 TEST_F(CommunityRows, TheChatPagesMessageBarShowsUnderTheFrameWithoutTheSlide) {
+    registerRunning(messaging::OFChatMessageService::make(parts()));
     core::Ref<ui::ViewController> root = ui::ViewController::viewController();
     root->setView(ui::View::viewWithFrame(gfx::makeRect(0, 0, 320, 400)).get());
     show(root.get());

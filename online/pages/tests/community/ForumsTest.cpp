@@ -15,7 +15,6 @@
 #include "online/pages/community/OFPostNewMessage.h"
 #include "online/pages/social/OFProfileController.h"
 #include "online/pages/tests/community/CommunityStage.h"
-#include "online/services/social/OFProfileService.h"
 #include "platform/ui/navigation/NavigationItem.h"
 #include "platform/ui/tables/TableView.h"
 
@@ -43,6 +42,7 @@ protected:
 
 TEST_F(Forums, TheTopicListShowsTheGamesTopicsAndTheChatEntryOpensTheGlobalRooms) {
     registerRunning(messaging::OFChatRoomDefinitionService::make(parts()));
+    registerRunning(messaging::OFChatMessageService::make(parts()));
     core::Ref<ui::ViewController> page = show("ForumTopicList");
     ASSERT_TRUE(waitLoaded());
     EXPECT_EQ(page->title(), "Forums & Chat");
@@ -141,7 +141,7 @@ TEST_F(Forums, TheSubscriptionButtonAddsAndRemovesTheThreadAndAFailureChangesNot
 }
 
 TEST_F(Forums, APostsAuthorOpensTheProfileToldThePostAndTheThread) {
-    registerRunning(OFProfileService::make(parts()));
+    runProfileServices();
     OFForumThreadViewController* page = openWelcomeThread();
     ASSERT_NE(page, nullptr);
     tapRow(1);

@@ -8,17 +8,22 @@
 // tab's root in the tabbed dashboard it follows the badge counts.
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include "online/client/front/ZaruZudiv.h"
 #include "online/client/front/ZaruZudivKeys.h"
 #include "online/client/front/ZaruZudivNotifications.h"
 #include "online/dashboard/frame/OFTabbedDashboardController.h"
 #include "online/dashboard/loader/OFPageContext.h"
+#include "online/messaging/OFForumService.h"
 #include "online/pages/community/OFForumListControllers.h"
 #include "online/pages/game/OFFanClubController.h"
 #include "online/pages/game/OFGameProfileController.h"
 #include "online/pages/game/OFLeaderboardController.h"
 #include "online/pages/testing/PageStage.h"
+#include "online/services/challenges/OFChallengeService.h"
 #include "online/services/social/OFClientApplicationService.h"
+#include "online/services/store/OFOfflineService.h"
 #include "platform/core/UserDefaults.h"
 #include "platform/ui/alerts/AlertView.h"
 #include "platform/ui/alerts/ModalSheet.h"
@@ -45,6 +50,18 @@ protected:
         ZaruZudiv::setUserText(ZaruZudivKeys::kClientApplicationId, std::nullopt);
         OFGameProfileController::setOnlineQuery(nullptr);
         PageStage::TearDown();
+        m_store = nullptr;
+    }
+    // The services of the pages the buttons open, running as in the game:
+    // the store's leaderboards, the challenges, the friends and the forums.
+    void runButtonPagesServices() {
+        m_store = std::make_unique<OFOfflineService>(
+            m_neutralContext, OFOfflineService::Options{(m_folder / "ruzez_offline").string(), "1.0.0", ""});
+        m_store->attach(*m_provider, m_front);
+        m_store->setRegistered(true);
+        keepRunning<OFChallengeService>();
+        keepRunning<OFFriendsService>();
+        keepRunning<messaging::OFForumService>();
     }
     // The page by its name, online or not, shown on the stage, asking the
     // fixture's client context (a new one each test) about its notices.
@@ -86,6 +103,8 @@ protected:
         const std::vector<ui::ModalSheet*> sheets = ui::ModalSheet::sheets();
         return sheets.empty() ? nullptr : dynamic_cast<ui::AlertView*>(sheets.back());
     }
+
+    std::unique_ptr<OFOfflineService> m_store;
 };
 
 TEST_F(GameProfile, TheButtonsFollowTheGamesProfileRecord) {
@@ -145,6 +164,7 @@ TEST_F(GameProfile, OfflineOnlyTheLocalStoresFeaturesStayAndNothingLeftIsSaid) {
 }
 
 TEST_F(GameProfile, ButtonsOpenTheirPagesByNameAndTheForumWarningShowsOnce) {
+    runButtonPagesServices();
     OFGameProfileController* page = shownWithRecord();
     ASSERT_NE(page, nullptr);
     ui::NavigationController* stack = page->navigationController();
@@ -199,6 +219,7 @@ TEST_F(GameProfile, ButtonsOpenTheirPagesByNameAndTheForumWarningShowsOnce) {
 // Each page a button opens names itself in the bar, and its back button
 // names the game; a record without a name titles the page with its short name.
 TEST_F(GameProfile, ThePagesItsButtonsOpenNameThemselvesAndGoBackToTheGame) {
+    runButtonPagesServices();
     OFGameProfileController* page = shownWithRecord();
     ASSERT_NE(page, nullptr);
     ui::NavigationController* stack = page->navigationController();

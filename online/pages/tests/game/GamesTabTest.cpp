@@ -138,6 +138,10 @@ TEST_F(GamesTab, RowsOpenNewsCategoriesFriendImportAndGames) {
     auto* index = dynamic_cast<OFPlayedGameController*>(stage().page());
     ASSERT_NE(index, nullptr);
 
+    // The stage runs no client for the pages the rows push: the news item and
+    // the game's description first show the offline page.
+    expectLog("no client or no server to ask for game_discovery_news_items/301.iphone");
+    expectLog("no client or no server to ask for client_applications/2/application_descriptions.iphone");
     tapRow(4);  // "Coast road open"
     auto* news = waitForTopPage<OFGameDiscoveryNewsItemController>();
     ASSERT_NE(news, nullptr);

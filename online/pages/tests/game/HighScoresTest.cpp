@@ -34,6 +34,7 @@
 #include "online/pages/social/OFProfileController.h"
 #include "online/pages/social/OFSendSocialNotificationController.h"
 #include "online/pages/testing/PageStage.h"
+#include "online/services/scores/OFLeaderboardRecords.h"
 #include "online/services/store/OFOfflineService.h"
 #include "platform/core/Log.h"
 #include "platform/core/UserDefaults.h"
@@ -79,6 +80,7 @@ protected:
             context, OFOfflineService::Options{(m_folder / "ruzez_offline").string(), "1.0.0", ""});
         store->attach(*m_provider, m_front);
         store->setRegistered(true);
+        storeBoardDefinition();
         testserver::Model& m = srv().model();
         m.achievementBoard().addLeaderboard({.id = kBoard, .name = "Longest Drive"});
         bo = m.addUser("Bo");
@@ -97,6 +99,18 @@ protected:
         unsetenv("XDG_CONFIG_HOME");
     }
 
+    // The board's definition in the store, as the login's bootstrap leaves
+    // it in the game: the scores pages and the map read its name and order.
+    void storeBoardDefinition() {
+        core::Ref<OFLeaderboard_Sync> board(
+            static_cast<OFLeaderboard_Sync*>(OFLeaderboard_Sync::create().get()));
+        board->setResourceId(kBoard);
+        board->name = "Longest Drive";
+        board->active = board->visible = board->descendingSortOrder = true;
+        board->startVersion = "0000.00.00";
+        board->endVersion = "9999.00.00";
+        ASSERT_TRUE(store->leaderboards().synchLeaderboardsList({board}, {}, context.userId, false));
+    }
     // The page the dashboard makes for `name`, as a `Page` (null, and a
     // failure, when it is not one).
     template <class Page>
@@ -362,6 +376,7 @@ TEST_F(HighScores, TheMapIsOfferedOnlyOnlineWithALocationAndSharingNotOff) {
 }
 
 TEST_F(HighScores, ATapOnAPlayersRowOpensTheirProfileAndPopRestoresTheLocalPlayer) {
+    runProfileServices();
     core::Ref<OFHighScoreController> page = showScores();
     ASSERT_TRUE(waitLoaded());
     OFFramedNavigationController* stack = stage().navigation();
@@ -771,6 +786,8 @@ TEST_F(HighScoreMap, OnADesktopTheLocationServicesFixOffersTheMapCentredThere) {
         bool map;
         int64_t unitAfter;
     } cases[] = {{Answer::Fix, true, 2}, {Answer::Absent, false, 0}, {Answer::Refuse, false, 1}};
+    expectLog("Location: not available (the location service gave no client");
+    expectLog("Location: the desktop's location service refused");
     for (const auto& c : cases) {
         SCOPED_TRACE(static_cast<int>(c.answer));
         ZaruZudiv::setUserDistanceUnit(0);
@@ -952,6 +969,7 @@ TEST_F(HighScoreMap, AFailedSearchHidesTheLoadingScreenKeepsThePinsAndAlerts) {
     const auto pinsBefore = page->annotations();
     ASSERT_FALSE(pinsBefore.empty());
     srv().on(get(kScoresPath).param("geolocation", "1")).times(1).reply(testserver::Reply::status(500));
+    expectLog("the nearby scores did not load (HTTP 500); the pins shown stay");
     page->findMe();
     ASSERT_TRUE(until([&] { return !page->isSearching(); }));
     stage().driver().advance(0.5);
@@ -968,6 +986,7 @@ TEST_F(HighScoreMap, AFailedSearchHidesTheLoadingScreenKeepsThePinsAndAlerts) {
 }
 
 TEST_F(HighScoreMap, TheCalloutButtonOpensThePlayersProfile) {
+    runProfileServices();
     seedPositions();
     core::Ref<OFHighScoreMapViewController> page = showMap();
     ASSERT_NE(page, nullptr);

@@ -25,6 +25,7 @@
 #include "online/pages/social/OFUserCells.h"
 #include "online/pages/testing/PageStage.h"
 #include "online/services/social/OFFriendsService.h"
+#include "platform/gfx/testing/AssetMaker.h"
 #include "platform/ui/alerts/AlertView.h"
 #include "platform/ui/alerts/ModalSheet.h"
 #include "platform/ui/controls/Control.h"
@@ -490,6 +491,7 @@ TEST_F(Invites, ASwipeIgnoresAndARefusedIgnoreBringsTheRowBack) {
 
     srv().on(put("invites/:id/ignore")).times(1).reply(Reply::status(500));
     const size_t listings = srv().log().count(get("invites.xml"));
+    expectLog("the invitation could not be ignored; the list is loaded again");
     list->tableViewCommitEditingStyle(stage().table(), ui::TableViewCellEditingStyle::Delete,
                                       ui::IndexPath{0, 0});
     ASSERT_TRUE(waitForTop([&] { return srv().log().count(get("invites.xml")) > listings; }));
@@ -509,7 +511,10 @@ TEST_F(Invites, ARowOpensTheInvitationWhoseIgnoreLinkIgnoresAndGoesBack) {
     auto* page = topAs<OFViewInviteController>();
     ASSERT_NE(page, nullptr);
     EXPECT_EQ(page->title(), "Invitation");
-    page->setProvider(m_provider.get());  // the stage runs no client of its own
+    // The stage runs no client of its own: the page shows the offline page
+    // until it has the test's.
+    expectLog("no client or no server to ask for client_webviews/invites/" + id);
+    page->setProvider(m_provider.get());
     page->loadWebContent();
     web::WebView* web = page->webView();
     ASSERT_TRUE(waitForTop([&] { return srv().log().count(get("client_webviews/invites/" + id)) == 1; }));
@@ -530,7 +535,12 @@ TEST_F(Invites, ARowOpensTheInvitationWhoseIgnoreLinkIgnoresAndGoesBack) {
 TEST_F(Invites, TheOverlayShowsTheInvitationFetchesTheSendersPictureAndATapClosesIt) {
     core::Ref<OFUser> bo = invitableFriend("Bo");
     bo->setText("profile_picture_url", "pictures/bo.png");
-    srv().on(get("pictures/bo.png")).times(1).reply(Reply::raw("picture bytes", "image/png"));
+    const assets::Bytes picture =
+        assets::encodePng(assets::solid(8, 8, assets::Rgba{200, 90, 40, 255}), 8, 8);
+    srv()
+        .on(get("pictures/bo.png"))
+        .times(1)
+        .reply(Reply::raw({picture.begin(), picture.end()}, "image/png"));
     ASSERT_EQ(bo->profilePictureUrl(), "pictures/bo.png");
     core::Ref<OFInviteNotificationController> overlay =
         OFInviteNotificationController::showInviteNotification("Bo invited you to race the coast road",

@@ -25,6 +25,8 @@
 #include "online/pages/social/OFProfileController.h"
 #include "online/pages/social/OFSelectProfilePictureController.h"
 #include "online/pages/testing/PageStage.h"
+#include "online/services/community/OFUserSettingService.h"
+#include "online/services/social/OFClientApplicationService.h"
 #include "online/services/store/OFOfflineDatabase.h"
 #include "platform/core/NotificationCenter.h"
 #include "platform/core/UserDefaults.h"
@@ -55,8 +57,7 @@ class OwnTab : public pagestesting::PageStage {
 protected:
     void SetUp() override {
         PageStage::SetUp();
-        registerRunning(OFProfileService::make(parts()));
-        registerRunning(OFFriendsService::make(parts()));
+        runProfileServices();
         registerRunning(OFUsersCredentialService::make(parts()));
         m_db = std::make_unique<OFOfflineDatabase>(m_dir.file("offline.db"));
         m_users = OFUserService::make(*m_db, parts().context);
@@ -111,6 +112,8 @@ protected:
 // --- the own page -------------------------------------------------------------------------------
 
 TEST_F(OwnTab, TheOwnPageReportsTheVisitOnceAndItsButtonsOpenRegisteredPagesByName) {
+    registerRunning(OFClientApplicationService::make(parts()));  // the games page a button opens
+    registerRunning(OFUserSettingService::make(parts()));        // the settings page
     show(OFMyRuzezController::kName);
     ASSERT_TRUE(settle());
     auto* page = top<OFMyRuzezController>();

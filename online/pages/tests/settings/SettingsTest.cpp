@@ -182,7 +182,10 @@ protected:
         return false;
     }
     // The presence service connected to the test server's presence face.
+    // The presence link logs its connection as it does in the game.
     void connectPresence() {
+        expectLog("Presence: connecting to");
+        expectLog("Presence: connected; subscribed to");
         net::TrustRegistry::addAnchor(srv().caPem());
         net::TrustRegistry::mapHost(testserver::TestServer::presenceHost(), srv().presencePort(),
                                     "127.0.0.1");
@@ -273,6 +276,7 @@ TEST_F(Settings, APinnedSectionHeaderHidesTheRowsScrollingUnderIt) {
 TEST_F(Settings, PresenceOffIsSentAndDisconnectsAtOnce) {
     connectPresence();
     ASSERT_TRUE(showSettings());
+    expectLog("Presence: disconnecting");
     flip(0, 0, false);
     EXPECT_FALSE(m_presence->isActive()) << "disconnected before the server answers";
     ASSERT_TRUE(until([&] { return srv().log().count(post("users/@me/settings.xml")) == 1; }));

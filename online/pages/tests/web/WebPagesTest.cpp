@@ -173,6 +173,7 @@ TEST_F(WebPages, ACancelledLoadLeavesThePageAsItIs) {
 }
 
 TEST_F(WebPages, AServicePagesPushLinkPushesTheRegisteredPageAndOnlyThat) {
+    expectLog("no page is registered as \"Nope\"; not pushed");
     core::Ref<OFWebViewController> help = showWebPage("Help");
     ASSERT_NE(help, nullptr);
     tapLink(help->webView(), "zaruzudiv:push?Leaderboard");
@@ -227,6 +228,7 @@ TEST_F(WebPages, OnlyTheServicesHttpsPagesMayDriveTheDashboard) {
         {"https://store.zz.test/help.iphone", false},
         {"zaruzudiv:push?Leaderboard", false},
     };
+    expectLog("test: a zaruzudiv link on a page off the service's host is ignored");
     for (const auto& [page, drives] : pages) {
         EXPECT_EQ(OFWebLinks::isServiceUrl(page), drives) << page;
         EXPECT_EQ(OFWebLinks::linkMayDriveDashboard(page, "test"), drives) << page;
@@ -241,6 +243,7 @@ TEST_F(WebPages, OnlyTheServicesHttpsPagesMayDriveTheDashboard) {
 }
 
 TEST_F(WebPages, StoreAffiliateAndOffSiteLinksOpenOutsideAndTheRedirectHostIsAskedSigned) {
+    expectLog("not opened outside the dashboard (only http and https are): fbauth");
     core::Ref<OFWebViewController> help = showWebPage("Help");
     ASSERT_NE(help, nullptr);
     web::WebView* web = help->webView();
@@ -327,7 +330,9 @@ TEST_F(WebPages, FeaturedGamesAlwaysSendTheRunningGamesId) {
     EXPECT_TRUE(contains(featured->webView()->dumpPage(), "zaruzudiv:ipurchase?2"))
         << featured->webView()->dumpPage();
 
-    // A game's purchase link pushes its description with the purchase placement.
+    // A game's purchase link pushes its description with the purchase placement
+    // (the stage runs no client for it to sign with: it shows the offline page).
+    expectLog("no client or no server to ask for client_applications/2/application_descriptions.iphone");
     tapLink(featured->webView(), "zaruzudiv:ipurchase?2");
     ASSERT_EQ(stage().navigation()->viewControllers().size(), 2u);
     auto* description =

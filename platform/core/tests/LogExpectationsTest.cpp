@@ -1,0 +1,94 @@
+// The log check of the test stages: a line nobody declared fails, a
+// declaration no line matched fails, declared lines pass; a capture made
+// inside takes its lines, lines of other threads count, and the previous
+// sink is back afterwards.
+#include "platform/core/testing/LogExpectations.h"
+
+#include <gtest/gtest-spi.h>
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/core/Log.h"
+
+namespace {
+
+using core::testing::LogExpectations;
+
+// What each failure `run` reports says (its message's second line: the
+// first is ADD_FAILURE's "Failed", a trace follows).
+std::vector<std::string> failuresOf(const std::function<void()>& run) {
+    ::testing::TestPartResultArray results;
+    {
+        ::testing::ScopedFakeTestPartResultReporter reporter(
+            ::testing::ScopedFakeTestPartResultReporter::INTERCEPT_ONLY_CURRENT_THREAD, &results);
+        run();
+    }
+    std::vector<std::string> messages;
+    for (int i = 0; i < results.size(); ++i) {
+        const std::string message = results.GetTestPartResult(i).message();
+        const size_t start = message.find('\n') + 1;
+        messages.push_back(message.substr(start, message.find('\n', start) - start));
+    }
+    return messages;
+}
+
+TEST(LogExpectations, UndeclaredLinesAndUnseenDeclarationsFail) {
+    struct Case {
+        const char* what;
+        std::vector<std::string> declared, logged, failures;
+    };
+    const Case cases[] = {
+        {"quiet", {}, {}, {}},
+        {"declared and logged", {"is not a picture"}, {"OFImageView: bo.png is not a picture"}, {}},
+        {"one declaration, two lines",
+         {"was not found"},
+         {"Definition for leaderboard 7 was not found", "Definition for leaderboard 8 was not found"},
+         {}},
+        {"undeclared",
+         {},
+         {"Definition for leaderboard 7 was not found"},
+         {"log line the test did not declare: Definition for leaderboard 7 was not found"}},
+        {"declared, never logged",
+         {"Presence: connected"},
+         {},
+         {"declared log line never logged: Presence: connected"}},
+        {"another line than declared",
+         {"HTTP 500"},
+         {"no challenge service is running"},
+         {"log line the test did not declare: no challenge service is running",
+          "declared log line never logged: HTTP 500"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::vector<std::string> failures = failuresOf([&] {
+            LogExpectations log;
+            for (const std::string& text : c.declared) log.expect(text);
+            for (const std::string& line : c.logged) core::logLine(line);
+        });
+        EXPECT_EQ(failures, c.failures);
+    }
+}
+
+TEST(LogExpectations, InnerCapturesTakeTheirLinesOtherThreadsCountAndTheSinkComesBack) {
+    core::LogCapture outside;
+    const std::vector<std::string> failures = failuresOf([] {
+        LogExpectations log;
+        {
+            core::LogCapture inner;  // a test reading its own lines
+            core::log("read by the test");
+            EXPECT_TRUE(inner.contains("read by the test"));
+        }
+        log.expect("from a worker");
+        std::thread([] { core::log("from a worker"); }).join();
+        log.finish();
+        core::log("after the check");
+    });
+    EXPECT_EQ(failures, std::vector<std::string>{});
+    EXPECT_EQ(outside.lines(), std::vector<std::string>{"after the check"});
+}
+
+}  // namespace
