@@ -300,6 +300,8 @@ TEST_F(HighScores, ALateAnswerOfASupersededScopeIsDropped) {
         srv().on(get(kScoresPath).param("friends_leaderboard", "1").param("interval", "7")).times(1).hang();
     chooseTab(*page, "This week");
     ASSERT_TRUE(until([&] { return scoreRequests().size() == 4; }));
+    // Everybody's week answer taken first: only the held one is late.
+    ASSERT_TRUE(until([&] { return page->hasGlobalAnswer(); }));
     chooseTab(*page, "Today");
     ASSERT_TRUE(waitLoaded());
     std::vector<testserver::LogEntry> requests = scoreRequests();
