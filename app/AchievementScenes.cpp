@@ -6,6 +6,7 @@
 #include "online/dashboard/frame/OFFramedNavigationController.h"
 #include "online/dashboard/samples/OFSampleRecords.h"
 #include "online/pages/game/OFAchievementListController.h"
+#include "online/pages/game/OFGameDiscoverySamples.h"
 #include "online/pages/game/OFSampleAchievements.h"
 
 namespace app {
@@ -27,6 +28,7 @@ public:
         if (made) {
             made->setTitle("Achievements");
             made->setApplicationName("Varnotrek");
+            made->setApplicationIconUrl(OFGameDiscoverySamples::gameIconUrl("1"));
         }
         return made;
     }

@@ -122,7 +122,7 @@ void openFavorite(ui::ViewController* club) {
     stack->pushViewController(favorite, false);
     core::Ref<OFPlayerReview> review = OFGameDiscoverySamples::record<OFPlayerReview>();
     review->favorite = true;
-    review->review = "The coast road at dusk is the best drive on any phone. More cliffs, please!";
+    review->review = "The coast road at dusk is the best drive in the game. More cliffs, please!";
     favorite->onReviewLoaded(OFPaginatedSeries::paginatedSeriesWithObject(review.get()).get(), nullptr);
 }
 

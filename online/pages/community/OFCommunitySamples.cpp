@@ -1,6 +1,7 @@
 #include "online/pages/community/OFCommunitySamples.h"
 
 #include "online/dashboard/samples/OFSampleRecords.h"
+#include "online/pages/game/OFGameDiscoverySamples.h"
 
 namespace OFCommunitySamples {
 
@@ -56,12 +57,12 @@ core::Ref<OFPaginatedSeries> paged(std::initializer_list<core::Ref<core::Object>
     return page;
 }
 
-// Each chatter's name, the game they chat from and that game's icon.
-constexpr const char* kChatters[][3] = {{"Marta", "Varnotrek", "icons/game-1.png"},
-                                        {"Bo", "Canal Drift", "icons/game-6.png"},
-                                        {"Keiko", "Harbour Run", "icons/game-3.png"},
-                                        {"Jonas", "Varnotrek", "icons/game-1.png"},
-                                        {"Ines", "Night Rally", "icons/game-5.png"}};
+// Each chatter's name, the game they chat from and that game's sample id.
+constexpr const char* kChatters[][3] = {{"Marta", "Varnotrek", "1"},
+                                        {"Bo", "Canal Drift", "6"},
+                                        {"Keiko", "Harbour Run", "3"},
+                                        {"Jonas", "Varnotrek", "1"},
+                                        {"Ines", "Night Rally", "5"}};
 constexpr const char* kSayings[] = {
     "Anyone up for the coast road?",
     "Just beat my best on the bridge section, 3 km further than yesterday!",
@@ -211,7 +212,7 @@ core::Ref<messaging::OFChatMessage> chatLine(size_t id) {
     line->setResourceId(std::to_string(id));
     const auto& chatter = kChatters[id % std::size(kChatters)];
     line->user = driver(static_cast<int>(50 + id % std::size(kChatters)), chatter[0], chatter[1]);
-    line->playerCurrentGameIconUrl = chatter[2];
+    line->playerCurrentGameIconUrl = OFGameDiscoverySamples::gameIconUrl(chatter[2]);
     line->message = kSayings[id % std::size(kSayings)];
     return line;
 }

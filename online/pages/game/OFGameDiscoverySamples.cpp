@@ -65,6 +65,10 @@ core::Ref<OFPaginatedSeries> seriesOf(std::initializer_list<core::Object*> recor
 
 }  // namespace
 
+std::string gameIconUrl(const std::string& id) {
+    return "icons/game-" + id + ".png";
+}
+
 core::Ref<OFGameDiscoveryNewsItem> coastRoadNews() {
     return newsItem("301", "Coast road open", "New stages this week");
 }
@@ -103,7 +107,7 @@ core::Ref<OFPaginatedSeries> playedGames(const std::string& localUserId, const s
     core::Ref<OFPaginatedSeries> series = OFPaginatedSeries::paginatedSeries();
     for (const Row& r : rows) {
         core::Ref<OFPlayedGame> g = game(r.id, r.name, r.friends);
-        g->iconUrl = core::format("icons/game-%s.png", r.id);
+        g->iconUrl = gameIconUrl(r.id);
         if (!comparedUserId.empty())
             g->userGameStats.push_back(stat(comparedUserId, r.theirs, true, r.theirFavourite));
         g->userGameStats.push_back(stat(localUserId, r.mine, r.mineHas, r.myFavourite));

@@ -19,6 +19,9 @@ core::Ref<T> record() {
     return core::keepAlive(static_cast<T*>(made.get()));
 }
 
+// The icon address of the sample game `id` ("icons/game-ID.png"; the
+// scenes draw it from the bundle's samples/ folder): Varnotrek is "1".
+std::string gameIconUrl(const std::string& id);
 // The news item "Coast road open" (id 301), the index's first.
 core::Ref<OFGameDiscoveryNewsItem> coastRoadNews();
 // "banner_frame_content" with one banner to "racing", then a section of
