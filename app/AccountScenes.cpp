@@ -173,22 +173,22 @@ core::Ref<ui::ViewController> twitterLoginScreen() {
 }
 
 core::Ref<ui::ViewController> twitterCredentialScreen() {
-    core::Ref<ui::ViewController> page = OFDashboard::loadController("TwitterExtendedCredential");
-    auto* screen = dynamic_cast<OFTwitterExtendedCredentialController*>(page.get());
+    core::Ref<OFTwitterExtendedCredentialController> screen =
+        OFPages::load<OFTwitterExtendedCredentialController>();
     if (!screen) return nullptr;
     screen->setSocialNotification(
         OFSocialNotification::withText("I drove 38 km down the endless road in Varnotrek. Can you beat it?")
             .get());
-    return page;
+    return screen;
 }
 
 core::Ref<ui::ViewController> fanbaseCredentialScreen() {
-    core::Ref<ui::ViewController> page = OFDashboard::loadController("FanbaseExtendedCredential");
-    auto* screen = dynamic_cast<OFFanbaseExtendedCredentialController*>(page.get());
+    core::Ref<OFFanbaseExtendedCredentialController> screen =
+        OFPages::load<OFFanbaseExtendedCredentialController>();
     if (!screen) return nullptr;
     screen->setSocialNotification(
         OFSocialNotification::withText("I drove 42 km on the coast road in Varnotrek. Beat that!").get());
-    return page;
+    return screen;
 }
 
 // The bootstrap screen in the first-run frame. It holds the dashboard's

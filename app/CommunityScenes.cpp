@@ -10,6 +10,7 @@
 #include "online/dashboard/frame/OFTabbedDashboardController.h"
 #include "online/dashboard/loader/OFControllerLoader.h"
 #include "online/dashboard/samples/OFSampleRecords.h"
+#include "online/pages/OFPages.h"
 #include "online/pages/community/OFAnnouncementControllers.h"
 #include "online/pages/community/OFChatRoomController.h"
 #include "online/pages/community/OFChatRoomSelection.h"
@@ -123,13 +124,11 @@ void pushChatRooms(OFFramedNavigationController& stack) {
 // titled with the kind's name.
 void pushRacersRooms(OFFramedNavigationController& stack) {
     pushChatRooms(stack);
-    core::Ref<ui::ViewController> loaded =
-        OFControllerLoader::load(OFSelectChatRoomInstanceController::kName);
-    auto* list = dynamic_cast<OFSelectChatRoomInstanceController*>(loaded.get());
+    core::Ref<OFSelectChatRoomInstanceController> list = OFPages::load<OFSelectChatRoomInstanceController>();
     if (!list) return;
     list->setPreLoadedChatRoomInstances(samples::racersRooms());
     list->setTitle("Racers");
-    stack.pushViewController(list, false);
+    stack.pushViewController(list.get(), false);
 }
 
 // A dozen lines in "Racers 1", the player typing with the keyboard up.

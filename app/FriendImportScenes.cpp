@@ -3,6 +3,7 @@
 #include "app/ScoreScenes.h"
 #include "app/UiHost.h"
 #include "online/dashboard/dashboard/OFDashboard.h"
+#include "online/pages/OFPages.h"
 #include "online/pages/social/OFFullScreenImportFriendsMessage.h"
 
 namespace app {
@@ -11,10 +12,9 @@ namespace {
 // The friend list's empty message for a player who follows no one and has
 // linked neither network.
 core::Ref<ui::ViewController> emptyFriendsMessage() {
-    core::Ref<ui::ViewController> loaded =
-        OFDashboard::loadController("HeaderedFullscreenImportFriendsMessage");
-    auto* message = dynamic_cast<OFFullScreenImportFriendsMessage*>(loaded.get());
-    if (!message) return loaded;
+    core::Ref<OFFullScreenImportFriendsMessage> message =
+        OFPages::load<OFFullScreenImportFriendsMessage>(OFFullScreenImportFriendsMessage::kHeaderedName);
+    if (!message) return nullptr;
     message->setTitle("Friends");
     std::vector<core::Ref<OFUsersCredential>> missing;
     for (const char* type : {"fbauth", "twitter"}) {
@@ -22,7 +22,7 @@ core::Ref<ui::ViewController> emptyFriendsMessage() {
         missing.back()->setText("credential_type", type);
     }
     message->setMissingCredentials(missing, "You are not following anyone yet.");
-    return loaded;
+    return message;
 }
 
 // The message at the root of a framed stack filling the window, with

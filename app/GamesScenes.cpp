@@ -5,6 +5,7 @@
 #include "online/client/resource/OFGameProfilePageInfo.h"
 #include "online/dashboard/frame/OFFramedNavigationController.h"
 #include "online/dashboard/loader/OFControllerLoader.h"
+#include "online/pages/OFPages.h"
 #include "online/pages/game/OFFanClubController.h"
 #include "online/pages/game/OFFavoriteThisGameController.h"
 #include "online/pages/game/OFGameDiscoveryNewsItemController.h"
@@ -46,12 +47,12 @@ UiHost::Build varnotrekPageStack(PageMaker makePage, PageSettler settle) {
     return inClientContext(*client, dashboardPageStack(std::move(makePage), std::move(settle)));
 }
 
-// A games page by name answering from `records`.
-core::Ref<ui::ViewController> gamesPage(const char* name,
-                                        std::function<core::Ref<OFPaginatedSeries>()> records) {
-    core::Ref<ui::ViewController> made = OFControllerLoader::load(name);
-    if (auto* page = dynamic_cast<OFPlayedGameController*>(made.get()))
-        page->setSource(
+// A games page answering from `records`.
+template <class Page>
+core::Ref<ui::ViewController> gamesPage(std::function<core::Ref<OFPaginatedSeries>()> records) {
+    core::Ref<Page> made = OFPages::load<Page>();
+    if (made)
+        made->setSource(
             [records = std::move(records)](uint32_t, const OFDelegate& success, const OFDelegate&) {
                 success.invoke(records().get());
             });
@@ -59,22 +60,22 @@ core::Ref<ui::ViewController> gamesPage(const char* name,
 }
 
 core::Ref<ui::ViewController> discoveryIndex() {
-    core::Ref<ui::ViewController> page = gamesPage("GameDiscovery", &OFGameDiscoverySamples::discoveryIndex);
+    core::Ref<ui::ViewController> page =
+        gamesPage<OFGameDiscoveryController>(&OFGameDiscoverySamples::discoveryIndex);
     page->setTitle("Games");
     return page;
 }
 
 core::Ref<ui::ViewController> playedGames() {
     core::Ref<ui::ViewController> page =
-        gamesPage("PlayedGame", [] { return OFGameDiscoverySamples::playedGames(kScenePlayerId); });
+        gamesPage<OFPlayedGameController>([] { return OFGameDiscoverySamples::playedGames(kScenePlayerId); });
     page->setTitle("Games Played");
     return page;
 }
 
 core::Ref<ui::ViewController> fanClub() {
-    core::Ref<ui::ViewController> made = OFControllerLoader::load("FanClub");
-    if (auto* page = dynamic_cast<OFFanClubController*>(made.get()))
-        page->setRules(OFFanClubController::Rules{true, true, true});
+    core::Ref<OFFanClubController> made = OFPages::load<OFFanClubController>();
+    if (made) made->setRules(OFFanClubController::Rules{true, true, true});
     return made;
 }
 
@@ -116,10 +117,9 @@ void openCoastRoadNews(ui::ViewController* games) {
 // with the player's review, as the server's answer shows it.
 void openFavorite(ui::ViewController* club) {
     OFFramedNavigationController* stack = framedStackOf(club);
-    core::Ref<ui::ViewController> made = OFControllerLoader::load("FavoriteThisGame");
-    auto* favorite = dynamic_cast<OFFavoriteThisGameController*>(made.get());
+    core::Ref<OFFavoriteThisGameController> favorite = OFPages::load<OFFavoriteThisGameController>();
     if (!stack || !favorite) return;
-    stack->pushViewController(favorite, false);
+    stack->pushViewController(favorite.get(), false);
     core::Ref<OFPlayerReview> review = OFGameDiscoverySamples::record<OFPlayerReview>();
     review->favorite = true;
     review->review = "The coast road at dusk is the best drive in the game. More cliffs, please!";

@@ -5,6 +5,7 @@
 #include "online/dashboard/dashboard/OFDashboard.h"
 #include "online/dashboard/loader/OFControllerLoader.h"
 #include "online/dashboard/samples/OFSampleRecords.h"
+#include "online/pages/OFPages.h"
 #include "online/pages/social/OFFindUserController.h"
 #include "online/pages/social/OFFriendsController.h"
 #include "online/pages/social/OFMyRuzezController.h"
@@ -99,15 +100,14 @@ public:
 };
 
 core::Ref<ui::ViewController> myPage() {
-    core::Ref<ui::ViewController> loaded = OFDashboard::loadController(OFMyRuzezController::kName);
-    auto* page = dynamic_cast<OFMyRuzezController*>(loaded.get());
-    if (!page) return loaded;
+    core::Ref<OFMyRuzezController> page = OFPages::load<OFMyRuzezController>();
+    if (!page) return nullptr;
     page->setTitle("My Ruzez");
     page->view();
     page->friendsBadge()->setValue(2);
     page->inboxBadge()->setValue(3);
     page->friendsPlayingThisGame()->setText("4 of your friends play Varnotrek");
-    return loaded;
+    return page;
 }
 
 void showPendingTab(ui::ViewController* made) {

@@ -44,22 +44,20 @@ MapSceneClient& mapSceneClient() {
 }
 
 core::Ref<ui::ViewController> leaderboardList() {
-    core::Ref<ui::ViewController> made = OFControllerLoader::load("Leaderboard");
-    auto* list = dynamic_cast<OFLeaderboardController*>(made.get());
-    if (!list) return made;
+    core::Ref<OFLeaderboardController> list = OFPages::load<OFLeaderboardController>();
+    if (!list) return nullptr;
     core::Ref<OFGameProfilePageInfo> game = OFGameProfilePageInfo::defaultInfo("Varnotrek", "varnotrek");
     list->setGameProfileInfo(game.get());
     list->setFetch([](const std::string&, const std::string&, const OFDelegate& success, const OFDelegate&) {
         success.invoke(OFHighScoreSamples::leaderboards().get());
     });
-    return made;
+    return list;
 }
 
 // The high-score page over the sample board; `friends` is its friends' page.
 core::Ref<ui::ViewController> highScoresWith(std::function<core::Ref<OFPaginatedSeries>()> friends) {
-    core::Ref<ui::ViewController> made = OFControllerLoader::load("HighScore");
-    auto* page = dynamic_cast<OFHighScoreController*>(made.get());
-    if (!page) return made;
+    core::Ref<OFHighScoreController> page = OFPages::load<OFHighScoreController>();
+    if (!page) return nullptr;
     page->setLeaderboard(OFHighScoreSamples::leaderboard().get());
     page->setClientContext(&onlineSceneClient());
     OFHighScoreController::Source source;
@@ -69,7 +67,7 @@ core::Ref<ui::ViewController> highScoresWith(std::function<core::Ref<OFPaginated
         success.invoke(query.friendsOnly ? friends().get() : OFHighScoreSamples::everyonePage().get());
     };
     page->setSource(std::move(source));
-    return made;
+    return page;
 }
 
 core::Ref<ui::ViewController> highScores() {
@@ -81,15 +79,14 @@ core::Ref<ui::ViewController> highScoresWithData() {
 }
 
 core::Ref<ui::ViewController> highScoreMap() {
-    core::Ref<ui::ViewController> made = OFControllerLoader::load("Mapping");
-    auto* page = dynamic_cast<OFHighScoreMapViewController*>(made.get());
-    if (!page) return made;
+    core::Ref<OFHighScoreMapViewController> page = OFPages::load<OFHighScoreMapViewController>();
+    if (!page) return nullptr;
     page->setClientContext(&mapSceneClient());
     page->setSearch([](const std::optional<geo::Location>&, int, const std::string&, const std::string&,
                        const OFDelegate& success,
                        const OFDelegate&) { success.invoke(OFHighScoreSamples::nearbyPage().get()); });
     page->setLeaderboard(OFHighScoreSamples::kBoardId);
-    return made;
+    return page;
 }
 
 // The map once its first search has answered: the Channel between the pins

@@ -4,6 +4,7 @@
 #include "app/UiHost.h"
 #include "online/dashboard/loader/OFControllerLoader.h"
 #include "online/dashboard/samples/OFSampleRecords.h"
+#include "online/pages/OFPages.h"
 #include "online/pages/account/OFAccountChangeControllers.h"
 #include "online/pages/account/OFAccountRemovalControllers.h"
 #include "online/pages/account/OFAccountSharingControllers.h"
@@ -48,9 +49,9 @@ constexpr const char* kPlayerName = "Ann Rally";
 
 // The change-email form, its current address answered from the samples.
 core::Ref<ui::ViewController> changeEmailPage() {
-    core::Ref<ui::ViewController> made = OFControllerLoader::load(OFChangeEmailController::kName);
-    if (auto* form = dynamic_cast<OFChangeEmailController*>(made.get()))
-        form->setEmailLookup([](const OFDelegate& success, const OFDelegate&) {
+    core::Ref<OFChangeEmailController> made = OFPages::load<OFChangeEmailController>();
+    if (made)
+        made->setEmailLookup([](const OFDelegate& success, const OFDelegate&) {
             success.invoke(OFSettingsSamples::emailSignIn(kPlayerEmail).get());
         });
     return made;
@@ -75,9 +76,9 @@ core::Ref<ui::ViewController> resetPasswordPage() {
 
 // The newsletter page, the player not subscribed (as the settings show it).
 core::Ref<ui::ViewController> newsletterPage() {
-    core::Ref<ui::ViewController> made = OFControllerLoader::load(OFNewsLetterController::kName);
-    if (auto* page = dynamic_cast<OFNewsLetterController*>(made.get()))
-        page->setSubscriptionLookup([](const std::string&, const OFDelegate& success, const OFDelegate&) {
+    core::Ref<OFNewsLetterController> made = OFPages::load<OFNewsLetterController>();
+    if (made)
+        made->setSubscriptionLookup([](const std::string&, const OFDelegate& success, const OFDelegate&) {
             success.invoke(OFPaginatedSeries::paginatedSeries().get());
         });
     return made;
@@ -88,8 +89,8 @@ core::Ref<ui::ViewController> shareLocationPage() {
 }
 
 core::Ref<ui::ViewController> removeFanbasePage() {
-    core::Ref<ui::ViewController> made = OFControllerLoader::load(OFRemoveCredentialController::kName);
-    if (auto* page = dynamic_cast<OFRemoveCredentialController*>(made.get())) page->setupForFanbase();
+    core::Ref<OFRemoveCredentialController> made = OFPages::load<OFRemoveCredentialController>();
+    if (made) made->setupForFanbase();
     return made;
 }
 

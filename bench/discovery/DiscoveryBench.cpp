@@ -23,6 +23,7 @@
 #include "online/dashboard/frame/OFFramedNavigationController.h"
 #include "online/dashboard/frame/OFLoadingController.h"
 #include "online/dashboard/loader/OFControllerLoader.h"
+#include "online/pages/OFPages.h"
 #include "online/pages/game/OFFeaturedGameCell.h"
 #include "online/pages/game/OFGameDiscoverySamples.h"
 #include "online/pages/game/OFPlayedGameController.h"
@@ -115,8 +116,7 @@ void Banner_ImageView(benchmark::State& state) {
 void Page_Discovery(benchmark::State& state) {
     Stage& s = stage();
     const core::Ref<OFPaginatedSeries> reply = OFGameDiscoverySamples::discoveryPage(kRecords, kRecords);
-    core::Ref<ui::ViewController> made = OFControllerLoader::load(OFPlayedGameController::kName);
-    auto* page = dynamic_cast<OFPlayedGameController*>(made.get());
+    core::Ref<OFPlayedGameController> page = OFPages::load<OFPlayedGameController>();
     if (!page) {
         state.SkipWithError("no played-games page");
         return;

@@ -83,8 +83,7 @@ void Table_Page(benchmark::State& state) {
     OnlineClient client;
     HeldReplies held;
     Replies replies;
-    core::Ref<ui::ViewController> made = OFControllerLoader::load("HighScore");
-    auto* page = dynamic_cast<OFHighScoreController*>(made.get());
+    core::Ref<OFHighScoreController> page = OFPages::load<OFHighScoreController>();
     if (!page) {
         state.SkipWithError("no high-score page");
         return;

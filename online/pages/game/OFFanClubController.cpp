@@ -7,8 +7,10 @@
 #include "online/dashboard/dashboard/OFDashboard.h"
 #include "online/dashboard/frame/OFNavigationController.h"
 #include "online/dashboard/loader/OFPageContext.h"
+#include "online/pages/OFPages.h"
 #include "online/pages/game/OFGameDiscoveryCells.h"
 #include "online/pages/game/OFGamePageLook.h"
+#include "online/pages/invites/OFSelectInviteTypeController.h"
 #include "online/services/community/OFAnnouncementService.h"
 #include "platform/core/Log.h"
 #include "platform/ui/tables/TableView.h"
@@ -148,18 +150,21 @@ void OFFanClubController::onCellWasClicked(core::Object*, const ui::IndexPath& p
     pushByName(cell->controllerName());
 }
 
-void OFFanClubController::pushByName(const std::string& name) {
-    core::Ref<ui::ViewController> page = OFDashboard::loadController(name);
+void OFFanClubController::push(ui::ViewController* page) {
     OFNavigationController* stack = OFPageContext::dashboardNavigationController(*this);
-    if (page && stack) stack->pushViewController(page.get(), true);
+    if (page && stack) stack->pushViewController(page, true);
+}
+
+void OFFanClubController::pushByName(const std::string& name) {
+    push(OFDashboard::loadController(name).get());
 }
 
 void OFFanClubController::inviteFriends() {
-    pushByName("SelectInviteType");
+    push(OFPages::load<OFSelectInviteTypeController>().get());
 }
 
 void OFFanClubController::createSuggestionBrowser() {
-    pushByName("ForumThreadList");
+    pushByName("ForumThreadList");  // the forums are an area above: by name
 }
 
 void OFFanClubController::createDeveloperRecommendationsBrowser() {

@@ -115,6 +115,9 @@ private:
     Rules rules() const;
     void createCell(std::vector<core::Ref<core::Object>>& cells, const std::string& title, const char* icon,
                     const std::string& controllerName, const std::string& action);
+    // `page` (null: nothing) pushed on the dashboard's stack; by name for a
+    // cell's page (its interface file names it) and a page of an area above.
+    void push(ui::ViewController* page);
     void pushByName(const std::string& name);
 
     bool m_registeredView = false;

@@ -28,6 +28,7 @@
 
 class OFFavoriteThisGameController : public OFViewController, public OFCallbackable {
 public:
+    static constexpr const char* kName = "FavoriteThisGame";
     static constexpr const char* kTitle = "Favorite";
     static constexpr const char* kSubmitTitle = "Submit";
     static constexpr const char* kEmptyReviewMessage = "You must enter a comment before submitting.";

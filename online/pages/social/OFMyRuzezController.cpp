@@ -5,7 +5,10 @@
 #include "online/client/front/ZaruZudiv.h"
 #include "online/client/front/ZaruZudivNotifications.h"
 #include "online/dashboard/dashboard/OFDashboard.h"
+#include "online/pages/OFPages.h"
+#include "online/pages/social/OFFriendsController.h"
 #include "online/pages/social/OFProfileController.h"
+#include "online/pages/web/OFHelpController.h"
 #include "platform/core/Log.h"
 #include "platform/core/NotificationCenter.h"
 #include "platform/gfx/SystemFont.h"
@@ -177,8 +180,7 @@ void OFMyRuzezController::viewWillAppear(bool animated) {
 
 // --- actions and the banner ---------------------------------------------------------------------
 
-void OFMyRuzezController::pushByName(const std::string& name, const std::string& title) {
-    core::Ref<ui::ViewController> page = OFDashboard::loadController(name);
+void OFMyRuzezController::push(core::Ref<ui::ViewController> page, const std::string& title) {
     ui::NavigationController* nav = navigationController();
     if (!page || !nav) return;
     if (!title.empty()) page->navigationItem()->setTitle(title);
@@ -186,23 +188,23 @@ void OFMyRuzezController::pushByName(const std::string& name, const std::string&
 }
 
 void OFMyRuzezController::onHelp() {
-    pushByName("Help");
+    push(OFPages::load<OFHelpController>());
 }
 
 void OFMyRuzezController::onSettings() {
-    pushByName("UserSetting");
+    push(OFDashboard::loadController("UserSetting"));  // an area above: by name
 }
 
 void OFMyRuzezController::onMessageCenter() {
-    pushByName("InboxTopLevel");
+    push(OFDashboard::loadController("InboxTopLevel"));  // an area above: by name
 }
 
 void OFMyRuzezController::onMyGames() {
-    pushByName("PlayedGame", kMyGamesTitle);
+    push(OFDashboard::loadController("PlayedGame"), kMyGamesTitle);  // an area above: by name
 }
 
 void OFMyRuzezController::onMyFriends() {
-    pushByName("Friends");
+    push(OFPages::load<OFFriendsController>());
 }
 
 core::Object* OFMyRuzezController::getBannerResource() {

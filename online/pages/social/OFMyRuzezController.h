@@ -78,7 +78,8 @@ private:
     void pendingFriendsChanged(int64_t count);
     void inboxCountChanged(int64_t count);
     void updateTabBadge();
-    void pushByName(const std::string& name, const std::string& title = {});
+    // `page` (null: nothing; its load has logged) pushed on this page's stack, titled `title` when given.
+    void push(core::Ref<ui::ViewController> page, const std::string& title = {});
 
     core::Ref<OFBadgeView> m_friendsBadge;
     core::Ref<OFBadgeView> m_inboxBadge;

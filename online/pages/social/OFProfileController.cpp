@@ -10,6 +10,8 @@
 #include "online/dashboard/loader/OFPageContext.h"
 #include "online/messaging/MessagingRecords.h"
 #include "online/pages/OFPages.h"
+#include "online/pages/social/OFFriendsController.h"
+#include "online/pages/social/OFSelectProfilePictureController.h"
 #include "platform/core/Format.h"
 #include "platform/core/Log.h"
 #include "platform/ui/alerts/AlertView.h"
@@ -287,8 +289,7 @@ void OFProfileController::onFlag() {
         OFAbuseReporter::reportAbuseByUser(*m_abuseReportService, player->userId(), this);
 }
 
-void OFProfileController::pushByName(const std::string& name, const std::string& title) {
-    core::Ref<ui::ViewController> page = OFDashboard::loadController(name);
+void OFProfileController::push(core::Ref<ui::ViewController> page, const std::string& title) {
     ui::NavigationController* nav = navigationController();
     if (!page || !nav) return;
     if (!title.empty()) page->navigationItem()->setTitle(title);
@@ -296,14 +297,15 @@ void OFProfileController::pushByName(const std::string& name, const std::string&
 }
 
 void OFProfileController::onGamesClicked() {
-    if (m_gamesInfo && m_gamesInfo->totalObjects() != 0) pushByName("PlayedGame", "Games Played");
+    if (m_gamesInfo && m_gamesInfo->totalObjects() != 0)
+        push(OFDashboard::loadController("PlayedGame"), "Games Played");  // an area above: by name
 }
 
 void OFProfileController::onFriendsClicked() {
-    if (m_friendsInfo && m_friendsInfo->totalObjects() != 0) pushByName("Friends");
+    if (m_friendsInfo && m_friendsInfo->totalObjects() != 0) push(OFPages::load<OFFriendsController>());
 }
 
 void OFProfileController::bannerProfilePictureTouched() {
     const OFUser* user = getPageContextUser();
-    if (user && user->isLocalUser()) pushByName("SelectProfilePicture");
+    if (user && user->isLocalUser()) push(OFPages::load<OFSelectProfilePictureController>());
 }

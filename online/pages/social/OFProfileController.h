@@ -130,7 +130,8 @@ private:
     void lookUpServices();
     // The context user when it is another player than the local one.
     OFUser* otherPlayer() const;
-    void pushByName(const std::string& name, const std::string& title = {});
+    // `page` (null: nothing; its load has logged) pushed on this page's stack, titled `title` when given.
+    void push(core::Ref<ui::ViewController> page, const std::string& title = {});
 
     core::Ref<OFPaginatedSeriesHeader> m_friendsInfo;
     core::Ref<OFPaginatedSeriesHeader> m_gamesInfo;

@@ -7,6 +7,7 @@
 
 class OFHelpController : public OFWebViewController {
 public:
+    static constexpr const char* kName = "Help";
     static constexpr const char* kAction = "help.iphone";
     static constexpr const char* kTitle = "Help";
 
