@@ -1,7 +1,7 @@
-// Whole pages through the web view, served by a local HTTP server, each
-// loaded in a new 320 x 480 view and composed once (the page's store drawn
-// and uploaded), with the real clock, so arrivals are gathered a frame at a
-// time as they would be on screen:
+// Whole pages through the web view, served uncompressed by a local HTTP
+// server, each loaded in a new 320 x 480 view and composed once (the page's
+// store drawn and uploaded), with the real clock, so arrivals are gathered a
+// frame at a time as they would be on screen:
 //
 // RealPage: a generated page of about 190 KB of text, a linked style sheet
 // and 20 pictures (10 photos of 800 x 600 shown 300 x 225, 10 icons of
@@ -14,7 +14,8 @@
 // pixels wide; DeepImports: a 437 KB page whose sheet imports another 60
 // levels deep. No baseline: their time, the process's peak memory while
 // loading (peak_MB, and rise_MB over the memory before the load: the page's
-// own, since the process holds the GL stage and the server besides) and the
+// own, since the process holds the GL stage and the server besides; run one
+// page a process for figures that no earlier page's leftovers lower) and the
 // page's work (parses, layouts, decodes, decoded pixels) are the figures
 // (goals: peak at most 128 MB, well under a second; at most one layout a
 // frame).
@@ -273,8 +274,9 @@ Load loadAndCompose(const std::string& path) {
 }
 
 // One benchmark: loads `path` per iteration, with the figures as counters.
-// The memory figures come from one more load before the timed ones, with the
-// allocator's free memory given back to the system before it (the timed
+// The memory figures come from one more load before the timed ones (after a
+// small page has set up the GL stage and the fonts), with the allocator's
+// free memory given back to the system before it (the timed
 // loads reuse what the allocator keeps, as a running game's loads do, and
 // do not pay for faulting it in again).
 void loadPage(benchmark::State& state, const std::string& path) {
@@ -286,10 +288,17 @@ void loadPage(benchmark::State& state, const std::string& path) {
         state.SkipWithError("a small page did not load");
         return;
     }
-    resetPeakMemory();
-    const double before = residentMB("VmRSS:");
-    loadAndCompose(path);
-    const double peak = residentMB("VmHWM:");
+    // Once a process for each page: later repetitions would find memory an
+    // earlier load left with the allocator or the GL driver.
+    static std::map<std::string, std::pair<double, double>> memory;  // path → peak, rise
+    if (!memory.count(path)) {
+        resetPeakMemory();
+        const double before = residentMB("VmRSS:");
+        loadAndCompose(path);
+        const double high = residentMB("VmHWM:");
+        memory[path] = {high, high - before};
+    }
+    const auto [peak, rise] = memory[path];
     double layoutsPerFrame = 0;
     Load last;
     for (auto _ : state) {
@@ -304,7 +313,7 @@ void loadPage(benchmark::State& state, const std::string& path) {
         state.ResumeTiming();
     }
     state.counters["peak_MB"] = peak;
-    state.counters["rise_MB"] = peak - before;
+    state.counters["rise_MB"] = rise;
     state.counters["parses"] = double(last.work.parses);
     state.counters["layouts"] = double(last.work.layouts);
     state.counters["layouts/frame"] = layoutsPerFrame;

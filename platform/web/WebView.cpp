@@ -413,6 +413,7 @@ void WebView::showIncoming() {
         current_ = history_.size() - 1;
     }
     layoutPage();
+    lastPictureMeasure_ = core::clockNow();  // files arriving soon after are measured together
     scroll_->setContentOffset(scroll_->minimumContentOffset());
     awaitingResources_ = true;
     pendingDomLoaded_ = navigation.emitsDomLoaded;

@@ -212,7 +212,8 @@ public:
     static constexpr double kArrivalInterval = 1.0 / 60;
     // While a page's picture files still come, the pass over the page that
     // finds the sizes its arrived pictures are drawn at (to decode them) runs
-    // at most this often; once the last file is in, at once.
+    // at most this often, the first time this long after the page is shown;
+    // once the last file is in, at once.
     static constexpr double kPictureMeasureInterval = 0.25;
 
 protected:
