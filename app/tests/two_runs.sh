@@ -15,60 +15,20 @@ set -euo pipefail
 game=$1
 shots=$2
 mkdir -p "$shots"
-# Its own X server, whose screen file (-fbdir) the screenshots are cut from.
-if [[ -z ${TWO_RUNS_SCREEN:-} ]]; then
-    screen=$(mktemp -d)
-    status=0
-    TWO_RUNS_SCREEN=$screen xvfb-run -a -s "-screen 0 640x640x24 -fbdir $screen" bash "$0" "$@" || status=$?
-    rm -rf "$screen"
-    exit "$status"
-fi
 source "$(dirname "$0")/script_support.sh"
-here=$(cd "$(dirname "$0")" && pwd)
+source "$(dirname "$0")/window_support.sh"
+own_x_server "$0" "$@"
 fresh_install
 scores=$VARNOTREK_DOCUMENTS/newScore.plist
 log=$work/game.log
 
-# The game's log says which screen and which alert came up (ScreenLog.h).
-count_of() { grep -c -F "Varnotrek: $1" "$log" || true; }
-written_more_than() { [[ $(count_of "$1") -gt $2 ]]; }
-# Waits until the log line $1 has been written more than $2 times.
-wait_for_line() { wait_for 60 written_more_than "$1" "$2" || fail "the game did not get to \"$1\""; }
-alive() { kill -0 "$game_pid" 2>/dev/null || fail "the game ended: $(tail -n 3 "$log")"; }
-click() { xdotool mousemove --window "$window" "$1" "$2" click 1; }
-# Clicks at $3,$4 until the log line $1 has been written more than $2 times:
-# a status banner over the button takes the clicks until it has gone.
-click_until() {
-    for _ in {1..12}; do
-        click "$3" "$4"
-        wait_for 5 written_more_than "$1" "$2" && return 0
-    done
-    fail "clicking at $3,$4 did not get to \"$1\""
-}
-shot() {
-    local X Y WIDTH HEIGHT SCREEN WINDOW
-    eval "$(xdotool getwindowgeometry --shell "$window")"
-    python3 "$here/window_shot.py" "$TWO_RUNS_SCREEN/Xvfb_screen0" "$X" "$Y" "$WIDTH" "$HEIGHT" "$shots/$1" ||
-        fail "no screenshot $1"
-}
 names_of_rows() { grep -o '<string>[^<]*</string>' "$scores" | sed 's/<[^>]*>//g' | tr '\n' ' '; }
 
 # Run 1 starts at once: a seeded run whose road, traffic and crash are
 # the same on every machine; the stepped clock moves only with the frames.
 "$game" --scene run --seed 2 >"$log" 2>&1 &
 game_pid=$!
-# What the display holds, for a failure's message: each window's id and name.
-windows_on_display() {
-    local id
-    for id in $(xdotool search --name '' 2>/dev/null | head -n 20); do
-        echo "$id \"$(xdotool getwindowname "$id" 2>&1)\""
-    done
-}
-wait_for 30 bash -c 'xdotool search --name Varnotrek >/dev/null 2>&1' ||
-    fail "no window came up on $DISPLAY; xdotool said: $(xdotool search --name Varnotrek 2>&1 | tail -n 3);" \
-        "the display's windows: $(windows_on_display | tr '\n' ' ')"
-window=$(xdotool search --name Varnotrek | head -n 1)
-xdotool windowfocus --sync "$window" 2>/dev/null || true
+open_window
 wait_for_line "showing run" 0
 any_alert() { [[ $(count_of 'alert "') -gt 0 ]]; }
 wait_for 300 any_alert || fail "run 1 did not end in a crash"

@@ -1,0 +1,93 @@
+#!/usr/bin/env bash
+# The dashboard in a real window, as a player at a desktop uses it (no
+# on-screen keyboard: the focused field takes the keys, Tab moves to the
+# form's next field, Return is the form's return key), against
+# testserver-run, under its own virtual X server with xdotool's real mouse
+# and key events; a fresh install with the online features approved:
+#  - the high-score screen's ONLINE SCORES opens the dashboard;
+#  - My Ruzez, Settings, the developer newsletter's switch: the account has
+#    no e-mail sign-in, so "Secure Account" opens with the alert "Enable
+#    Account Retrieval"; OK; the e-mail, the password and its confirmation
+#    typed with Tab between them, Return: the server is sent the typed
+#    e-mail and the password twice (POST users_credentials.xml) and the
+#    account is secured.
+# Each step is checked by the game's screen log and the server's request
+# log. Screenshots of the window go to SHOTS (dashboard.png,
+# secure-account-typed.png, account-secured.png), with the game's log.
+# Usage: dashboard_window.sh VARNOTREK TESTSERVER-RUN SHOTS
+set -euo pipefail
+game=$1
+server=$2
+shots=$3
+mkdir -p "$shots"
+source "$(dirname "$0")/script_support.sh"
+source "$(dirname "$0")/window_support.sh"
+own_x_server "$0" "$@"
+log=$work/game.log
+
+start_test_server --max-seconds 500
+display=$DISPLAY
+play_against_test_server
+approve_in_defaults
+export DISPLAY=$display
+
+# The server's request log: a line "#N conn C METHOD host/path?query" a
+# request, its parameters below it ("  name=value").
+requested() { grep -Eq "^#[0-9]+ conn [0-9]+ $1" "$work/server.log"; }
+wait_for_request() { wait_for 30 requested "$1" || fail "the server saw no $1"; }
+# The value of parameter $2 of the last request matching $1.
+parameter_of() {
+    awk -v want="$1" -v name="  $2=" '
+        /^#[0-9]+ conn / { inside = ($0 ~ want) }
+        inside && index($0, name) == 1 { value = substr($0, length(name) + 1) }
+        END { print value }' "$work/server.log"
+}
+settle() { sleep 0.5; }  # the screen drawn, for a screenshot only
+
+"$game" --scene high-scores >"$log" 2>&1 &
+game_pid=$!
+open_window
+wait_for_line "showing high-scores" 0
+wait_for 30 grep -q "Online client: Welcome back, " "$log" || fail "the game did not log in"
+
+# The dashboard from the high-score screen.
+click_until "dashboard tabs" 0 160 463  # ONLINE SCORES
+wait_for_line "[OFGameProfileController]" 0
+settle
+shot dashboard.png
+
+# Secure Account: My Ruzez (the middle tab), Settings, the newsletter's switch.
+click_until "[OFMyRuzezController]" 0 160 462
+wait_for_request "GET .*/profiles/viewed_own"
+click_until "[OFUserSettingController]" 0 160 202
+wait_for_request "GET .*/users/@me/settings.xml"
+click_until 'page "Secure Account"' 0 257 349
+wait_for_line 'alert "Enable Account Retrieval"' 0
+click 160 290  # OK
+email=zoe.driver@example.org
+password=coast-road-42
+sleep 1.5  # the alert gone (not logged), before the field is clicked
+click 160 210  # the e-mail field
+xdotool type --delay 40 "$email"
+xdotool key Tab
+xdotool type --delay 40 "$password"
+xdotool key Tab
+xdotool type --delay 40 "$password"
+settle
+shot secure-account-typed.png
+xdotool key Return
+wait_for_request "POST .*/users_credentials.xml"
+secured="POST .*/users_credentials.xml"
+[[ $(parameter_of "$secured" credential_type) == http_basic ]] || fail "not an e-mail sign-in sent"
+[[ $(parameter_of "$secured" "credential[email]") == "$email" ]] ||
+    fail "the server was sent the e-mail \"$(parameter_of "$secured" "credential[email]")\", not the typed one"
+# The passwords are compared, never printed.
+[[ $(parameter_of "$secured" "credential[password]") == "$password" ]] || fail "the server was not sent the typed password"
+[[ $(parameter_of "$secured" "credential[password_confirmation]") == "$password" ]] ||
+    fail "the server was not sent the typed confirmation"
+wait_for_line 'page "Account Secured"' 0
+settle
+shot account-secured.png
+alive
+cp "$log" "$shots/"
+echo "PASS: the dashboard from the high-score screen, the account secured with keys typed in a window"
