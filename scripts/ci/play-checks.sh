@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The game as a player starts it: ./play.sh a few frames headless and in a real
-# window under a virtual X server, keys typed into the window reaching a text
+# window under a virtual X server (both the splash of the `menu` scene's
+# reference picture), keys typed into the window reaching a text
 # field, and the autopilot driving a seeded run past the second road look
 # (51 km) headless and in a window, with the same last frame byte for byte.
 # Run after the Release build (./play.sh reuses build/release).
@@ -17,6 +18,11 @@ rm -f build/headless.png build/xvfb.png build/xvfb.log
 xvfb-run -a ./play.sh --frames 30 --screenshot build/xvfb.png 2>&1 | tee build/xvfb.log
 grep -q "frames in a window" build/xvfb.log || { echo "CI: the game did not play in a window under Xvfb" >&2; exit 1; }
 "$pngcheck" build/xvfb.png || { echo "CI: the Xvfb screenshot is missing or flat" >&2; exit 1; }
+# Both show the splash the `menu` scene draws, pixel for pixel.
+for shot in build/headless.png build/xvfb.png; do
+  "$pngcheck" --compare app/tests/scenes/menu.png "$shot" ||
+    { echo "CI: $shot is not the menu scene's picture (app/tests/scenes/menu.png)" >&2; exit 1; }
+done
 
 # Keys typed into the real window reach a text field (each step once the
 # window has answered the one before; the script fails, naming the step,
