@@ -83,7 +83,7 @@ void showForm(UiHost& host, ui::Window* window) {
     }
     core::Ref<ui::Button> send = ui::Button::buttonWithType(ui::ButtonType::Custom);
     send->setFrame(gfx::makeRect(16, 190, 248, 44));
-    send->setBackgroundImage(roundedImage({0.95f, 0.45f, 0.1f, 1}).get(), ui::ControlStateBit::Normal);
+    send->setBackgroundImage(roundedImage({0.76f, 0.3f, 0.04f, 1}).get(), ui::ControlStateBit::Normal);
     send->setTitle("Send", ui::ControlStateBit::Normal);
     send->setTitleShadowColor(gfx::Color{0, 0, 0, 0.5f}, ui::ControlStateBit::Normal);
     panel->addSubview(send.get());

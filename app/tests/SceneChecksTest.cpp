@@ -94,18 +94,7 @@ TEST(ScreenChecks, NameUnreadableCutAndOverdrawnViews) {
 // checked and must still fail, so the list only shrinks: a scene mended
 // comes off it.
 const std::set<std::string> kStillOpen = {
-    "ui-popover",                // a contact's company in grey on the popover's grey
-    "web-select",                // the select's rows
-    "ui-form",                   // the demo form's Send button
-    "ui-controls",               // the segmented control's unselected segment
-    "dashboard-test",            // a board row's title at 4.4 : 1
-    "dashboard-test-landscape",  // a turned row's title cut by the tab bar's edge
-    "banner-challenge",          // the text runs under the disclosure arrow
-    "dashboard-loading",         // the last row under the loading bar
-    "dashboard-error-dead-end",
-    "dashboard-my-page",
-    "dashboard-chat-room-instances",
-    "friend-import",
+    "dashboard-loading",  // the last row under the loading bar
 };
 
 // Every registered scene, as CI's pictures show it (60 frames: slides and

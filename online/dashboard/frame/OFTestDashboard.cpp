@@ -8,6 +8,53 @@
 namespace {
 
 constexpr float kRowHeight = 44;
+constexpr float kRowGap = 2;
+constexpr float kRowInset = 8;
+constexpr float kTitleInset = 12;
+// Rows narrower than this would crowd their titles: a page this wide or
+// wider twice over (a turned screen) shows its rows in two columns.
+constexpr float kColumnWidth = 200;
+constexpr int kRows = 5;
+
+// The page's labelled rows, each a plate with its title inset: one column,
+// or two side by side on a page twice kColumnWidth wide, so a turned page
+// shows every row above the tab bar.
+class OFTestRowsView : public ui::View {
+public:
+    static core::Ref<OFTestRowsView> rowsWithFrame(const gfx::Rect& frame, const std::string& title) {
+        core::Ref<OFTestRowsView> rows = core::makeInitialised(
+            new OFTestRowsView, [&](OFTestRowsView& made) { return made.initWithFrame(frame); });
+        if (!rows) return nullptr;
+        rows->setAutoresizingMask(ui::Autoresizing::FlexibleWidth | ui::Autoresizing::FlexibleHeight);
+        for (int i = 0; i < kRows; ++i) {
+            core::Ref<ui::View> plate = ui::View::viewWithFrame(gfx::makeRect(0, 0, 304, kRowHeight));
+            plate->setBackgroundColor(ui::Color::colorWithRed(0.13f, 0.2f, 0.35f, 0.9f));
+            core::Ref<ui::Label> name =
+                ui::Label::labelWithFrame(gfx::makeRect(kTitleInset, 0, 304 - 2 * kTitleInset, kRowHeight));
+            name->setText(title + " " + std::to_string(i + 1));
+            name->setFont(gfx::SystemFont::boldSystemFontOfSize(16).get());
+            name->setTextColor(gfx::Color::white());
+            name->setBackgroundColor(ui::Color::clearColor());
+            name->setAutoresizingMask(ui::Autoresizing::FlexibleWidth);
+            plate->addSubview(name.get());
+            rows->addSubview(plate.get());
+        }
+        return rows;
+    }
+
+    void layoutSubviews() override {
+        const float width = bounds().width() - 2 * kRowInset;
+        const int columns = width >= 2 * kColumnWidth ? 2 : 1;
+        const int perColumn = (kRows + columns - 1) / columns;
+        const float columnWidth = (width - float(columns - 1) * kRowGap) / float(columns);
+        for (size_t i = 0; i < subviews().size(); ++i) {
+            const int column = int(i) / perColumn, row = int(i) % perColumn;
+            subviews()[i]->setFrame(gfx::makeRect(kRowInset + float(column) * (columnWidth + kRowGap),
+                                                  float(row) * (kRowHeight + kRowGap), columnWidth,
+                                                  kRowHeight));
+        }
+    }
+};
 
 // A page of labelled rows under an optional header view; the rows' titles
 // name the page.
@@ -33,15 +80,9 @@ protected:
             root->addSubview(m_header->view());
             y = m_header->view()->frame().size.height + 6;
         }
-        for (int i = 0; i < 5; ++i, y += kRowHeight + 2) {
-            core::Ref<ui::Label> row = ui::Label::labelWithFrame(gfx::makeRect(8, y, 304, kRowHeight));
-            row->setText(title() + " " + std::to_string(i + 1));
-            row->setFont(gfx::SystemFont::boldSystemFontOfSize(16).get());
-            row->setTextColor(gfx::Color::white());
-            row->setBackgroundColor(ui::Color::colorWithRed(0.13f, 0.2f, 0.35f, 0.9f));
-            row->setAutoresizingMask(ui::Autoresizing::FlexibleWidth);
-            root->addSubview(row.get());
-        }
+        core::Ref<OFTestRowsView> rows =
+            OFTestRowsView::rowsWithFrame(gfx::makeRect(0, y, 320, 367 - y), title());
+        root->addSubview(rows.get());
         setView(root.get());
     }
 

@@ -81,7 +81,8 @@ core::Ref<ui::Label> addLabel(ui::View* parent, const gfx::Rect& frame, float si
     core::Ref<ui::Label> label = ui::Label::labelWithFrame(frame);
     label->setFont(
         (bold ? gfx::SystemFont::boldSystemFontOfSize(size) : gfx::SystemFont::systemFontOfSize(size)).get());
-    label->setTextColor(gfx::Color{0.12f, 0.15f, 0.2f, 1});
+    // Dark enough to read at 4.5 : 1 under a warning sheet's dimming too.
+    label->setTextColor(gfx::Color{0.08f, 0.1f, 0.14f, 1});
     label->setBackgroundColor(ui::Color::clearColor());
     label->setTextAlignment(gfx::TextAlignment::Center);
     label->setNumberOfLines(0);

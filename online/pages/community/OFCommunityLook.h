@@ -19,7 +19,7 @@ namespace OFCommunityLook {
 inline constexpr gfx::Color kInk{0.96f, 0.97f, 0.99f, 1};
 inline constexpr gfx::Color kMutedInk{0.72f, 0.76f, 0.83f, 1};
 inline constexpr gfx::Color kLinkInk{1.0f, 0.8f, 0.25f, 1};
-inline constexpr gfx::Color kFullRoomInk{1.0f, 0.33f, 0.28f, 1};
+inline constexpr gfx::Color kFullRoomInk{1.0f, 0.42f, 0.38f, 1};
 
 // A label of the system font (bold or not) in `color`, added to `parent`.
 core::Ref<ui::Label> addLabel(ui::View* parent, const gfx::Rect& frame, float size, bool bold,

@@ -130,6 +130,11 @@ void OFMyRuzezController::loadView() {
         m_friendsPlayingThisGame->setTextAlignment(gfx::TextAlignment::Center);
         m_friendsPlayingThisGame->setAutoresizingMask(ui::Autoresizing::FlexibleWidth);
     }
+    // The line reads on a navy strip: white on the bare pattern's light top is too faint.
+    core::Ref<ui::View> strip = ui::View::viewWithFrame(gfx::makeRect(kMargin, 6, width - 2 * kMargin, 32));
+    strip->setBackgroundColor(ui::Color::colorWithRed(0.12f, 0.18f, 0.32f, 0.75f));
+    strip->setAutoresizingMask(ui::Autoresizing::FlexibleWidth);
+    root->addSubview(strip.get());
     root->addSubview(m_friendsPlayingThisGame.get());
     struct Entry {
         const char* title;

@@ -27,6 +27,10 @@
 
 namespace ui {
 
+// The blue of a control that is on (a switch, the selected segment): its
+// white text reads at 5 : 1 on it.
+inline constexpr gfx::Color kActiveTint{0.18f, 0.41f, 0.84f, 1};
+
 using ControlEvents = uint32_t;
 namespace ControlEvent {
 inline constexpr ControlEvents TouchDown = 1 << 0;

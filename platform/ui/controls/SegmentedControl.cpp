@@ -222,7 +222,7 @@ void SegmentedControl::drawRect(const gfx::Rect&) {
     c->setFillColor(gfx::Color::gray(0.96f, 1));
     c->fillRect(bounds());
     if (selected_ != kNoSegment) {
-        c->setFillColor(tint_ ? tint_->rgba() : gfx::Color{0.2f, 0.45f, 0.9f, 1});
+        c->setFillColor(tint_ ? tint_->rgba() : kActiveTint);
         c->fillRect(segmentRect(selected_));
     }
     c->setFillColor(gfx::Color::gray(0.6f, 1));

@@ -44,7 +44,7 @@ void Switch::drawRect(const gfx::Rect&) {
     if (!c) return;
     const gfx::Rect track = bounds().insetBy(0.5f, 0.5f);
     const float radius = 6;
-    c->setFillColor(on_ ? gfx::Color{0.2f, 0.45f, 0.9f, 1} : gfx::Color::gray(0.93f, 1));
+    c->setFillColor(on_ ? kActiveTint : gfx::Color::gray(0.93f, 1));
     c->beginPath();
     c->addRoundedRect(track, radius, radius);
     c->fillPath();

@@ -17,7 +17,8 @@ namespace ui {
 namespace {
 
 constexpr gfx::Color kLabelBlue{0.32f, 0.40f, 0.57f, 1};
-constexpr gfx::Color kSecondaryGray{0.45f, 0.45f, 0.45f, 1};
+// Reads at 5 : 1 on the grouped list's grey-blue.
+constexpr gfx::Color kSecondaryGray{0.3f, 0.3f, 0.3f, 1};
 
 // The first letter (UTF-8 sequence) of each of the first two words of a
 // name: what stands in a person's photo box without a photo.

@@ -14,8 +14,9 @@ namespace {
 constexpr float kMargin = 10;
 
 Color selectionColor(TableViewCellSelectionStyle style) {
-    return style == TableViewCellSelectionStyle::Gray ? Color::colorWithWhite(0.6f, 1)
-                                                      : Color::colorWithRed(0.02f, 0.55f, 0.96f, 1);
+    // Dark enough for the selected row's white text to read at 4.5 : 1 or more.
+    return style == TableViewCellSelectionStyle::Gray ? Color::colorWithWhite(0.42f, 1)
+                                                      : Color::colorWithRed(0.02f, 0.44f, 0.78f, 1);
 }
 }  // namespace
 
