@@ -18,6 +18,7 @@
 #include "online/pages/web/OFHelpController.h"
 #include "online/pages/web/OFWebLinks.h"
 #include "online/pages/web/OFWebNavController.h"
+#include "online/services/social/OFClientApplicationService.h"
 #include "platform/core/Log.h"
 #include "platform/ui/alerts/AlertView.h"
 #include "platform/ui/alerts/ModalSheet.h"
@@ -449,6 +450,7 @@ TEST_F(WebNavigation, AControllerLinkSetsOnlyRegisteredProperties) {
 }
 
 TEST_F(WebNavigation, TheTabbedDashboardsOpeningPageShowsHalfASecondAfterTheDashboardOnce) {
+    registerRunning(OFClientApplicationService::make(parts()));  // the game tab's root asks it
     ZaruZudiv::setUserText(ZaruZudivKeys::kInitialDashboardModalContentURL, "webnav/index.html");
     OFDashboard::presentRootControllerWithTabbedDashboard({});
     OFRootController* root = OFDashboard::getRootController();
