@@ -2,7 +2,7 @@
 // skipping, scissor and stencil clipping, clip shapes masked in the
 // stencil, images by content mode and nine
 // slices, pattern backgrounds, backing stores (ink, re-raster, freeing,
-// pictures shared by key, an opaque shared picture replacing what it covers,
+// large ones drawn in bands, pictures shared by key, an opaque shared picture replacing what it covers,
 // none for an empty label), letterboxing, the frame timer and a list that keeps its memory.
 #include <gtest/gtest.h>
 
@@ -312,6 +312,52 @@ TEST_F(Composing, BackingStoresRedrawOnlyWhenAskedAndAreFreedOffWindow) {
     next->setNeedsDisplay();
     ui_.frame();
     EXPECT_TRUE(near(ui_.pixel(15, 15), 0, 255, 0));
+}
+
+// Stripes 7 points tall down its whole height, red then blue, whatever the rect.
+class Stripes : public View {
+public:
+    static Ref<Stripes> make(const gfx::Rect& frame) {
+        Ref<Stripes> v(new Stripes);
+        v->initWithFrame(frame);
+        v->setDrawsContent(true);
+        return v;
+    }
+    void drawRect(const gfx::Rect&) override {
+        ++draws;
+        gfx::BitmapContext* c = gfx::currentContext();
+        for (int stripe = 0; stripe * 7 < int(bounds().size.height); ++stripe) {
+            c->setFillColor(stripe % 2 ? gfx::Color{0, 0, 1, 1} : gfx::Color{1, 0, 0, 1});
+            c->fillRect(makeRect(0, float(stripe * 7), bounds().size.width, 7));
+        }
+    }
+    int draws = 0;
+
+protected:
+    Stripes() = default;
+};
+
+// A store past the banded size (320 × 14,000 × 4 bytes) is drawn in three
+// bands, each uploaded where it belongs: the rows on either side of a band's
+// edge are the picture's own; it is not drawn again on the next frame.
+TEST_F(Composing, ALargeStoreIsDrawnInBandsThatMeetExactly) {
+    constexpr int kBandEdge = 4667;  // 14,000 rows in three bands of 4,667
+    Ref<Stripes> tall = Stripes::make(makeRect(0, float(100 - kBandEdge), 320, 14000));
+    window_->addSubview(tall.get());
+    ui_.frame();
+    EXPECT_EQ(tall->draws, 3);
+    // Rows 4,662 to 4,668 are stripe 666 (red), 4,669 starts stripe 667 (blue).
+    EXPECT_TRUE(near(ui_.pixel(10, 99), 255, 0, 0)) << "the first band's last row";
+    EXPECT_TRUE(near(ui_.pixel(10, 100), 255, 0, 0)) << "the second band's first row";
+    EXPECT_TRUE(near(ui_.pixel(10, 101), 255, 0, 0));
+    EXPECT_TRUE(near(ui_.pixel(10, 102), 0, 0, 255));
+    ui_.frame();
+    EXPECT_EQ(tall->draws, 3) << "unchanged: not drawn again";
+    // The last band ends at the store's foot: rows 13,993 to 13,999 are stripe 1,999 (blue).
+    tall->setFrame(makeRect(0, float(480 - 14000), 320, 14000));
+    ui_.frame();
+    EXPECT_TRUE(near(ui_.pixel(10, 479), 0, 0, 255));
+    EXPECT_TRUE(near(ui_.pixel(10, 472), 255, 0, 0));
 }
 
 // A colour named by an object: the key of the pictures below.
