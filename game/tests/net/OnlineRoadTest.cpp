@@ -71,9 +71,6 @@ protected:
     int unlocksReceived(const char* achievement) {
         return srv().model().achievementBoard().receivedCount(std::stoi(state.userId), achievement);
     }
-    void idle(double seconds) {
-        core::RunLoop::main()->runUntil([] { return false; }, seconds);
-    }
 };
 
 TEST_F(GameOnlineRoad, ARunsEndAndItsUnlockReachTheServerOnce) {
@@ -81,8 +78,7 @@ TEST_F(GameOnlineRoad, ARunsEndAndItsUnlockReachTheServerOnce) {
     playFrames(120, 1200, 3);  // past 100 km on three frames: one unlock
     endRun(120, 1200);
     ASSERT_TRUE(waitUntil([&] { return scorePosts() == 1 && unlockPosts() == 1; }));
-    ASSERT_TRUE(settled());
-    idle(0.2);
+    ASSERT_TRUE(quiet());  // nothing more can reach the server
     EXPECT_EQ(scorePosts(), 1u);
     EXPECT_EQ(postedScores(), (std::vector<std::string>{"623114:120", "623124:1200"}));
     EXPECT_TRUE(srv().log().only(post("client_applications/@me/high_scores.xml")).line().find("oauth ok") !=
@@ -99,8 +95,7 @@ TEST_F(GameOnlineRoad, ARunEndedOfflineIsSentInOnePostAfterTheNextLogin) {
     srv().on(post(kUnlockPath)).reply(testserver::Reply::status(503)).times(1);
     playFrames(120, 1200, 2);
     endRun(120, 1200);
-    ASSERT_TRUE(settled());
-    idle(0.2);
+    ASSERT_TRUE(quiet());  // nothing more can reach the server
     EXPECT_EQ(scorePosts(), 0u);
     EXPECT_EQ(unlocksReceived(game::kAchievement100Km), 0);
     EXPECT_EQ(store->unsentRowCount(state.userId), 3);  // two scores, one unlock
@@ -109,8 +104,7 @@ TEST_F(GameOnlineRoad, ARunEndedOfflineIsSentInOnePostAfterTheNextLogin) {
     store->setRegistered(true);
     ASSERT_TRUE(bootstrapAndLogIn());
     ASSERT_TRUE(waitUntil([&] { return scorePosts() == 1 && unlockPosts() == 2; }));
-    ASSERT_TRUE(settled());
-    idle(0.2);
+    ASSERT_TRUE(quiet());  // nothing more can reach the server
     EXPECT_EQ(scorePosts(), 1u);
     EXPECT_EQ(postedScores(), (std::vector<std::string>{"623114:120", "623124:1200"}));
     EXPECT_EQ(unlocksReceived(game::kAchievement100Km), 1);

@@ -15,6 +15,7 @@
 #include "online/pages/shell/OFDeadEndErrorController.h"
 #include "online/pages/tests/community/CommunityStage.h"
 #include "platform/ui/tables/TableView.h"
+#include "platform/net/testing/ConnectionsIdle.h"
 #include "platform/ui/testing/KeyboardMode.h"
 #include "platform/ui/views/Device.h"
 
@@ -175,8 +176,13 @@ TEST_F(Chat, ALinePostsTheMessageAndNewLinesArriveThroughThePollerOnlyWhileThePa
     EXPECT_EQ(m_poller->getPollingFrequency(), 0)
         << "the poller's earlier period (stopped) once the page goes";
     const size_t afterLeaving = polls();
-    stage().driver().advance(9);
-    stage().waitUntil([] { return false; }, 0.3);
+    // Three of the earlier periods on the stepped clock, each with its frame:
+    // a poller still running would have asked by now.
+    for (int i = 0; i < 3; ++i) {
+        stage().driver().advance(3);
+        stage().driver().frame();
+    }
+    ASSERT_TRUE(net::testing::runUntilNoConnectionLoads());
     EXPECT_EQ(polls(), afterLeaving);
 }
 
