@@ -14,8 +14,8 @@
 #include "online/pages/community/OFCommunityLook.h"
 #include "online/pages/shell/OFDeadEndErrorController.h"
 #include "online/pages/tests/community/CommunityStage.h"
-#include "platform/ui/tables/TableView.h"
 #include "platform/net/testing/ConnectionsIdle.h"
+#include "platform/ui/tables/TableView.h"
 #include "platform/ui/testing/KeyboardMode.h"
 #include "platform/ui/views/Device.h"
 
