@@ -19,21 +19,21 @@ TEST_F(Label, SizesItselfToItsTextOrKeepsItsBox) {
     EXPECT_GT(small.width, 10);
     EXPECT_GE(small.height, 24);
     EXPECT_EQ(l->textureRect(), (gfx::Rect{gfx::kPointZero, l->texture()->contentSize()}));
-    CCTexture2D* first = l->texture();
-    const GLuint firstName = first->name();
+    // Each texture is kept while it is compared: a texture let go may give
+    // its GL name to the next one.
+    core::Ref<CCTexture2D> first(l->texture());
 
     l->setString("Hello, wide world");
     EXPECT_GT(l->contentSize().width, small.width * 3);
     EXPECT_EQ(l->contentSize().height, small.height);
-    EXPECT_NE(l->texture()->name(), firstName);
+    EXPECT_NE(l->texture(), first.get());
+    EXPECT_NE(l->texture()->name(), first->name());
 
     // The same string again renders a new texture all the same.
-    CCTexture2D* before = l->texture();
-    const GLuint beforeName = before->name();
-    core::Ref<CCTexture2D> keep(before);
+    core::Ref<CCTexture2D> before(l->texture());
     l->setString("Hello, wide world");
-    EXPECT_NE(l->texture(), before);
-    EXPECT_NE(l->texture()->name(), beforeName);
+    EXPECT_NE(l->texture(), before.get());
+    EXPECT_NE(l->texture()->name(), before->name());
 
     core::Ref<CCLabel> boxed =
         CCLabel::labelWithString("a long line of words that cannot fit in the box", gfx::Size{100, 80},
