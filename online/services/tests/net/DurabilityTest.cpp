@@ -11,6 +11,7 @@
 
 #include <sqlite3.h>
 #include <cstdio>
+#include <cstdlib>
 #include <map>
 #include <random>
 #include <set>
@@ -65,6 +66,13 @@ std::vector<std::string> runChildUntil(const std::string& database, const std::s
     int status = 0;
     waitpid(pid, &status, 0);
     fclose(lines);
+    // The child ends by our kill, or has finished every unlock just before it
+    // (exit 0); another signal (a crash) or exit status fails the round.
+    const bool killed = WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
+    const bool finished = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    if (!killed && !finished)
+        ADD_FAILURE() << "the child failed by itself (wait status " << status << ") after " << reported.size()
+                      << " unlocks";
     return reported;
 }
 
@@ -93,7 +101,13 @@ protected:
 };
 
 TEST_F(Durability, EveryReportedUnlockReachesTheServerExactlyOnceAfterAKill) {
-    std::mt19937 random(20261213);
+    // A new seed each run, printed; VT_DURABILITY_SEED repeats one.
+    const char* given = std::getenv("VT_DURABILITY_SEED");
+    const unsigned seed =
+        given ? static_cast<unsigned>(std::strtoul(given, nullptr, 10)) : std::random_device{}();
+    std::printf("durability seed %u (VT_DURABILITY_SEED=%u repeats it)\n", seed, seed);
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    std::mt19937 random(seed);
     std::uniform_int_distribution<int> killPoint(1, kAchievements - 1);
     for (int round = 0; round < kRounds; ++round) {
         const int killAfter = killPoint(random);
