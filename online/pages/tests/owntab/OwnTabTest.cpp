@@ -34,6 +34,7 @@
 #include "platform/gfx/Image.h"
 #include "platform/gfx/JpegWriter.h"
 #include "platform/gfx/PngWriter.h"
+#include "platform/net/testing/ConnectionsIdle.h"
 #include "platform/ui/alerts/AlertView.h"
 #include "platform/ui/alerts/ModalSheet.h"
 #include "platform/ui/navigation/NavigationItem.h"
@@ -78,6 +79,9 @@ protected:
         stage().driver().advance(1.0);
         return waitLoaded();
     }
+    // Settled, and every request the page made has reached the server and
+    // been answered: what the server has not seen by now was never asked.
+    bool quiet() { return settle() && net::testing::runUntilNoConnectionLoads(); }
     template <class Page>
     Page* top() {
         return dynamic_cast<Page*>(stage().page());
@@ -144,6 +148,7 @@ TEST_F(OwnTab, TheOwnPageReportsTheVisitOnceAndItsButtonsOpenRegisteredPagesByNa
         stage().navigation()->popViewControllerAnimated(false);
         ASSERT_TRUE(settle());
     }
+    ASSERT_TRUE(quiet());
     EXPECT_EQ(srv().log().count(get("profiles/viewed_own")), 1u) << "shown again, no second report";
 }
 
@@ -155,6 +160,7 @@ TEST_F(OwnTab, InAnotherPlayersContextTheOwnPageReportsNoVisit) {
     stage().navigation()->pushViewController(own.get(), false, userRecord(m_bob, "Bob").get());
     ASSERT_TRUE(settle());
     EXPECT_TRUE(top<OFMyRuzezController>()->reportedOwnProfileView()) << "the page has decided";
+    ASSERT_TRUE(quiet());
     EXPECT_EQ(srv().log().count(get("profiles/viewed_own")), 0u);
 }
 
@@ -299,6 +305,7 @@ TEST_F(OwnTab, FindUserAsksNothingBeforeASearchThenTheNameFromPageOne) {
     ASSERT_TRUE(settle());
     auto* page = top<OFFindUserController>();
     ASSERT_NE(page, nullptr);
+    ASSERT_TRUE(quiet());
     EXPECT_EQ(srv().log().count(get("users.xml")), 0u);
     EXPECT_EQ(page->emptyDataSetMessage(),
               std::optional<std::string>(OFFindUserController::kNotLoadedYetMessage));
