@@ -123,7 +123,7 @@ TEST(TestServerFaults, AReusedConnectionThatDiesUnansweredIsRetriedOnceOnAFreshO
     }
 }
 
-TEST(TestServerFaults, HangsEndByTheClientsTimeOutAndStopIsBounded) {
+TEST(TestServerFaults, HangsEndByTheClientsTimeOutOrByStop) {
     auto srv = std::make_unique<TestServer>(selftest::wakingMain());
     Wiring wiring(*srv);
     srv->on(get("tickers.xml")).hang();
@@ -138,9 +138,12 @@ TEST(TestServerFaults, HangsEndByTheClientsTimeOutAndStopIsBounded) {
     ASSERT_TRUE(
         core::RunLoop::main()->runUntil([&] { return srv->log().count(get("tickers.xml")) == 2; }, 30))
         << "the second request never reached the server: stop() would have had nothing to end";
-    const auto start = std::chrono::steady_clock::now();
+    // stop() ends the held reply itself: it returns with the client's request
+    // still waiting (its 30 s have not run out, and the run loop has not run
+    // since), and the log says the server abandoned the reply. A stop that
+    // waited for the reply would never return.
     srv->stop();
-    EXPECT_LT(std::chrono::steady_clock::now() - start, 2s);
+    EXPECT_TRUE(pending->isLoading()) << "the client gave up first: stop() proved nothing";
     // Neither hung reply went out: stopping abandons them.
     for (const LogEntry& e : srv->log().all(get("tickers.xml"))) EXPECT_EQ(e.outcome, "abandoned");
     pending->cancel();
