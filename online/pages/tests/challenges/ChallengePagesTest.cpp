@@ -222,6 +222,7 @@ TEST_F(ChallengePages, AOneShotChallengeWithDataStartsOnceAfterBothTheWarningAnd
         header->startChallengeButton()->sendActionsForControlEvents(ui::ControlEvent::TouchUpInside);
         ASSERT_NE(shownAlert(), nullptr);
         EXPECT_EQ(shownAlert()->title(), OFChallengeDetailController::kOneShotTitle);
+        EXPECT_EQ(shownAlert()->message(), OFChallengeDetailController::kOneShotMessage);
         if (order.dataFirst) {
             gate.release();
             ASSERT_TRUE(until([&] { return page->hasChallengeData(); }));
@@ -279,6 +280,7 @@ TEST_F(ChallengePages, AFailedDataDownloadSaysSoAndStartsNothing) {
     page->acceptChallenge();
     ASSERT_TRUE(until([&] { return shownAlert() != nullptr; }));
     EXPECT_EQ(shownAlert()->title(), OFChallengeDetailController::kDownloadFailedTitle);
+    EXPECT_EQ(shownAlert()->message(), OFChallengeDetailController::kDownloadFailedMessage);
     EXPECT_TRUE(m_delegate.calls.empty());
     EXPECT_FALSE(page->isStarting());
 }
@@ -435,11 +437,15 @@ TEST_F(SendChallengePage, SendingIsRefusedWithNobodyTickedOrNoConnection) {
         bool tick;
         bool reachable;
         const char* title;
+        const char* message;
     };
     for (const Case& c :
-         {Case{"nobody ticked", false, true, OFSendChallengeController::kNoFriendsTitle},
-          Case{"ticked, then unticked", true, true, OFSendChallengeController::kNoFriendsTitle},
-          Case{"offline", true, false, OFSendChallengeController::kOfflineTitle}}) {
+         {Case{"nobody ticked", false, true, OFSendChallengeController::kNoFriendsTitle,
+               OFSendChallengeController::kNoFriendsMessage},
+          Case{"ticked, then unticked", true, true, OFSendChallengeController::kNoFriendsTitle,
+               OFSendChallengeController::kNoFriendsMessage},
+          Case{"offline", true, false, OFSendChallengeController::kOfflineTitle,
+               OFSendChallengeController::kOfflineMessage}}) {
         SCOPED_TRACE(c.what);
         page->setReachability([reachable = c.reachable] { return reachable; });
         if (c.tick) tapRow(0);
@@ -447,6 +453,7 @@ TEST_F(SendChallengePage, SendingIsRefusedWithNobodyTickedOrNoConnection) {
         page->submitChallenge();
         ASSERT_NE(shownAlert(), nullptr);
         EXPECT_EQ(shownAlert()->title(), c.title);
+        EXPECT_EQ(shownAlert()->message(), c.message);
         closeAlert();
         if (c.tick && !c.reachable) tapRow(0);
     }
@@ -463,6 +470,7 @@ TEST_F(SendChallengePage, AFailedSendKeepsThePageAndTheSelection) {
     page->submitChallenge();
     ASSERT_TRUE(until([&] { return shownAlert() != nullptr; }));
     EXPECT_EQ(shownAlert()->title(), OFSendChallengeController::kFailedTitle);
+    EXPECT_EQ(shownAlert()->message(), OFSendChallengeController::kFailedMessage);
     EXPECT_TRUE(m_delegate.calls.empty());
     EXPECT_EQ(page->selectedUsers().size(), 1u);
     EXPECT_FALSE(page->isShowingLoadingScreen());
@@ -613,6 +621,7 @@ TEST_F(CompletedChallenge, AWonResultWithTheChallengerNoLongerAFriendTicksNobody
     completedHeader(*page)->actionButton()->sendActionsForControlEvents(ui::ControlEvent::TouchUpInside);
     ASSERT_NE(shownAlert(), nullptr);
     EXPECT_EQ(shownAlert()->title(), OFSendChallengeController::kNoFriendsTitle);
+    EXPECT_EQ(shownAlert()->message(), OFSendChallengeController::kNoFriendsMessage);
     closeAlert();
     EXPECT_EQ(srv().log().all(post("challenges.xml")).size(), postsBefore) << "nothing was sent";
 }

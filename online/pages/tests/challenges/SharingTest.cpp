@@ -340,6 +340,7 @@ TEST_F(Sharing, AFailedPostSaysSoAndSendWorksAgain) {
     page->send();
     ASSERT_TRUE(until([&] { return shownAlert() != nullptr; }));
     EXPECT_EQ(shownAlert()->title(), OFSendSocialNotificationController::kFailedTitle);
+    EXPECT_EQ(shownAlert()->message(), OFSendSocialNotificationController::kFailedMessage);
     EXPECT_TRUE(page->sendButton()->isEnabled()) << "the player may try again";
     EXPECT_EQ(page->submitTextCell()->message()->text(), "Beat that");
     EXPECT_EQ(postingPageOnTop(), page) << "the page stays";

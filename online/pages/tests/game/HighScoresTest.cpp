@@ -980,7 +980,8 @@ TEST_F(HighScoreMap, AFailedSearchHidesTheLoadingScreenKeepsThePinsAndAlerts) {
     EXPECT_EQ(page->mapView()->annotations().size(), pinsBefore.size());
     ui::AlertView* alert = shownAlert();
     ASSERT_NE(alert, nullptr);
-    EXPECT_EQ(alert->title(), "Error");
+    EXPECT_EQ(alert->title(), OFHighScoreMapViewController::kFailureTitle);
+    EXPECT_EQ(alert->message(), OFHighScoreMapViewController::kFailureMessage);
     EXPECT_TRUE(refreshShows(*page)) << "the player can search again";
     alert->dismissWithClickedButtonIndex(0, false);
     EXPECT_TRUE(page->receivedScores());

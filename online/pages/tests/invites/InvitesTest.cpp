@@ -381,7 +381,8 @@ TEST_F(Invites, WithoutADefinitionNothingIsSentAndARetryFetchesItAgain) {
     page->advance();
     ui::AlertView* alert = shownAlert();
     ASSERT_NE(alert, nullptr);
-    EXPECT_EQ(alert->title(), "Invitation Unavailable");
+    EXPECT_EQ(alert->title(), OFSelectInviteTypeController::kNoDefinitionTitle);
+    EXPECT_EQ(alert->message(), OFSelectInviteTypeController::kNoDefinitionMessage);
     EXPECT_EQ(top(), page) << "no compose page without a definition";
     EXPECT_EQ(srv().log().count(post("invites.xml")), 0u);
 

@@ -760,6 +760,7 @@ TEST_F(Settings, ARefusedNewsletterChangePutsTheSwitchBack) {
     page->subscriptionChanged();
     ASSERT_TRUE(until([&] { return shownAlert() != nullptr; }));
     EXPECT_EQ(shownAlert()->title(), OFUserSettingController::kRefusedTitle);
+    EXPECT_EQ(shownAlert()->message(), OFUserSettingController::kRefusedMessage);
     EXPECT_FALSE(page->subscriptionSwitch()->isOn());
     shownAlert()->dismissWithClickedButtonIndex(0, false);
 
