@@ -254,8 +254,10 @@ TEST_F(Sharing, ThePostNamesOnlyTheLinkedAndTickedNetworks) {
         EXPECT_EQ(postedNetworks(sent), c.posted);
         ASSERT_NE(sent.param("msg"), nullptr);
         EXPECT_EQ(*sent.param("msg"), "I scored 12 km on Longest Run.  Beat that");
-        settle();
-        EXPECT_NE(postingPageOnTop(), page) << "a sent post closes the page";
+        EXPECT_TRUE(until([&] {
+            settle();
+            return postingPageOnTop() != page;
+        })) << "a sent post closes the page";
         stage().navigation()->popToRootViewControllerAnimated(false);
     }
 }

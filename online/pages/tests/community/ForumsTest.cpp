@@ -214,9 +214,15 @@ TEST_F(Forums, ANewThreadSendsSubjectAndBodyAndEmptyFieldsAreRefused) {
     const testserver::LogEntry sent = srv().log().only(post("topics/1/discussions.xml"));
     EXPECT_EQ(*sent.param("discussion[subject]"), "Carpool");
     EXPECT_EQ(*sent.param("discussion[body]"), "Who drives the coast road on Sunday?");
-    ASSERT_TRUE(waitLoaded());
-    EXPECT_EQ(srv().log().count(get("topics/1/discussions.xml")), 2u) << "the list reloads after composing";
-    EXPECT_EQ(rowTexts().back(), "Load 1 More | Showing 2 of 3") << "the new thread on the next page";
+    // The reload is asked once the form has gone: wait for it, then for its rows.
+    ASSERT_TRUE(stage().waitUntil([&] { return srv().log().count(get("topics/1/discussions.xml")) >= 2; }))
+        << "the list reloads after composing";
+    ASSERT_TRUE(stage().waitUntil([&] {
+        settle();
+        return !rowTexts().empty() && rowTexts().back() == "Load 1 More | Showing 2 of 3";
+    })) << "the new thread on the next page: "
+        << (rowTexts().empty() ? "" : rowTexts().back());
+    EXPECT_EQ(srv().log().count(get("topics/1/discussions.xml")), 2u) << "reloaded once";
 }
 
 TEST_F(Forums, AReplyHasNoSubjectReloadsTheThreadBelowToItsEndAndAFailedSendKeepsTheText) {
