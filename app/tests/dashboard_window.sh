@@ -10,10 +10,16 @@
 #    Account Retrieval"; OK; the e-mail, the password and its confirmation
 #    typed with Tab between them, Return: the server is sent the typed
 #    e-mail and the password twice (POST users_credentials.xml) and the
-#    account is secured.
+#    account is secured;
+#  - a conversation: Continue, My Ruzez, My Friends, Find by Name, "tester"
+#    typed into the search field and Return (the search), Tester's row, his
+#    profile's Message (the conversation starts), a line typed and Return:
+#    the server is sent the line, and the thread's next poll brings it back.
 # Each step is checked by the game's screen log and the server's request
 # log. Screenshots of the window go to SHOTS (dashboard.png,
-# secure-account-typed.png, account-secured.png), with the game's log.
+# secure-account-typed.png, account-secured.png, find-user-results.png,
+# other-profile.png, conversation-typing.png, conversation-sent.png), with
+# the game's log.
 # Usage: dashboard_window.sh VARNOTREK TESTSERVER-RUN SHOTS
 set -euo pipefail
 game=$1
@@ -88,6 +94,38 @@ secured="POST .*/users_credentials.xml"
 wait_for_line 'page "Account Secured"' 0
 settle
 shot account-secured.png
+# A conversation: My Friends, Find by Name, "tester" typed and Return.
+click_until "[OFUserSettingController]" 1 160 357  # Continue
+click_until "[OFMyRuzezController]" 1 160 462
+click_until 'page "Ruzez Friends"' 0 160 364
+click_until "[OFFindUserController]" 0 160 392
+sleep 1  # the page slid in (not logged), before the field is clicked
+click 160 97  # the search field
+xdotool type --delay 40 tester
+xdotool key Return
+wait_for_request "GET .*/users.xml\\?name=tester"
+settle
+shot find-user-results.png
+click_until "page \"Tester's Profile\"" 0 160 148
+wait_for_request "GET .*/profiles/1/"
+settle
+shot other-profile.png
+click_until "[OFConversationController]" 0 88 335  # Message
+wait_for_request "POST .*/discussions.xml"
+sleep 1  # the page slid in (not logged), before the field is clicked
+click 140 458  # the line's field
+line="see you on the coast road"
+xdotool type --delay 40 "$line"
+settle
+shot conversation-typing.png
+xdotool key Return
+wait_for_request "POST .*/discussions/[0-9]+/posts.xml"
+# The line comes back with the thread's next poll and shows.
+sent=$(parameter_of "POST .*/discussions/[0-9]+/posts.xml" "post[body]")
+[[ $sent == "$line" ]] || fail "the server was sent the line \"$sent\", not the typed one"
+wait_for_request "GET .*/posts.xml\\?last_seen_post_id=[1-9]"
+settle
+shot conversation-sent.png
 alive
 cp "$log" "$shots/"
-echo "PASS: the dashboard from the high-score screen, the account secured with keys typed in a window"
+echo "PASS: the dashboard from the high-score screen, the account secured and a conversation line sent with keys typed in a window"

@@ -128,6 +128,13 @@ void OFConversationMessageBoxController::send() {
     onSubmitForm(m_sendButton.get());
 }
 
+bool OFConversationMessageBoxController::shouldChangeTextInRange(ui::TextView*, ui::TextRange,
+                                                                 const std::string& text) {
+    if (text != "\n") return true;
+    send();
+    return false;
+}
+
 std::string OFConversationMessageBoxController::singularResourceName() {
     core::Ref<core::Object> sample = messaging::OFForumPost::kClass.create();
     auto* post = dynamic_cast<messaging::OFForumPost*>(sample.get());

@@ -81,6 +81,9 @@ public:
     void setResizeDelegate(OFMultilineTextFieldDelegate* delegate);
     // "Send": the field's text, unless it is empty.
     void send();
+    // The field's return key (Return on a desktop) sends the line as "Send"
+    // does, in place of a new line; any other change goes in.
+    bool shouldChangeTextInRange(ui::TextView* view, ui::TextRange range, const std::string& text) override;
 
     void loadView() override;
     void viewWillAppear(bool animated) override;

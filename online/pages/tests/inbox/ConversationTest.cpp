@@ -5,10 +5,10 @@
 // and the other's reply as the polls bring them; a start
 // answer of any other size shows the IM error and loads nothing; "Send"
 // POSTs post[body], an empty field sends nothing and a failed send keeps
-// the text; the other player's presence pushes add online lines (no one
-// else's), posts of other conversations are not shown; a failed poll
-// closes the page; with the keyboard up the last line sits whole just above
-// the message bar and the navigation bar stays; the bubbles take the side of their author.
+// the text; the field's return key sends the line as "Send" does; the other player's presence pushes add
+// online lines (no one else's), posts of other conversations are not shown; a failed poll closes the page;
+// with the keyboard up the last line sits whole just above the message bar and the navigation bar stays; the
+// bubbles take the side of their author.
 #include <gtest/gtest.h>
 
 #include "online/client/net/OFPoller.h"
@@ -198,6 +198,27 @@ TEST_F(Conversation, SendPostsTheBodyAnEmptyFieldSendsNothingAndAFailedSendKeeps
     ASSERT_TRUE(stage().waitUntil([] { return shownAlert() != nullptr; }));
     EXPECT_EQ(bar->messageField()->text(), "hi") << "a failed send gives the text back";
     EXPECT_EQ(srv().model().messaging().postBodies(std::stoi(id)), (std::vector<std::string>{"hi"}));
+}
+
+TEST_F(Conversation, TheReturnKeySendsTheLineInPlaceOfANewLine) {
+    core::Ref<OFUser> bo = addPlayer("Bo");
+    const std::string id = startConversationWith(*bo);
+    const std::string posts = "discussions/" + id + "/posts.xml";
+    OFConversationController* page = open(id, bo.get());
+    ASSERT_NE(page, nullptr);
+    OFConversationMessageBoxController* bar = page->messageBox();
+    ASSERT_NE(bar, nullptr);
+    ui::TextView* line = bar->messageField()->internalTextView();
+    ASSERT_TRUE(line->becomeFirstResponder());
+
+    line->insertReturn();
+    EXPECT_EQ(bar->messageField()->text(), "") << "Return in an empty field adds no new line";
+    bar->messageField()->setText("see you");
+    line->insertReturn();
+    EXPECT_EQ(bar->messageField()->text(), "") << "the field empties as the line goes";
+    ASSERT_TRUE(
+        stage().waitUntil([&] { return srv().log().count(post(posts)) == 1 && !bar->isSubmitting(); }));
+    EXPECT_EQ(*srv().log().only(post(posts)).param("post[body]"), "see you");
 }
 
 TEST_F(Conversation, PresenceOfTheOtherPlayerAddsOnlineLinesAndOtherRecordsAreLeftOut) {
