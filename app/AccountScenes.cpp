@@ -74,12 +74,13 @@ a.no { display: block; margin: 0 34px; padding: 7px; color: #44505c; text-decora
 </body></html>
 )html";
 
-// The loader set up as the running client sets it, for the scene's length.
+// The loader set up as the running client sets it, in a dashboard state of
+// the scene's own.
 void useClientLoader(UiHost& host) {
+    useDashboardState(host);
     OFControllerLoader::setClassNamePrefix("OF");
     OFControllerLoader::setAssetFileSuffix("Of");
     OFPages::registerClasses();
-    host.atEnd(&OFControllerLoader::reset);
 }
 
 using IntroScreenMaker = std::function<core::Ref<ui::ViewController>()>;
@@ -192,12 +193,9 @@ core::Ref<ui::ViewController> fanbaseCredentialScreen() {
 }
 
 // The bootstrap screen in the first-run frame. It holds the dashboard's
-// error screens back while it shows; they come back at the scene's end.
+// error screens back while it shows (in the scene's own dashboard state).
 UiHost::Build bootstrapScreen() {
-    return [](UiHost& host, ui::Window* window) {
-        host.atEnd(&OFDashboard::reset);
-        introScreen([] { return OFPages::load<OFDoBootstrapController>(); })(host, window);
-    };
+    return introScreen([] { return OFPages::load<OFDoBootstrapController>(); });
 }
 
 // The approval page as its maker shows it: at the root of a first-run frame
@@ -216,7 +214,6 @@ void showWebApproval(UiHost& host, ui::Window*) {
     page->setIntroFrame(frame.get());
     page->showPageText(kWebApprovalPage, "");
     page->show();
-    host.atEnd(&OFDashboard::reset);
     host.keeps(frame.get());
 }
 

@@ -1,5 +1,6 @@
 #include "app/ClientScenes.h"
 
+#include "app/ScoreScenes.h"
 #include "app/UiHost.h"
 
 #include <functional>
@@ -300,6 +301,7 @@ core::Ref<ui::ViewController> introFlow(const gfx::Rect&) {
 // the bar with the way back, the player banner (picture, name, gamer score,
 // "playing Varnotrek", "ONLINE") in its strip, the list in the frame.
 void showDashboardShell(UiHost& host, ui::Window*) {
+    useDashboardState(host);
     OFControllerLoader::setClassNamePrefix("OF");
     OFControllerLoader::setAssetFileSuffix("Of");
     core::Ref<OFSampleLeaderboardController> board = OFSampleLeaderboardController::controllerWithPages();
@@ -313,7 +315,6 @@ void showDashboardShell(UiHost& host, ui::Window*) {
     stack->pushViewController(driver.get(), false, ann.get());
     stack->view()->setFrame(gfx::makeRect(0, 36, 320, 408));
     OFDashboard::presentModalOverlay(stack.get(), false);
-    host.atEnd(&OFDashboard::reset);
 }
 
 }  // namespace

@@ -28,11 +28,11 @@ constexpr double kGameTabLeadSeconds = 2.5;
 constexpr int kPendingFriendsAndMessages = 4;
 
 void showGameTab(UiHost& host, ui::Window* window) {
+    useDashboardState(host);
     OFControllerLoader::setClassNamePrefix("OF");
     OFControllerLoader::setAssetFileSuffix("Of");
     OFPages::registerClasses();
     OFTabbedDashboardController::registerClasses(ui::ClassRegistry::shared());
-    host.atEnd(&OFControllerLoader::reset);
     OFTickerProxy::reset();
     // Queued at the front in turn: the list reads in the server's order.
     for (const char* message : {"New leaderboard: Longest Drift", "Road works on the coast",

@@ -1,11 +1,13 @@
 #include "app/ScoreScenes.h"
 
 #include <functional>
+#include <memory>
 
 #include "app/UiHost.h"
 #include "online/client/front/OFClientContext.h"
 #include "online/client/front/ZaruZudiv.h"
 #include "online/client/resource/OFUser.h"
+#include "online/dashboard/dashboard/OFDashboard.h"
 #include "online/dashboard/frame/OFFramedNavigationController.h"
 #include "online/dashboard/loader/OFControllerLoader.h"
 #include "online/pages/OFPages.h"
@@ -102,12 +104,17 @@ void settleMap(ui::ViewController* made) {
 
 }  // namespace
 
+void useDashboardState(UiHost& host) {
+    auto state = std::make_shared<OFDashboardState>();
+    host.atEnd([state]() mutable { state = nullptr; });
+}
+
 UiHost::Build dashboardPageStack(PageMaker makePage, PageSettler settle) {
     return [makePage = std::move(makePage), settle = std::move(settle)](UiHost& host, ui::Window* window) {
+        useDashboardState(host);
         OFControllerLoader::setClassNamePrefix("OF");
         OFControllerLoader::setAssetFileSuffix("Of");
         OFPages::registerClasses();
-        host.atEnd(&OFControllerLoader::reset);
         core::Ref<ui::ViewController> page = makePage();
         if (!page) return;  // nothing to show: the menu alone
         core::Ref<OFFramedNavigationController> stack =

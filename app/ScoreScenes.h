@@ -22,6 +22,9 @@ void registerScoreScenes(SceneRegistry& registry);
 
 using PageMaker = std::function<core::Ref<ui::ViewController>()>;
 using PageSettler = std::function<void(ui::ViewController*)>;
+// A dashboard state of the scene's own (OFDashboardState: the dashboard's
+// and the controller loader's), from now to the scene's end.
+void useDashboardState(UiHost& host);
 // The page `makePage` makes at the root of a framed stack filling the
 // window, the loader set up as the running client sets it; `settle` (when
 // given) runs once the page has appeared. No page shows nothing.

@@ -15,6 +15,7 @@
 #include <utility>
 #include <vector>
 
+#include "app/ScoreScenes.h"
 #include "app/UiHost.h"
 #include "online/dashboard/frame/OFFramedNavigationController.h"
 #include "online/dashboard/loader/OFControllerLoader.h"
@@ -313,15 +314,17 @@ private:
 
 // --- the dashboard's pages ----------------------------------------------------------------
 
-// The dashboard's pages for the loader, as the running client registers them.
-void registerDashboardPages() {
+// The dashboard's pages for the loader, as the running client registers
+// them, in a dashboard state of the scene's own.
+void registerDashboardPages(UiHost& host) {
+    useDashboardState(host);
     OFPages::registerClasses();
     OFControllerLoader::setClassNamePrefix("OF");
 }
 
 // A web page by its load name.
-core::Ref<OFWebViewController> loadWebPage(const std::string& name) {
-    registerDashboardPages();
+core::Ref<OFWebViewController> loadWebPage(UiHost& host, const std::string& name) {
+    registerDashboardPages(host);
     core::Ref<ui::ViewController> page = OFControllerLoader::load(name);
     return core::Ref<OFWebViewController>(dynamic_cast<OFWebViewController*>(page.get()));
 }
@@ -338,19 +341,19 @@ void showFramed(UiHost& host, ui::Window* window, ui::ViewController* page) {
 
 // Help as the service serves it (the page given as text: no network).
 void showWebHelp(UiHost& host, ui::Window* window) {
-    core::Ref<OFWebViewController> help = loadWebPage("Help");
+    core::Ref<OFWebViewController> help = loadWebPage(host, "Help");
     help->showPageText(kHelpPage, "");
     showFramed(host, window, help.get());
 }
 
 // Help while the service cannot be reached: the page's error page.
 void showWebOffline(UiHost& host, ui::Window* window) {
-    core::Ref<OFWebViewController> help = loadWebPage("Help");
+    core::Ref<OFWebViewController> help = loadWebPage(host, "Help");
     showFramed(host, window, help.get());  // no client to ask: the offline error
 }
 
 void showWebApplicationDescription(UiHost& host, ui::Window* window) {
-    registerDashboardPages();
+    registerDashboardPages(host);
     core::Ref<OFApplicationDescriptionController> page =
         OFApplicationDescriptionController::applicationDescriptionForId("2", std::nullopt);
     page->showPageText(kDescriptionPage, "");
@@ -359,7 +362,7 @@ void showWebApplicationDescription(UiHost& host, ui::Window* window) {
 
 // The developer's featured games (the page given as text: no network).
 void showFeaturedGames(UiHost& host, ui::Window* window) {
-    core::Ref<OFWebViewController> featured = loadWebPage("FeaturedGames");
+    core::Ref<OFWebViewController> featured = loadWebPage(host, "FeaturedGames");
     featured->showPageText(kFeaturedGamesPage, "");
     showFramed(host, window, featured.get());
 }

@@ -11,6 +11,7 @@
 // one (borrowed: the caller keeps it alive for the process); without one the
 // current context is left as it is.
 #include "online/client/front/OFClientContext.h"
+#include "online/dashboard/dashboard/OFDashboard.h"
 #include "online/dashboard/loader/OFControllerLoader.h"
 #include "online/pages/OFPages.h"
 #include "platform/core/RunLoop.h"
@@ -26,6 +27,7 @@ struct PageBenchStage {
         if (client) OFClientContext::setCurrent(client);
         return *stage;
     }
+    OFDashboardState dashboardState;  // the dashboard's and the loader's while the bench runs
     ui::testing::Driver driver;
     core::Ref<ui::Window> window;
 

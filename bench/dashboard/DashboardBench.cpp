@@ -8,6 +8,7 @@
 
 #include "bench/common/BenchSupport.h"
 #include "bench/common/CountingNew.h"
+#include "online/dashboard/dashboard/OFDashboard.h"
 #include "online/dashboard/frame/OFTestDashboard.h"
 #include "platform/ui/testing/Driver.h"
 #include "platform/ui/views/Window.h"
@@ -21,6 +22,7 @@ struct Stage {
         window->makeKeyAndVisible();
         driver.frame();
     }
+    OFDashboardState dashboardState;  // the dashboard's and the loader's while the bench runs
     ui::testing::Driver driver;
     core::Ref<ui::Window> window;
 };

@@ -42,6 +42,7 @@ struct Stage {
         driver.advance(0.6);
     }
     core::testing::TempDir folder;
+    OFDashboardState dashboardState;  // the dashboard's and the loader's while the bench runs
     ui::testing::Driver driver{ui::testing::DriverOptions{{768, 1024}}};
     core::Ref<ui::Window> window;
     core::Ref<OFTestDashboard> dashboard;

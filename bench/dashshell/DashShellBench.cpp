@@ -10,6 +10,7 @@
 #include <benchmark/benchmark.h>
 
 #include "bench/common/BenchSupport.h"
+#include "online/dashboard/dashboard/OFDashboard.h"
 #include "online/dashboard/frame/OFFramedNavigationController.h"
 #include "online/dashboard/loader/OFControllerLoader.h"
 #include "online/dashboard/samples/OFSampleRecords.h"
@@ -33,6 +34,7 @@ struct Stage {
         window->makeKeyAndVisible();
         driver.frame();
     }
+    OFDashboardState dashboardState;  // the dashboard's and the loader's while the bench runs
     ui::testing::Driver driver;
     core::Ref<ui::Window> window;
     core::Ref<OFUser> driverShown = OFSampleRecords::bannerPlayer(4210, "Ann Rally", 1250, "Varnotrek", true);

@@ -38,9 +38,7 @@
 #include "platform/ui/views/Device.h"
 #include "platform/ui/views/Window.h"
 
-namespace {
-
-struct DashboardState {
+struct OFDashboardState::Parts {
     core::Ref<OFRootController> root;
     bool dismissing = false;
     core::Ref<ui::ViewController> queued;
@@ -57,13 +55,41 @@ struct DashboardState {
     bool onlineMode = true;
 };
 
-DashboardState& dashboardState() {
-    static DashboardState s;
-    return s;
+namespace {
+
+using DashboardState = OFDashboardState::Parts;
+
+// The newest state alive, not owned (its owner keeps it).
+OFDashboardState*& newestState() {
+    static OFDashboardState* newest = nullptr;
+    return newest;
+}
+
+const DashboardState kClosed{};
+
+// What the dashboard answers from: the newest state, else a closed dashboard.
+const DashboardState& shownState() {
+    return newestState() ? newestState()->parts() : kClosed;
+}
+
+// The newest state to change; null (logged) without any.
+DashboardState* liveState(const char* change) {
+    if (!newestState()) {
+        core::log("OFDashboard: no dashboard state is alive; %s changes nothing", change);
+        return nullptr;
+    }
+    return &newestState()->parts();
+}
+
+// Back to closed, no queue: the pending error push cancelled, the root's view taken away.
+void closeState(DashboardState& s) {
+    if (s.pendingPush) s.pendingPush->invalidate();
+    if (s.root && s.root->isViewLoaded()) s.root->view()->removeFromSuperview();
+    s = DashboardState{};
 }
 
 ZaruZudivDelegate* gameDelegate() {
-    if (dashboardState().launchDelegate) return dashboardState().launchDelegate;
+    if (shownState().launchDelegate) return shownState().launchDelegate;
     const OFDelegatesContainer* d = ZaruZudiv::delegates();
     return d ? d->zaruZudivDelegate : nullptr;
 }
@@ -82,31 +108,30 @@ bool hasOfflineLeaderboards() {
     return false;
 }
 
-void dashboardWillAppear() {
+void dashboardWillAppear(DashboardState& s) {
     ui::Application& app = ui::Application::sharedApplication();
-    dashboardState().previousStatusBarHidden = app.isStatusBarHidden();
-    dashboardState().previousOrientation = app.statusBarOrientation();
+    s.previousStatusBarHidden = app.isStatusBarHidden();
+    s.previousOrientation = app.statusBarOrientation();
     app.setStatusBarHidden(!ui::Screen::mainScreen().isLargeScreen());
     app.setStatusBarOrientation(static_cast<ui::Orientation>(orientation()), true);
     if (ZaruZudivDelegate* d = gameDelegate()) d->dashboardWillAppear();
 }
 
-void dashboardDidAppear() {
-    dashboardState().visible = true;
+void dashboardDidAppear(DashboardState& s) {
+    s.visible = true;
     if (ZaruZudiv::sharedInstance()) ZaruZudiv::dashboardLaunched();
     if (ZaruZudivDelegate* d = gameDelegate()) d->dashboardDidAppear();
 }
 
-void dashboardWillDisappear() {
+void dashboardWillDisappear(const DashboardState& s) {
     ui::Application& app = ui::Application::sharedApplication();
-    if (!ui::Screen::mainScreen().isLargeScreen())
-        app.setStatusBarOrientation(dashboardState().previousOrientation, true);
-    app.setStatusBarHidden(dashboardState().previousStatusBarHidden);
+    if (!ui::Screen::mainScreen().isLargeScreen()) app.setStatusBarOrientation(s.previousOrientation, true);
+    app.setStatusBarHidden(s.previousStatusBarHidden);
     if (ZaruZudivDelegate* d = gameDelegate()) d->dashboardWillDisappear();
 }
 
-void dashboardDidDisappear() {
-    dashboardState().visible = false;
+void dashboardDidDisappear(DashboardState& s) {
+    s.visible = false;
     if (ZaruZudiv::sharedInstance()) ZaruZudiv::dashboardClosed();
     if (ZaruZudivDelegate* d = gameDelegate()) d->dashboardDidDisappear();
 }
@@ -220,7 +245,9 @@ std::vector<ui::ViewController*> OFNavigationControllerTarget::stackedViewContro
 
 void OFDashboard::launchDashboard(ZaruZudivDelegate* delegate, const std::string& tab,
                                   const std::vector<Entry>& controllers) {
-    dashboardState().launchDelegate = delegate;
+    DashboardState* s = liveState("launching the dashboard");
+    if (!s) return;
+    s->launchDelegate = delegate;
     if (isOfflineForGood()) {
         // Nothing to approve, no account to make.
         presentRootControllerWithTabbedDashboard(tab, controllers);
@@ -283,14 +310,16 @@ core::Ref<ui::ViewController> OFDashboard::loadController(const std::string& nam
 }
 
 OFNavigationTarget* OFDashboard::activeNavigationTarget() {
-    if (dashboardState().navigation) return dashboardState().navigation;
+    if (shownState().navigation) return shownState().navigation;
     OFRootController* root = getRootController();
     auto* dashboard = root ? dynamic_cast<OFTabbedDashboardController*>(root->contentController()) : nullptr;
     return dashboard ? &dashboard->navigationTarget() : nullptr;
 }
 
 bool OFDashboard::tryCreateDashboardWithModal(ui::ViewController* controller, bool overlay) {
-    DashboardState& s = dashboardState();
+    DashboardState* live = liveState("showing a screen");
+    if (!live) return false;
+    DashboardState& s = *live;
     if (isShowingFullScreen() || (s.root && s.dismissing)) {
         s.queued = core::keepAlive(controller);
         s.queuedOverlay = overlay;
@@ -302,7 +331,7 @@ bool OFDashboard::tryCreateDashboardWithModal(ui::ViewController* controller, bo
         return false;
     }
     s.dismissing = false;
-    dashboardWillAppear();
+    dashboardWillAppear(s);
     if (!s.root) {
         s.root = OFRootController::rootController();
         s.root->onAnimationEnd = [](bool finished) { animationDidStop(finished); };
@@ -319,7 +348,7 @@ bool OFDashboard::tryCreateDashboardWithModal(ui::ViewController* controller, bo
 void OFDashboard::presentRootControllerWithModal(ui::ViewController* controller) {
     if (ZaruZudiv::sharedInstance() && ZaruZudiv::isClientDisabled()) return;
     if (!tryCreateDashboardWithModal(controller, false)) return;
-    DashboardState& s = dashboardState();
+    DashboardState& s = newestState()->parts();  // made it: a state is alive
     s.showingOverlay = false;
     const gfx::Rect b = s.root->view()->bounds();
     controller->view()->setFrame(gfx::makeRect(0, 0, b.size.width, b.size.height));
@@ -333,7 +362,7 @@ void OFDashboard::presentModalOverlay(ui::ViewController* controller, bool opaqu
     const bool large = ui::Screen::mainScreen().isLargeScreen();
     if (large) opaque = false;
     if (!tryCreateDashboardWithModal(controller, true)) return;
-    DashboardState& s = dashboardState();
+    DashboardState& s = newestState()->parts();  // made it: a state is alive
     s.showingOverlay = true;
     const gfx::Rect bounds = dashboardBounds(large, orientation(), ui::Screen::mainScreen().bounds().size);
     ui::View* root = s.root->view();
@@ -359,11 +388,11 @@ void OFDashboard::presentModalOverlay(ui::ViewController* controller, bool opaqu
 
 void OFDashboard::dismissRootController() {
     if (!isShowingFullScreen()) return;
-    DashboardState& s = dashboardState();
+    DashboardState& s = newestState()->parts();  // showing: a state is alive
     s.dismissing = true;
     if (s.showingOverlay) fadeOverlay(s.root->view(), 0);
     s.root->hideController();
-    dashboardWillDisappear();
+    dashboardWillDisappear(s);
 }
 
 void OFDashboard::dismissRootControllerOrItsModal() {
@@ -376,9 +405,11 @@ void OFDashboard::dismissRootControllerOrItsModal() {
 }
 
 void OFDashboard::animationDidStop(bool) {
-    DashboardState& s = dashboardState();
+    DashboardState* live = liveState("the end of the dashboard's animation");
+    if (!live) return;
+    DashboardState& s = *live;
     if (!s.dismissing) {
-        dashboardDidAppear();
+        dashboardDidAppear(s);
         if (auto* tabbed = dynamic_cast<OFTabbedDashboardController*>(s.root->contentController()))
             tabbed->scheduleModalContentController();
         return;
@@ -394,8 +425,9 @@ void OFDashboard::animationDidStop(bool) {
 }
 
 void OFDashboard::destroyDashboard() {
-    DashboardState& s = dashboardState();
-    dashboardDidDisappear();
+    if (!newestState()) return;  // nothing is open
+    DashboardState& s = newestState()->parts();
+    dashboardDidDisappear(s);
     if (core::Ref<OFRootController> root = std::move(s.root)) {
         root->cleanupSubviews();
         if (root->modalViewController()) root->dismissModalViewControllerAnimated(false);
@@ -411,17 +443,17 @@ bool OFDashboard::isOfflineForGood() {
 }
 
 bool OFDashboard::isShowingFullScreen() {
-    const DashboardState& s = dashboardState();
+    const DashboardState& s = shownState();
     return s.root && !s.dismissing && s.root->contentController();
 }
 
 bool OFDashboard::isDashboardHubOpen() {
     return isShowingFullScreen() &&
-           dynamic_cast<OFTabbedDashboardController*>(dashboardState().root->contentController()) != nullptr;
+           dynamic_cast<OFTabbedDashboardController*>(shownState().root->contentController()) != nullptr;
 }
 
 OFRootController* OFDashboard::getRootController() {
-    return dashboardState().root.get();
+    return shownState().root.get();
 }
 
 ui::View* OFDashboard::getTopLevelView() {
@@ -441,21 +473,21 @@ ui::View* OFDashboard::getTopApplicationWindow() {
 }
 
 bool OFDashboard::isVisible() {
-    return dashboardState().visible;
+    return shownState().visible;
 }
 
 // --- error screens --------------------------------------------------------------------------
 
 void OFDashboard::setActiveNavigationTarget(OFNavigationTarget* target) {
-    dashboardState().navigation = target;
+    if (DashboardState* s = liveState("the error screens' target")) s->navigation = target;
 }
 
 void OFDashboard::allowErrorScreens(bool allow) {
-    dashboardState().allowErrorScreens = allow;
+    if (DashboardState* s = liveState("allowing error screens")) s->allowErrorScreens = allow;
 }
 
 bool OFDashboard::areErrorScreensAllowed() {
-    return dashboardState().allowErrorScreens;
+    return shownState().allowErrorScreens;
 }
 
 std::string OFDashboard::elementTextOfReply(const std::string& replyBody, const std::string& element) {
@@ -514,14 +546,16 @@ void OFDashboard::displayServerMaintenanceNotice(const std::string& replyBody) {
 }
 
 void OFDashboard::displayErrorMessageInNavController(ui::ViewController* screen, OFNavigationTarget& target) {
-    DashboardState& s = dashboardState();
-    if (!screen || !s.allowErrorScreens || isShowingErrorScreenInNavController(target)) return;
-    s.errorPending = true;
+    if (!screen || !shownState().allowErrorScreens || isShowingErrorScreenInNavController(target)) return;
+    DashboardState* s = liveState("an error screen");
+    if (!s) return;
+    s->errorPending = true;
     core::Ref<ui::ViewController> keep = core::keepAlive(screen);
     OFNavigationTarget* t = &target;
-    s.pendingPush = core::RunLoop::main()->postAfter(kErrorPushDelay, [keep, t] {
-        dashboardState().errorPending = false;
-        dashboardState().pendingPush = nullptr;
+    // The state outlives the push: closing it cancels the push.
+    s->pendingPush = core::RunLoop::main()->postAfter(kErrorPushDelay, [keep, t, s] {
+        s->errorPending = false;
+        s->pendingPush = nullptr;
         t->pushViewController(keep.get(), true);
     });
 }
@@ -532,14 +566,15 @@ bool OFDashboard::isShowingErrorScreenInNavController(OFNavigationTarget& target
         return true;
     for (ui::ViewController* page : target.stackedViewControllers())
         if (dynamic_cast<OFErrorScreen*>(page)) return true;
-    return dashboardState().errorPending;
+    return shownState().errorPending;
 }
 
 // --- modes ----------------------------------------------------------------------------------
 
 void OFDashboard::switchToOfflineDashboard() {
-    DashboardState& s = dashboardState();
-    if (!s.onlineMode) return;
+    DashboardState* live = liveState("the offline mode");
+    if (!live || !live->onlineMode) return;
+    DashboardState& s = *live;
     core::NotificationCenter::defaultCenter().postNotificationName("OFNSNotificationUserOffline");
     ZaruZudiv::setUnviewedChallengesCount(0);
     ZaruZudiv::setUnreadIMCount(0, 0, 0);
@@ -554,8 +589,9 @@ void OFDashboard::switchToOfflineDashboard() {
 }
 
 void OFDashboard::switchToOnlineDashboard() {
-    DashboardState& s = dashboardState();
-    if (s.onlineMode) return;
+    DashboardState* live = liveState("the online mode");
+    if (!live || live->onlineMode) return;
+    DashboardState& s = *live;
     core::NotificationCenter::defaultCenter().postNotificationName("OFNSNotificationUserOnline");
     if (auto* dashboard =
             s.root ? dynamic_cast<OFTabbedDashboardController*>(s.root->contentController()) : nullptr)
@@ -564,11 +600,11 @@ void OFDashboard::switchToOnlineDashboard() {
 }
 
 bool OFDashboard::isInOnlineMode() {
-    return dashboardState().onlineMode;
+    return shownState().onlineMode;
 }
 
 void OFDashboard::reloadInactiveTabBars() {
-    DashboardState& s = dashboardState();
+    const DashboardState& s = shownState();
     if (auto* tabs = s.root ? dynamic_cast<OFTabBarController*>(s.root->contentController()) : nullptr)
         tabs->unloadAllInactiveTabs();
 }
@@ -588,6 +624,7 @@ void OFDashboard::applyStartupSettings(const core::Value::Dictionary& settings) 
 }
 
 struct OFDashboardInstallation::Parts {
+    OFDashboardState state;  // first: the dashboard's for the installation's whole life
     std::shared_ptr<ProgramBannerHost> host = std::make_shared<ProgramBannerHost>();
     OFNotification notifications{host};  // the banners' dispatcher, with the dashboard as host
     OFStatusBanners banners{notifications};
@@ -632,8 +669,19 @@ OFFrontSeams OFDashboardInstallation::seams() {
 }
 
 void OFDashboard::reset() {
-    DashboardState& s = dashboardState();
-    if (s.pendingPush) s.pendingPush->invalidate();
-    if (s.root && s.root->isViewLoaded()) s.root->view()->removeFromSuperview();
-    s = DashboardState{};
+    if (newestState()) closeState(newestState()->parts());
+}
+
+OFDashboardState::OFDashboardState() : m_parts(std::make_unique<Parts>()), m_previous(newestState()) {
+    newestState() = this;
+}
+
+OFDashboardState::~OFDashboardState() {
+    closeState(*m_parts);
+    // Unlinked wherever it is; normally the newest.
+    for (OFDashboardState** link = &newestState(); *link; link = &(*link)->m_previous) {
+        if (*link != this) continue;
+        *link = m_previous;
+        break;
+    }
 }

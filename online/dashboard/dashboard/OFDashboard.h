@@ -37,6 +37,7 @@
 #include "online/dashboard/banners/OFNotification.h"
 #include "online/dashboard/dashboard/OFRootController.h"
 #include "online/dashboard/frame/OFNavigationController.h"
+#include "online/dashboard/loader/OFControllerLoader.h"
 #include "platform/core/Value.h"
 #include "platform/ui/controls/Label.h"
 #include "platform/ui/layout/ClassRegistry.h"
@@ -73,6 +74,32 @@ public:
 
 private:
     core::Weak<ui::NavigationController> m_nav;
+};
+
+// The dashboard's state (its root controller, the screen queued while it
+// closes, whether it shows, the error screens' target and switch, the
+// online mode) with the controller loader's settings, for the life of their
+// owner: the installation keeps one while the client runs; a test or a
+// scene that drives the dashboard without installing it keeps its own. The
+// newest alive is the dashboard's, and the one before it again when it goes
+// (going closes the dashboard as OFDashboard::reset does). Without one the
+// dashboard is closed: closing it does nothing, and what would open or
+// change it logs and changes nothing.
+// Main thread only.
+class OFDashboardState {
+public:
+    OFDashboardState();
+    ~OFDashboardState();
+    OFDashboardState(const OFDashboardState&) = delete;
+    OFDashboardState& operator=(const OFDashboardState&) = delete;
+
+    struct Parts;  // the dashboard's own (OFDashboard.cpp)
+    Parts& parts() { return *m_parts; }
+
+private:
+    OFControllerLoader::Settings m_loader;  // the loader's while this state lives
+    std::unique_ptr<Parts> m_parts;
+    OFDashboardState* m_previous;  // the one this one hides; not owned
 };
 
 // The tabbed dashboard (OFTabbedDashboardController) is in its own header.
@@ -180,7 +207,7 @@ public:
     // (absent keys clear them).
     static void applyStartupSettings(const core::Value::Dictionary& settings);
     static void updateApplicationBadge();
-    // Back to closed, no queue (tests).
+    // The newest state back to closed, no queue.
     static void reset();
 
 private:
@@ -196,8 +223,9 @@ private:
 // screens (the dashboard and the dispatcher) and approval question (an
 // alert, "Yes" / "No"). Destroying it closes the dashboard and takes the
 // dispatcher and the badge observer away; the front must have stopped first
-// (it holds the presenters). Owned by the running client (online/app); tests
-// make their own. One at a time. Main thread.
+// (it holds the presenters). It keeps the dashboard's state
+// (OFDashboardState) for its life. Owned by the running client
+// (online/app); tests make their own. One at a time. Main thread.
 class OFDashboardInstallation {
 public:
     OFDashboardInstallation();

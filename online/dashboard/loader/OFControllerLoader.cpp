@@ -8,9 +8,7 @@
 #include "platform/ui/layout/Layout.h"
 #include "platform/ui/views/Device.h"
 
-namespace {
-
-struct LoaderState {
+struct OFControllerLoader::Settings::State {
     std::string prefix;
     std::string suffix;
     std::optional<std::string> overridePrefix;
@@ -18,9 +16,30 @@ struct LoaderState {
     std::function<OFControllerLoader::Device()> deviceQuery;
 };
 
-LoaderState& loaderState() {
-    static LoaderState s;
-    return s;
+namespace {
+
+using LoaderState = OFControllerLoader::Settings::State;
+
+// The newest settings alive, not owned (their owners keep them).
+OFControllerLoader::Settings*& newestSettings() {
+    static OFControllerLoader::Settings* newest = nullptr;
+    return newest;
+}
+
+const LoaderState kNoSettings{};
+
+// What the look-ups use: the newest settings, else empty names.
+const LoaderState& loaderState() {
+    return newestSettings() ? newestSettings()->state() : kNoSettings;
+}
+
+// The newest settings to change; null (logged) without any.
+LoaderState* changedState(const char* change) {
+    if (!newestSettings()) {
+        core::log("OFControllerLoader: no loader settings are alive; %s changes nothing", change);
+        return nullptr;
+    }
+    return &newestSettings()->state();
 }
 
 enum class Kind { Controller, Cell, View };
@@ -111,20 +130,33 @@ const ui::ClassRegistry::ClassInfo* findClass(const std::string& name, const cha
 
 }  // namespace
 
+OFControllerLoader::Settings::Settings() : m_state(std::make_unique<State>()), m_previous(newestSettings()) {
+    newestSettings() = this;
+}
+
+OFControllerLoader::Settings::~Settings() {
+    // Unlinked wherever it is; normally the newest.
+    for (Settings** link = &newestSettings(); *link; link = &(*link)->m_previous) {
+        if (*link != this) continue;
+        *link = m_previous;
+        break;
+    }
+}
+
 void OFControllerLoader::setClassNamePrefix(std::optional<std::string> prefix) {
-    loaderState().prefix = prefix.value_or("");
+    if (LoaderState* s = changedState("the class-name prefix")) s->prefix = prefix.value_or("");
 }
 void OFControllerLoader::setAssetFileSuffix(std::optional<std::string> suffix) {
-    loaderState().suffix = suffix.value_or("");
+    if (LoaderState* s = changedState("the file suffix")) s->suffix = suffix.value_or("");
 }
 void OFControllerLoader::setOverrideClassNamePrefix(std::optional<std::string> prefix) {
-    loaderState().overridePrefix = std::move(prefix);
+    if (LoaderState* s = changedState("the override prefix")) s->overridePrefix = std::move(prefix);
 }
 void OFControllerLoader::setOverrideAssetFileSuffix(std::optional<std::string> suffix) {
-    loaderState().overrideSuffix = std::move(suffix);
+    if (LoaderState* s = changedState("the override suffix")) s->overrideSuffix = std::move(suffix);
 }
 void OFControllerLoader::setDeviceQuery(std::function<Device()> query) {
-    loaderState().deviceQuery = std::move(query);
+    if (LoaderState* s = changedState("the device query")) s->deviceQuery = std::move(query);
 }
 
 OFControllerLoader::Device OFControllerLoader::device() {
@@ -137,7 +169,7 @@ OFControllerLoader::Device OFControllerLoader::device() {
 }
 
 void OFControllerLoader::reset() {
-    loaderState() = LoaderState{};
+    if (newestSettings()) newestSettings()->state() = LoaderState{};
 }
 
 std::vector<std::string> OFControllerLoader::controllerCandidates(const std::string& name) {

@@ -18,10 +18,12 @@
 // interface-file loader ("file:line:column: message") and also moves on.
 // The first top-level object of the wanted kind answers a file.
 //
-// State: four process-wide strings and the device query; nothing cached.
+// State: the prefix, the suffix, the override pair and the device query,
+// kept by their owner (OFControllerLoader::Settings); nothing cached.
 // Main thread only.
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <utility>
@@ -66,6 +68,26 @@ public:
     // Large screens raise shorter cells to this height.
     static constexpr float kLargeScreenMinimumCellHeight = 60;
 
+    // The names and the device query belong to an owner: the newest Settings
+    // alive is the loader's, and the one before it again when it goes (the
+    // dashboard's state keeps one; a test of the loader alone its own).
+    // Without one the names are empty, the device query the default, and
+    // the setters below log and change nothing.
+    class Settings {
+    public:
+        Settings();
+        ~Settings();
+        Settings(const Settings&) = delete;
+        Settings& operator=(const Settings&) = delete;
+
+        struct State;  // the names and the query (OFControllerLoader.cpp)
+        State& state() { return *m_state; }
+
+    private:
+        std::unique_ptr<State> m_state;
+        Settings* m_previous;  // the one this one hides; not owned
+    };
+
     static void setClassNamePrefix(std::optional<std::string> prefix);
     static void setAssetFileSuffix(std::optional<std::string> suffix);
     static void setOverrideClassNamePrefix(std::optional<std::string> prefix);
@@ -74,7 +96,7 @@ public:
     // by the dashboard's orientation.
     static void setDeviceQuery(std::function<Device()> query);
     static Device device();
-    // Empty strings, no override, default device query (tests).
+    // The newest settings back to empty strings, no override, default device query.
     static void reset();
 
     // A screen for `name`, or null. A class whose init fails counts as not

@@ -2,8 +2,9 @@
 // The stage every page is tested on: a client logged in to the local test
 // server (clienttesting::LoggedInClient; its registerRunning() makes the
 // page's service the running one of its class, so the page finds it as it
-// does in the game), the page classes registered for the controller loader
-// with the dashboard's prefix and suffix, the game's bundle as the build
+// does in the game), a dashboard state of its own (OFDashboardState), the
+// page classes registered for the controller loader with the dashboard's
+// prefix and suffix, the game's bundle as the build
 // draws it (the suite depends on game_assets), and a dashboard stage: the
 // headless driver, a shown window and a framed navigation stack
 // (dashboardtesting::DashboardStage) that is the dashboard's active one, as
@@ -55,7 +56,7 @@ protected:
     void SetUp() override {
         LoggedInClient::SetUp();
         core::testing::useBuildAssetsAsMainBundle();
-        OFControllerLoader::reset();
+        m_dashboardState = std::make_unique<OFDashboardState>();
         OFControllerLoader::setClassNamePrefix("OF");
         OFControllerLoader::setAssetFileSuffix("Of");
         OFPages::registerClasses();
@@ -69,7 +70,7 @@ protected:
         OFDashboard::setActiveNavigationTarget(nullptr);
         m_activeTarget = nullptr;
         m_stage = nullptr;
-        OFControllerLoader::reset();
+        m_dashboardState = nullptr;
         core::Bundle::setMainBundle(nullptr);
         LoggedInClient::TearDown();
     }
@@ -130,6 +131,7 @@ private:
         OFDashboard::setActiveNavigationTarget(m_activeTarget.get());
     }
 
+    std::unique_ptr<OFDashboardState> m_dashboardState;  // the dashboard's and the loader's
     std::unique_ptr<dashboardtesting::DashboardStage> m_stage;
     std::unique_ptr<OFNavigationControllerTarget> m_activeTarget;
 };

@@ -9,6 +9,7 @@
 #include <cmath>
 #include <filesystem>
 #include <numbers>
+#include <optional>
 #include <vector>
 
 #include "online/client/front/ZaruZudiv.h"
@@ -19,6 +20,7 @@
 #include "online/dashboard/loader/OFControllerLoader.h"
 #include "online/kernel/settings/OFSettings.h"
 #include "online/pages/shell/OFShellPages.h"
+#include "platform/core/Log.h"
 #include "platform/core/NotificationCenter.h"
 #include "platform/core/UserDefaults.h"
 #include "platform/core/testing/TempDir.h"
@@ -80,7 +82,6 @@ protected:
     void TearDown() override {
         OFDashboard::reset();
         OFTickerProxy::reset();
-        OFControllerLoader::reset();
         ZaruZudiv::shutdown();
         core::UserDefaults::resetStandard();
         for (const char* name : {"XDG_CONFIG_HOME", "VARNOTREK_DOCUMENTS", "VARNOTREK_ONLINE_SETTINGS"})
@@ -98,6 +99,7 @@ protected:
         return nullptr;
     }
 
+    std::optional<OFDashboardState> dashboardState{std::in_place};  // the dashboard's and the loader's
     core::testing::TempDir dir;
     ui::testing::Driver ui{ui::testing::DriverOptions{{W, H}}};
     Game game;
@@ -422,3 +424,34 @@ TEST_F(Dashboard, TheApplicationBadgeFollowsTheUnviewedChallengesWhileInstalled)
 }
 
 }  // namespace
+
+// The dashboard's state belongs to its owner: a newer state shows its own
+// dashboard, and going takes that dashboard away (its root off the window)
+// and gives back the one before, as it was; with no state at all the
+// dashboard is closed and showing a screen is said and shows nothing.
+TEST_F(Dashboard, AStateThatGoesTakesItsDashboardAwayAndTheOneBeforeComesBackAsItWas) {
+    OFDashboard::allowErrorScreens(false);
+    core::Ref<OFRootController> root;
+    {
+        OFDashboardState newer;
+        EXPECT_TRUE(OFDashboard::areErrorScreensAllowed()) << "a new state starts closed and allowing";
+        OFDashboard::presentRootControllerWithModal(screen(320, 480).get());
+        ui.advance(0.6);
+        ASSERT_TRUE(OFDashboard::isShowingFullScreen());
+        root = core::keepAlive(OFDashboard::getRootController());
+        ASSERT_NE(root->view()->superview(), nullptr);
+    }
+    EXPECT_EQ(root->view()->superview(), nullptr) << "the root's view left the window with its state";
+    EXPECT_FALSE(OFDashboard::isShowingFullScreen());
+    EXPECT_EQ(OFDashboard::getRootController(), nullptr);
+    EXPECT_FALSE(OFDashboard::areErrorScreensAllowed()) << "the fixture's state, untouched";
+
+    dashboardState.reset();  // none alive now
+    {
+        core::LogCapture log;
+        OFDashboard::presentRootControllerWithModal(screen(320, 480).get());
+        EXPECT_FALSE(OFDashboard::isShowingFullScreen());
+        EXPECT_TRUE(log.contains("no dashboard state is alive")) << ::testing::PrintToString(log.lines());
+    }
+    dashboardState.emplace();  // for the fixture's tear-down
+}

@@ -76,6 +76,7 @@ protected:
     }
     void TearDown() override { OFDashboard::reset(); }
 
+    OFDashboardState dashboardState;  // the dashboard's and the loader's for the test
     ui::testing::Driver ui;
     core::Ref<ui::Window> window;
 };

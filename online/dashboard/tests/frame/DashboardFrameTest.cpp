@@ -9,6 +9,7 @@
 #include <cmath>
 #include <map>
 
+#include "online/dashboard/dashboard/OFDashboard.h"
 #include "online/dashboard/frame/OFBadgeView.h"
 #include "online/dashboard/frame/OFNavigationController.h"
 #include "online/dashboard/frame/OFSegmentedView.h"
@@ -113,7 +114,6 @@ protected:
         r.add<Listener, ui::View>("DashboardFrameListener")
             .action("onFirst", &Listener::onFirst)
             .action("onSecond", &Listener::onSecond);
-        OFControllerLoader::reset();
         OFControllerLoader::setClassNamePrefix("OF");
         OFControllerLoader::setAssetFileSuffix("Of");
         OFControllerLoader::setDeviceQuery([] { return OFControllerLoader::Device{}; });
@@ -123,7 +123,6 @@ protected:
     }
     void TearDown() override {
         window = nullptr;
-        OFControllerLoader::reset();
         core::Bundle::setMainBundle(nullptr);
     }
     // Four tabs: a navigation stack and three pages by class name.
@@ -139,6 +138,7 @@ protected:
         return screen;
     }
 
+    OFDashboardState dashboardState;  // the dashboard's and the loader's for the test
     ui::testing::Driver ui;
     core::Ref<ui::Window> window;
     Recorder recorder;

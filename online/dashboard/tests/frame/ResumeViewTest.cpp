@@ -26,10 +26,7 @@ protected:
         window->makeKeyAndVisible();
         target = core::Ref<ResumeTarget>(new ResumeTarget);
     }
-    void TearDown() override {
-        OFControllerLoader::reset();
-        core::Bundle::setMainBundle(nullptr);
-    }
+    void TearDown() override { core::Bundle::setMainBundle(nullptr); }
     core::Ref<OFResumeView> shownResume() {
         core::Ref<OFResumeView> view =
             OFResumeView::viewWithAction(CORE_SELECTOR(ResumeTarget, resume), target.get());
@@ -39,6 +36,7 @@ protected:
         return view;
     }
 
+    OFControllerLoader::Settings loaderSettings;  // the loader's for the test
     ui::testing::Driver ui;
     core::Ref<ui::Window> window;
     core::Ref<ResumeTarget> target;

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "online/client/front/ZaruZudivNotifications.h"
+#include "online/dashboard/dashboard/OFDashboard.h"
 #include "online/dashboard/dashboard/OFRootController.h"
 #include "online/dashboard/frame/OFColors.h"
 #include "online/dashboard/frame/OFFramedNavigationController.h"
@@ -59,13 +60,11 @@ protected:
     ShellOn() : stage(ui::testing::DriverOptions{{W, H}}) {}
     void SetUp() override {
         core::testing::useBuildAssetsAsMainBundle();
-        OFControllerLoader::reset();
         OFControllerLoader::setClassNamePrefix("OF");
         OFControllerLoader::setAssetFileSuffix("Of");
     }
     void TearDown() override {
         if (root && root->isViewLoaded()) root->view()->removeFromSuperview();
-        OFControllerLoader::reset();
         core::Bundle::setMainBundle(nullptr);
     }
     // The root over the stage's window, as the dashboard puts it there.
@@ -78,6 +77,7 @@ protected:
     }
     float overlayAlpha() { return root->bgOverlay()->presentation().alpha; }
 
+    OFDashboardState dashboardState;  // the dashboard's and the loader's for the test
     dashboardtesting::DashboardStage stage;
     Ref<OFRootController> root;
     std::vector<bool> ends;

@@ -9,6 +9,7 @@
 
 #include "online/client/front/ZaruZudiv.h"
 #include "online/client/front/ZaruZudivKeys.h"
+#include "online/dashboard/dashboard/OFDashboard.h"
 #include "online/dashboard/frame/OFBadgeView.h"
 #include "online/dashboard/frame/OFTabbedDashboardController.h"
 #include "online/dashboard/loader/OFControllerLoader.h"
@@ -28,7 +29,6 @@ protected:
         core::testing::useBuildAssetsAsMainBundle();
         core::UserDefaults::resetStandard();
         core::UserDefaults::standard().setString(ZaruZudivKeys::kUserRuzezApproval, "YES");
-        OFControllerLoader::reset();
         OFControllerLoader::setClassNamePrefix("OF");
         OFControllerLoader::setAssetFileSuffix("Of");
         OFTickerProxy::reset();
@@ -39,7 +39,6 @@ protected:
         window = nullptr;
         OFTickerProxy::reset();
         OFTabbedDashboardController::setUnreadAnnouncementsCounter(nullptr);
-        OFControllerLoader::reset();
         core::UserDefaults::resetStandard();
         core::Bundle::setMainBundle(nullptr);
     }
@@ -63,6 +62,7 @@ protected:
                                   .fetchFirstPage = [messages](auto received) { received(messages); }});
     }
 
+    OFDashboardState dashboardState;  // the dashboard's and the loader's for the test
     ui::testing::Driver ui;
     core::Ref<ui::Window> window;
 };

@@ -81,17 +81,13 @@ class ControllerLoaderTest : public ::testing::Test {
 protected:
     void SetUp() override {
         registerProbes();
-        OFControllerLoader::reset();
         OFControllerLoader::setClassNamePrefix("OF");
         OFControllerLoader::setAssetFileSuffix("Of");
         OFControllerLoader::setDeviceQuery([this] { return device; });
         std::filesystem::create_directories(std::filesystem::path(dir.path()) / "ui");
         core::Bundle::setMainBundle(core::Bundle::bundleWithPath(dir.path()).get());
     }
-    void TearDown() override {
-        core::Bundle::setMainBundle(nullptr);
-        OFControllerLoader::reset();
-    }
+    void TearDown() override { core::Bundle::setMainBundle(nullptr); }
     void write(const std::string& file, const std::string& text) {
         std::ofstream(std::filesystem::path(dir.path()) / "ui" / (file + ".layout")) << text;
     }
@@ -106,6 +102,7 @@ protected:
         return probe ? probe->origin : (c ? "other" : "none");
     }
 
+    OFControllerLoader::Settings loaderSettings;  // the loader's for the test
     core::testing::TempDir dir;
     OFControllerLoader::Device device;
 };
@@ -327,3 +324,25 @@ TEST_F(ControllerLoaderTest, ACellIsAvailableWithItsFileOrItsClassAndNothingIsMa
 }
 
 }  // namespace
+
+// The names belong to their owner: the newest settings alive are the
+// loader's, the ones they hide come back when they go, and with none alive
+// the names are empty and setting one is said and changes nothing.
+TEST_F(ControllerLoaderTest, TheNewestSettingsAreTheLoadersAndTheOnesBeforeComeBackWhenTheyGo) {
+    const auto classCandidate = [] { return OFControllerLoader::controllerCandidates("HighScore").back(); };
+    EXPECT_EQ(classCandidate(), "class:OFHighScoreController");
+    {
+        OFControllerLoader::Settings newer;
+        EXPECT_EQ(classCandidate(), "class:HighScoreController") << "new settings start empty";
+        OFControllerLoader::setClassNamePrefix("VT");
+        EXPECT_EQ(classCandidate(), "class:VTHighScoreController");
+    }
+    EXPECT_EQ(classCandidate(), "class:OFHighScoreController") << "the fixture's are back, untouched";
+}
+
+TEST(ControllerLoaderWithoutSettings, TheNamesAreEmptyAndSettingOneIsSaidAndChangesNothing) {
+    core::LogCapture log;
+    OFControllerLoader::setClassNamePrefix("OF");
+    EXPECT_EQ(OFControllerLoader::controllerCandidates("HighScore").back(), "class:HighScoreController");
+    EXPECT_TRUE(log.contains("no loader settings are alive")) << ::testing::PrintToString(log.lines());
+}

@@ -56,19 +56,16 @@ class DressedPages : public TablePages {
 protected:
     DressedPages() {
         ui::ClassRegistry::shared().add<HeaderController, ui::ViewController>("OFTestHeaderController");
-        OFControllerLoader::reset();
         OFControllerLoader::setClassNamePrefix("OF");
         release(*page);
         dressed = DressedList::make();
         page = dressed;
     }
-    ~DressedPages() override {
-        OFControllerLoader::reset();
-        core::Bundle::setMainBundle(nullptr);
-    }
+    ~DressedPages() override { core::Bundle::setMainBundle(nullptr); }
     void post(core::Object* records) {
         core::NotificationCenter::defaultCenter().postNotificationName(kDiscovered, records);
     }
+    OFControllerLoader::Settings loaderSettings;  // the loader's for the test
     core::testing::TempDir dir;
     core::Ref<DressedList> dressed;
 };

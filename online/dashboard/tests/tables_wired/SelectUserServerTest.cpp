@@ -38,7 +38,6 @@ protected:
         srv().model().deviceAccounts().add(kDevice, m_bob);
         srv().model().deviceAccounts().add("another-device", cat);
         core::testing::useBuildAssetsAsMainBundle();
-        OFControllerLoader::reset();
         OFControllerLoader::setAssetFileSuffix("Of");
         m_window = ui::Window::windowWithFrame(gfx::makeRect(0, 0, 320, 480));
         m_window->setHidden(false);
@@ -47,7 +46,6 @@ protected:
         if (m_widget) m_widget->removeFromSuperview();
         m_widget = nullptr;
         m_window = nullptr;
-        OFControllerLoader::reset();
         core::Bundle::setMainBundle(nullptr);
         ServicesNet::TearDown();
     }
@@ -71,6 +69,7 @@ protected:
         return out;
     }
 
+    OFControllerLoader::Settings loaderSettings;  // the loader's for the test
     int m_ann = 0, m_bob = 0;
     core::Ref<ui::Window> m_window;
     core::Ref<OFSelectUserWidget> m_widget;
