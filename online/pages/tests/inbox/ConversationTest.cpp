@@ -47,6 +47,22 @@ protected:
         if (m_page->messageBox()) m_page->messageBox()->setProvider(m_provider.get());
         return m_page.get();
     }
+    // A new conversation with Bo, open: its message bar (null when the page
+    // did not load), its id and the path its lines are posted to.
+    struct OpenConversation {
+        OFConversationMessageBoxController* bar = nullptr;
+        std::string id;
+        std::string posts;
+    };
+    OpenConversation openConversationWithBo() {
+        core::Ref<OFUser> bo = addPlayer("Bo");
+        OpenConversation c;
+        c.id = startConversationWith(*bo);
+        c.posts = "discussions/" + c.id + "/posts.xml";
+        OFConversationController* page = open(c.id, bo.get());
+        c.bar = page ? page->messageBox() : nullptr;
+        return c;
+    }
     // The record shown on the table's last row.
     core::Object* lastRecord() {
         const int rows = m_page->numCellsInSection(0);
@@ -176,13 +192,10 @@ TEST_F(Conversation, AStartAnswerOfAnyOtherSizeShowsTheIMErrorAndLoadsNothing) {
 }
 
 TEST_F(Conversation, SendPostsTheBodyAnEmptyFieldSendsNothingAndAFailedSendKeepsTheText) {
-    core::Ref<OFUser> bo = addPlayer("Bo");
-    const std::string id = startConversationWith(*bo);
-    const std::string posts = "discussions/" + id + "/posts.xml";
-    OFConversationController* page = open(id, bo.get());
-    ASSERT_NE(page, nullptr);
-    OFConversationMessageBoxController* bar = page->messageBox();
-    ASSERT_NE(bar, nullptr);
+    const OpenConversation c = openConversationWithBo();
+    ASSERT_NE(c.bar, nullptr);
+    OFConversationMessageBoxController* bar = c.bar;
+    const std::string& posts = c.posts;
 
     bar->send();
     bar->messageField()->setText("hi");
@@ -197,17 +210,14 @@ TEST_F(Conversation, SendPostsTheBodyAnEmptyFieldSendsNothingAndAFailedSendKeeps
     bar->send();
     ASSERT_TRUE(stage().waitUntil([] { return shownAlert() != nullptr; }));
     EXPECT_EQ(bar->messageField()->text(), "hi") << "a failed send gives the text back";
-    EXPECT_EQ(srv().model().messaging().postBodies(std::stoi(id)), (std::vector<std::string>{"hi"}));
+    EXPECT_EQ(srv().model().messaging().postBodies(std::stoi(c.id)), (std::vector<std::string>{"hi"}));
 }
 
 TEST_F(Conversation, TheReturnKeySendsTheLineInPlaceOfANewLine) {
-    core::Ref<OFUser> bo = addPlayer("Bo");
-    const std::string id = startConversationWith(*bo);
-    const std::string posts = "discussions/" + id + "/posts.xml";
-    OFConversationController* page = open(id, bo.get());
-    ASSERT_NE(page, nullptr);
-    OFConversationMessageBoxController* bar = page->messageBox();
-    ASSERT_NE(bar, nullptr);
+    const OpenConversation c = openConversationWithBo();
+    ASSERT_NE(c.bar, nullptr);
+    OFConversationMessageBoxController* bar = c.bar;
+    const std::string& posts = c.posts;
     ui::TextView* line = bar->messageField()->internalTextView();
     ASSERT_TRUE(line->becomeFirstResponder());
 
