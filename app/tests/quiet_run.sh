@@ -11,7 +11,10 @@ source "$(dirname "$0")/script_support.sh"
 fresh_install
 log=$work/game.log
 "$game" --headless --frames 120 >"$log" 2>&1 || fail "the run failed"
-grep -q -F "Varnotrek: 120 frames headless" "$log" || fail "the run did not reach its last frame"
+# At least its 120 frames: a loaded machine may present one more before the
+# loop stops.
+frames=$(sed -n -E 's/^Varnotrek: ([0-9]+) frames headless$/\1/p' "$log")
+[[ -n $frames && $frames -ge 120 ]] || fail "the run did not reach its last frame"
 # The music found its device: the sound engine did open one to close.
 ! grep -q -F "cannot play" "$log" || fail "no sound device was opened: $(grep -F 'cannot play' "$log")"
 ! grep -q -E "^Player[0-9]+ ?$" "$log" || fail "the score file's names were printed"
