@@ -35,6 +35,9 @@ protected:
     void TearDown() override {
         SimpleAudioEngine::end();
         CDAudioManager::end();
+        // The mode a test configured outlives the manager it made: the next
+        // test's manager starts in the default mode again.
+        CDAudioManager::configure(kCDAudioModeMusicUnlessOtherAudio);
         core::Bundle::setMainBundle(nullptr);
     }
     // The null output; output tests choose the wave writer.
