@@ -17,6 +17,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <functional>
+#include <map>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -83,6 +84,24 @@ bool refusesOwnScheme(const std::string& url, NavigationType) {
     return url.rfind("zaruzudiv:", 0) != 0;
 }
 
+// Requests served, by path: counted on the server's threads, read on the test's.
+class HitCounts {
+public:
+    void add(const std::string& path) {
+        std::lock_guard<std::mutex> hold(m_lock);
+        ++m_counts[path];
+    }
+    int operator[](const std::string& path) const {
+        std::lock_guard<std::mutex> hold(m_lock);
+        const auto it = m_counts.find(path);
+        return it == m_counts.end() ? 0 : it->second;
+    }
+
+private:
+    mutable std::mutex m_lock;
+    std::map<std::string, int> m_counts;
+};
+
 struct WebScreen {
     WebScreen() {
         net::CookieStore::shared().removeAll();
@@ -97,7 +116,7 @@ struct WebScreen {
     void serve(const std::string& path, std::string html) {
         server->Get(path,
                     [html = std::move(html), path, this](const httplib::Request&, httplib::Response& res) {
-                        ++hits[path];
+                        hits.add(path);
                         res.set_content(html, "text/html; charset=utf-8");
                     });
     }
@@ -113,7 +132,7 @@ struct WebScreen {
 
     ui::testing::Driver ui;
     LocalHttpServer server;
-    std::map<std::string, std::atomic<int>> hits;
+    HitCounts hits;
     Ref<ui::Window> window;
     Ref<WebView> web;
     Ref<NavigationLog> log = NavigationLog::make();
@@ -158,13 +177,13 @@ TEST(WebView, LoadsAPageAndAsksBeforeEveryNavigation) {
     EXPECT_EQ(s.log->take(), (std::vector<std::string>{"should 2 " + s.url("/one"), "start", "finish"}));
     EXPECT_EQ(s.web->evaluateScript("document.title"), "One");
     EXPECT_FALSE(s.web->canGoBack());
-    EXPECT_EQ(s.hits["/one"].load(), 1);
+    EXPECT_EQ(s.hits["/one"], 1);
 
     // Reload: type 3, from the network.
     s.web->reload();
     ASSERT_TRUE(s.settle());
     EXPECT_EQ(s.log->take(), (std::vector<std::string>{"should 3 " + s.url("/one"), "start", "finish"}));
-    EXPECT_EQ(s.hits["/one"].load(), 2);
+    EXPECT_EQ(s.hits["/one"], 2);
 }
 
 TEST(WebView, RedirectsAreAskedAndARefusedOneEndsWith102) {
@@ -308,7 +327,7 @@ TEST(WebView, WebNavigationPagesEmitTheirActionLinks) {
     EXPECT_EQ(s.log->take(),
               (std::vector<std::string>{"should 2 " + s.url("/webnav/a.html"), "start", "finish",
                                         "should 0 zaruzudiv://action/domLoaded?title=A"}));
-    EXPECT_EQ(s.hits["/webnav/a.html"].load(), 1) << "back from the history";
+    EXPECT_EQ(s.hits["/webnav/a.html"], 1) << "back from the history";
 }
 
 TEST(WebView, SharesTheCookieStore) {
@@ -677,7 +696,7 @@ TEST(WebView, ArrivalsAreGatheredAndImportsParsedOnceWithinTheirDepth) {
         if (level == web::WebResources::kMaxImportDepth + 1) sheet += ".deep { display: none }";
         const std::string path = "/s" + std::to_string(level) + ".css";
         s.server->Get(path, [&s, path, sheet](const httplib::Request&, httplib::Response& res) {
-            ++s.hits[path];
+            s.hits.add(path);
             res.set_content(sheet, "text/css");
         });
     }
@@ -716,7 +735,7 @@ TEST(WebView, StyleSheetsAreFetchedBeforeThePageIsBuilt) {
     s.serve("/slow", R"(<link rel="stylesheet" href="/css/slow.css"><p class="slow">late</p>)");
     auto sheet = [&s](const std::string& path, std::string css) {
         s.server->Get(path, [&s, path, css](const httplib::Request&, httplib::Response& res) {
-            ++s.hits[path];
+            s.hits.add(path);
             res.set_content(css, "text/css");
         });
     };
