@@ -10,7 +10,6 @@
 #include "online/dashboard/dashboard/OFDashboard.h"
 #include "online/dashboard/frame/OFIntroNavigationController.h"
 #include "online/dashboard/loader/OFControllerLoader.h"
-#include "online/dashboard/samples/OFSampleRecords.h"
 #include "online/pages/OFPages.h"
 #include "online/pages/account/OFDoBootstrapController.h"
 #include "online/pages/account/OFEnableZaruZudivInDashboardController.h"
@@ -25,6 +24,7 @@
 #include "online/pages/account/OFUserRuzezApprovalController.h"
 #include "online/pages/account/OFWebApprovalController.h"
 #include "online/pages/account/OFZaruZudivAccountLoginController.h"
+#include "online/pages/samples/OFDashboardSamples.h"
 #include "online/services/community/OFSocialNotificationService.h"
 
 namespace app {
@@ -41,9 +41,9 @@ public:
     void removeUserFromDevice(const std::string&) override {}
     static core::Ref<OFPaginatedSeries> accounts() {
         OFResourceRecords records;
-        records.push_back(OFSampleRecords::bannerPlayer(4210, "Ann Rally", 1250, kSampleGameName, false));
-        records.push_back(OFSampleRecords::bannerPlayer(4211, "Bo Drift", 830, kSampleGameName, false));
-        records.push_back(OFSampleRecords::bannerPlayer(4212, "Cy Apex", 95, kSampleGameName, false));
+        records.push_back(OFDashboardSamples::bannerPlayer(4210, "Ann Rally", 1250, kSampleGameName, false));
+        records.push_back(OFDashboardSamples::bannerPlayer(4211, "Bo Drift", 830, kSampleGameName, false));
+        records.push_back(OFDashboardSamples::bannerPlayer(4212, "Cy Apex", 95, kSampleGameName, false));
         return OFPaginatedSeries::paginatedSeriesFromArray(records);
     }
 };
@@ -123,7 +123,8 @@ core::Ref<ui::ViewController> newAccountScreen() {
     core::Ref<OFNewAccountController> page = OFPages::load<OFNewAccountController>();
     if (!page) return nullptr;
     page->setApplicationName(kSampleGameName);
-    page->setAccountUser(OFSampleRecords::bannerPlayer(4213, "Player 4213", 0, kSampleGameName, true).get());
+    page->setAccountUser(
+        OFDashboardSamples::bannerPlayer(4213, "Player 4213", 0, kSampleGameName, true).get());
     return page;
 }
 

@@ -4,10 +4,10 @@
 #include "app/UiHost.h"
 #include "online/client/front/OFClientContext.h"
 #include "online/dashboard/frame/OFFramedNavigationController.h"
-#include "online/dashboard/samples/OFSampleRecords.h"
 #include "online/pages/game/OFAchievementListController.h"
-#include "online/pages/game/OFGameDiscoverySamples.h"
-#include "online/pages/game/OFSampleAchievements.h"
+#include "online/pages/samples/OFAchievementSamples.h"
+#include "online/pages/samples/OFDashboardSamples.h"
+#include "online/pages/samples/OFGameDiscoverySamples.h"
 
 namespace app {
 namespace {
@@ -36,11 +36,11 @@ public:
 protected:
     SampleAchievementList() = default;
     std::vector<core::Ref<OFAchievement>> localAchievements() override {
-        return OFSampleAchievements::localPlayers();
+        return OFAchievementSamples::localPlayers();
     }
     void requestComparedPage(const std::string& comparedUserId, uint32_t, const OFDelegate& success,
                              const OFDelegate&) override {
-        success.invoke(OFSampleAchievements::comparedWith(comparedUserId).get());
+        success.invoke(OFAchievementSamples::comparedWith(comparedUserId).get());
     }
 };
 
@@ -49,7 +49,7 @@ void pushComparison(ui::ViewController* opener) {
     OFFramedNavigationController* stack = framedStackOf(opener);
     core::Ref<SampleAchievementList> comparison = SampleAchievementList::list();
     if (!stack || !comparison) return;
-    core::Ref<OFUser> other = OFSampleRecords::bannerPlayer(1002, "Bo Lindqvist", 1250, "Varnotrek", true);
+    core::Ref<OFUser> other = OFDashboardSamples::bannerPlayer(1002, "Bo Lindqvist", 1250, "Varnotrek", true);
     stack->pushViewControllerInContextOfLocalUserComparedTo(comparison.get(), false, other.get());
 }
 

@@ -6,13 +6,13 @@
 #include "online/client/resource/OFGameProfilePageInfo.h"
 #include "online/dashboard/dashboard/OFScreenRequests.h"
 #include "online/dashboard/frame/OFFramedNavigationController.h"
-#include "online/dashboard/samples/OFSampleRecords.h"
 #include "online/pages/game/OFChallengeDetailController.h"
 #include "online/pages/game/OFCompletedChallengeHeaderController.h"
-#include "online/pages/game/OFSampleAchievements.h"
-#include "online/pages/game/OFSampleChallenges.h"
 #include "online/pages/game/OFSelectAchievementToShareController.h"
 #include "online/pages/game/OFSendChallengeController.h"
+#include "online/pages/samples/OFAchievementSamples.h"
+#include "online/pages/samples/OFChallengeSamples.h"
+#include "online/pages/samples/OFDashboardSamples.h"
 #include "online/pages/social/OFSendSocialNotificationController.h"
 #include "online/services/users/OFCredentials.h"
 
@@ -24,10 +24,10 @@ namespace {
 class ChallengeSceneSession : public OFClientContext {
 public:
     bool isOnline() override { return true; }
-    std::string clientApplicationId() override { return OFSampleChallenges::kGameId; }
-    std::string lastLoggedInUserId() override { return OFSampleChallenges::kLocalPlayerId; }
+    std::string clientApplicationId() override { return OFChallengeSamples::kGameId; }
+    std::string lastLoggedInUserId() override { return OFChallengeSamples::kLocalPlayerId; }
     core::Ref<OFGameProfilePageInfo> localGameProfileInfo() override {
-        return OFSampleRecords::gameProfileInfo();
+        return OFDashboardSamples::gameProfileInfo();
     }
 };
 
@@ -42,7 +42,7 @@ core::Ref<Page> makePage() {
 class SampleChallengeDetail : public OFChallengeDetailController {
 public:
     void doIndexActionWithPage(uint32_t, const OFDelegate& success, const OFDelegate&) override {
-        success.invoke(OFSampleChallenges::receivers().get());
+        success.invoke(OFChallengeSamples::receivers().get());
     }
 };
 
@@ -50,7 +50,7 @@ public:
 class SampleSendChallenge : public OFSendChallengeController {
 public:
     void doIndexActionWithPage(uint32_t, const OFDelegate& success, const OFDelegate&) override {
-        success.invoke(OFSampleChallenges::friends().get());
+        success.invoke(OFChallengeSamples::friends().get());
     }
 };
 
@@ -58,7 +58,7 @@ public:
 class SampleAchievementPicker : public OFSelectAchievementToShareController {
 protected:
     std::vector<core::Ref<OFAchievement>> storedAchievements() override {
-        return OFSampleAchievements::localPlayers();
+        return OFAchievementSamples::localPlayers();
     }
 };
 
@@ -90,7 +90,7 @@ void pushDetail(ui::ViewController* list) {
     OFFramedNavigationController* stack = framedStackOf(list);
     core::Ref<SampleChallengeDetail> detail = makePage<SampleChallengeDetail>();
     if (!stack || !detail) return;
-    detail->setClientApplicationId(OFSampleChallenges::kGameId);
+    detail->setClientApplicationId(OFChallengeSamples::kGameId);
     detail->setChallengeId("777");
     stack->pushViewController(detail.get(), false);
 }
@@ -100,7 +100,7 @@ core::Ref<ui::ViewController> sendPage() {
     if (!page) return page;
     page->setTitle("Challenge Friends");
     page->setChallengeText("Drive further than 12.4 km in one run.");
-    page->setChallengeDefinition(OFSampleChallenges::definition(0).get());
+    page->setChallengeDefinition(OFChallengeSamples::definition(0).get());
     OFScreenRequests::addCloseButton(*page);  // as the challenge service shows it
     return page;
 }
@@ -112,7 +112,7 @@ core::Ref<ui::ViewController> resultPage() {
     if (!page) return page;
     page->setTitle("Challenge Result");
     page->setIsCompleted(true);
-    page->setUserChallenge(OFSampleChallenges::wonCopy().get());
+    page->setUserChallenge(OFChallengeSamples::wonCopy().get());
     page->setChallengeText("Reach the third bridge in under 1:48.");
     page->setResultData("run-7781");
     OFScreenRequests::addCloseButton(*page);  // as the challenge service shows it
@@ -125,7 +125,7 @@ core::Ref<ui::ViewController> completedHeaderPage() {
     core::Ref<ui::ViewController> page =
         OFScreenRequests::load({OFCompletedChallengeHeaderController::kName,
                                 {},
-                                {{"challenge", OFSampleChallenges::shortOneShotCopy()}}});
+                                {{"challenge", OFChallengeSamples::shortOneShotCopy()}}});
     if (page) OFScreenRequests::addCloseButton(*page);
     return page;
 }

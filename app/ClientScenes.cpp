@@ -26,7 +26,7 @@
 #include "online/dashboard/loader/OFControllerLoader.h"
 #include "online/dashboard/loader/OFViewController.h"
 #include "online/dashboard/pictures/OFImageView.h"
-#include "online/dashboard/samples/OFSampleRecords.h"
+#include "online/pages/samples/OFDashboardSamples.h"
 #include "platform/core/Timer.h"
 #include "platform/ui/controls/Label.h"
 #include "platform/ui/images/ImageView.h"
@@ -311,7 +311,7 @@ void showDashboardShell(UiHost& host, ui::Window*) {
     core::Ref<OFSamplePlayerPage> driver = OFSamplePlayerPage::page();
     driver->setTitle("Ann Rally");
     OFNavigationController::addTitleLabelToViewController(driver.get());
-    core::Ref<OFUser> ann = OFSampleRecords::bannerPlayer(4210, "Ann Rally", 1250, "Varnotrek", true);
+    core::Ref<OFUser> ann = OFDashboardSamples::bannerPlayer(4210, "Ann Rally", 1250, "Varnotrek", true);
     stack->pushViewController(driver.get(), false, ann.get());
     stack->view()->setFrame(gfx::makeRect(0, 36, 320, 408));
     OFDashboard::presentModalOverlay(stack.get(), false);

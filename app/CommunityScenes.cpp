@@ -9,15 +9,15 @@
 #include "online/dashboard/frame/OFFramedNavigationController.h"
 #include "online/dashboard/frame/OFTabbedDashboardController.h"
 #include "online/dashboard/loader/OFControllerLoader.h"
-#include "online/dashboard/samples/OFSampleRecords.h"
 #include "online/pages/OFPages.h"
 #include "online/pages/community/OFAnnouncementControllers.h"
 #include "online/pages/community/OFChatRoomController.h"
 #include "online/pages/community/OFChatRoomSelection.h"
-#include "online/pages/community/OFCommunitySamples.h"
 #include "online/pages/community/OFForumListControllers.h"
 #include "online/pages/community/OFForumThreadViewController.h"
 #include "online/pages/community/OFPostNewMessage.h"
+#include "online/pages/samples/OFCommunitySamples.h"
+#include "online/pages/samples/OFDashboardSamples.h"
 
 namespace app {
 namespace {

@@ -9,13 +9,13 @@
 #include "online/dashboard/frame/OFFramedNavigationController.h"
 #include "online/dashboard/frame/OFTabbedDashboardController.h"
 #include "online/dashboard/loader/OFControllerLoader.h"
-#include "online/dashboard/samples/OFSampleRecords.h"
 #include "online/dashboard/ticker/OFTickerProxy.h"
 #include "online/kernel/settings/OFSettings.h"
 #include "online/pages/OFPages.h"
 #include "online/pages/game/OFFeaturedGameCell.h"
-#include "online/pages/game/OFGameDiscoverySamples.h"
 #include "online/pages/game/OFGameProfileController.h"
+#include "online/pages/samples/OFDashboardSamples.h"
+#include "online/pages/samples/OFGameDiscoverySamples.h"
 #include "platform/core/Clock.h"
 #include "platform/core/UserDefaults.h"
 #include "platform/ui/layout/ClassRegistry.h"
@@ -63,7 +63,7 @@ void showGameTab(UiHost& host, ui::Window* window) {
     }
     if (auto* page =
             dynamic_cast<OFGameProfileController*>(dashboard->navigationController()->topViewController())) {
-        page->setGameProfileInfo(OFSampleRecords::gameProfileInfo().get());
+        page->setGameProfileInfo(OFDashboardSamples::gameProfileInfo().get());
     }
     // The banner strip above the buttons: the service's featured pictures
     // over the now-playing banner.

@@ -9,8 +9,8 @@
 #include "online/pages/game/OFFanClubController.h"
 #include "online/pages/game/OFFavoriteThisGameController.h"
 #include "online/pages/game/OFGameDiscoveryNewsItemController.h"
-#include "online/pages/game/OFGameDiscoverySamples.h"
 #include "online/pages/game/OFPlayedGameController.h"
+#include "online/pages/samples/OFGameDiscoverySamples.h"
 #include "online/services/social/OFProfileRecords.h"
 
 namespace app {

@@ -4,13 +4,13 @@
 #include "app/ScoreScenes.h"
 #include "online/dashboard/dashboard/OFDashboard.h"
 #include "online/dashboard/loader/OFControllerLoader.h"
-#include "online/dashboard/samples/OFSampleRecords.h"
 #include "online/pages/invites/OFInvitationsController.h"
 #include "online/pages/invites/OFInviteFriendsController.h"
 #include "online/pages/invites/OFInviteNotificationController.h"
 #include "online/pages/invites/OFInvitePickers.h"
-#include "online/pages/invites/OFInviteSamples.h"
 #include "online/pages/invites/OFSelectInviteTypeController.h"
+#include "online/pages/samples/OFDashboardSamples.h"
+#include "online/pages/samples/OFInviteSamples.h"
 
 namespace app {
 namespace {
@@ -31,7 +31,7 @@ void settleInviteTypePage(ui::ViewController* made) {
     if (!page) return;
     page->showDefinition(*OFInviteSamples::primaryDefinition());
     page->updateSelectedType(OFSelectInviteTypeController::kFriends,
-                             {OFSampleRecords::bannerPlayer(42, "Bo Lindqvist", 860, "Snowline", false)});
+                             {OFDashboardSamples::bannerPlayer(42, "Bo Lindqvist", 860, "Snowline", false)});
     const OFResourceRecords contacts = OFInviteSamples::addedContacts();
     page->setAddedContacts(contacts);
     page->updateSelectedType(OFSelectInviteTypeController::kContacts, {contacts[0], contacts[2]});
@@ -54,12 +54,13 @@ public:
         reloadDataFromServer();
     }
     void doIndexActionWithPage(uint32_t, const OFDelegate& success, const OFDelegate&) override {
-        success.invoke(OFPaginatedSeries::paginatedSeriesFromArray(
-                           {OFSampleRecords::bannerPlayer(41, "Ann Mare", 1240, "Harbour Hop", true),
-                            OFSampleRecords::bannerPlayer(42, "Bo Lindqvist", 860, "Snowline", false),
-                            OFSampleRecords::bannerPlayer(43, "Chidi Okafor", 530, "Harbour Hop", false),
-                            OFSampleRecords::bannerPlayer(44, "Dana Whitfield", 2015, "Night Drift", true)})
-                           .get());
+        success.invoke(
+            OFPaginatedSeries::paginatedSeriesFromArray(
+                {OFDashboardSamples::bannerPlayer(41, "Ann Mare", 1240, "Harbour Hop", true),
+                 OFDashboardSamples::bannerPlayer(42, "Bo Lindqvist", 860, "Snowline", false),
+                 OFDashboardSamples::bannerPlayer(43, "Chidi Okafor", 530, "Harbour Hop", false),
+                 OFDashboardSamples::bannerPlayer(44, "Dana Whitfield", 2015, "Night Drift", true)})
+                .get());
     }
 };
 
@@ -70,7 +71,7 @@ void pushFriendPicker(ui::ViewController* typePage) {
     if (!page) return;
     OFSelectFriendsToInviteController::prepare(
         *page, dynamic_cast<OFSelectInviteTypeController*>(typePage),
-        {OFSampleRecords::bannerPlayer(42, "Bo Lindqvist", 860, "Snowline", false)});
+        {OFDashboardSamples::bannerPlayer(42, "Bo Lindqvist", 860, "Snowline", false)});
     pushOver(typePage, page);
 }
 
@@ -78,7 +79,7 @@ void pushFriendPicker(ui::ViewController* typePage) {
 core::Ref<ui::ViewController> composePage() {
     const OFResourceRecords contacts = OFInviteSamples::addedContacts();
     return OFInviteFriendsController::composeWith(
-        {OFSampleRecords::bannerPlayer(42, "Bo Lindqvist", 860, "Snowline", false), contacts[0]},
+        {OFDashboardSamples::bannerPlayer(42, "Bo Lindqvist", 860, "Snowline", false), contacts[0]},
         OFInviteSamples::primaryDefinition().get(), nullptr, nullptr);
 }
 
@@ -116,7 +117,7 @@ core::Ref<ui::ViewController> invitations() {
 
 // Bo's invitation announced over the game's menu.
 void announceInvitation(UiHost& host, ui::Window*) {
-    core::Ref<OFUser> bo = OFSampleRecords::bannerPlayer(42, "Bo Lindqvist", 860, "Snowline", false);
+    core::Ref<OFUser> bo = OFDashboardSamples::bannerPlayer(42, "Bo Lindqvist", 860, "Snowline", false);
     OFInviteNotificationController::showInviteNotification(
         "Bo Lindqvist invited you to race him on the coast road tonight", bo.get(), "New Invitation");
     host.atEnd(&OFDashboard::reset);

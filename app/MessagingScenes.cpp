@@ -9,10 +9,10 @@
 #include "online/client/front/ZaruZudiv.h"
 #include "online/dashboard/frame/OFFramedNavigationController.h"
 #include "online/dashboard/loader/OFControllerLoader.h"
-#include "online/dashboard/samples/OFSampleRecords.h"
 #include "online/pages/messaging/OFConversationController.h"
 #include "online/pages/messaging/OFInboxController.h"
-#include "online/pages/messaging/OFMessagingSamples.h"
+#include "online/pages/samples/OFDashboardSamples.h"
+#include "online/pages/samples/OFMessagingSamples.h"
 #include "platform/ui/tables/TableView.h"
 
 namespace app {

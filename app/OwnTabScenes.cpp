@@ -4,8 +4,8 @@
 #include "online/client/front/OFClientContext.h"
 #include "online/dashboard/dashboard/OFDashboard.h"
 #include "online/dashboard/loader/OFControllerLoader.h"
-#include "online/dashboard/samples/OFSampleRecords.h"
 #include "online/pages/OFPages.h"
+#include "online/pages/samples/OFDashboardSamples.h"
 #include "online/pages/social/OFFindUserController.h"
 #include "online/pages/social/OFFriendsController.h"
 #include "online/pages/social/OFMyRuzezController.h"
@@ -34,7 +34,7 @@ core::Ref<OFPaginatedSeries> playersPage(std::initializer_list<Player> players, 
     core::Ref<OFPaginatedSeries> page = OFPaginatedSeries::paginatedSeries();
     for (const Player& p : players)
         page->addObject(
-            OFSampleRecords::bannerPlayer(firstId++, p.name, p.gamerScore, p.lastPlayed, p.online).get());
+            OFDashboardSamples::bannerPlayer(firstId++, p.name, p.gamerScore, p.lastPlayed, p.online).get());
     page->setHeader(
         OFPaginatedSeriesHeader::withValues(0, 1, 1, 25, static_cast<uint32_t>(page->count())).get());
     return page;
@@ -96,7 +96,7 @@ public:
 class SceneContext : public OFClientContext {
 public:
     core::Ref<OFUser> localUser() override { return player; }
-    core::Ref<OFUser> player = OFSampleRecords::bannerPlayer(1, "Tester", 1250, "Varnotrek", true);
+    core::Ref<OFUser> player = OFDashboardSamples::bannerPlayer(1, "Tester", 1250, "Varnotrek", true);
 };
 
 core::Ref<ui::ViewController> myPage() {

@@ -13,8 +13,8 @@
 #include "online/pages/OFPages.h"
 #include "online/pages/game/OFHighScoreController.h"
 #include "online/pages/game/OFHighScoreMapViewController.h"
-#include "online/pages/game/OFHighScoreSamples.h"
 #include "online/pages/game/OFLeaderboardController.h"
+#include "online/pages/samples/OFHighScoreSamples.h"
 
 namespace app {
 namespace {

@@ -3,13 +3,13 @@
 #include "app/ScoreScenes.h"
 #include "app/UiHost.h"
 #include "online/dashboard/loader/OFControllerLoader.h"
-#include "online/dashboard/samples/OFSampleRecords.h"
 #include "online/pages/OFPages.h"
 #include "online/pages/account/OFAccountChangeControllers.h"
 #include "online/pages/account/OFAccountRemovalControllers.h"
 #include "online/pages/account/OFAccountSharingControllers.h"
 #include "online/pages/account/OFHttpCredentialsCreateController.h"
-#include "online/pages/account/OFSettingsSamples.h"
+#include "online/pages/samples/OFDashboardSamples.h"
+#include "online/pages/samples/OFSettingsSamples.h"
 #include "platform/ui/alerts/ModalSheet.h"
 
 namespace app {
@@ -130,7 +130,7 @@ void registerSettingsScenes(SceneRegistry& registry) {
                  "the account",
                  [] {
                      return menuSceneWithUi(withLocalPlayer(
-                         OFSampleRecords::bannerPlayer(4210, kPlayerName, 1250, "Varnotrek", true),
+                         OFDashboardSamples::bannerPlayer(4210, kPlayerName, 1250, "Varnotrek", true),
                          dashboardPageStack(changeNamePage, typeNewName)));
                  });
     registry.add("account-reset-password", "resetting the password: what happens, and the button",

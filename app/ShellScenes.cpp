@@ -6,7 +6,7 @@
 #include "app/UiHost.h"
 #include "online/dashboard/dashboard/OFDashboard.h"
 #include "online/dashboard/frame/OFFramedNavigationController.h"
-#include "online/dashboard/samples/OFSampleRecords.h"
+#include "online/pages/samples/OFDashboardSamples.h"
 #include "online/pages/shell/OFDeadEndErrorController.h"
 #include "online/pages/shell/OFShowMessageAndReturnController.h"
 

@@ -4,7 +4,7 @@
 #include "app/UiHost.h"
 #include "online/client/resource/OFTableSectionDescription.h"
 #include "online/dashboard/frame/OFFramedNavigationController.h"
-#include "online/dashboard/samples/OFSampleRecords.h"
+#include "online/pages/samples/OFDashboardSamples.h"
 #include "online/pages/social/OFFriendPickerController.h"
 #include "online/pages/social/OFProfileController.h"
 #include "online/pages/social/OFWhosPlayingController.h"
@@ -31,7 +31,7 @@ core::Ref<OFTableSectionDescription> countedSection(const char* identifier, uint
 void pushMartasProfile(ui::ViewController* leaderboard) {
     OFFramedNavigationController* stack = framedStackOf(leaderboard);
     if (!stack) return;
-    core::Ref<OFUser> marta = OFSampleRecords::bannerPlayer(41, "Marta", 2310, "Varnotrek", true);
+    core::Ref<OFUser> marta = OFDashboardSamples::bannerPlayer(41, "Marta", 2310, "Varnotrek", true);
     core::Ref<OFProfileController> page =
         OFProfileController::getProfileControllerForUser(marta.get(), stack);
     if (!page) return;
@@ -82,7 +82,7 @@ private:
             auto* player = dynamic_cast<OFGamePlayer*>(made.get());
             if (!player) continue;
             player->user =
-                OFSampleRecords::bannerPlayer(++m_lastId, f.name, f.gamerScore, "Varnotrek", f.online);
+                OFDashboardSamples::bannerPlayer(++m_lastId, f.name, f.gamerScore, "Varnotrek", f.online);
             player->applicationId = "1";
             player->applicationGamerscore = f.scoreInGame;
             page->addObject(player);
@@ -129,7 +129,7 @@ public:
         int id = 70;
         for (const Friend& f : kFriends)
             reply->addObject(
-                OFSampleRecords::bannerPlayer(++id, f.name, f.gamerScore, f.lastPlayed, false).get());
+                OFDashboardSamples::bannerPlayer(++id, f.name, f.gamerScore, f.lastPlayed, false).get());
         success.invoke(reply.get());
     }
 };

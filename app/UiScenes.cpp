@@ -12,7 +12,7 @@
 #include "app/UiHost.h"
 #include "engine/director/CCDirector.h"
 #include "engine/support/EAGLView.h"
-#include "online/dashboard/samples/OFSampleRecords.h"
+#include "online/pages/samples/OFDashboardSamples.h"
 #include "platform/core/Log.h"
 #include "platform/core/Timer.h"
 #include "platform/gfx/BitmapContext.h"
@@ -321,7 +321,7 @@ void showMap(UiHost& host, ui::Window* window) {
 }
 
 // ---- dashboard-list: a paged leaderboard of 95 drivers, answered offline
-// from the shared sample records (OFSampleRecords).
+// from the shared sample records (OFDashboardSamples).
 
 // The leaderboard after one tap on its load-more row, scrolled to the end:
 // 50 drivers and "Load 25 More" / "Showing 50 of 95".

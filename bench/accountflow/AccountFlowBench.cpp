@@ -17,13 +17,13 @@
 
 #include "bench/common/BenchSupport.h"
 #include "bench/common/PageBenchStage.h"
-#include "online/dashboard/samples/OFSampleRecords.h"
 #include "online/pages/OFPages.h"
 #include "online/pages/account/OFAccountFlow.h"
 #include "online/pages/account/OFExistingAccountController.h"
 #include "online/pages/account/OFLinkSocialNetworksController.h"
 #include "online/pages/account/OFNewAccountController.h"
 #include "online/pages/account/OFUserRuzezApprovalController.h"
+#include "online/pages/samples/OFDashboardSamples.h"
 #include "platform/ui/controls/Button.h"
 #include "platform/ui/controls/Label.h"
 #include "platform/ui/controls/Switch.h"
@@ -49,7 +49,7 @@ core::Ref<Page> loadNamed(const char* name) {
 }
 
 core::Ref<OFUser> samplePlayer() {
-    return OFSampleRecords::bannerPlayer(4213, "Ann Rally", 1250, kGameName, true);
+    return OFDashboardSamples::bannerPlayer(4213, "Ann Rally", 1250, kGameName, true);
 }
 
 const Screen kScreens[] = {

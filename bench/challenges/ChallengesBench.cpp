@@ -13,7 +13,7 @@
 #include "online/client/front/OFClientContext.h"
 #include "online/dashboard/loader/OFControllerLoader.h"
 #include "online/pages/game/OFChallengeListCells.h"
-#include "online/pages/game/OFSampleChallenges.h"
+#include "online/pages/samples/OFChallengeSamples.h"
 #include "platform/ui/tables/TableView.h"
 
 namespace {
@@ -24,8 +24,8 @@ constexpr size_t kRows = 200;
 class SampleSession : public OFClientContext {
 public:
     bool isOnline() override { return true; }
-    std::string clientApplicationId() override { return OFSampleChallenges::kGameId; }
-    std::string lastLoggedInUserId() override { return OFSampleChallenges::kLocalPlayerId; }
+    std::string clientApplicationId() override { return OFChallengeSamples::kGameId; }
+    std::string lastLoggedInUserId() override { return OFChallengeSamples::kLocalPlayerId; }
 };
 
 bench::PageBenchStage& stage() {
@@ -41,7 +41,7 @@ public:
             core::makeInitialised(new PreparedList, [](PreparedList& l) { return l.init(); });
         if (!made) return nullptr;
         made->setListType(type);
-        made->setClientApplicationId(OFSampleChallenges::kGameId);
+        made->setClientApplicationId(OFChallengeSamples::kGameId);
         made->m_records = std::move(records);
         return made;
     }
@@ -56,8 +56,8 @@ private:
 };
 
 core::Ref<OFPaginatedSeries> recordsFor(int type) {
-    return type == OFChallengeListController::Types ? OFSampleChallenges::types(kRows)
-                                                    : OFSampleChallenges::pending(kRows);
+    return type == OFChallengeListController::Types ? OFChallengeSamples::types(kRows)
+                                                    : OFChallengeSamples::pending(kRows);
 }
 
 void Page(benchmark::State& state, int type) {

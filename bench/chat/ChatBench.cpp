@@ -15,7 +15,7 @@
 #include "online/dashboard/frame/OFFramedNavigationController.h"
 #include "online/dashboard/loader/OFControllerLoader.h"
 #include "online/pages/community/OFChatRoomController.h"
-#include "online/pages/community/OFCommunitySamples.h"
+#include "online/pages/samples/OFCommunitySamples.h"
 #include "platform/ui/tables/TableView.h"
 
 namespace {

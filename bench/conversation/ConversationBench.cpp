@@ -17,7 +17,7 @@
 #include "online/dashboard/loader/OFControllerLoader.h"
 #include "online/pages/messaging/OFConversationCells.h"
 #include "online/pages/messaging/OFConversationController.h"
-#include "online/pages/messaging/OFMessagingSamples.h"
+#include "online/pages/samples/OFMessagingSamples.h"
 #include "platform/ui/tables/TableView.h"
 
 namespace {

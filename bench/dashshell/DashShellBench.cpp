@@ -13,7 +13,7 @@
 #include "online/dashboard/dashboard/OFDashboard.h"
 #include "online/dashboard/frame/OFFramedNavigationController.h"
 #include "online/dashboard/loader/OFControllerLoader.h"
-#include "online/dashboard/samples/OFSampleRecords.h"
+#include "online/pages/samples/OFDashboardSamples.h"
 #include "platform/core/RunLoop.h"
 #include "platform/core/testing/BuildAssets.h"
 #include "platform/ui/render/Compositor.h"
@@ -37,7 +37,8 @@ struct Stage {
     OFDashboardState dashboardState;  // the dashboard's and the loader's while the bench runs
     ui::testing::Driver driver;
     core::Ref<ui::Window> window;
-    core::Ref<OFUser> driverShown = OFSampleRecords::bannerPlayer(4210, "Ann Rally", 1250, "Varnotrek", true);
+    core::Ref<OFUser> driverShown =
+        OFDashboardSamples::bannerPlayer(4210, "Ann Rally", 1250, "Varnotrek", true);
 };
 
 Stage& stage() {

@@ -9,7 +9,7 @@
 //           the helper's whole road (sections from the reply, the load-more
 //           row, the table's reload and layout), against the plain source
 //           taking the same records and reloading
-// Both sides show the shared sample records and cells (OFSampleRecords).
+// Both sides show the shared sample records and cells (OFDashboardSamples).
 // Allocations per frame are counted once warm.
 #include <benchmark/benchmark.h>
 
@@ -18,7 +18,7 @@
 
 #include "bench/common/BenchSupport.h"
 #include "bench/common/CountingNew.h"
-#include "online/dashboard/samples/OFSampleRecords.h"
+#include "online/pages/samples/OFDashboardSamples.h"
 #include "platform/core/RunLoop.h"
 #include "platform/ui/images/Image.h"
 #include "platform/ui/render/Compositor.h"
@@ -59,11 +59,11 @@ bool rowPicturesFound(benchmark::State& state) {
 // The sample records both sides show: 1,000 plain players to scroll, or the
 // whole 95-driver leaderboard as one reply to reload.
 core::Ref<OFPaginatedSeries> scrollRecords() {
-    return OFSampleRecords::players(1000, 1000);
+    return OFDashboardSamples::players(1000, 1000);
 }
 core::Ref<OFPaginatedSeries> reloadRecords() {
-    return OFSampleRecords::leaderboardPage(1, OFSampleRecords::kLeaderboardSize,
-                                            OFSampleRecords::kLeaderboardSize);
+    return OFDashboardSamples::leaderboardPage(1, OFDashboardSamples::kLeaderboardSize,
+                                               OFDashboardSamples::kLeaderboardSize);
 }
 
 // The sample list answering every request with `reply`.

@@ -24,7 +24,7 @@
 #include "online/dashboard/ticker/OFTickerView.h"
 #include "online/pages/OFPages.h"
 #include "online/pages/game/OFHighScoreController.h"
-#include "online/pages/game/OFHighScoreSamples.h"
+#include "online/pages/samples/OFHighScoreSamples.h"
 #include "platform/core/Bundle.h"
 #include "platform/core/RunLoop.h"
 #include "platform/ui/tables/TableView.h"

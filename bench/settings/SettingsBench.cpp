@@ -16,7 +16,7 @@
 #include "bench/common/PageBenchStage.h"
 #include "online/client/resource/OFTableSectionDescription.h"
 #include "online/dashboard/frame/OFFramedNavigationController.h"
-#include "online/pages/account/OFSettingsSamples.h"
+#include "online/pages/samples/OFSettingsSamples.h"
 #include "platform/ui/controls/Label.h"
 #include "platform/ui/controls/Switch.h"
 #include "platform/ui/tables/TableView.h"

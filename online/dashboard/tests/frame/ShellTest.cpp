@@ -16,8 +16,8 @@
 #include "online/dashboard/frame/OFPatternedGradientView.h"
 #include "online/dashboard/frame/OFPlayerBannerCell.h"
 #include "online/dashboard/loader/OFControllerLoader.h"
-#include "online/dashboard/samples/OFSampleRecords.h"
 #include "online/dashboard/testing/DashboardStage.h"
+#include "online/pages/samples/OFDashboardSamples.h"
 #include "platform/core/Bundle.h"
 #include "platform/core/Log.h"
 #include "platform/core/NotificationCenter.h"
@@ -255,8 +255,8 @@ TEST_F(LargeShell, TheKeyboardLiftsTheDashboardInLandscapeAndMakesRoomInItsStack
 
 class FramedStack : public Shell {
 protected:
-    Ref<OFUser> ada = OFSampleRecords::bannerPlayer(7, "Ada", 1250, "Varnotrek", true);
-    Ref<OFUser> bo = OFSampleRecords::bannerPlayer(8, "Bo", 40, "Night Drive", false);
+    Ref<OFUser> ada = OFDashboardSamples::bannerPlayer(7, "Ada", 1250, "Varnotrek", true);
+    Ref<OFUser> bo = OFDashboardSamples::bannerPlayer(8, "Bo", 40, "Night Drive", false);
 
     // The root page about Ada, then a page pushed in Bo's context (animated).
     void showTwoPlayers() {
@@ -371,7 +371,7 @@ TEST_F(FramedStack, PushingNullIsALoggedNoOp) {
 TEST_F(FramedStack, TheLocalPlayerChangingFeedsEveryPlayerBanner) {
     showTwoPlayers();
     OFFramedNavigationController* stack = stage.navigation();
-    Ref<OFUser> renamed = OFSampleRecords::bannerPlayer(8, "Bo Two", 40, "Night Drive", false);
+    Ref<OFUser> renamed = OFDashboardSamples::bannerPlayer(8, "Bo Two", 40, "Night Drive", false);
     ZaruZudivNotifications::postUserChanged(bo.get(), renamed.get());
     EXPECT_EQ(stack->currentUser()->name(), "Bo Two");
     EXPECT_EQ(bannerName(), "Bo Two");
@@ -397,7 +397,7 @@ TEST_F(FramedStack, ThePlayerBannerSaysWhatThePlayerPlays) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        Ref<OFUser> player = OFSampleRecords::bannerPlayer(c.id, c.name, 987, "Varnotrek", c.online);
+        Ref<OFUser> player = OFDashboardSamples::bannerPlayer(c.id, c.name, 987, "Varnotrek", c.online);
         Ref<OFSamplePlayerPage> page = OFSamplePlayerPage::page();
         if (!stage.navigation()) stage.show(Screen::make().get());
         stage.navigation()->pushViewController(page.get(), false, player.get());
@@ -434,7 +434,7 @@ TEST_F(FramedStack, ThePlayerBannerSaysWhatThePlayerPlays) {
 TEST_F(FramedStack, ABannerOfAPlayerWithoutAGameLeavesThePlayingLineEmpty) {
     for (const auto& [id, online] : {std::pair{0, true}, std::pair{20, true}, std::pair{21, false}}) {
         SCOPED_TRACE(id);
-        Ref<OFUser> player = OFSampleRecords::bannerPlayer(id, "Cy", 12, "", online);
+        Ref<OFUser> player = OFDashboardSamples::bannerPlayer(id, "Cy", 12, "", online);
         Ref<OFSamplePlayerPage> page = OFSamplePlayerPage::page();
         if (!stage.navigation()) stage.show(Screen::make().get());
         stage.navigation()->pushViewController(page.get(), false, player.get());

@@ -155,7 +155,7 @@ TEST_F(TablePages, RowsOfOneRecordClassTakeTheConstantHeightOfTheirOwnName) {
     core::Ref<OFPaginatedSeries> mixed = OFPaginatedSeries::paginatedSeries();
     const bool isGame[] = {false, false, true, false, true, true, false};
     for (const bool game : isGame)
-        mixed->addObject(game ? static_cast<core::Object*>(OFSampleRecords::gameProfileInfo().get())
+        mixed->addObject(game ? static_cast<core::Object*>(OFDashboardSamples::gameProfileInfo().get())
                               : player(1).get());
     answer(mixed.get());
     auto expectHeights = [&](float playerHeight) {

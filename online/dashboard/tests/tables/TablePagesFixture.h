@@ -1,7 +1,7 @@
 #pragma once
 // A list page of players on a 320 × 440 table in a shown window, fed by
 // hand: the page records every request it makes and keeps the delegates so
-// a test can answer them with the shared sample records (OFSampleRecords).
+// a test can answer them with the shared sample records (OFDashboardSamples).
 #include <gtest/gtest.h>
 
 #include <map>
@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "online/client/resource/OFUser.h"
-#include "online/dashboard/samples/OFSampleRecords.h"
 #include "online/dashboard/tables/OFTableSequenceControllerHelper.h"
 #include "online/dashboard/tables/OFTableSequenceControllerLoadMoreCell.h"
+#include "online/pages/samples/OFDashboardSamples.h"
 #include "platform/core/Clock.h"
 #include "platform/core/RunLoop.h"
 #include "platform/ui/tables/TableView.h"
@@ -21,9 +21,9 @@
 namespace tables_test {
 
 // The shared sample records: players counting down, the 95-driver leaderboard.
-using OFSampleRecords::leaderboardPage;
-using OFSampleRecords::player;
-using OFSampleRecords::players;
+using OFDashboardSamples::leaderboardPage;
+using OFDashboardSamples::player;
+using OFDashboardSamples::players;
 
 // Shows the record's name.
 class PlayerCell : public OFTableCellHelper {

@@ -14,10 +14,10 @@
 
 #include "online/client/resource/OFGameProfilePageInfo.h"
 #include "online/client/testing/TestContext.h"
-#include "online/dashboard/samples/OFSampleRecords.h"
 #include "online/pages/game/OFGameDelegates.h"
-#include "online/pages/game/OFSampleAchievements.h"
 #include "online/pages/game/OFSelectAchievementToShareController.h"
+#include "online/pages/samples/OFAchievementSamples.h"
+#include "online/pages/samples/OFDashboardSamples.h"
 #include "online/pages/social/OFSendSocialNotificationController.h"
 #include "online/pages/testing/PageStage.h"
 #include "online/services/store/OFOfflineService.h"
@@ -83,7 +83,7 @@ protected:
         m_store->attach(*m_provider, m_front);
         m_store->setRegistered(true);
         OFResourceRecords records;
-        for (const auto& achievement : OFSampleAchievements::localPlayers()) records.push_back(achievement);
+        for (const auto& achievement : OFAchievementSamples::localPlayers()) records.push_back(achievement);
         core::Ref<OFAchievement> almost = OFAchievement::withId("106");
         almost->title = "Almost There";
         almost->percentComplete = 99.9;

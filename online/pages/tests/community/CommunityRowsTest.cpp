@@ -5,10 +5,10 @@
 // bar shown under the frame even when the page arrives without the slide.
 #include <gtest/gtest.h>
 
-#include "online/dashboard/samples/OFSampleRecords.h"
 #include "online/pages/community/OFChatRoomController.h"
-#include "online/pages/community/OFCommunitySamples.h"
 #include "online/pages/community/OFForumCells.h"
+#include "online/pages/samples/OFCommunitySamples.h"
+#include "online/pages/samples/OFDashboardSamples.h"
 #include "online/pages/tests/community/CommunityStage.h"
 
 namespace {
@@ -23,7 +23,7 @@ protected:
         return core::keepAlive(dynamic_cast<Cell*>(made.get()));
     }
     static core::Ref<OFUser> player(const char* name, const char* game, const char* gameId) {
-        core::Ref<OFUser> user = OFSampleRecords::bannerPlayer(7, name, 100, game, false);
+        core::Ref<OFUser> user = OFDashboardSamples::bannerPlayer(7, name, 100, game, false);
         user->setText("last_played_game_id", gameId);
         return user;
     }

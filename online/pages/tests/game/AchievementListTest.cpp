@@ -12,11 +12,11 @@
 #include <memory>
 
 #include "online/client/testing/TestContext.h"
-#include "online/dashboard/samples/OFSampleRecords.h"
 #include "online/pages/game/OFAchievementListCells.h"
 #include "online/pages/game/OFAchievementListController.h"
-#include "online/pages/game/OFSampleAchievements.h"
 #include "online/pages/game/OFSelectAchievementToShareController.h"
+#include "online/pages/samples/OFAchievementSamples.h"
+#include "online/pages/samples/OFDashboardSamples.h"
 #include "online/pages/shell/OFCommonTableCells.h"
 #include "online/pages/testing/PageStage.h"
 #include "online/services/store/OFOfflineService.h"
@@ -57,7 +57,7 @@ protected:
     // The five sample achievements in the store, as the local player's.
     void seedStore() {
         OFResourceRecords records;
-        for (const auto& achievement : OFSampleAchievements::localPlayers()) records.push_back(achievement);
+        for (const auto& achievement : OFAchievementSamples::localPlayers()) records.push_back(achievement);
         ASSERT_TRUE(m_store->achievements().synchAchievementsList(records, m_session.userId));
     }
 
@@ -148,7 +148,7 @@ TEST_F(AchievementList, TheShareRowNeedsTheClientOnlineAndSomethingUnlocked) {
                          Case{true, false, "0/5 Achievements Unlocked", false}}) {
         SCOPED_TRACE(std::string(c.countedTitle) + (c.online ? " online" : " offline"));
         OFResourceRecords records;
-        for (const auto& achievement : OFSampleAchievements::localPlayers()) {
+        for (const auto& achievement : OFAchievementSamples::localPlayers()) {
             if (!c.unlockSome && achievement->percentComplete >= 100.0) achievement->percentComplete = 50.0;
             records.push_back(achievement);
         }
@@ -209,7 +209,7 @@ TEST_F(AchievementList, AComparisonAsksTheServerAndShowsBothPlayersColumns) {
     board.setProgress(bo, "11", 100);
     board.setProgress(bo, "12", 100);
     board.setProgress(bo, "13", 100);
-    core::Ref<OFUser> other = OFSampleRecords::player(bo);
+    core::Ref<OFUser> other = OFDashboardSamples::player(bo);
 
     OFAchievementListController* page = openComparedWith(other.get());
     ASSERT_NE(page, nullptr);

@@ -1,11 +1,11 @@
-#include "online/dashboard/samples/OFSampleRecords.h"
+#include "online/pages/samples/OFDashboardSamples.h"
 
 #include <algorithm>
 
 #include "online/dashboard/loader/OFPageContext.h"
 #include "online/dashboard/tables/OFResourceControllerMap.h"
 
-namespace OFSampleRecords {
+namespace OFDashboardSamples {
 
 core::Ref<OFUser> player(int id) {
     core::Ref<OFUser> user = OFUser::user();
@@ -57,7 +57,7 @@ core::Ref<OFGameProfilePageInfo> gameProfileInfo() {
     return info;
 }
 
-}  // namespace OFSampleRecords
+}  // namespace OFDashboardSamples
 
 core::Ref<OFSampleLeaderboardCell> OFSampleLeaderboardCell::cell() {
     return core::makeInitialised(new OFSampleLeaderboardCell, [](OFSampleLeaderboardCell& cell) {
@@ -100,7 +100,7 @@ void OFSampleLeaderboardController::doIndexAction(const OFDelegate& success, con
 
 void OFSampleLeaderboardController::doIndexActionWithPage(uint32_t page, const OFDelegate& success,
                                                           const OFDelegate&) {
-    success.invoke((m_pages ? m_pages(page) : OFSampleRecords::leaderboardPage(page)).get());
+    success.invoke((m_pages ? m_pages(page) : OFDashboardSamples::leaderboardPage(page)).get());
 }
 
 core::Ref<OFSamplePlayerPage> OFSamplePlayerPage::page() {

@@ -12,7 +12,7 @@
 #include "online/client/resource/OFPaginatedSeries.h"
 #include "online/services/achievements/OFAchievement.h"
 
-namespace OFSampleAchievements {
+namespace OFAchievementSamples {
 
 inline constexpr unsigned kUnlocked = 2;
 inline constexpr unsigned kTotal = 5;
@@ -25,4 +25,4 @@ std::vector<core::Ref<OFAchievement>> localPlayers();
 // state is the local list's.
 core::Ref<OFPaginatedSeries> comparedWith(const std::string& comparedUserId);
 
-}  // namespace OFSampleAchievements
+}  // namespace OFAchievementSamples

@@ -4,7 +4,7 @@
 // and one board's first pages as the server sends them, everybody's (the
 // sections "My Score" and "Everyone", 25 drivers) and the friends' (a flat
 // page), and the map's nearby scores. The drivers' ids and order follow the 95-driver sample
-// leaderboard (OFSampleRecords). Main thread only.
+// leaderboard (OFDashboardSamples). Main thread only.
 #include <cstdint>
 
 #include "online/client/resource/OFPaginatedSeries.h"

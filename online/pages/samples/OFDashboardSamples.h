@@ -18,7 +18,7 @@
 #include "online/dashboard/tables/OFTableCellHelper.h"
 #include "online/dashboard/tables/OFTableSequenceControllerHelper.h"
 
-namespace OFSampleRecords {
+namespace OFDashboardSamples {
 
 inline constexpr uint32_t kLeaderboardSize = 95;
 inline constexpr uint32_t kLeaderboardPageSize = 25;
@@ -45,7 +45,7 @@ core::Ref<OFPaginatedSeries> leaderboardPage(uint32_t page, uint32_t total = kLe
 // and challenges, owned by the local player.
 core::Ref<OFGameProfilePageInfo> gameProfileInfo();
 
-}  // namespace OFSampleRecords
+}  // namespace OFDashboardSamples
 
 // A record row: the player's name on white, 44 points high ("Score").
 class OFSampleLeaderboardCell : public OFTableCellHelper {

@@ -1,11 +1,11 @@
-#include "online/pages/messaging/OFMessagingSamples.h"
+#include "online/pages/samples/OFMessagingSamples.h"
 
 #include <cstdio>
 #include <iterator>
 #include <string>
 
-#include "online/dashboard/samples/OFSampleRecords.h"
 #include "online/messaging/MessagingRecords.h"
+#include "online/pages/samples/OFDashboardSamples.h"
 
 namespace OFMessagingSamples {
 
@@ -51,11 +51,11 @@ core::Ref<OFResource> subscription(const char* id, bool conversation, const char
 }  // namespace
 
 core::Ref<OFUser> localPlayer() {
-    return OFSampleRecords::bannerPlayer(1001, "Ann", 2310, "Varnotrek", true);
+    return OFDashboardSamples::bannerPlayer(1001, "Ann", 2310, "Varnotrek", true);
 }
 
 core::Ref<OFUser> otherPlayer() {
-    return OFSampleRecords::bannerPlayer(1002, "Bo Lindqvist", 1840, "Varnotrek", false);
+    return OFDashboardSamples::bannerPlayer(1002, "Bo Lindqvist", 1840, "Varnotrek", false);
 }
 
 core::Ref<messaging::OFForumPost> post(size_t id) {
@@ -87,7 +87,7 @@ core::Ref<OFPaginatedSeries> subscriptions() {
         subscription("31", false, "Coast road at dusk", "The light on the last bend is something else", 3,
                      nullptr, false),
         subscription("90", true, "Ann and Marta", "See you on the grid", 0,
-                     OFSampleRecords::bannerPlayer(1003, "Marta", 990, "Varnotrek", false), false),
+                     OFDashboardSamples::bannerPlayer(1003, "Marta", 990, "Varnotrek", false), false),
         subscription("20", false, "Rules", "Be kind on the track and in the forums", 0, nullptr, true),
     };
     for (const auto& record : records)

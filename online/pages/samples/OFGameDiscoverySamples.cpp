@@ -1,4 +1,4 @@
-#include "online/pages/game/OFGameDiscoverySamples.h"
+#include "online/pages/samples/OFGameDiscoverySamples.h"
 
 #include "online/client/resource/OFTableSectionDescription.h"
 #include "online/services/social/OFProfileRecords.h"

@@ -1,9 +1,9 @@
-#include "online/pages/game/OFHighScoreSamples.h"
+#include "online/pages/samples/OFHighScoreSamples.h"
 
 #include <array>
 
 #include "online/client/resource/OFTableSectionDescription.h"
-#include "online/dashboard/samples/OFSampleRecords.h"
+#include "online/pages/samples/OFDashboardSamples.h"
 
 namespace OFHighScoreSamples {
 namespace {
@@ -61,7 +61,7 @@ core::Ref<OFPaginatedSeries> leaderboards() {
 }
 
 core::Ref<OFHighScore> driverScore(uint32_t rank, double miles) {
-    core::Ref<OFUser> driver = OFSampleRecords::leaderboardDriver(rank);
+    core::Ref<OFUser> driver = OFDashboardSamples::leaderboardDriver(rank);
     driver->setName(kDriverNames[(rank - 1) % kDriverNames.size()]);
     return scoreOf(driver, rank, kmsOfRank(rank), miles);
 }
@@ -69,7 +69,7 @@ core::Ref<OFHighScore> driverScore(uint32_t rank, double miles) {
 core::Ref<OFPaginatedSeries> everyonePage(bool withMyScore) {
     core::Ref<OFPaginatedSeries> series = OFPaginatedSeries::paginatedSeries();
     if (withMyScore) {
-        core::Ref<OFUser> me = OFSampleRecords::bannerPlayer(7, "Tester", 1250, "Varnotrek", true);
+        core::Ref<OFUser> me = OFDashboardSamples::bannerPlayer(7, "Tester", 1250, "Varnotrek", true);
         series->addObject(OFTableSectionDescription::sectionWithTitleAndCell(
                               "My Score", scoreOf(me, kLocalRank, kmsOfRank(kLocalRank), 0).get())
                               .get());
@@ -124,7 +124,7 @@ core::Ref<OFPaginatedSeries> nearbyPage() {
         score->longitude = kPlaces[rank - 1].longitude;
         series->addObject(score.get());
     }
-    core::Ref<OFUser> me = OFSampleRecords::bannerPlayer(7, "Tester", 1250, "Varnotrek", true);
+    core::Ref<OFUser> me = OFDashboardSamples::bannerPlayer(7, "Tester", 1250, "Varnotrek", true);
     core::Ref<OFHighScore> mine = scoreOf(me, int64_t(kPlaces.size()) + 1, kmsOfRank(kLocalRank), 0);
     mine->latitude = kMapPlayerLatitude;
     mine->longitude = kMapPlayerLongitude;

@@ -16,7 +16,7 @@
 #include "online/pages/game/OFChallengeListController.h"
 #include "online/services/challenges/OFChallengeRecords.h"
 
-namespace OFSampleChallenges {
+namespace OFChallengeSamples {
 
 inline constexpr const char* kGameId = "623";
 inline constexpr const char* kLocalPlayerId = "1001";
@@ -42,7 +42,7 @@ core::Ref<OFChallengeToUser> shortOneShotCopy();
 // Five friends who play the game.
 core::Ref<OFPaginatedSeries> friends();
 
-}  // namespace OFSampleChallenges
+}  // namespace OFChallengeSamples
 
 // The challenge list answering from the samples (pending or types by its
 // list type) without a request.

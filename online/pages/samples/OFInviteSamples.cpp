@@ -1,6 +1,6 @@
-#include "online/pages/invites/OFInviteSamples.h"
+#include "online/pages/samples/OFInviteSamples.h"
 
-#include "online/dashboard/samples/OFSampleRecords.h"
+#include "online/pages/samples/OFDashboardSamples.h"
 
 namespace OFInviteSamples {
 
@@ -39,11 +39,11 @@ core::Ref<OFInviteDefinition> primaryDefinition() {
 
 core::Ref<OFPaginatedSeries> receivedInvites() {
     return OFPaginatedSeries::paginatedSeriesFromArray({
-        invite(12, OFSampleRecords::bannerPlayer(41, "Ann Mare", 1240, "Varnotrek", true),
+        invite(12, OFDashboardSamples::bannerPlayer(41, "Ann Mare", 1240, "Varnotrek", true),
                "Beat my 12 kms on the coast road!", true),
-        invite(11, OFSampleRecords::bannerPlayer(42, "Bo Lindqvist", 860, "Snowline", false),
+        invite(11, OFDashboardSamples::bannerPlayer(42, "Bo Lindqvist", 860, "Snowline", false),
                "Night league starts Friday", false),
-        invite(9, OFSampleRecords::bannerPlayer(43, "Chidi Okafor", 530, "Harbour Hop", false), "Race me",
+        invite(9, OFDashboardSamples::bannerPlayer(43, "Chidi Okafor", 530, "Harbour Hop", false), "Race me",
                false),
     });
 }

@@ -1,6 +1,6 @@
-#include "online/pages/game/OFSampleChallenges.h"
+#include "online/pages/samples/OFChallengeSamples.h"
 
-#include "online/dashboard/samples/OFSampleRecords.h"
+#include "online/pages/samples/OFDashboardSamples.h"
 
 namespace {
 
@@ -34,17 +34,19 @@ core::Ref<Record> makeRecord() {
 }
 
 core::Ref<OFUser> samplePlayer(int id, const char* name) {
-    return OFSampleRecords::bannerPlayer(id, name, 1200 + uint32_t(id % 7) * 135, "Varnotrek", id % 2 == 0);
+    return OFDashboardSamples::bannerPlayer(id, name, 1200 + uint32_t(id % 7) * 135, "Varnotrek",
+                                            id % 2 == 0);
 }
 
 core::Ref<OFUser> localPlayer() {
-    return OFSampleRecords::bannerPlayer(1001, OFSampleChallenges::kLocalPlayerName, 1870, "Varnotrek", true);
+    return OFDashboardSamples::bannerPlayer(1001, OFChallengeSamples::kLocalPlayerName, 1870, "Varnotrek",
+                                            true);
 }
 
 core::Ref<OFChallenge> challengeOf(int type, const SampleSender& sender, int id) {
     core::Ref<OFChallenge> challenge = makeRecord<OFChallenge>();
     challenge->setResourceId(std::to_string(id));
-    challenge->challengeDefinition = OFSampleChallenges::definition(type);
+    challenge->challengeDefinition = OFChallengeSamples::definition(type);
     challenge->challenger = samplePlayer(sender.id, sender.name);
     challenge->challengeDescription = kTypes[type].description;
     challenge->userMessage = sender.message;
@@ -61,7 +63,7 @@ core::Ref<OFChallengeToUser> copyOf(OFChallenge* challenge, core::Ref<OFUser> re
 
 }  // namespace
 
-namespace OFSampleChallenges {
+namespace OFChallengeSamples {
 
 core::Ref<OFChallengeDefinition> definition(int which) {
     const SampleType& type = kTypes[which % 3];
@@ -151,7 +153,7 @@ core::Ref<OFPaginatedSeries> friends() {
     return series;
 }
 
-}  // namespace OFSampleChallenges
+}  // namespace OFChallengeSamples
 
 core::Ref<OFSampleChallengeListController> OFSampleChallengeListController::list(size_t pendingCount,
                                                                                  size_t typeCount) {
@@ -160,13 +162,13 @@ core::Ref<OFSampleChallengeListController> OFSampleChallengeListController::list
     if (!made) return nullptr;
     made->m_pendingCount = pendingCount;
     made->m_typeCount = typeCount;
-    made->setClientApplicationId(OFSampleChallenges::kGameId);
+    made->setClientApplicationId(OFChallengeSamples::kGameId);
     return made;
 }
 
 void OFSampleChallengeListController::doIndexActionWithPage(uint32_t, const OFDelegate& success,
                                                             const OFDelegate&) {
-    core::Ref<OFPaginatedSeries> page = listType() == Types ? OFSampleChallenges::types(m_typeCount)
-                                                            : OFSampleChallenges::pending(m_pendingCount);
+    core::Ref<OFPaginatedSeries> page = listType() == Types ? OFChallengeSamples::types(m_typeCount)
+                                                            : OFChallengeSamples::pending(m_pendingCount);
     success.invoke(page.get());
 }

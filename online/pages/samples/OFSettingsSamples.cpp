@@ -1,4 +1,4 @@
-#include "online/pages/account/OFSettingsSamples.h"
+#include "online/pages/samples/OFSettingsSamples.h"
 
 #include <cstdlib>
 #include <string>

@@ -1,7 +1,7 @@
-#include "online/pages/community/OFCommunitySamples.h"
+#include "online/pages/samples/OFCommunitySamples.h"
 
-#include "online/dashboard/samples/OFSampleRecords.h"
-#include "online/pages/game/OFGameDiscoverySamples.h"
+#include "online/pages/samples/OFDashboardSamples.h"
+#include "online/pages/samples/OFGameDiscoverySamples.h"
 
 namespace OFCommunitySamples {
 
@@ -14,7 +14,8 @@ core::Ref<Record> made() {
 }
 
 core::Ref<OFUser> driver(int id, const char* name, const char* game) {
-    return OFSampleRecords::bannerPlayer(id, name, 1200 + static_cast<uint32_t>(id) * 37, game, id % 3 == 0);
+    return OFDashboardSamples::bannerPlayer(id, name, 1200 + static_cast<uint32_t>(id) * 37, game,
+                                            id % 3 == 0);
 }
 
 core::Ref<messaging::OFForumTopic> topic(const char* id, const char* title) {

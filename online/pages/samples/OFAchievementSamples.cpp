@@ -1,4 +1,4 @@
-#include "online/pages/game/OFSampleAchievements.h"
+#include "online/pages/samples/OFAchievementSamples.h"
 
 namespace {
 
@@ -35,7 +35,7 @@ core::Ref<OFAchievement> makeSample(const SampleAchievement& sample, uint32_t po
 
 }  // namespace
 
-namespace OFSampleAchievements {
+namespace OFAchievementSamples {
 
 std::vector<core::Ref<OFAchievement>> localPlayers() {
     std::vector<core::Ref<OFAchievement>> all;
@@ -56,4 +56,4 @@ core::Ref<OFPaginatedSeries> comparedWith(const std::string& comparedUserId) {
     return page;
 }
 
-}  // namespace OFSampleAchievements
+}  // namespace OFAchievementSamples
