@@ -10,6 +10,7 @@
 
 #include "app/AppScenes.h"
 #include "app/CommandLine.h"
+#include "app/Launch.h"
 #include "engine/testing/SceneStage.h"
 #include "game/Menu.h"
 #include "game/testing/RecordingOnline.h"

@@ -10,6 +10,7 @@ cd "$(dirname "$0")/../.."
 # The game's score file goes to a folder of the build, not the user's own.
 export VARNOTREK_DOCUMENTS="$PWD/build/ci-documents"
 app=build/release/app/varnotrek
+scenes=build/release/app/varnotrek-scenes
 pngcheck=build/release/tools/pngcheck/pngcheck
 
 rm -f build/headless.png build/xvfb.png build/xvfb.log
@@ -27,7 +28,7 @@ done
 # Keys typed into the real window reach a text field (each step once the
 # window has answered the one before; the script fails, naming the step,
 # when one is not answered).
-xvfb-run -a scripts/ci/type-into-window.sh "$app" typed 2>&1 | tee build/xdotool.log
+xvfb-run -a scripts/ci/type-into-window.sh "$scenes" typed 2>&1 | tee build/xdotool.log
 grep -q 'ui-form: Name "typed"' build/xdotool.log || { echo "CI: typed keys did not reach the text field" >&2; exit 1; }
 
 # The autopilot exits 1 if the car crashes before 51 km; each run stops with

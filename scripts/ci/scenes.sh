@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Plays every registered scene of the game binary headless for 60 frames on
+# Plays every registered scene of the scenes' binary (varnotrek-scenes) headless for 60 frames on
 # the seeded clock (so slides and fades have settled and every run draws the
 # same frame) and compares each screenshot with its reference picture,
 # app/tests/scenes/NAME.png, exactly, pixel for pixel (pngcheck --compare:
@@ -31,7 +31,7 @@ case "${1:-}" in
   --window) window=true; shift ;;
 esac
 build="${1:-build/release}"
-app="$build/app/varnotrek"
+app="$build/app/varnotrek-scenes"
 pngcheck="$build/tools/pngcheck/pngcheck"
 references=app/tests/scenes
 out="$build/scenes"
@@ -46,7 +46,7 @@ for tool in "$app" "$pngcheck"; do
 done
 # A scene line is its name, two spaces, then what it shows.
 mapfile -t scenes < <("$app" --list-scenes | sed -n -E 's/^([a-z0-9][a-z0-9-]*)  .*/\1/p')
-[ ${#scenes[@]} -gt 0 ] || { echo "scenes: varnotrek --list-scenes listed no scene" >&2; exit 1; }
+[ ${#scenes[@]} -gt 0 ] || { echo "scenes: varnotrek-scenes --list-scenes listed no scene" >&2; exit 1; }
 rm -rf "$out"
 mkdir -p "$out" "$references"
 # Plays one scene in a home of its own, as on a fresh machine, and checks its

@@ -7,7 +7,7 @@
 # would (SIGTERM, which SDL turns into its quit event) and prints its log,
 # whose last "ui-form: Name" line holds the field's text. A step the window
 # does not answer within 30 s ends the script with status 1, naming it.
-# Usage: type-into-window.sh VARNOTREK TEXT
+# Usage: type-into-window.sh VARNOTREK_SCENES TEXT (the scenes' binary)
 set -u
 app="$1"
 text="$2"

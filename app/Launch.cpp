@@ -1,0 +1,174 @@
+#include "app/Launch.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <exception>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/CommandLine.h"
+#include "app/FrameScript.h"
+#include "app/RunDriver.h"
+#include "app/ScreenLog.h"
+#include "app/WindowLifecycle.h"
+#include "engine/director/CCDirector.h"
+#include "engine/support/KeyboardTilt.h"
+#include "game/Online.h"
+#include "game/Random.h"
+#include "game/ReplayClock.h"
+#include "game/VarnotrekAppDelegate.h"
+#include "platform/core/Clock.h"
+#include "platform/core/Log.h"
+#include "platform/core/RunLoop.h"
+#include "platform/gl/Display.h"
+#include "platform/ui/render/Compositor.h"
+#include "platform/ui/views/Application.h"
+#include "platform/ui/views/Device.h"
+#include "platform/ui/views/Window.h"
+
+namespace {
+
+bool hasDisplay() {
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY"}) {
+        const char* value = std::getenv(name);
+        if (value && *value) return true;
+    }
+    return false;
+}
+
+// The window's pointers, keys, text and composition go to the application
+// (its touch router and text input); the script's taps take the pointer
+// entry too. Keys the application leaves steer (RunDriver.h). Window events
+// are posted by WindowLifecycle, and a close request is the display's quit
+// flag, so the application skips those.
+void routeInputToTheApplication(app::RunDriver& driver) {
+    EAGLView::setPointerReceiver(nullptr);
+    gl::Display::setPointerHandler(
+        [](const gl::PointerEvent& event) { ui::Application::sharedApplication().handleInput(event); });
+    gl::Display::setInputHandler(
+        [&driver](const gl::InputEvent& event) { app::deliverInput(event, driver.arrowKeys()); });
+}
+
+int play(const app::PlayOptions& options) {
+    core::RunLoop* loop = core::RunLoop::initMain();
+    const gfx::Size sceneScreen = options.scene->screen;
+    ui::Screen::mainScreen().setBounds(gfx::makeRect(0, 0, sceneScreen.width, sceneScreen.height));
+    const gfx::Rect screen = ui::Screen::mainScreen().bounds();
+
+    bool headless = options.headless || !hasDisplay();
+    if (!headless && !gl::Display::openWindow("Varnotrek", static_cast<int>(screen.width()),
+                                              static_cast<int>(screen.height()))) {
+        core::log("Varnotrek: no window can be opened; playing headless");
+        headless = true;
+    }
+    if (headless && !gl::Display::openHeadless()) {
+        core::log("Varnotrek: no OpenGL ES 1.1 display");
+        return 1;
+    }
+    app::RunDriver driver(options);
+    const uint64_t frames = options.frames                        ? options.frames
+                            : headless && !driver.decidesTheEnd() ? app::kHeadlessFrames
+                                                                  : 0;
+
+    // A replayable run: one seed, and time that moves only with the frames.
+    std::unique_ptr<core::ManualClock> steppedClock;
+    if (options.seed) {
+        game::setFixedSeed(*options.seed);
+        steppedClock = std::make_unique<game::ReplayClock>();
+    }
+
+    // The compositor first: the director's first present already composes.
+    ui::Compositor& compositor = ui::Compositor::shared();
+    core::Ref<game::VarnotrekAppDelegate> delegate(new game::VarnotrekAppDelegate);
+    core::log("Varnotrek: scene %s", options.scene->name.c_str());
+    if (!delegate->applicationDidFinishLaunching(options.scene->make)) {
+        core::log("Varnotrek: the scene \"%s\" could not be started", options.scene->name.c_str());
+        ui::Application::sharedApplication().post(ui::LifecycleEvent::WillTerminate);
+        return 1;
+    }
+    CCDirector* director = CCDirector::sharedDirector();
+    KeyboardTilt::attach();  // I, J, K and L tilt the accelerometer
+    app::postWindowEventsAsLifecycle();
+    routeInputToTheApplication(driver);
+    app::FrameScript script(options.taps, options.screenshots);
+    ui::Window* window = delegate->window();
+
+    // Before every pass: the window's events and layout, the script, the
+    // run's end and steering, the way out, and the stepped clock moved on to
+    // what is due next.
+    // A decided run (or the last of the frames asked for) ends once the
+    // online client has finished the player's login, scores and unlocks, or
+    // after kOnlineSettleTime of real time (what is left stays pending for
+    // the next launch).
+    app::RunDriver::Outcome outcome = app::RunDriver::Outcome::Running;
+    std::optional<std::chrono::steady_clock::time_point> decidedAt;
+    app::ScreenLog screenLog;
+    loop->addObserver([&] {
+        gl::Display::pumpEvents();
+        window->layoutIfNeeded();
+        gl::Drawable* screenFrames = compositor.screenTarget();
+        script.frameDone(screenFrames);
+        screenLog.check(director);
+        if (outcome == app::RunDriver::Outcome::Running) outcome = driver.outcome(director);
+        driver.steer(director, core::Clock::current().now());
+        const bool decided =
+            outcome != app::RunDriver::Outcome::Running ||
+            (frames && screenFrames && screenFrames->presentedFrames() >= frames + script.delay());
+        if (decided && !decidedAt) decidedAt = std::chrono::steady_clock::now();
+        const bool busy = decided && game::online().isBusy();
+        const bool settling = busy && std::chrono::steady_clock::now() - *decidedAt < app::kOnlineSettleTime;
+        if (busy && !settling)
+            core::log(
+                "Varnotrek: the online client is still busy after %lld s; what it was sending stays "
+                "pending for the next launch",
+                static_cast<long long>(app::kOnlineSettleTime.count()));
+        if ((decided && !settling) || gl::Display::quitRequested() || script.gaveUp()) loop->stop();
+        if (steppedClock) {
+            const double now = steppedClock->now();
+            const double due = loop->nextFireDate();
+            if (due > now) steppedClock->set(std::isfinite(due) ? due : now + 1.0 / 60);
+        }
+    });
+    loop->run();
+
+    gl::Drawable* screenFrames = compositor.screenTarget();
+    const bool shotsWritten = script.finish(screenFrames);
+    core::log("Varnotrek: %llu frames %s",
+              static_cast<unsigned long long>(screenFrames ? screenFrames->presentedFrames() : 0),
+              headless ? "headless" : "in a window");
+    const bool runFailed =
+        outcome == app::RunDriver::Outcome::Crashed || outcome == app::RunDriver::Outcome::Lost;
+    if (driver.decidesTheEnd())
+        core::log("Varnotrek: the run %s", app::RunDriver::describe(outcome, director).c_str());
+    gl::Display::setWindowEventHandler(nullptr);
+    gl::Display::setPointerHandler(nullptr);
+    gl::Display::setInputHandler(nullptr);
+    ui::Application::sharedApplication().post(ui::LifecycleEvent::WillTerminate);
+    ui::Compositor::reset();
+    return shotsWritten && !runFailed ? 0 : 1;
+}
+
+}  // namespace
+
+namespace app {
+
+int launch(int argc, char** argv, const SceneRegistry& scenes) {
+    const CommandLine command =
+        readCommandLine(std::vector<std::string>(argv + 1, argv + argc), scenes, kDefaultScene);
+    std::fputs(command.out.c_str(), stdout);
+    std::fputs(command.err.c_str(), stderr);
+    if (command.action == CommandLine::Action::Exit) return command.exitStatus;
+    try {
+        return play(command.options);
+    } catch (const std::exception& e) {
+        core::log("Varnotrek: uncaught exception: %s", e.what());
+        return 1;
+    }
+}
+
+}  // namespace app
