@@ -57,6 +57,47 @@ struct SourceTerms {
     }
 };
 
+// A row of glyph coverage over 4-byte pixels: `count` coverage bytes from
+// column `x` of `line`, painted only in columns [from, to), the colour's
+// premultiplied terms blended as blendPixelAt blends each pixel: the
+// coverage weighted by the clip's row (`clipRow`, its column 0 at
+// `clipX`; null for no clip) and the global alpha. The terms of each
+// coverage are worked out when first met and kept while the colour and the
+// blend stay (a page's words share them).
+void blendCoverageRow(uint8_t* line, int x, const uint8_t* coverage, int count, int from, int to,
+                      const uint8_t* clipRow, int clipX, float globalAlpha, const float premul[4], bool copy,
+                      bool opaque) {
+    struct Terms {
+        float premul[4] = {-1, -1, -1, -1};
+        bool copy = false;
+        bool known[256] = {};
+        SourceTerms at[256];
+    };
+    thread_local Terms terms;
+    if (std::memcmp(terms.premul, premul, sizeof terms.premul) != 0 || terms.copy != copy) {
+        std::memcpy(terms.premul, premul, sizeof terms.premul);
+        terms.copy = copy;
+        std::memset(terms.known, 0, sizeof terms.known);
+    }
+    from = std::max(from, x);
+    to = std::min(to, x + count);
+    const bool weighted = clipRow || globalAlpha != 1;
+    const float alpha = std::clamp(globalAlpha, 0.0f, 1.0f);
+    for (int px = from; px < to; ++px) {
+        int c = coverage[px - x];
+        if (c == 0) continue;
+        if (weighted) {  // as blendPixelAt weighs it
+            c = roundHalfAway(static_cast<float>(div255(c * (clipRow ? clipRow[px - clipX] : 255))) * alpha);
+            if (c == 0) continue;
+        }
+        if (!terms.known[c]) {
+            terms.at[c] = SourceTerms(premul, c, copy);
+            terms.known[c] = true;
+        }
+        terms.at[c].over(line + size_t(px) * 4, opaque);
+    }
+}
+
 // The index `i` wrapped into [0, n): a pattern's texel column or row.
 inline int wrapIndex(int i, int n) {
     return ((i % n) + n) % n;
@@ -689,8 +730,24 @@ void BitmapContext::showGlyphs(const GlyphAt& glyphAt, const Point* positions, s
         for (int gy = 0; gy < g.height; ++gy) {
             const int y = py + g.top + gy;
             if (y < 0 || y >= height_) continue;
-            uint8_t* line = data_ + size_t(y) * bytesPerRow_;
             const uint8_t* cov = g.coverage.data() + size_t(gy) * g.width;
+            if (bpp_ == 4) {
+                uint8_t* line = data_ + size_t(y) * bytesPerRow_;
+                const ClipMask* clip = state_.clip.get();
+                const uint8_t* clipRow = nullptr;
+                int clipFrom = 0, clipTo = width_;
+                if (clip) {  // nothing outside the clip's box is painted
+                    if (y < clip->y || y >= clip->y + clip->height) continue;
+                    clipFrom = clip->x;
+                    clipTo = clip->x + clip->width;
+                    clipRow = clip->coverage.data() + size_t(y - clip->y) * size_t(clip->width);
+                }
+                blendCoverageRow(line, px + g.left, cov, g.width, std::max(0, clipFrom),
+                                 std::min(width_, clipTo), clipRow, clipFrom, state_.alpha, premul,
+                                 state_.blend == BlendMode::Copy, alpha_ == AlphaInfo::NoneSkipLast);
+                continue;
+            }
+            uint8_t* line = data_ + size_t(y) * bytesPerRow_;
             for (int gx = 0; gx < g.width; ++gx) {
                 const int x = px + g.left + gx;
                 if (x < 0 || x >= width_ || cov[gx] == 0) continue;

@@ -1,6 +1,9 @@
 // Bitmap contexts: layouts, clearing, the transform, image and glyph drawing.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <vector>
+
 #include "platform/gfx/BitmapContext.h"
 #include "platform/gfx/StringDrawing.h"
 #include "platform/gfx/SystemFont.h"
@@ -102,6 +105,113 @@ TEST(BitmapContext, StringsDrawIntoTheCurrentContext) {
     EXPECT_GT(left, 90);  // right-aligned
     EXPECT_GE(right, 120);
     EXPECT_EQ(gfx::currentContext(), nullptr);
+}
+
+TEST(BitmapContext, GlyphsBlendThroughTheClipAndTheAlphaAsTheirCoverageSays) {
+    // Text at a fractional place, partly off the canvas's left edge, in
+    // several colours, clips, alphas, blends and layouts. Every pixel must be
+    // the source-over (or copy) of the colour weighted by the glyphs'
+    // coverage (the same text drawn white into a mask) times the clip's
+    // (the same clips filled white into a mask) times the alpha, within the
+    // blend's roundings.
+    core::Ref<gfx::Font> font = gfx::SystemFont::fontForName("Helvetica");
+    ASSERT_TRUE(font);
+    struct Clip {
+        bool ellipse;
+        gfx::Rect box;
+    };
+    const struct {
+        const char* what;
+        gfx::Color colour;
+        std::vector<Clip> clips;  // user space, y up
+        float alpha;
+        gfx::BlendMode blend;
+        AlphaInfo layout;
+    } cases[] = {
+        {"opaque black", {0, 0, 0, 1}, {}, 1, gfx::BlendMode::Normal, AlphaInfo::PremultipliedLast},
+        {"translucent red",
+         {0.9f, 0.1f, 0.2f, 0.6f},
+         {},
+         1,
+         gfx::BlendMode::Normal,
+         AlphaInfo::PremultipliedLast},
+        {"faded blue", {0.1f, 0.2f, 1, 1}, {}, 0.37f, gfx::BlendMode::Normal, AlphaInfo::PremultipliedLast},
+        {"through a disc",
+         {0, 0.5f, 0.1f, 1},
+         {{true, gfx::Rect{{4, -6}, {30, 30}}}},
+         1,
+         gfx::BlendMode::Normal,
+         AlphaInfo::PremultipliedLast},
+        {"through a rectangle at half pixels, faded",
+         {0.3f, 0.3f, 0.3f, 0.8f},
+         {{false, gfx::Rect{{10.5f, 3.5f}, {31, 12}}}},
+         0.7f,
+         gfx::BlendMode::Normal,
+         AlphaInfo::PremultipliedLast},
+        {"a disc on an opaque canvas",
+         {1, 1, 0, 1},
+         {{true, gfx::Rect{{0, 0}, {40, 24}}}},
+         0.9f,
+         gfx::BlendMode::Normal,
+         AlphaInfo::NoneSkipLast},
+        {"copied", {0.2f, 0.8f, 0.4f, 0.9f}, {}, 1, gfx::BlendMode::Copy, AlphaInfo::PremultipliedLast},
+    };
+    const int w = 64, h = 24;
+    auto drawText = [&](gfx::BitmapContext& c) {
+        c.setFont(font.get());
+        c.setFontSize(17);
+        const uint16_t glyphs[] = {font->glyphForCodePoint('H'), font->glyphForCodePoint('i'),
+                                   font->glyphForCodePoint('l'), font->glyphForCodePoint('m'),
+                                   font->glyphForCodePoint('o')};
+        c.showGlyphsAtPoint(-3.4f, 6.6f, glyphs, 5);
+    };
+    auto glyphs = gfx::BitmapContext::create(nullptr, w, h, 8, w, ColorSpace::None, AlphaInfo::Only);
+    drawText(*glyphs);
+    int covered = 0;
+    for (int i = 0; i < w * h; ++i) covered += glyphs->data()[i] > 0;
+    ASSERT_GT(covered, 100);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto clipCoverage =
+            gfx::BitmapContext::create(nullptr, w, h, 8, w, ColorSpace::None, AlphaInfo::Only);
+        auto canvas = gfx::BitmapContext::create(nullptr, w, h, 8, w * 4, ColorSpace::RGB, c.layout);
+        canvas->setFillColor({0.1f, 0.6f, 0.9f, 0.7f});  // what the text blends over
+        canvas->fillRect(gfx::makeRect(0, 0, w, h));
+        const std::vector<uint8_t> under(canvas->data(), canvas->data() + w * h * 4);
+        for (gfx::BitmapContext* target : {clipCoverage.get(), canvas.get()}) {
+            for (const Clip& clip : c.clips) {
+                if (clip.ellipse) {
+                    target->addEllipseInRect(clip.box);
+                    target->clip();
+                } else {
+                    target->clipToRect(clip.box);
+                }
+            }
+        }
+        clipCoverage->fillRect(gfx::makeRect(0, 0, w, h));
+        canvas->setAlpha(c.alpha);
+        canvas->setBlendMode(c.blend);
+        canvas->setFillColor(c.colour);
+        drawText(*canvas);
+        for (int row = 0; row < h; ++row) {
+            for (int x = 0; x < w; ++x) {
+                const size_t at = size_t(row * w + x);
+                const uint8_t* got = canvas->data() + at * 4;
+                const uint8_t* before = under.data() + at * 4;
+                const double weight =
+                    std::round(glyphs->data()[at] * clipCoverage->data()[at] / 255.0 * c.alpha);  // 0..255
+                const double a = c.colour.a * weight;                                             // 0..255
+                // A copy replaces what it covers and leaves the rest.
+                const double keep = c.blend == gfx::BlendMode::Copy && weight > 0 ? 0 : 1 - a / 255;
+                const float rgb[3] = {c.colour.r, c.colour.g, c.colour.b};
+                for (int k = 0; k < 3; ++k)
+                    ASSERT_NEAR(got[k], rgb[k] * a + before[k] * keep, 1.5)
+                        << "channel " << k << " column " << x << " row " << row;
+                const double alpha = c.layout == AlphaInfo::NoneSkipLast ? 255 : a + before[3] * keep;
+                ASSERT_NEAR(got[3], alpha, 1.5) << "column " << x << " row " << row;
+            }
+        }
+    }
 }
 
 TEST(SystemFont, NamesMapToInstalledLookAlikes) {
