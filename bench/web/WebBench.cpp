@@ -125,12 +125,14 @@ void loadLayOutAndDraw(benchmark::State& state, const std::string& html) {
     int height = 0;
     for (auto _ : state) {
         std::string refusal;
-        auto page = web::WebDocument::parse(html, "https://api.zz.test/help.iphone", {}, &refusal);
+        web::WebDocument::Options options;  // as the view builds a page: down to its cut
+        options.shownHeight = int(web::WebView::kMaxPageHeight);
+        auto page = web::WebDocument::parse(html, "https://api.zz.test/help.iphone", options, &refusal);
         if (!page) {
             state.SkipWithError(refusal.c_str());
             return;
         }
-        page->layout(kWidth);
+        page->layout(kWidth, options.shownHeight);
         height = storeHeight(page->contentSize().height);
         auto store = storeOfHeight(height);
         page->draw(*store, gfx::Rect{{0, 0}, {float(kWidth), float(height)}});

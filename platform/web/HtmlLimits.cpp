@@ -188,6 +188,82 @@ std::vector<StyleReference> styleReferencesOf(const GumboNode* root) {
     return out;
 }
 
+// Elements whose meaning reaches the whole page: a page cut before one of
+// them would lose it.
+bool concernsTheWholePage(GumboTag tag) {
+    switch (tag) {
+        case GUMBO_TAG_STYLE:
+        case GUMBO_TAG_LINK:
+        case GUMBO_TAG_BASE:
+        case GUMBO_TAG_META:
+        case GUMBO_TAG_TITLE:
+        case GUMBO_TAG_FORM:
+        case GUMBO_TAG_INPUT:
+        case GUMBO_TAG_TEXTAREA:
+        case GUMBO_TAG_BUTTON:
+        case GUMBO_TAG_LABEL:
+        case GUMBO_TAG_SELECT:
+            return true;
+        default:
+            return false;
+    }
+}
+
+const GumboNode* childElement(const GumboNode* parent, GumboTag tag) {
+    const GumboVector& children =
+        parent->type == GUMBO_NODE_DOCUMENT ? parent->v.document.children : parent->v.element.children;
+    for (unsigned i = 0; i < children.length; ++i) {
+        const auto* child = static_cast<const GumboNode*>(children.data[i]);
+        if (child->type == GUMBO_NODE_ELEMENT && child->v.element.tag == tag) return child;
+    }
+    return nullptr;
+}
+
+// The cut points of the tree (htmlWithinLimits); walked without recursion.
+std::vector<size_t> cutPointsOf(const GumboNode* root, std::string_view html) {
+    // Where the last element the whole page needs starts.
+    size_t wholePageUntil = 0;
+    std::vector<const GumboNode*> stack{root};
+    while (!stack.empty()) {
+        const GumboNode* node = stack.back();
+        stack.pop_back();
+        const GumboVector* children = nullptr;
+        if (node->type == GUMBO_NODE_DOCUMENT) children = &node->v.document.children;
+        if (node->type == GUMBO_NODE_ELEMENT || node->type == GUMBO_NODE_TEMPLATE) {
+            children = &node->v.element.children;
+            if (concernsTheWholePage(node->v.element.tag))
+                wholePageUntil = std::max(wholePageUntil, size_t(node->v.element.start_pos.offset) + 1);
+        }
+        if (!children) continue;
+        for (unsigned i = 0; i < children->length; ++i)
+            stack.push_back(static_cast<const GumboNode*>(children->data[i]));
+    }
+    std::vector<size_t> cuts;
+    const GumboNode* html_ = childElement(root, GUMBO_TAG_HTML);
+    const GumboNode* body = html_ ? childElement(html_, GUMBO_TAG_BODY) : nullptr;
+    if (!body) return cuts;
+    // Only start tags as written, in source order (the parser moves some
+    // elements, such as those written inside a table, before it).
+    size_t last = 0;
+    const GumboVector& children = body->v.element.children;
+    for (unsigned i = 0; i < children.length; ++i) {
+        const auto* child = static_cast<const GumboNode*>(children.data[i]);
+        if (child->type != GUMBO_NODE_ELEMENT) continue;
+        const GumboElement& element = child->v.element;
+        const size_t at = element.start_pos.offset;
+        const bool written = (child->parse_flags & GUMBO_INSERTION_BY_PARSER) == 0 &&
+                             element.original_tag.data != nullptr && at < html.size() && html[at] == '<';
+        if (!written || at <= last) {
+            cuts.clear();  // what went before may have been moved: no cut before here
+            last = std::max(last, at);
+            continue;
+        }
+        last = at;
+        if (at > wholePageUntil) cuts.push_back(at);
+    }
+    return cuts;
+}
+
 bool isAsciiLetter(char c) {
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
 }
@@ -207,7 +283,7 @@ bool htmlTextWithinLimits(std::string_view html, const HtmlLimits& limits, std::
 }
 
 bool htmlWithinLimits(std::string_view html, const HtmlLimits& limits, std::string* reason,
-                      std::vector<StyleReference>* styles) {
+                      std::vector<StyleReference>* styles, std::vector<size_t>* cuts) {
     if (!htmlTextWithinLimits(html, limits, reason)) return false;
     ParseArena arena;
     arena.budget = parseBudgetFor(html, limits);
@@ -230,6 +306,7 @@ bool htmlWithinLimits(std::string_view html, const HtmlLimits& limits, std::stri
         return core::failWithReason(reason, core::format("The page has more than %d runs of text (%ld).",
                                                          limits.maxTextRuns, counts.textRuns));
     if (styles) *styles = styleReferencesOf(output->document);
+    if (cuts) *cuts = cutPointsOf(output->document, html);
     return true;
 }
 

@@ -63,9 +63,16 @@ struct StyleReference {
 
 // Steps 1 and 2. False, with one line for people in `reason`, when the page
 // breaks a limit. A page within the limits has its style references put in
-// `styles` (when given).
+// `styles` and its cut points in `cuts` (when given).
+//
+// Cut points: byte offsets, ascending, where the markup may be cut so that
+// the part before builds the same document down to there: the start tags of
+// the elements directly in `body` (as written, in source order) that come
+// after everything the whole page needs (style sheets, `base`, `meta`,
+// `title` and every form element), so that a page built from the markup up
+// to a cut point has the whole page's styles, metas and forms.
 bool htmlWithinLimits(std::string_view html, const HtmlLimits& limits, std::string* reason,
-                      std::vector<StyleReference>* styles = nullptr);
+                      std::vector<StyleReference>* styles = nullptr, std::vector<size_t>* cuts = nullptr);
 
 // Step 1 alone.
 bool htmlTextWithinLimits(std::string_view html, const HtmlLimits& limits, std::string* reason);

@@ -175,25 +175,145 @@ void dumpElement(const litehtml::element::ptr& el, int depth, std::string& out) 
 
 // --- parsing and drawing ---------------------------------------------------------------
 
+namespace {
+
+litehtml::element::ptr bodyOf(const litehtml::document::ptr& document) {
+    return document && document->root() ? document->root()->select_one("body") : nullptr;
+}
+
+// The resources for a page built only to be read (its dump): its style
+// sheets, and no picture asked for.
+class SheetsOnly : public WebResources {
+public:
+    explicit SheetsOnly(WebResources* resources) : resources_(resources) {}
+    const gfx::Image* image(const std::string&) override { return nullptr; }
+    std::optional<gfx::PixelSize> imageSize(const std::string&) override { return std::nullopt; }
+    const std::string* styleSheet(const std::string& url) override { return resources_->styleSheet(url); }
+    void want(const std::string&, Kind) override {}
+
+private:
+    WebResources* resources_;
+};
+
+// A page is first built from about this much markup a pixel of the height
+// it is shown down to, at 320 pixels wide (a column of text takes some
+// 2.5 bytes a pixel; markup, more).
+constexpr double kMarkupBytesPerPixel = 2;
+
+}  // namespace
+
 struct WebDocument::Impl {
+    // The engine's tree of some markup over a container of its own; the tree
+    // refers to the container, so it goes first.
+    struct EngineDocument {
+        std::unique_ptr<PageContainer> container;
+        litehtml::document::ptr document;
+
+        EngineDocument() = default;
+        EngineDocument(EngineDocument&&) = default;
+        EngineDocument& operator=(EngineDocument&& other) {
+            document.reset();
+            container = std::move(other.container);
+            document = std::move(other.document);
+            return *this;
+        }
+        ~EngineDocument() { document.reset(); }
+    };
+
     std::string source;
     std::string charset;
+    std::string url;
     BodyAttributes bodyAttributes;  // the container refers to it
-    std::unique_ptr<PageContainer> container;
-    litehtml::document::ptr document;
+    gfx::Size viewport;
+    HtmlLimits limits;
+    WebResources* resources = nullptr;
+    std::vector<size_t> cuts;  // where the markup may be cut
+    size_t builtUpTo = 0;      // the markup built: source[0, builtUpTo)
+    bool partFinal = false;    // building more broke a limit: the part built stays
+    EngineDocument engine;
+    // The engine's (the container and the tree built), as the code below names them.
+    PageContainer* container = nullptr;
+    litehtml::document* document = nullptr;
     int layoutWidth = 0;
     std::set<std::string> picturesSizingTheLayout;
 
-    litehtml::element::ptr body() const {
-        return document && document->root() ? document->root()->select_one("body") : nullptr;
-    }
+    litehtml::element::ptr body() const { return bodyOf(engine.document); }
+
+    // The engine's tree of source[0, upTo) over `resources`; null, with the
+    // reason, when it cannot be read or breaks a limit.
+    std::optional<EngineDocument> buildEngine(size_t upTo, WebResources* over, std::string* refusal) const;
+    // Builds the markup up to `upTo` in place of the part built; false (the
+    // part kept), with the reason, when that breaks a limit.
+    bool buildUpTo(size_t upTo, std::string* refusal);
+    // The first cut point at `bytes` or past it; the markup's end past the last.
+    size_t cutFrom(size_t bytes) const;
+    // Whether an element of the part built starts at `downTo` or below.
+    bool partReaches(int downTo) const;
 };
 
 WebDocument::WebDocument() : impl_(std::make_unique<Impl>()) {}
 
-WebDocument::~WebDocument() {
-    // The engine's tree refers to the container: it goes first.
-    if (impl_) impl_->document.reset();
+WebDocument::~WebDocument() = default;
+
+std::optional<WebDocument::Impl::EngineDocument> WebDocument::Impl::buildEngine(size_t upTo,
+                                                                                WebResources* over,
+                                                                                std::string* refusal) const {
+    EngineDocument built;
+    built.container = std::make_unique<PageContainer>(url, viewport, bodyAttributes, over);
+    try {
+        const std::string part = upTo < source.size() ? source.substr(0, upTo) : std::string();
+        built.document = litehtml::document::createFromUTF8(
+            upTo < source.size() ? part.c_str() : source.c_str(), built.container.get(), &engineContext());
+    } catch (const std::exception& e) {
+        core::failWithReason(refusal, core::format("The page could not be read (%s).", e.what()));
+        return std::nullopt;
+    }
+    if (!built.document || !built.document->root()) {
+        core::failWithReason(refusal, "The page could not be read.");
+        return std::nullopt;
+    }
+    const EngineCounts counts = countEngineTree(built.document->root());
+    if (counts.tableNesting > limits.maxTableNesting) {
+        core::failWithReason(refusal, core::format("The page has tables nested more than %d deep (%d).",
+                                                   limits.maxTableNesting, counts.tableNesting));
+        return std::nullopt;
+    }
+    // The engine adds anonymous boxes for table parts out of place (a table
+    // and a row around a lone cell), at most two per level of the parsed tree.
+    if (counts.elements > limits.maxElements * 3 || counts.depth > limits.maxDepth * 3) {
+        core::failWithReason(refusal,
+                             core::format("The page is too large to lay out (%d elements, depth %d).",
+                                          counts.elements, counts.depth));
+        return std::nullopt;
+    }
+    return built;
+}
+
+bool WebDocument::Impl::buildUpTo(size_t upTo, std::string* refusal) {
+    std::optional<EngineDocument> built = buildEngine(upTo, resources, refusal);
+    if (!built) return false;
+    engine = std::move(*built);
+    container = engine.container.get();
+    document = engine.document.get();
+    builtUpTo = std::min(upTo, source.size());
+    picturesSizingTheLayout = web::picturesSizingTheLayout(engine.document->root(), *container);
+    return true;
+}
+
+size_t WebDocument::Impl::cutFrom(size_t bytes) const {
+    const auto at = std::lower_bound(cuts.begin(), cuts.end(), bytes);
+    return at == cuts.end() ? source.size() : *at;
+}
+
+bool WebDocument::Impl::partReaches(int downTo) const {
+    const litehtml::element::ptr b = body();
+    if (!b || downTo <= 0) return false;
+    for (size_t i = b->get_children_count(); i > 0; --i) {
+        const litehtml::element::ptr child = b->get_child(int(i - 1));
+        if (!*tagOf(child) || child->get_display() == litehtml::display_none) continue;
+        return child->get_placement().y >= downTo;
+    }
+    return false;
 }
 
 std::unique_ptr<WebDocument> WebDocument::parse(std::string html, std::string url, const Options& options,
@@ -214,7 +334,7 @@ std::optional<WebDocument::CheckedPage> WebDocument::check(std::string html, std
         if (!htmlTextWithinLimits(text.text, options.limits, refusal)) return std::nullopt;
     } else {
         std::vector<StyleReference> styles;
-        if (!htmlWithinLimits(text.text, options.limits, refusal, &styles)) return std::nullopt;
+        if (!htmlWithinLimits(text.text, options.limits, refusal, &styles, &page.cuts)) return std::nullopt;
         page.styleSheets = styleSheetsToFetch(styles, url, options.viewport);
     }
     page.url = std::move(url);
@@ -229,35 +349,18 @@ std::unique_ptr<WebDocument> WebDocument::build(CheckedPage checked, const Optio
     Impl& d = *page->impl_;
     d.source = std::move(checked.text);
     d.charset = std::move(checked.charset);
+    d.url = std::move(checked.url);
     d.bodyAttributes = options.bodyAttributes;
-    d.container = std::make_unique<PageContainer>(std::move(checked.url), options.viewport, d.bodyAttributes,
-                                                  options.resources);
-    try {
-        d.document =
-            litehtml::document::createFromUTF8(d.source.c_str(), d.container.get(), &engineContext());
-    } catch (const std::exception& e) {
-        core::failWithReason(refusal, core::format("The page could not be read (%s).", e.what()));
-        return nullptr;
+    d.viewport = options.viewport;
+    d.limits = options.limits;
+    d.resources = options.resources;
+    size_t upTo = d.source.size();
+    if (options.shownHeight > 0) {
+        d.cuts = std::move(checked.cuts);
+        upTo = d.cutFrom(size_t(double(options.shownHeight) * kMarkupBytesPerPixel *
+                                std::max(1.0, double(options.viewport.width) / 320)));
     }
-    if (!d.document || !d.document->root()) {
-        core::failWithReason(refusal, "The page could not be read.");
-        return nullptr;
-    }
-    const EngineCounts counts = countEngineTree(d.document->root());
-    if (counts.tableNesting > options.limits.maxTableNesting) {
-        core::failWithReason(refusal, core::format("The page has tables nested more than %d deep (%d).",
-                                                   options.limits.maxTableNesting, counts.tableNesting));
-        return nullptr;
-    }
-    // The engine adds anonymous boxes for table parts out of place (a table
-    // and a row around a lone cell), at most two per level of the parsed tree.
-    if (counts.elements > options.limits.maxElements * 3 || counts.depth > options.limits.maxDepth * 3) {
-        core::failWithReason(refusal,
-                             core::format("The page is too large to lay out (%d elements, depth %d).",
-                                          counts.elements, counts.depth));
-        return nullptr;
-    }
-    d.picturesSizingTheLayout = picturesSizingTheLayout(d.document->root(), *d.container);
+    if (!d.buildUpTo(upTo, refusal)) return nullptr;
     return page;
 }
 
@@ -265,9 +368,30 @@ bool WebDocument::layoutReadsPictureSize(const std::string& url) const {
     return impl_->picturesSizingTheLayout.count(url) > 0;
 }
 
-void WebDocument::layout(int width) {
-    impl_->layoutWidth = std::max(1, width);
-    impl_->document->render(impl_->layoutWidth);
+void WebDocument::layout(int width, int downTo) {
+    Impl& d = *impl_;
+    d.layoutWidth = std::max(1, width);
+    d.document->render(d.layoutWidth);
+    while (d.builtUpTo < d.source.size() && !d.partFinal && !d.partReaches(downTo)) {
+        // More markup, in proportion to the height still missing, with room
+        // to spare, and at least half as much again.
+        const int reached = std::max(1, d.document->height());
+        const double wanted = downTo > 0 ? double(d.builtUpTo) * 1.25 * downTo / reached : 0;
+        const size_t upTo =
+            downTo > 0 ? d.cutFrom(size_t(std::max(wanted, double(d.builtUpTo) * 1.5))) : d.source.size();
+        std::string refusal;
+        if (!d.buildUpTo(upTo, &refusal)) {  // the part built stays, and no more is built
+            core::log("WebView: %s is shown down to %d of its markup's %zu bytes: %s", d.url.c_str(),
+                      int(d.builtUpTo), d.source.size(), refusal.c_str());
+            d.partFinal = true;
+            break;
+        }
+        d.document->render(d.layoutWidth);
+    }
+}
+
+bool WebDocument::isWhole() const {
+    return impl_->builtUpTo >= impl_->source.size();
 }
 
 gfx::Size WebDocument::contentSize() const {
@@ -482,7 +606,17 @@ const std::string& WebDocument::charset() const {
 
 std::string WebDocument::dump() const {
     std::string out;
-    if (const litehtml::element::ptr body = impl_->body()) dumpElement(body, 0, out);
+    const Impl& d = *impl_;
+    if (d.builtUpTo < d.source.size()) {
+        SheetsOnly sheets(d.resources);
+        std::optional<Impl::EngineDocument> whole =
+            d.buildEngine(d.source.size(), d.resources ? &sheets : nullptr, nullptr);
+        if (whole) {
+            if (const litehtml::element::ptr body = bodyOf(whole->document)) dumpElement(body, 0, out);
+            return out;
+        }
+    }
+    if (const litehtml::element::ptr body = d.body()) dumpElement(body, 0, out);
     return out;
 }
 

@@ -88,6 +88,15 @@ public:
         // The markup passed the checking parse before (the same text parsed
         // again with its style sheets): only the counts after parsing are kept.
         bool markupChecked = false;
+        // Above 0: the page is never shown below this many page pixels (the
+        // viewer's cut). A longer page is then built, styled and laid out
+        // only from its markup up to a cut point a little past that
+        // (HtmlLimits.h: the start of an element directly in `body`, after
+        // everything the whole page needs), and built further when a layout
+        // needs more (layout). Content of the part left out that would
+        // place itself above the cut (absolute positions, negative margins)
+        // is not drawn.
+        int shownHeight = 0;
     };
 
     // Null, with one line for people in `refusal`, when the page breaks a
@@ -112,16 +121,25 @@ public:
         // those whose media holds (StyleSheetAddresses.h); empty when the
         // markup was checked before (Options::markupChecked).
         std::vector<std::string> styleSheets;
+        // Where the markup may be cut (htmlWithinLimits); empty when it was
+        // checked before.
+        std::vector<size_t> cuts;
     };
     static std::optional<CheckedPage> check(std::string html, std::string url, const Options& options,
                                             std::string* refusal);
     static std::unique_ptr<WebDocument> build(CheckedPage page, const Options& options, std::string* refusal);
     ~WebDocument();
 
-    // Lays the page out `width` pixels wide; contentSize() afterwards.
-    void layout(int width);
-    // The laid-out page: at least the layout width, as tall as its content.
+    // Lays the page out `width` pixels wide; contentSize() afterwards. A
+    // page built in part (Options::shownHeight) is built further, as far as
+    // needed, until its part reaches `downTo` page pixels (an element of it
+    // starts there or below) or it is whole; 0 builds it whole.
+    void layout(int width, int downTo = 0);
+    // The laid-out page: at least the layout width, as tall as its content
+    // (that of the part built, for a page built in part).
     gfx::Size contentSize() const;
+    // Whether the whole markup is built (not only a part of it).
+    bool isWhole() const;
     // Draws what lies in `clip` (page pixels) into the context's user space,
     // the page's top left at the origin, y down.
     void draw(gfx::BitmapContext& context, const gfx::Rect& clip) const;
@@ -159,7 +177,8 @@ public:
     const std::string& source() const;
     const std::string& charset() const;
 
-    // The page as text for tests: one line per block (block, list item,
+    // The page as text for tests (the whole page, also one built in part:
+    // the rest is built for it, unstyled by pictures): one line per block (block, list item,
     // table, cell, caption) and per link and image, indented two spaces per
     // level, each with the block's own text collapsed, in document order:
     //   | h1 "Help"

@@ -326,6 +326,7 @@ WebDocument::Options WebView::documentOptions(WebResources* resources) const {
     options.bodyAttributes = bodyAttributes_;
     options.resources = resources;
     options.charset = "utf-8";  // the page shown, parsed again from its source
+    options.shownHeight = int(kMaxPageHeight);
     return options;
 }
 
@@ -559,10 +560,17 @@ void WebView::layoutPage() {
     int layoutWidth = std::max(1, int(width));
     if (scalesPageToFit_)
         if (std::optional<int> asked = viewportWidth(*document_)) layoutWidth = *asked;
-    document_->layout(layoutWidth);
+    // A page built in part is built down to the store's cut, in page pixels.
+    const float layoutZoom =
+        scalesPageToFit_ && float(layoutWidth) > width && width > 0 ? width / float(layoutWidth) : 1;
+    document_->layout(layoutWidth, int(std::ceil(kMaxPageHeight / layoutZoom)));
     ++work_.layouts;
-    const gfx::Size size = document_->contentSize();
+    gfx::Size size = document_->contentSize();
     const float zoom = scalesPageToFit_ && size.width > width && width > 0 ? width / size.width : 1;
+    if (zoom < layoutZoom && !document_->isWhole()) {  // content wider than laid out: more is shown
+        document_->layout(layoutWidth, int(std::ceil(kMaxPageHeight / zoom)));
+        size = document_->contentSize();
+    }
     const gfx::Size shown = boundedPageSize({size.width * zoom, size.height * zoom});
     page_->show(document_.get(), zoom, shown);
     forms_->place(document_.get(), zoom, page_.get());
@@ -593,9 +601,9 @@ gfx::Size WebView::boundedPageSize(gfx::Size size) const {
     if (shown.width * shown.height > maxArea)
         shown.height = std::floor(maxArea / std::max(shown.width, 1.0f));
     if (shown.width != size.width || shown.height != size.height)
-        core::log("WebView: %s is %.0f x %.0f points; it is shown cut to %.0f x %.0f",
-                  document_->url().c_str(), double(size.width), double(size.height), double(shown.width),
-                  double(shown.height));
+        core::log("WebView: %s is %.0f x %.0f points%s; it is shown cut to %.0f x %.0f",
+                  document_->url().c_str(), double(size.width), double(size.height),
+                  document_->isWhole() ? "" : " or more", double(shown.width), double(shown.height));
     return shown;
 }
 

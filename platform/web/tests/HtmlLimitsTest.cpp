@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "platform/core/testing/AllocFailure.h"
 #include "platform/core/testing/Isolated.h"
@@ -121,6 +122,39 @@ TEST(HtmlLimits, RunningOutOfMemoryAnywhereIsReported) {
                 }
                 return !::testing::Test::HasFailure();
             }));
+    }
+}
+
+TEST(HtmlLimits, CutPointsAreStartTagsDirectlyInBodyAfterAllThePageNeeds) {
+    // Each `|` marks a cut point (it is not part of the markup).
+    const struct {
+        const char* what;
+        const char* marked;
+    } cases[] = {
+        {"elements directly in body, not those inside them",
+         "<html><head><title>T</title><style>p{}</style></head><body>\n"
+         "|<p>a</p>\n|<p>b</p>\n|<div><p>c</p><p>d</p></div>\n</body></html>"},
+        {"a body the parser implies, paragraphs left open (none at the very start)", "<p>a|<p>b|<h2>c</h2>"},
+        {"none before a late style sheet, meta or form control",
+         "<body><p>a</p><style>p{}</style><p>b</p><meta name=of:x content=y><p>c</p>"
+         "<form><p><input name=q></p></form>|<p>d</p>|<p>e</p></body>"},
+        {"none before markup the parser moved (a bold word written inside a table goes before it)",
+         "<body><p>a</p><table><b>x</b><tr><td>1</td></tr></table>|<p>b</p></body>"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string html;
+        std::vector<size_t> expected;
+        for (const char* p = c.marked; *p; ++p) {
+            if (*p == '|')
+                expected.push_back(html.size());
+            else
+                html += *p;
+        }
+        std::vector<size_t> cuts{999};
+        std::string reason;
+        ASSERT_TRUE(web::htmlWithinLimits(html, {}, &reason, nullptr, &cuts)) << reason;
+        EXPECT_EQ(cuts, expected);
     }
 }
 

@@ -5,10 +5,12 @@
 // malformed markup read without harm.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 
 #include "platform/web/WebDocument.h"
+#include "platform/web/testing/SamplePages.h"
 #include "platform/web/tests/DrawnPage.h"
 
 namespace {
@@ -155,6 +157,56 @@ TEST(WebDocument, ReadsMalformedMarkupWithoutHarm) {
         ASSERT_TRUE(page);
         EXPECT_NE(page->dump().find(c.expectedLine), std::string::npos) << page->dump();
         Drawn drawn(*page);  // drawing it is part of reading it
+    }
+}
+
+TEST(WebDocument, ALongPageBuiltToItsCutDrawsAsTheWholePageAndIsBuiltFurtherWhenAsked) {
+    // A page built only down to a cut is drawn, pixel for pixel, as the same
+    // page built whole, down there and, once laid out further, lower down;
+    // its dump and forms are the whole page's.
+    const std::string longPage =
+        web::testing::samplePageHtml("Notes", web::testing::longPageBlocks(200));  // some 40,000 px
+    const std::string foot = "</body></html>\n";
+    const std::string body = longPage.substr(0, longPage.rfind(foot));
+    const struct {
+        const char* what;
+        std::string html;
+        bool inPart;  // whether it can be built in part
+    } cases[] = {
+        {"paragraphs", longPage, true},
+        {"a late style sheet (the page is built whole)", body + "<style>p { color: #a02020 }</style>" + foot,
+         false},
+        {"a form at the foot (the page is built whole)",
+         body + "<form action=/send><input type=hidden name=k value=v></form>" + foot, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto whole = parsed(c.html);
+        WebDocument::Options options;
+        options.shownHeight = 2000;
+        std::string why;
+        auto part = WebDocument::parse(c.html, "https://api.zz.test/help.iphone", options, &why);
+        ASSERT_TRUE(whole && part) << why;
+        part->layout(320, 2000);
+        EXPECT_EQ(part->isWhole(), !c.inPart);
+        if (c.inPart) {
+            EXPECT_GE(part->contentSize().height, 2000);
+            EXPECT_LT(part->contentSize().height, whole->contentSize().height / 4);
+        }
+        auto samePixels = [&](float scrollY) {
+            const Drawn a(*whole, scrollY), b(*part, scrollY);
+            return std::equal(a.context->data(), a.context->data() + 320 * 480 * 4, b.context->data());
+        };
+        EXPECT_TRUE(samePixels(0));
+        EXPECT_TRUE(samePixels(1600)) << "the foot of the part shown";
+        part->layout(320, 20000);
+        EXPECT_TRUE(samePixels(19600)) << "built further";
+        EXPECT_EQ(part->dump(), whole->dump());
+        EXPECT_EQ(part->forms().size(), whole->forms().size());
+        EXPECT_EQ(part->formControls().size(), whole->formControls().size());
+        part->layout(320);
+        EXPECT_TRUE(part->isWhole());
+        EXPECT_EQ(part->contentSize(), whole->contentSize());
     }
 }
 
