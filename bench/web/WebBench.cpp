@@ -5,9 +5,10 @@
 // 8,192 points, as the view draws it), against drawing the same words with
 // the same fonts straight into a new store of the same size, at positions a
 // plain greedy line breaker worked out beforehand (the user-agent style
-// sheet's sizes and margins). Two pages: the help page and a page of 200
-// paragraphs, some 40,000 pixels tall, laid out whole and drawn down to the
-// cut (goal: at most 3 times the baseline).
+// sheet's sizes and margins). Two pages: the help page (goal: at most 1.5
+// times the baseline) and a page of 200 paragraphs, some 40,000 pixels
+// tall, built and laid out as the view does, down to its cut, and drawn
+// down to the cut (goal: at most 2 times).
 //
 // Scroll: the long page in a 320 x 480 web view scrolled 7 points a frame and
 // composed, against a scroll view over a picture of the same size scrolled
@@ -239,11 +240,12 @@ BENCHMARK(Scroll_Baseline)->Unit(benchmark::kMicrosecond)->UseRealTime();
 }  // namespace
 
 int main(int argc, char** argv) {
-    return bench::runWithRatios(argc, argv,
-                                {{"help page: load, lay out, draw", "Help_Ours", "Help_Baseline"},
-                                 {"200 paragraphs: load, lay out, draw", "Long_Ours", "Long_Baseline"},
-                                 {"200 paragraphs: scroll a frame", "Scroll_Ours", "Scroll_Baseline"},
-                                 {"190 KB page, sheet, 20 pictures", "RealPage_Ours", "RealPage_Baseline"}},
-                                "(320 px wide; goals: load at most 3 x, scroll at most 1.3 x, the real-size "
-                                "page at most 1.5 x the layout engine alone)");
+    return bench::runWithRatios(
+        argc, argv,
+        {{"help page: load, lay out, draw", "Help_Ours", "Help_Baseline"},
+         {"200 paragraphs: load, lay out, draw", "Long_Ours", "Long_Baseline"},
+         {"200 paragraphs: scroll a frame", "Scroll_Ours", "Scroll_Baseline"},
+         {"190 KB page, sheet, 20 pictures", "RealPage_Ours", "RealPage_Baseline"}},
+        "(320 px wide; goals: the help page at most 1.5 x, 200 paragraphs at most 2 x, "
+        "scroll at most 1.3 x, the real-size page at most 1.5 x the layout engine alone)");
 }

@@ -155,11 +155,11 @@ std::string childText(const GumboElement& element) {
     return text;
 }
 
-// The style references of the tree in document order (the tree's depth is
-// within the limit already; walked without recursion all the same).
-std::vector<StyleReference> styleReferencesOf(const GumboNode* root) {
-    std::vector<StyleReference> out;
-    std::string base;
+// Calls fn(element) for each element of the tree (below the document and
+// elements only, not template contents) in document order, without
+// recursion (the tree's depth is within the limit already all the same).
+template <typename Fn>
+void forEachElement(const GumboNode* root, Fn&& fn) {
     std::vector<const GumboNode*> stack{root};
     while (!stack.empty()) {
         const GumboNode* node = stack.back();
@@ -167,24 +167,32 @@ std::vector<StyleReference> styleReferencesOf(const GumboNode* root) {
         const GumboVector* children = nullptr;
         if (node->type == GUMBO_NODE_DOCUMENT) children = &node->v.document.children;
         if (node->type == GUMBO_NODE_ELEMENT) {
-            const GumboElement& element = node->v.element;
-            children = &element.children;
-            const char* media = attributeOf(element, "media");
-            if (element.tag == GUMBO_TAG_BASE) {
-                if (const char* href = attributeOf(element, "href"); href && *href) base = href;
-            } else if (element.tag == GUMBO_TAG_LINK) {
-                const char* rel = attributeOf(element, "rel");
-                const char* href = attributeOf(element, "href");
-                if (rel && href && *href && equalsIgnoringAsciiCase(rel, "stylesheet"))
-                    out.push_back({true, href, media ? media : "", base});
-            } else if (element.tag == GUMBO_TAG_STYLE) {
-                out.push_back({false, childText(element), media ? media : "", base});
-            }
+            fn(node->v.element);
+            children = &node->v.element.children;
         }
         if (!children) continue;
         for (unsigned i = children->length; i > 0; --i)
             stack.push_back(static_cast<const GumboNode*>(children->data[i - 1]));
     }
+}
+
+// The style references of the tree in document order.
+std::vector<StyleReference> styleReferencesOf(const GumboNode* root) {
+    std::vector<StyleReference> out;
+    std::string base;
+    forEachElement(root, [&](const GumboElement& element) {
+        const char* media = attributeOf(element, "media");
+        if (element.tag == GUMBO_TAG_BASE) {
+            if (const char* href = attributeOf(element, "href"); href && *href) base = href;
+        } else if (element.tag == GUMBO_TAG_LINK) {
+            const char* rel = attributeOf(element, "rel");
+            const char* href = attributeOf(element, "href");
+            if (rel && href && *href && equalsIgnoringAsciiCase(rel, "stylesheet"))
+                out.push_back({true, href, media ? media : "", base});
+        } else if (element.tag == GUMBO_TAG_STYLE) {
+            out.push_back({false, childText(element), media ? media : "", base});
+        }
+    });
     return out;
 }
 
@@ -219,25 +227,14 @@ const GumboNode* childElement(const GumboNode* parent, GumboTag tag) {
     return nullptr;
 }
 
-// The cut points of the tree (htmlWithinLimits); walked without recursion.
+// The cut points of the tree (htmlWithinLimits).
 std::vector<size_t> cutPointsOf(const GumboNode* root, std::string_view html) {
     // Where the last element the whole page needs starts.
     size_t wholePageUntil = 0;
-    std::vector<const GumboNode*> stack{root};
-    while (!stack.empty()) {
-        const GumboNode* node = stack.back();
-        stack.pop_back();
-        const GumboVector* children = nullptr;
-        if (node->type == GUMBO_NODE_DOCUMENT) children = &node->v.document.children;
-        if (node->type == GUMBO_NODE_ELEMENT || node->type == GUMBO_NODE_TEMPLATE) {
-            children = &node->v.element.children;
-            if (concernsTheWholePage(node->v.element.tag))
-                wholePageUntil = std::max(wholePageUntil, size_t(node->v.element.start_pos.offset) + 1);
-        }
-        if (!children) continue;
-        for (unsigned i = 0; i < children->length; ++i)
-            stack.push_back(static_cast<const GumboNode*>(children->data[i]));
-    }
+    forEachElement(root, [&](const GumboElement& element) {
+        if (concernsTheWholePage(element.tag))
+            wholePageUntil = std::max(wholePageUntil, size_t(element.start_pos.offset) + 1);
+    });
     std::vector<size_t> cuts;
     const GumboNode* html_ = childElement(root, GUMBO_TAG_HTML);
     const GumboNode* body = html_ ? childElement(html_, GUMBO_TAG_BODY) : nullptr;

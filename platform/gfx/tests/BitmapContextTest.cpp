@@ -8,6 +8,7 @@
 #include "platform/gfx/StringDrawing.h"
 #include "platform/gfx/SystemFont.h"
 #include "platform/gfx/testing/AssetMaker.h"
+#include "platform/gfx/testing/Clips.h"
 
 namespace {
 
@@ -116,14 +117,11 @@ TEST(BitmapContext, GlyphsBlendThroughTheClipAndTheAlphaAsTheirCoverageSays) {
     // blend's roundings.
     core::Ref<gfx::Font> font = gfx::SystemFont::fontForName("Helvetica");
     ASSERT_TRUE(font);
-    struct Clip {
-        bool ellipse;
-        gfx::Rect box;
-    };
+    using gfx::testing::TestClip;
     const struct {
         const char* what;
         gfx::Color colour;
-        std::vector<Clip> clips;  // user space, y up
+        std::vector<TestClip> clips;  // user space, y up
         float alpha;
         gfx::BlendMode blend;
         AlphaInfo layout;
@@ -178,16 +176,7 @@ TEST(BitmapContext, GlyphsBlendThroughTheClipAndTheAlphaAsTheirCoverageSays) {
         canvas->setFillColor({0.1f, 0.6f, 0.9f, 0.7f});  // what the text blends over
         canvas->fillRect(gfx::makeRect(0, 0, w, h));
         const std::vector<uint8_t> under(canvas->data(), canvas->data() + w * h * 4);
-        for (gfx::BitmapContext* target : {clipCoverage.get(), canvas.get()}) {
-            for (const Clip& clip : c.clips) {
-                if (clip.ellipse) {
-                    target->addEllipseInRect(clip.box);
-                    target->clip();
-                } else {
-                    target->clipToRect(clip.box);
-                }
-            }
-        }
+        gfx::testing::setClips({clipCoverage.get(), canvas.get()}, c.clips);
         clipCoverage->fillRect(gfx::makeRect(0, 0, w, h));
         canvas->setAlpha(c.alpha);
         canvas->setBlendMode(c.blend);

@@ -10,6 +10,7 @@
 
 #include "platform/gfx/BitmapContext.h"
 #include "platform/gfx/Path.h"
+#include "platform/gfx/testing/Clips.h"
 
 namespace {
 
@@ -438,13 +439,10 @@ TEST(ImageSampling, ImagesBlendThroughTheClipAndTheAlphaAsTheirCoverageSays) {
     }
     core::Ref<gfx::Image> image =
         gfx::Image::imageWithRGBA(texels.data(), 4, 4, ColorSpace::RGB, AlphaInfo::Last);
-    struct Clip {
-        bool ellipse;
-        Rect box;
-    };
+    using gfx::testing::TestClip;
     const struct {
         const char* what;
-        std::vector<Clip> clips;  // user space, y up
+        std::vector<TestClip> clips;  // user space, y up
         float alpha;
         AlphaInfo layout;
     } cases[] = {
@@ -477,16 +475,7 @@ TEST(ImageSampling, ImagesBlendThroughTheClipAndTheAlphaAsTheirCoverageSays) {
         canvas->setFillColor({0.1f, 0.3f, 0.9f, 0.8f});  // what the picture blends over
         canvas->fillRect(Rect{{0, 0}, {side, side}});
         const std::vector<uint8_t> under(canvas->data(), canvas->data() + side * side * 4);
-        for (gfx::BitmapContext* target : {coverage.get(), canvas.get()}) {
-            for (const Clip& clip : c.clips) {
-                if (clip.ellipse) {
-                    target->addEllipseInRect(clip.box);
-                    target->clip();
-                } else {
-                    target->clipToRect(clip.box);
-                }
-            }
-        }
+        gfx::testing::setClips({coverage.get(), canvas.get()}, c.clips);
         coverage->fillRect(Rect{{0, 0}, {side, side}});
         canvas->setAlpha(c.alpha);
         canvas->drawImage(Rect{{2, 2}, {20, 20}}, image.get());
