@@ -538,6 +538,7 @@ void WebView::setPictureBudget(size_t pixels) {
 
 WebView::PageWork WebView::pageWork() const {
     PageWork work = work_;
+    work.pictureFiles = resources_->ready(WebResources::Kind::Image);
     work.pictureDecodes = resources_->decodesStarted();
     work.picturePixels = resources_->picturePixels();
     work.peakPicturePixels = resources_->peakPicturePixels();
@@ -588,6 +589,7 @@ void WebView::askForPictures() {
     if (document_ && resources_->pending(WebResources::Kind::StyleSheet) == 0 &&
         resources_->ready(WebResources::Kind::Image) > 0) {
         lastPictureMeasure_ = core::clockNow();
+        ++work_.pictureMeasures;
         document_->askForPictures(gfx::Rect{{0, 0}, {shown.width / zoom, shown.height / zoom}},
                                   zoom * std::max(1.0f, ui::Screen::mainScreen().scale()));
     }

@@ -198,12 +198,15 @@ public:
     // (PageResources::kPictureBudgetPixels unless set; PageResources.h).
     void setPictureBudget(size_t pixels);
 
-    // The work the pages shown so far took, for tests and benchmarks: parses
-    // and layouts of every page; decodes and decoded pixels (now, and the
-    // most at once) of the page shown.
+    // The work the pages shown so far took, for tests and benchmarks: parses,
+    // layouts and passes measuring pictures of every page; picture files in,
+    // decodes and decoded pixels (now, and the most at once) of the page
+    // shown.
     struct PageWork {
         size_t parses = 0;
         size_t layouts = 0;
+        size_t pictureMeasures = 0;
+        size_t pictureFiles = 0;
         size_t pictureDecodes = 0;
         size_t picturePixels = 0;
         size_t peakPicturePixels = 0;

@@ -5,7 +5,8 @@
 // pages emitting their action links, history without the network, cookies,
 // stopping and replacing loads, limits over the network, -1009 without a
 // route, images (a GIF too) and style sheets, pages and style sheets in their own
-// charset, pages scaled or cut, and pictures decoded off the main thread at
+// charset, pages scaled or cut, the pass measuring pictures waiting while
+// their files come, and pictures decoded off the main thread at
 // the size drawn within the page's budget.
 #include <gtest/gtest.h>
 
@@ -805,6 +806,66 @@ TEST(WebView, PicturesAreDecodedAtTheSizeThePageDrawsThem) {
     s.ui.frame();
     EXPECT_EQ(s.ui.pixel(20, 20), 0xFF0000FFu) << "the first picture";
     EXPECT_EQ(s.ui.pixel(300, 300), 0xFF0000FFu) << "the last picture (8 a row, 8 rows)";
+}
+
+// The pass that measures the page's pictures waits while their files still
+// come: none before a file is in, the first kPictureMeasureInterval after
+// the page is shown, then at most once an interval, and at once after the
+// last file (on the driver's clock).
+TEST(WebView, ThePassMeasuringPicturesWaitsWhileFilesStillCome) {
+    // The gates hold the files back on the server's threads; declared before
+    // the server, which may still use them until it stops.
+    std::mutex lock;
+    std::condition_variable opened;
+    int open = 1;  // files /g0.png … below this index are served
+    auto openUpTo = [&](int files) {
+        std::lock_guard<std::mutex> hold(lock);
+        open = files;
+        opened.notify_all();
+    };
+    WebScreen s;
+    struct OpenAllAtTheEnd {
+        std::function<void()> run;
+        ~OpenAllAtTheEnd() { run(); }
+    } atTheEnd{[&] { openUpTo(3); }};
+    s.serve("/gated", R"(<body style="margin:0">)" + pictureTags("g", 3, "width=20 height=20") + "</body>");
+    const std::string png = squarePng(20, {255, 0, 0, 255});
+    s.server->Get(R"(/g(\d)\.png)", [&](const httplib::Request& req, httplib::Response& res) {
+        const int index = std::stoi(req.matches[1]);
+        std::unique_lock<std::mutex> hold(lock);
+        opened.wait(hold, [&] { return index < open; });
+        res.set_content(png, "image/png");
+    });
+    s.server.start();
+    auto measures = [&] { return s.web->pageWork().pictureMeasures; };
+    auto filesIn = [&](size_t files) {
+        const bool in =
+            core::RunLoop::current()->runUntil([&] { return s.web->pageWork().pictureFiles >= files; }, 20);
+        s.ui.clock().advance(WebView::kArrivalInterval);  // the arrivals of a frame are gathered
+        core::testing::runWhatIsDue();
+        return in;
+    };
+    s.web->loadRequest(requestTo(s.url("/gated")));
+    ASSERT_TRUE(filesIn(1));
+    EXPECT_EQ(measures(), 0u) << "the first file waits";
+    s.ui.clock().advance(WebView::kPictureMeasureInterval - WebView::kArrivalInterval - 0.01);
+    core::testing::runWhatIsDue();
+    EXPECT_EQ(measures(), 0u) << "just before the interval after the page was shown";
+    s.ui.clock().advance(0.01);
+    core::testing::runWhatIsDue();
+    EXPECT_EQ(measures(), 1u);
+    openUpTo(2);
+    ASSERT_TRUE(filesIn(2));
+    EXPECT_EQ(measures(), 1u) << "the second file waits for the interval since the pass";
+    s.ui.clock().advance(WebView::kPictureMeasureInterval);
+    core::testing::runWhatIsDue();
+    EXPECT_EQ(measures(), 2u);
+    openUpTo(3);
+    ASSERT_TRUE(filesIn(3));
+    EXPECT_EQ(measures(), 3u) << "the last file at once";
+    ASSERT_TRUE(core::RunLoop::current()->runUntil([&] { return !s.web->isLoading(); }, 20));
+    EXPECT_EQ(measures(), 3u);
+    EXPECT_EQ(s.web->pageWork().pictureDecodes, 3u);
 }
 
 // A picture's file lays the page out again only when the layout reads its
