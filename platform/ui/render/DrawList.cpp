@@ -26,6 +26,34 @@ DrawClip clipWithin(const DrawClip& outer, const DrawClip& inner) {
     return c;
 }
 
+PixelBounds PixelBounds::united(const PixelBounds& o) const {
+    if (empty()) return o;
+    if (o.empty()) return *this;
+    return PixelBounds{std::min(x0, o.x0), std::min(y0, o.y0), std::max(x1, o.x1), std::max(y1, o.y1)};
+}
+
+PixelBounds pixelBounds(const DrawVertex* first, uint32_t count, const DrawClip& clip, int width,
+                        int height) {
+    if (count == 0) return PixelBounds{};
+    float x0 = first->x, y0 = first->y, x1 = first->x, y1 = first->y;
+    for (const DrawVertex* v = first + 1; v != first + count; ++v) {
+        x0 = std::min(x0, v->x), y0 = std::min(y0, v->y);
+        x1 = std::max(x1, v->x), y1 = std::max(y1, v->y);
+    }
+    if (!(std::isfinite(x0) && std::isfinite(y0) && std::isfinite(x1) && std::isfinite(y1)))
+        return PixelBounds{0, 0, width, height};
+    PixelBounds b{int(std::floor(std::max(x0, -1.0f))), int(std::floor(std::max(y0, -1.0f))),
+                  int(std::ceil(std::min(x1, float(width) + 1))),
+                  int(std::ceil(std::min(y1, float(height) + 1)))};
+    b.x0 = std::max(b.x0, 0), b.y0 = std::max(b.y0, 0);
+    b.x1 = std::min(b.x1, width), b.y1 = std::min(b.y1, height);
+    if (clip.scissor) {
+        b.x0 = std::max(b.x0, clip.x), b.y0 = std::max(b.y0, clip.y);
+        b.x1 = std::min(b.x1, clip.x + clip.width), b.y1 = std::min(b.y1, clip.y + clip.height);
+    }
+    return b;
+}
+
 void DrawList::clear() {
     vertices_.clear();
     runs_.clear();

@@ -113,6 +113,24 @@ private:
     DrawClip clip_;
 };
 
+// A box of whole target pixels, [x0, x1) × [y0, y1), y down.
+struct PixelBounds {
+    int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    bool empty() const { return x0 >= x1 || y0 >= y1; }
+    int64_t area() const { return empty() ? 0 : int64_t(x1 - x0) * (y1 - y0); }
+    // True when some pixel lies in both.
+    bool overlaps(const PixelBounds& o) const { return x0 < o.x1 && o.x0 < x1 && y0 < o.y1 && o.y0 < y1; }
+    // The smallest box holding both (an empty one adds nothing).
+    PixelBounds united(const PixelBounds& o) const;
+};
+
+// The pixels `count` vertices from `first` may touch on a `width` × `height`
+// target: their bounding box rounded outward to whole pixels, cut to the
+// target and to the clip's scissor box. Nothing they draw lands outside it. A
+// zero-area shape counts the pixel it sits on unless it lies on a pixel
+// edge; a vertex that is not finite makes it the whole target.
+PixelBounds pixelBounds(const DrawVertex* first, uint32_t count, const DrawClip& clip, int width, int height);
+
 // `inner` cut to `outer`'s scissor box (a box when either has one); the
 // stencil depth is `inner`'s.
 DrawClip clipWithin(const DrawClip& outer, const DrawClip& inner);

@@ -31,31 +31,11 @@ const std::vector<DrawClip>& FrameDamage::update(const DrawList& next,
 
 FrameDamage::Box FrameDamage::boxOf(const DrawVertex* first, uint32_t count, const DrawClip& clip, int width,
                                     int height) {
-    if (count == 0) return Box{0, 0, 0, 0};
-    float x0 = first->x, y0 = first->y, x1 = first->x, y1 = first->y;
-    for (const DrawVertex* v = first + 1; v != first + count; ++v) {
-        x0 = std::min(x0, v->x), y0 = std::min(y0, v->y);
-        x1 = std::max(x1, v->x), y1 = std::max(y1, v->y);
-    }
-    if (!(std::isfinite(x0) && std::isfinite(y0) && std::isfinite(x1) && std::isfinite(y1)))
-        return Box{0, 0, width, height};
-    // Whole pixels outward; a zero-area quad (collapsed, or thinner than a
-    // pixel centre's reach) still counts the pixel it sits on.
-    Box b{int(std::floor(std::max(x0, -1.0f))), int(std::floor(std::max(y0, -1.0f))),
-          int(std::ceil(std::min(x1, float(width) + 1))), int(std::ceil(std::min(y1, float(height) + 1)))};
-    b.x0 = std::max(b.x0, 0), b.y0 = std::max(b.y0, 0);
-    b.x1 = std::min(b.x1, width), b.y1 = std::min(b.y1, height);
-    if (clip.scissor) {
-        b.x0 = std::max(b.x0, clip.x), b.y0 = std::max(b.y0, clip.y);
-        b.x1 = std::min(b.x1, clip.x + clip.width), b.y1 = std::min(b.y1, clip.y + clip.height);
-    }
-    return b;
+    return pixelBounds(first, count, clip, width, height);
 }
 
 FrameDamage::Box FrameDamage::unite(const Box& a, const Box& b) {
-    if (a.empty()) return b;
-    if (b.empty()) return a;
-    return Box{std::min(a.x0, b.x0), std::min(a.y0, b.y0), std::max(a.x1, b.x1), std::max(a.y1, b.y1)};
+    return a.united(b);
 }
 
 bool FrameDamage::sameShape(const DrawList& next) const {
@@ -206,7 +186,7 @@ void FrameDamage::subtract(const Box& b, const Box& cut, std::vector<Box>& out) 
 }
 
 bool FrameDamage::overlap(const Box& a, const Box& b) {
-    return a.x0 < b.x1 && b.x0 < a.x1 && a.y0 < b.y1 && b.y0 < a.y1;
+    return a.overlaps(b);
 }
 
 void FrameDamage::wholeTarget() {

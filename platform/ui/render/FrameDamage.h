@@ -52,11 +52,7 @@ public:
                                         int width, int height);
 
 private:
-    struct Box {
-        int x0, y0, x1, y1;
-        bool empty() const { return x0 >= x1 || y0 >= y1; }
-        int64_t area() const { return empty() ? 0 : int64_t(x1 - x0) * (y1 - y0); }
-    };
+    using Box = PixelBounds;
     static Box boxOf(const DrawVertex* first, uint32_t count, const DrawClip& clip, int width, int height);
     static Box unite(const Box& a, const Box& b);
     // The pixels of the union of `a` and `b` that are in neither.

@@ -32,39 +32,6 @@ void premultiplyPixels(const uint8_t* rgba, size_t count, std::vector<uint8_t>* 
     }
 }
 
-// The stencil test and update of a pass that draws into the stencil only
-// (DrawList.h): `depth` is the run's clip depth.
-void setStencilPass(DrawRun::Kind kind, int depth) {
-    const GLuint bit = DrawList::kMaskBit;
-    glEnable(GL_STENCIL_TEST);
-    switch (kind) {
-        case DrawRun::Kind::StencilPush:
-        case DrawRun::Kind::StencilPop:
-            glStencilMask(0xFF);
-            glStencilFunc(GL_EQUAL, depth, 0xFF);
-            glStencilOp(GL_KEEP, GL_KEEP, kind == DrawRun::Kind::StencilPush ? GL_INCR : GL_DECR);
-            break;
-        case DrawRun::Kind::MaskToggle:
-            glStencilMask(bit);
-            glStencilFunc(GL_EQUAL, depth, ~bit & 0xFF);
-            glStencilOp(GL_KEEP, GL_KEEP, GL_INVERT);
-            break;
-        case DrawRun::Kind::MaskRaise:
-        case DrawRun::Kind::MaskLower:
-            glStencilMask(~bit & 0xFF);
-            glStencilFunc(GL_EQUAL, GLint(GLuint(depth) | bit), 0xFF);
-            glStencilOp(GL_KEEP, GL_KEEP, kind == DrawRun::Kind::MaskRaise ? GL_INCR : GL_DECR);
-            break;
-        case DrawRun::Kind::MaskClear:
-            glStencilMask(bit);
-            glStencilFunc(GL_ALWAYS, 0, 0xFF);
-            glStencilOp(GL_KEEP, GL_KEEP, GL_ZERO);
-            break;
-        case DrawRun::Kind::Triangles:
-            break;
-    }
-}
-
 }  // namespace
 
 GlRenderer::GlRenderer(gl::Context* context) : context_(context) {}
@@ -153,27 +120,30 @@ void GlRenderer::deleteTexture(uint32_t texture) {
 }
 
 void GlRenderer::render(const DrawList& list, int width, int height) {
-    begin(list, width, height);
-    drawRuns(list, height, nullptr);
+    DrawClip whole;
+    whole.scissor = true, whole.width = width, whole.height = height;
+    wholeTarget_.assign(1, whole);
+    begin(list, width, height, wholeTarget_);
+    drawRuns(list, height, wholeTarget_);
     end();
 }
 
 void GlRenderer::renderWithin(const DrawList& list, int width, int height,
                               const std::vector<DrawClip>& boxes) {
     if (boxes.empty()) return;
-    begin(list, width, height);
+    begin(list, width, height, boxes);
+    setColorWrites(true);
+    setStencilMask(0xFF);
     for (const DrawClip& box : boxes) {
-        glEnable(GL_SCISSOR_TEST);
-        glScissor(box.x, height - box.y - box.height, box.width, box.height);
-        glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-        glStencilMask(0xFF);
+        setScissor(box, height);
         glClear(GL_COLOR_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
-        drawRuns(list, height, &box);
     }
+    drawRuns(list, height, boxes);
     end();
 }
 
-void GlRenderer::begin(const DrawList& list, int width, int height) {
+void GlRenderer::begin(const DrawList& list, int width, int height, const std::vector<DrawClip>& boxes) {
+    applied_ = Applied{};
     glViewport(0, 0, width, height);
     glMatrixMode(GL_PROJECTION);
     glLoadIdentity();
@@ -194,18 +164,28 @@ void GlRenderer::begin(const DrawList& list, int width, int height) {
     glEnableClientState(GL_TEXTURE_COORD_ARRAY);
     glEnableClientState(GL_COLOR_ARRAY);
     glDisableClientState(GL_NORMAL_ARRAY);
-    const auto& vertices = list.vertices();
-    if (vertices.empty()) return;
-    // One copy of the frame's vertices for every draw and pass; the buffer
+    batches_.build(list, width, height, boxes);
+    // The vertices in draw order: a batch's runs lie one after another.
+    const std::vector<DrawVertex>& vertices = list.vertices();
+    const std::vector<DrawRun>& runs = list.runs();
+    ordered_.clear();
+    placed_.resize(runs.size());
+    for (const uint32_t i : batches_.order()) {
+        placed_[i] = uint32_t(ordered_.size());
+        const auto from = vertices.begin() + runs[i].first;
+        ordered_.insert(ordered_.end(), from, from + runs[i].count);
+    }
+    if (ordered_.empty()) return;
+    // One copy of the frame's vertices for every draw and box; the buffer
     // grows and is reused, so a frame allocates nothing.
     if (!vertexBuffer_) glGenBuffers(1, &vertexBuffer_);
     glBindBuffer(GL_ARRAY_BUFFER, vertexBuffer_);
-    const size_t bytes = vertices.size() * sizeof(DrawVertex);
+    const size_t bytes = ordered_.size() * sizeof(DrawVertex);
     if (bytes > vertexBufferBytes_) {
         vertexBufferBytes_ = std::max(bytes, vertexBufferBytes_ * 2);
         glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(vertexBufferBytes_), nullptr, GL_DYNAMIC_DRAW);
     }
-    glBufferSubData(GL_ARRAY_BUFFER, 0, GLsizeiptr(bytes), vertices.data());
+    glBufferSubData(GL_ARRAY_BUFFER, 0, GLsizeiptr(bytes), ordered_.data());
     constexpr GLsizei stride = sizeof(DrawVertex);
     const auto at = [](size_t offset) { return reinterpret_cast<const void*>(offset); };
     glVertexPointer(2, GL_FLOAT, stride, at(offsetof(DrawVertex, x)));
@@ -213,60 +193,127 @@ void GlRenderer::begin(const DrawList& list, int width, int height) {
     glColorPointer(4, GL_UNSIGNED_BYTE, stride, at(offsetof(DrawVertex, r)));
 }
 
-void GlRenderer::drawRuns(const DrawList& list, int height, const DrawClip* box) {
-    const std::vector<DrawVertex>& vertices = list.vertices();
-    for (const DrawRun& run : list.runs()) {
-        if (!box || run.count == 0) {
-            drawRun(run, run.clip, height);
-            continue;
+void GlRenderer::drawRuns(const DrawList& list, int height, const std::vector<DrawClip>& boxes) {
+    const std::vector<DrawRun>& runs = list.runs();
+    const std::vector<uint32_t>& order = batches_.order();
+    const std::vector<PixelBounds>& bounds = batches_.bounds();
+    for (const RunBatches::Batch& batch : batches_.batches()) {
+        bool stateSet = false;
+        for (const DrawClip& box : boxes) {
+            const PixelBounds area{box.x, box.y, box.x + box.width, box.y + box.height};
+            // Runs next to each other in the vertex buffer with one scissor: one draw.
+            uint32_t first = 0, count = 0;
+            DrawClip clip;
+            const auto draw = [&] {
+                if (count == 0) return;
+                if (!stateSet) {
+                    setRunState(runs[order[batch.first]]);
+                    stateSet = true;
+                }
+                setScissor(clip, height);
+                glDrawArrays(GL_TRIANGLES, GLint(first), GLsizei(count));
+            };
+            for (uint32_t k = batch.first; k < batch.first + batch.count; ++k) {
+                const uint32_t i = order[k];
+                if (!bounds[i].overlaps(area)) continue;
+                const DrawClip cut = clipWithin(box, runs[i].clip);
+                if (cut.width <= 0 || cut.height <= 0) continue;  // nothing of it lands
+                if (count && cut == clip && placed_[i] == first + count) {
+                    count += runs[i].count;
+                    continue;
+                }
+                draw();
+                first = placed_[i], count = runs[i].count, clip = cut;
+            }
+            draw();
         }
-        const DrawVertex* v = vertices.data() + run.first;
-        float x0 = v->x, y0 = v->y, x1 = v->x, y1 = v->y;
-        for (uint32_t i = 1; i < run.count; ++i) {
-            x0 = std::min(x0, v[i].x), y0 = std::min(y0, v[i].y);
-            x1 = std::max(x1, v[i].x), y1 = std::max(y1, v[i].y);
-        }
-        const bool reaches = x1 >= float(box->x) && x0 <= float(box->x + box->width) && y1 >= float(box->y) &&
-                             y0 <= float(box->y + box->height);
-        if (reaches) drawRun(run, clipWithin(*box, run.clip), height);
     }
 }
 
-void GlRenderer::drawRun(const DrawRun& run, const DrawClip& clip, int height) {
-    if (run.count == 0) return;
-    if (clip.scissor) {
-        if (clip.width <= 0 || clip.height <= 0) return;  // nothing of it lands
-        glEnable(GL_SCISSOR_TEST);
-        glScissor(clip.x, height - clip.y - clip.height, clip.width, clip.height);
-    } else {
-        glDisable(GL_SCISSOR_TEST);
+void GlRenderer::setRunState(const DrawRun& run) {
+    const GLuint bit = DrawList::kMaskBit;
+    const bool triangles = run.kind == DrawRun::Kind::Triangles;
+    const int depth = run.clip.stencil;
+    enable(GL_STENCIL_TEST, &applied_.stencilTest, !triangles || depth > 0);
+    switch (run.kind) {
+        case DrawRun::Kind::Triangles:  // KEEP: the write mask does not matter
+            if (depth > 0) setStencilTest(GL_EQUAL, depth, 0xFF, GL_KEEP);
+            break;
+        case DrawRun::Kind::StencilPush:
+        case DrawRun::Kind::StencilPop:
+            setStencilMask(0xFF);
+            setStencilTest(GL_EQUAL, depth, 0xFF, run.kind == DrawRun::Kind::StencilPush ? GL_INCR : GL_DECR);
+            break;
+        case DrawRun::Kind::MaskToggle:
+            setStencilMask(bit);
+            setStencilTest(GL_EQUAL, depth, ~bit & 0xFF, GL_INVERT);
+            break;
+        case DrawRun::Kind::MaskRaise:
+        case DrawRun::Kind::MaskLower:
+            setStencilMask(~bit & 0xFF);
+            setStencilTest(GL_EQUAL, int(GLuint(depth) | bit), 0xFF,
+                           run.kind == DrawRun::Kind::MaskRaise ? GL_INCR : GL_DECR);
+            break;
+        case DrawRun::Kind::MaskClear:
+            setStencilMask(bit);
+            setStencilTest(GL_ALWAYS, 0, 0xFF, GL_ZERO);
+            break;
     }
-    if (run.kind == DrawRun::Kind::Triangles) {
-        if (run.clip.stencil > 0) {  // KEEP: the write mask does not matter
-            glEnable(GL_STENCIL_TEST);
-            glStencilFunc(GL_EQUAL, run.clip.stencil, 0xFF);
-            glStencilOp(GL_KEEP, GL_KEEP, GL_KEEP);
-        } else {
-            glDisable(GL_STENCIL_TEST);
-        }
-        glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-        if (run.blend)
-            glEnable(GL_BLEND);
-        else
-            glDisable(GL_BLEND);
-        if (run.texture) {
-            glEnable(GL_TEXTURE_2D);
-            glBindTexture(GL_TEXTURE_2D, run.texture);
-        } else {
-            glDisable(GL_TEXTURE_2D);
-        }
-    } else {
-        setStencilPass(run.kind, run.clip.stencil);
-        glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
-        glDisable(GL_TEXTURE_2D);
-        glDisable(GL_BLEND);
+    setColorWrites(triangles);
+    enable(GL_BLEND, &applied_.blend, triangles && run.blend);
+    enable(GL_TEXTURE_2D, &applied_.texturing, triangles && run.texture);
+    if (triangles && run.texture) setTexture(run.texture);
+}
+
+void GlRenderer::enable(uint32_t capability, int* applied, bool on) {
+    if (*applied == int(on)) return;
+    if (on)
+        glEnable(capability);
+    else
+        glDisable(capability);
+    *applied = on;
+}
+
+void GlRenderer::setColorWrites(bool on) {
+    if (applied_.colorWrites == int(on)) return;
+    const GLboolean v = on ? GL_TRUE : GL_FALSE;
+    glColorMask(v, v, v, v);
+    applied_.colorWrites = on;
+}
+
+void GlRenderer::setStencilMask(uint32_t mask) {
+    if (applied_.stencilMask == mask) return;
+    glStencilMask(mask);
+    applied_.stencilMask = mask;
+}
+
+void GlRenderer::setStencilTest(uint32_t func, int ref, uint32_t funcMask, uint32_t op) {
+    Applied& a = applied_;
+    if (a.stencilFunc != func || a.stencilRef != ref || a.stencilFuncMask != funcMask) {
+        glStencilFunc(func, ref, funcMask);
+        a.stencilFunc = func, a.stencilRef = ref, a.stencilFuncMask = funcMask;
     }
-    glDrawArrays(GL_TRIANGLES, GLint(run.first), GLsizei(run.count));
+    if (a.stencilOp != op) {
+        glStencilOp(GL_KEEP, GL_KEEP, op);
+        a.stencilOp = op;
+    }
+}
+
+void GlRenderer::setTexture(uint32_t texture) {
+    if (applied_.texture == texture) return;
+    glBindTexture(GL_TEXTURE_2D, texture);
+    applied_.texture = texture;
+}
+
+void GlRenderer::setScissor(const DrawClip& clip, int height) {
+    enable(GL_SCISSOR_TEST, &applied_.scissorTest, clip.scissor);
+    if (!clip.scissor) return;
+    const DrawClip& was = applied_.scissor;
+    if (was.scissor && was.x == clip.x && was.y == clip.y && was.width == clip.width &&
+        was.height == clip.height)
+        return;
+    glScissor(clip.x, height - clip.y - clip.height, clip.width, clip.height);
+    applied_.scissor = clip;
 }
 
 void GlRenderer::end() {
@@ -277,6 +324,7 @@ void GlRenderer::end() {
     glDisable(GL_TEXTURE_2D);
     glEnable(GL_BLEND);
     glBindBuffer(GL_ARRAY_BUFFER, 0);
+    applied_ = Applied{};
 }
 
 }  // namespace ui

@@ -4,11 +4,14 @@
 // stores.
 //
 // Projection: one orthographic matrix over the target in pixels, y down.
-// The list's vertices go into one vertex buffer per render (a client array
-// is copied again by every draw), and each run is one glDrawArrays; blending is
-// premultiplied (ONE, ONE_MINUS_SRC_ALPHA) or off; a clip's scissor box
-// becomes glScissor, its stencil depth a test EQUAL depth; stencil runs
-// write INCR/DECR without touching colour.
+// The runs are drawn batched by state (RunBatches.h: the same pixels, fewer
+// changes of state); the list's vertices go into one vertex buffer per
+// render in that order (a client array is copied again by every draw), so a
+// batch's runs that reach a box with one scissor are one glDrawArrays. GL
+// state is set only where it differs from what the renderer last set.
+// Blending is premultiplied (ONE, ONE_MINUS_SRC_ALPHA) or off; a clip's
+// scissor box becomes glScissor, its stencil depth a test EQUAL depth;
+// stencil runs write INCR/DECR without touching colour.
 //
 // Every texture made or uploaded is noted as changed until the compositor
 // has taken the list (FrameDamage.h).
@@ -31,6 +34,7 @@
 #include "platform/gfx/Image.h"
 #include "platform/gl/Context.h"
 #include "platform/ui/render/DrawList.h"
+#include "platform/ui/render/RunBatches.h"
 
 namespace ui {
 
@@ -45,10 +49,11 @@ public:
 
     // Draws the list into the bound framebuffer of `width` × `height` pixels.
     void render(const DrawList& list, int width, int height);
-    // Draws the list inside `boxes` only (scissor boxes), box by box, each
-    // first cleared to the clear colour set and a zero stencil, then drawn
-    // with the runs whose vertices reach it; the pixels outside keep what
-    // they held. Boxes must not overlap (a pixel would blend twice).
+    // Draws the list inside `boxes` only (scissor boxes): each is first
+    // cleared to the clear colour set and a zero stencil, then every batch
+    // draws its runs that reach each box, cut to it, in one pass for all
+    // boxes; the pixels outside keep what they held. Boxes must not overlap
+    // (a pixel would blend twice).
     void renderWithin(const DrawList& list, int width, int height, const std::vector<DrawClip>& boxes);
 
     // The texture of an image (made now if needed); 0 for null or when GL
@@ -74,12 +79,31 @@ public:
     void forgetChangedTextures() { changed_.clear(); }
 
 private:
-    // The projection, the fixed state and the list's vertices in the vertex buffer.
-    void begin(const DrawList& list, int width, int height);
-    // Every run; with `box`, those whose vertices reach it, cut to it.
-    void drawRuns(const DrawList& list, int height, const DrawClip* box);
-    void drawRun(const DrawRun& run, const DrawClip& clip, int height);
+    // The projection, the fixed state, the list's batches for `boxes` and
+    // its vertices in the vertex buffer in batch order.
+    void begin(const DrawList& list, int width, int height, const std::vector<DrawClip>& boxes);
+    // Every batch, within each of `boxes` its runs reach, cut to it; a
+    // batch's state is set when it first draws.
+    void drawRuns(const DrawList& list, int height, const std::vector<DrawClip>& boxes);
+    // The GL state of `run`'s batch.
+    void setRunState(const DrawRun& run);
     void end();
+
+    // The GL state last set by the renderer; unknown (-1, ~0) after begin().
+    struct Applied {
+        int blend = -1, texturing = -1, stencilTest = -1, scissorTest = -1, colorWrites = -1;
+        uint32_t texture = ~0u;
+        uint32_t stencilMask = ~0u, stencilFunc = 0, stencilFuncMask = 0, stencilOp = 0;
+        int stencilRef = -1;
+        DrawClip scissor;
+    };
+    void enable(uint32_t capability, int* applied, bool on);
+    void setColorWrites(bool on);
+    void setStencilMask(uint32_t mask);
+    // The stencil test and what a pixel passing it does (failing keeps).
+    void setStencilTest(uint32_t func, int ref, uint32_t funcMask, uint32_t op);
+    void setTexture(uint32_t texture);
+    void setScissor(const DrawClip& clip, int height);
 
     struct ImageTexture {
         core::Weak<gfx::Image> image;
@@ -98,6 +122,11 @@ private:
     std::unordered_map<Key, ImageTexture, KeyHash> images_;
     std::vector<uint8_t> scratch_;
     std::vector<uint32_t> changed_;
+    RunBatches batches_;
+    std::vector<DrawVertex> ordered_;  // the list's vertices in batch order
+    std::vector<uint32_t> placed_;     // by run: its first vertex in ordered_
+    std::vector<DrawClip> wholeTarget_;
+    Applied applied_;
     uint32_t vertexBuffer_ = 0;  // the frame's vertices, uploaded once per render
     size_t vertexBufferBytes_ = 0;
 };

@@ -1,15 +1,18 @@
 // The draw list and its GL renderer on the screen target: blending, scissor
-// and stencil clips, textures premultiplied on upload, run merging and a list
-// that keeps its memory.
+// and stencil clips, textures premultiplied on upload, run merging, the
+// order runs are drawn in and a list that keeps its memory.
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
+#include <vector>
 
 #include "platform/core/Exception.h"
 #include "platform/gl/Context.h"
 #include "platform/gl/GL.h"
 #include "platform/ui/render/DrawList.h"
 #include "platform/ui/render/GlRenderer.h"
+#include "platform/ui/render/RunBatches.h"
 #include "platform/ui/render/ScreenTarget.h"
 
 namespace {
@@ -218,3 +221,130 @@ TEST_F(RenderFixture, CullingDropsOnlyWhatALaterOpaqueQuadHidesWhole) {
 }
 
 }  // namespace
+
+// The order runs are drawn in (RunBatches): each case lists its steps, one
+// run each, and the batches expected (run indices, batches split by "|").
+// Whatever the order, the picture must be the one the runs make drawn one
+// by one in list order, whole or within boxes.
+TEST_F(RenderFixture, BatchesBringRunsOfOneStateTogetherOnlyWherePainterOrderAllows) {
+    const uint8_t redTexels[] = {255, 0, 0, 160, 255, 64, 0, 255, 200, 0, 0, 90, 255, 0, 0, 255};
+    const uint8_t blueTexels[] = {0, 0, 255, 200, 0, 128, 255, 100, 0, 0, 255, 255, 30, 0, 200, 60};
+    core::Ref<gfx::Image> red = gfx::Image::imageWithRGBA(redTexels, 2, 2);
+    core::Ref<gfx::Image> blue = gfx::Image::imageWithRGBA(blueTexels, 2, 2);
+    const uint32_t textures[] = {renderer_->imageTexture(red.get()), renderer_->imageTexture(blue.get())};
+    ASSERT_NE(textures[0], 0u);
+    ASSERT_NE(textures[1], 0u);
+
+    enum class Kind { Quad, Push, Pop };
+    struct Step {
+        Kind kind;
+        gfx::Rect rect;
+        int texture;  // index into textures, -1: a colour
+        bool blend;
+        ui::DrawClip clip;
+    };
+    const auto quad = [](gfx::Rect rect, int texture, bool blend = true, ui::DrawClip clip = {}) {
+        return Step{Kind::Quad, rect, texture, blend, clip};
+    };
+    ui::DrawClip rightHalf, depth1;
+    rightHalf.scissor = true, rightHalf.x = 50, rightHalf.y = 0, rightHalf.width = 50, rightHalf.height = kH;
+    depth1.stencil = 1;
+    struct Case {
+        const char* what;
+        std::vector<Step> steps;
+        const char* batches;
+    };
+    const Case cases[] = {
+        {"disjoint runs of one state join across another state",
+         {quad(makeRect(0, 0, 20, 20), 0), quad(makeRect(30, 0, 20, 20), 1),
+          quad(makeRect(60, 0, 20, 20), 0)},
+         "0 2|1"},
+        {"a run overlapping the run between keeps its place",
+         {quad(makeRect(0, 0, 30, 30), 0), quad(makeRect(20, 20, 30, 30), 1),
+          quad(makeRect(40, 40, 30, 30), 0)},
+         "0|1|2"},
+        {"a run may overlap the batch it joins",
+         {quad(makeRect(0, 0, 30, 30), -1), quad(makeRect(50, 0, 30, 30), 1),
+          quad(makeRect(10, 10, 30, 30), -1)},
+         "0 2|1"},
+        {"touching on a pixel edge is no overlap",
+         {quad(makeRect(0, 0, 20, 20), 0), quad(makeRect(20, 0, 20, 20), 1),
+          quad(makeRect(40, 0, 20, 20), 0)},
+         "0 2|1"},
+        {"touching inside a pixel is",
+         {quad(makeRect(0, 0, 20, 20), 0), quad(makeRect(20, 0, 19.5f, 20), 1),
+          quad(makeRect(39.5f, 0, 20, 20), 0)},
+         "0|1|2"},
+        {"blending is part of the state",
+         {quad(makeRect(0, 0, 20, 20), -1), quad(makeRect(30, 0, 20, 20), -1, false),
+          quad(makeRect(60, 0, 20, 20), -1), quad(makeRect(0, 40, 20, 20), -1, false)},
+         "0 2|1 3"},
+        {"a scissor that cuts a run away from another frees it",
+         {quad(makeRect(0, 0, 40, 40), 0), quad(makeRect(0, 0, 100, 80), 1, true, rightHalf),
+          quad(makeRect(5, 45, 30, 30), 0)},
+         "0 2|1"},
+        {"nothing crosses a stencil run, and the stencil depth is state",
+         {quad(makeRect(0, 0, 20, 20), 0), Step{Kind::Push, makeRect(50, 40, 40, 30), -1, true, {}},
+          quad(makeRect(40, 30, 60, 50), 0, true, depth1),
+          Step{Kind::Pop, makeRect(50, 40, 40, 30), -1, true, depth1}, quad(makeRect(0, 50, 20, 20), 0)},
+         "0|1|2|3|4"},
+        {"runs that land outside the target are left out",
+         {quad(makeRect(-40, -40, 20, 20), 0), quad(makeRect(10, 10, 20, 20), 1),
+          quad(makeRect(40, 10, 20, 20), 0), quad(makeRect(45, 15, 20, 20), 1)},
+         "1|2|3"},
+    };
+    uint8_t colour[4];
+    ui::premultiply(0.6f, 1, 0.4f, 0.7f, colour);
+    const auto add = [&](ui::DrawList& list, const Step& step) {
+        list.setClip(step.clip);
+        list.setTexture(step.texture < 0 ? 0 : textures[step.texture]);
+        list.setBlend(step.blend);
+        if (step.kind == Kind::Push)
+            list.pushStencil({}, step.rect);
+        else if (step.kind == Kind::Pop)
+            list.popStencil({}, step.rect);
+        else
+            list.addQuad({}, step.rect, makeRect(0, 0, 1, 1), colour);
+    };
+    const auto clearTarget = [] { glClear(GL_COLOR_BUFFER_BIT | GL_STENCIL_BUFFER_BIT); };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        list_.clear();
+        for (const Step& step : c.steps) add(list_, step);
+        ASSERT_EQ(list_.runs().size(), c.steps.size());
+
+        ui::RunBatches batches;
+        batches.build(list_, kW, kH, {ui::DrawClip{true, 0, 0, kW, kH, 0}});
+        std::string got;
+        for (const ui::RunBatches::Batch& batch : batches.batches()) {
+            if (!got.empty()) got += "|";
+            for (uint32_t k = batch.first; k < batch.first + batch.count; ++k)
+                got += (k == batch.first ? "" : " ") + std::to_string(batches.order()[k]);
+        }
+        EXPECT_EQ(got, c.batches);
+
+        // One run at a time in list order: nothing to reorder.
+        clearTarget();
+        for (const Step& step : c.steps) {
+            ui::DrawList one;
+            add(one, step);
+            renderer_->render(one, kW, kH);
+        }
+        glFinish();
+        const gl::Pixels oneByOne = target_->drawable()->readPixels();
+        clearTarget();
+        render();
+        EXPECT_TRUE(pixels_.rgba == oneByOne.rgba) << "drawn whole, the picture changed";
+        // Within three boxes that split the target, each cleared first.
+        glClearColor(1, 1, 1, 1);
+        clearTarget();
+        glClearColor(0, 0, 0, 1);
+        renderer_->renderWithin(
+            list_, kW, kH,
+            {ui::DrawClip{true, 0, 0, 45, kH, 0}, ui::DrawClip{true, 45, 0, kW - 45, 35, 0},
+             ui::DrawClip{true, 45, 35, kW - 45, kH - 35, 0}});
+        glFinish();
+        EXPECT_TRUE(target_->drawable()->readPixels().rgba == oneByOne.rgba)
+            << "drawn within boxes, the picture changed";
+    }
+}
