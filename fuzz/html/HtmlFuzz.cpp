@@ -1,6 +1,7 @@
 // Feeds arbitrary bytes to the path a page takes once it has arrived in the
 // web view: the limits, the parse over our document container (its linked
-// style sheets answered with a small sheet), layout at the view's width,
+// style sheets answered with a small sheet; a long page built in part down
+// to a small cut, then whole), layout at the view's width,
 // drawing the first screen into a bitmap context, the links under a few
 // points, the metas the bridge reads, and the dump. A refusal is fine; any
 // crash, leak, hang or sanitizer report is a fault.
@@ -37,13 +38,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     web::WebDocument::Options options;
     options.resources = &resources;
+    options.shownHeight = 480;  // as the view builds a long page: in part, then further
     options.bodyAttributes["orientation"] = "90";
     std::string refusal;
     std::unique_ptr<web::WebDocument> page =
         web::WebDocument::parse(std::string(reinterpret_cast<const char*>(data), size),
                                 "https://api.zz.test/pages/fuzz.html", options, &refusal);
     if (!page) return 0;
-    page->layout(320);
+    page->layout(320, 480);
     context->clearRect(gfx::Rect{{0, 0}, {320, 480}});
     context->saveGState();
     page->draw(*context, gfx::Rect{{0, 0}, {320, 480}});
@@ -57,5 +59,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     (void)page->bodyAttribute("class");
     (void)page->resolve("../a?b#c");
     (void)page->dump();
+    page->layout(320);  // the rest built
+    (void)page->contentSize();
     return 0;
 }

@@ -332,6 +332,7 @@ std::optional<WebDocument::CheckedPage> WebDocument::check(std::string html, std
     CheckedPage page;
     if (options.markupChecked) {
         if (!htmlTextWithinLimits(text.text, options.limits, refusal)) return std::nullopt;
+        page.cuts = options.cutPoints;
     } else {
         std::vector<StyleReference> styles;
         if (!htmlWithinLimits(text.text, options.limits, refusal, &styles, &page.cuts)) return std::nullopt;
@@ -392,6 +393,10 @@ void WebDocument::layout(int width, int downTo) {
 
 bool WebDocument::isWhole() const {
     return impl_->builtUpTo >= impl_->source.size();
+}
+
+const std::vector<size_t>& WebDocument::cutPoints() const {
+    return impl_->cuts;
 }
 
 gfx::Size WebDocument::contentSize() const {

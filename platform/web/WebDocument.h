@@ -86,8 +86,11 @@ public:
         // decide (TextEncoding.h).
         std::string charset;
         // The markup passed the checking parse before (the same text parsed
-        // again with its style sheets): only the counts after parsing are kept.
+        // again with its style sheets): only the counts after parsing are
+        // kept, and the cut points are those that parse found (cutPoints()
+        // of the page parsed before).
         bool markupChecked = false;
+        std::vector<size_t> cutPoints;
         // Above 0: the page is never shown below this many page pixels (the
         // viewer's cut). A longer page is then built, styled and laid out
         // only from its markup up to a cut point a little past that
@@ -121,8 +124,8 @@ public:
         // those whose media holds (StyleSheetAddresses.h); empty when the
         // markup was checked before (Options::markupChecked).
         std::vector<std::string> styleSheets;
-        // Where the markup may be cut (htmlWithinLimits); empty when it was
-        // checked before.
+        // Where the markup may be cut (htmlWithinLimits); when it was
+        // checked before, Options::cutPoints.
         std::vector<size_t> cuts;
     };
     static std::optional<CheckedPage> check(std::string html, std::string url, const Options& options,
@@ -140,6 +143,9 @@ public:
     gfx::Size contentSize() const;
     // Whether the whole markup is built (not only a part of it).
     bool isWhole() const;
+    // Where the markup may be cut (HtmlLimits.h); empty when the page is
+    // always built whole (Options::shownHeight 0).
+    const std::vector<size_t>& cutPoints() const;
     // Draws what lies in `clip` (page pixels) into the context's user space,
     // the page's top left at the origin, y down.
     void draw(gfx::BitmapContext& context, const gfx::Rect& clip) const;

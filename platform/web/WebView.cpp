@@ -426,6 +426,7 @@ bool WebView::rebuildDocument(std::string* refusal) {
     if (!document_) return false;
     WebDocument::Options options = documentOptions(resources_.get());
     options.markupChecked = true;  // the same markup as the page shown
+    options.cutPoints = document_->cutPoints();
     std::unique_ptr<WebDocument> page =
         WebDocument::parse(document_->source(), document_->url(), options, refusal);
     ++work_.parses;

@@ -199,6 +199,16 @@ TEST(WebDocument, ALongPageBuiltToItsCutDrawsAsTheWholePageAndIsBuiltFurtherWhen
         };
         EXPECT_TRUE(samePixels(0));
         EXPECT_TRUE(samePixels(1600)) << "the foot of the part shown";
+        {  // parsed again from its text (late style sheets), with the cut points found before
+            WebDocument::Options again = options;
+            again.markupChecked = true;
+            again.cutPoints = part->cutPoints();
+            auto reparsed = WebDocument::parse(part->source(), part->url(), again, &why);
+            ASSERT_TRUE(reparsed) << why;
+            reparsed->layout(320, 2000);
+            EXPECT_EQ(reparsed->isWhole(), !c.inPart);
+            EXPECT_EQ(reparsed->contentSize(), part->contentSize());
+        }
         part->layout(320, 20000);
         EXPECT_TRUE(samePixels(19600)) << "built further";
         EXPECT_EQ(part->dump(), whole->dump());
