@@ -46,6 +46,7 @@
 #include "platform/web/PageView.h"
 #include "platform/web/ScriptBridge.h"
 #include "platform/web/WebView.h"
+#include "platform/web/testing/SamplePages.h"
 
 namespace {
 
@@ -1020,6 +1021,27 @@ TEST(WebView, WidePagesScaleToFitAndTallOnesAreCut) {
     s.load("/tall");
     EXPECT_EQ(page->frame().size.height, WebView::kMaxPageHeight);
     EXPECT_EQ(s.web->scrollView()->contentSize().height, WebView::kMaxPageHeight);
+
+    // A long page laid out 640 wide and shown at half its size is built in
+    // part, down to twice the cut in its own pixels: its store is as tall
+    // as the whole page's, with text at its foot.
+    std::string paragraphs;
+    for (const web::testing::SampleBlock& block : web::testing::longPageBlocks(400))
+        paragraphs += "<p>" + block.text + "</p>\n";
+    s.serve("/long", R"(<html><head><meta name="viewport" content="width=640"></head><body>)" + paragraphs +
+                         "</body></html>");
+    s.load("/long");
+    ASSERT_TRUE(s.web->document());
+    EXPECT_FALSE(s.web->document()->isWhole());
+    EXPECT_FLOAT_EQ(page->zoom(), 0.5f);
+    EXPECT_EQ(page->frame().size.height, WebView::kMaxPageHeight);
+    EXPECT_EQ(s.web->scrollView()->contentSize().height, WebView::kMaxPageHeight);
+    s.web->scrollView()->setContentOffset({0, WebView::kMaxPageHeight - 480});
+    s.ui.frame();
+    int ink = 0;
+    for (float y = 380; y < 480; ++y)
+        for (float x = 0; x < 320; ++x) ink += s.ui.pixel(x, y) != 0xFFFFFFFFu;
+    EXPECT_GT(ink, 200) << "text at the foot of the store";
 
     // A page as wide as it likes is cut by side and by area, never stored whole.
     s.web->setScalesPageToFit(false);
