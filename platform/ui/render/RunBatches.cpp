@@ -10,8 +10,8 @@ constexpr uint32_t kNone = ~0u;
 }  // namespace
 
 bool sameDrawState(const DrawRun& a, const DrawRun& b) {
-    return a.kind == DrawRun::Kind::Triangles && b.kind == DrawRun::Kind::Triangles && a.texture == b.texture &&
-           a.blend == b.blend && a.clip.stencil == b.clip.stencil;
+    return a.kind == DrawRun::Kind::Triangles && b.kind == DrawRun::Kind::Triangles &&
+           a.texture == b.texture && a.blend == b.blend && a.clip.stencil == b.clip.stencil;
 }
 
 void RunBatches::build(const DrawList& list, int width, int height, const std::vector<DrawClip>& boxes) {
@@ -22,8 +22,8 @@ void RunBatches::build(const DrawList& list, int width, int height, const std::v
     open_.clear();
     for (uint32_t i = 0; i < runs.size(); ++i) {
         const DrawRun& run = runs[i];
-        const PixelBounds b = run.count ? pixelBounds(vertices + run.first, run.count, run.clip, width, height)
-                                        : PixelBounds{};
+        const PixelBounds b =
+            run.count ? pixelBounds(vertices + run.first, run.count, run.clip, width, height) : PixelBounds{};
         bounds_[i] = b;
         const bool lands = std::any_of(boxes.begin(), boxes.end(), [&](const DrawClip& box) {
             return b.overlaps(PixelBounds{box.x, box.y, box.x + box.width, box.y + box.height});
