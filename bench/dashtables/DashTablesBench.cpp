@@ -5,6 +5,10 @@
 //           measuring cell, cells by controller name, records from its
 //           section), against a plain data source that hands the same
 //           record cells their records straight from an array
+//           and against the fill limit: a plain loop drawing one opaque
+//           textured quad over the whole 320 × 480 target a frame on the
+//           same GL driver (a screen's copy: what a scroll frame cannot go
+//           below)
 //   Reload  a 95-record paged list reloaded from a reply held in memory:
 //           the helper's whole road (sections from the reply, the load-more
 //           row, the table's reload and layout), against the plain source
@@ -20,8 +24,10 @@
 #include "bench/common/CountingNew.h"
 #include "online/pages/samples/OFDashboardSamples.h"
 #include "platform/core/RunLoop.h"
+#include "platform/gl/GL.h"
 #include "platform/ui/images/Image.h"
 #include "platform/ui/render/Compositor.h"
+#include "platform/ui/render/ScreenTarget.h"
 #include "platform/ui/tables/TableView.h"
 #include "platform/ui/testing/Driver.h"
 #include "platform/ui/views/Window.h"
@@ -127,6 +133,51 @@ void Scroll_Plain(benchmark::State& state) {
     table->removeFromSuperview();
 }
 
+// One opaque textured quad over the whole target a frame, drawn without
+// blending from a texture of the target's size, in a context of its own.
+void Scroll_FillLimit(benchmark::State& state) {
+    core::Ref<gl::Context> context = gl::Context::contextWithAPI(gl::API::ES1);
+    gl::ContextScope scope(context.get());
+    ui::ScreenTarget target(context.get());
+    const int w = 320, h = int(kHeight);
+    target.resize(w, h);
+    std::vector<uint8_t> texels(size_t(w) * size_t(h) * 4);
+    for (size_t i = 0; i < texels.size(); ++i) texels[i] = i % 4 == 3 ? 255 : uint8_t(i * 7 / 5);
+    GLuint texture = 0;
+    glGenTextures(1, &texture);
+    glBindTexture(GL_TEXTURE_2D, texture);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, texels.data());
+    glViewport(0, 0, w, h);
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glOrthof(0, float(w), float(h), 0, -1, 1);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    glDisable(GL_BLEND);
+    glEnable(GL_TEXTURE_2D);
+    glEnableClientState(GL_VERTEX_ARRAY);
+    glEnableClientState(GL_TEXTURE_COORD_ARRAY);
+    const float fw = float(w), fh = float(h);
+    const float xy[] = {0, 0, fw, 0, 0, fh, fw, 0, fw, fh, 0, fh};
+    const float uv[] = {0, 0, 1, 0, 0, 1, 1, 0, 1, 1, 0, 1};
+    glVertexPointer(2, GL_FLOAT, 0, xy);
+    glTexCoordPointer(2, GL_FLOAT, 0, uv);
+    auto frame = [&] {
+        target.bind();
+        glDrawArrays(GL_TRIANGLES, 0, 6);
+        glFlush();
+    };
+    frame();  // the driver's set-up
+    {
+        bench::AllocationCounter count(state);
+        for (auto _ : state) frame();
+    }
+    glFinish();
+    glDeleteTextures(1, &texture);
+}
+
 void Reload_Helper(benchmark::State& state) {
     if (!rowPicturesFound(state)) return;
     core::Ref<OFSampleLeaderboardController> list = listOf(reloadRecords());
@@ -158,6 +209,7 @@ void Reload_Plain(benchmark::State& state) {
 
 BENCHMARK(Scroll_Helper)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(Scroll_Plain)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(Scroll_FillLimit)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(Reload_Helper)->Unit(benchmark::kMicrosecond);
 BENCHMARK(Reload_Plain)->Unit(benchmark::kMicrosecond);
 
@@ -166,6 +218,7 @@ BENCHMARK(Reload_Plain)->Unit(benchmark::kMicrosecond);
 int main(int argc, char** argv) {
     return bench::runWithRatios(argc, argv,
                                 {{"1,000-row list scrolled a frame", "Scroll_Helper", "Scroll_Plain"},
+                                 {"the same against the fill limit", "Scroll_Helper", "Scroll_FillLimit"},
                                  {"95-row paged list reloaded", "Reload_Helper", "Reload_Plain"}},
                                 "(real time per frame or reload)");
 }

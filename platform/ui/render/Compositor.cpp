@@ -1,5 +1,5 @@
 // Sections: helpers · the shared compositor · composing · snapshots · backing stores · the draw list and
-//     drawing
+//     drawing · scroll layers
 
 #include "platform/ui/render/Compositor.h"
 
@@ -18,6 +18,7 @@
 #include "platform/ui/images/ImageView.h"
 #include "platform/ui/render/GlRenderer.h"
 #include "platform/ui/render/ScreenTarget.h"
+#include "platform/ui/render/ScrollLayer.h"
 #include "platform/ui/render/SharedPicture.h"
 #include "platform/ui/render/Transition.h"
 #include "platform/ui/views/Application.h"
@@ -128,6 +129,7 @@ Compositor::~Compositor() {
         stores_.clear();
         spareStores_.clear();
         sharedStores_.clear();
+        layers_.clear();
         renderer_.reset();
         target_.reset();
     }
@@ -163,6 +165,7 @@ bool Compositor::ensureContext() {
         stores_.clear();
         spareStores_.clear();
         sharedStores_.clear();
+        layers_.clear();
         renderer_.reset();
         target_.reset();
     }
@@ -225,6 +228,7 @@ bool Compositor::compose() {
                std::round((float(h) - screen.height() * scale_) / 2)};
 
     ++generation_;
+    layersShown_ = 0;
     stencilBits_ = target_->stencilBits();
     rasterStores();
     buildList();
@@ -292,10 +296,12 @@ core::Ref<Image> Compositor::snapshot(View& view) {
     walk.clip = scissorFor(gfx::AffineTransform{}, gfx::makeRect(0, 0, float(w), float(h)));
     const int frameStencilBits = stencilBits_;
     stencilBits_ = target.stencilBits();
+    layersBlocked_ = true;  // the snapshot draws the rows themselves
     drawTree(
         &view, p,
         gfx::AffineTransform{scale_, 0, 0, scale_, -p.bounds.origin.x * scale_, -p.bounds.origin.y * scale_},
         1, walk);
+    layersBlocked_ = false;
     stencilBits_ = frameStencilBits;
 
     target.bind();
@@ -471,6 +477,7 @@ void Compositor::sweepStores() {
         }
         it = next;
     }
+    std::erase_if(layers_, [&](auto& entry) { return entry.second->seen != generation_; });
     // A shared picture no view showed this frame.
     std::erase_if(sharedStores_, [&](auto& entry) {
         if (entry.second->seen == generation_) return false;
@@ -606,32 +613,35 @@ void Compositor::drawTree(View* view, const Presentation& p, const gfx::AffineTr
     }
     list_.setClip(walk.clip);
 
-    // 1. The background: a colour, or a pattern repeated from the bounds' origin.
-    if (p.backgroundColor) {
-        const Color& background = *p.backgroundColor;
-        uint8_t c[4];
-        if (Image* pattern = background.patternImage()) {
-            const gfx::Size ps = pattern->size();
-            list_.setTexture(renderer_->imageTexture(pattern->pixels(), true));
-            list_.setBlend(true);
-            premultiply(1, 1, 1, alpha, c);
-            list_.addQuad(m, bounds,
-                          gfx::makeRect(0, 0, bounds.size.width / ps.width, bounds.size.height / ps.height),
-                          c);
-        } else if (background.alpha() * alpha > 0) {
-            const gfx::Color& bg = background.rgba();
-            premultiply(bg.r, bg.g, bg.b, bg.a * alpha, c);
-            list_.setTexture(0);
-            list_.setBlend(true);
-            list_.addQuad(m, bounds, gfx::Rect{}, c);
+    // A scroll layer shows the background and the subviews, when it can.
+    if (!drawScrollLayer(view, p, m, alpha, walk)) {
+        // 1. The background: a colour, or a pattern repeated from the bounds' origin.
+        if (p.backgroundColor) {
+            const Color& background = *p.backgroundColor;
+            uint8_t c[4];
+            if (Image* pattern = background.patternImage()) {
+                const gfx::Size ps = pattern->size();
+                list_.setTexture(renderer_->imageTexture(pattern->pixels(), true));
+                list_.setBlend(true);
+                premultiply(1, 1, 1, alpha, c);
+                list_.addQuad(
+                    m, bounds,
+                    gfx::makeRect(0, 0, bounds.size.width / ps.width, bounds.size.height / ps.height), c);
+            } else if (background.alpha() * alpha > 0) {
+                const gfx::Color& bg = background.rgba();
+                premultiply(bg.r, bg.g, bg.b, bg.a * alpha, c);
+                list_.setTexture(0);
+                list_.setBlend(true);
+                list_.addQuad(m, bounds, gfx::Rect{}, c);
+            }
         }
+
+        // 2. The content.
+        drawContent(view, m, alpha, bounds);
+
+        // 3. The subviews.
+        for (const auto& child : view->subviews()) drawView(child.get(), m, alpha, walk);
     }
-
-    // 2. The content.
-    drawContent(view, m, alpha, bounds);
-
-    // 3. The subviews.
-    for (const auto& child : view->subviews()) drawView(child.get(), m, alpha, walk);
 
     if (masked) {
         list_.setClip(walk.clip);
@@ -704,6 +714,245 @@ void Compositor::drawBackingStore(View* view, const gfx::AffineTransform& m, flo
                   gfx::makeRect(0, 0, s.size.width * s.scale / float(s.pixelWidth),
                                 s.size.height * s.scale / float(s.pixelHeight)),
                   c);
+}
+
+// --- scroll layers -------------------------------------------------------------------------------
+
+namespace {
+
+// A value as a whole number, when it is one (within rounding).
+bool wholeNumber(float v, int* out) {
+    const float r = std::round(v);
+    if (!(std::fabs(v - r) <= 1e-3f)) return false;
+    *out = int(r);
+    return true;
+}
+
+uint32_t packRGBA(const uint8_t c[4]) {
+    return uint32_t(c[0]) | uint32_t(c[1]) << 8 | uint32_t(c[2]) << 16 | uint32_t(c[3]) << 24;
+}
+
+// FNV-1a over the bytes of values.
+struct Hash {
+    uint64_t h = 1469598103934665603ull;
+    template <class T>
+    void add(const T& value) {
+        const auto* b = reinterpret_cast<const unsigned char*>(&value);
+        for (size_t i = 0; i < sizeof(T); ++i) h = (h ^ b[i]) * 1099511628211ull;
+    }
+};
+
+}  // namespace
+
+struct Compositor::LayerBase {
+    bool under = false, back = false;  // the colour under the view; its own background
+    uint8_t underRGBA[4] = {0, 0, 0, 0};
+    uint8_t backRGBA[4] = {0, 0, 0, 0};
+    int width = 0, height = 0;  // the ring in pixels
+};
+
+void Compositor::setScrollLayersEnabled(bool on) {
+    scrollLayersEnabled_ = on;
+    damage_.invalidate();
+    setNeedsCompose();
+}
+
+bool Compositor::colourUnder(const DrawClip& box, uint8_t rgba[4]) const {
+    const auto& vertices = list_.vertices();
+    const auto& runs = list_.runs();
+    const float bx0 = float(box.x), by0 = float(box.y), bx1 = float(box.x + box.width),
+                by1 = float(box.y + box.height);
+    for (auto run = runs.rbegin(); run != runs.rend(); ++run) {
+        if (run->kind != DrawRun::Kind::Triangles) continue;  // the stencil only
+        for (uint32_t q = run->count / 6; q-- > 0;) {
+            const DrawVertex* v = vertices.data() + run->first + q * 6;
+            float x0 = v[0].x, y0 = v[0].y, x1 = v[0].x, y1 = v[0].y;
+            bool oneColour = true;
+            for (int i = 1; i < 6; ++i) {
+                x0 = std::min(x0, v[i].x), y0 = std::min(y0, v[i].y);
+                x1 = std::max(x1, v[i].x), y1 = std::max(y1, v[i].y);
+                oneColour =
+                    oneColour && v[i].r == v[0].r && v[i].g == v[0].g && v[i].b == v[0].b && v[i].a == v[0].a;
+            }
+            if (run->clip.scissor) {
+                x0 = std::max(x0, float(run->clip.x)), y0 = std::max(y0, float(run->clip.y));
+                x1 = std::min(x1, float(run->clip.x + run->clip.width));
+                y1 = std::min(y1, float(run->clip.y + run->clip.height));
+            }
+            if (x1 <= bx0 || x0 >= bx1 || y1 <= by0 || y0 >= by1) continue;  // not under the box
+            // The quad (tl, tr, bl, tr, br, bl) must be an upright rectangle.
+            const bool upright = v[0].y == v[1].y && v[0].x == v[2].x && v[4].x == v[1].x && v[4].y == v[2].y;
+            if (run->texture || run->clip.stencil || !oneColour || v[0].a != 255 || !upright || x0 > bx0 ||
+                y0 > by0 || x1 < bx1 || y1 < by1)
+                return false;
+            std::copy_n(&v[0].r, 4, rgba);
+            return true;
+        }
+    }
+    rgba[0] = rgba[1] = rgba[2] = 0, rgba[3] = 255;  // compose()'s clear colour
+    return true;
+}
+
+void Compositor::buildLayerList(View* view, const gfx::AffineTransform& toRing, const LayerBase& base,
+                                ScrollLayer& layer, DrawList& out) {
+    std::swap(list_, out);
+    list_.clear();
+    const gfx::Rect ring = gfx::makeRect(0, 0, float(base.width), float(base.height));
+    list_.setBlend(true);
+    if (base.under) list_.addQuad(gfx::AffineTransform{}, ring, gfx::Rect{}, base.underRGBA);
+    if (base.back) list_.addQuad(gfx::AffineTransform{}, ring, gfx::Rect{}, base.backRGBA);
+    const int frameStencilBits = stencilBits_;
+    stencilBits_ = layer.target().stencilBits();
+    layersBlocked_ = true;
+    layerParts_.clear();
+    Walk walk;  // the whole ring, no stencil: the view's own clip is the layer's edge
+    for (const auto& child : view->subviews()) {
+        const LayerPart part{child.get(), uint32_t(list_.vertices().size()), 0,
+                             uint32_t(list_.runs().size())};
+        drawView(child.get(), toRing, 1, walk);
+        layerParts_.push_back(part);
+        layerParts_.back().endVertex = uint32_t(list_.vertices().size());
+    }
+    layersBlocked_ = false;
+    stencilBits_ = frameStencilBits;
+    std::swap(list_, out);
+}
+
+bool Compositor::drawScrollLayer(View* view, const Presentation& p, const gfx::AffineTransform& m,
+                                 float alpha, const Walk& walk) {
+    if (!scrollLayersEnabled_ || layersBlocked_ || !view->clipsToBounds() || !axisAligned(m) || alpha < 1 ||
+        walk.clip.stencil != 0 || !walk.clip.scissor || walk.clip.width <= 0 || walk.clip.height <= 0)
+        return false;
+    const auto* retained = dynamic_cast<const RetainedScrollContent*>(view);
+    if (!retained || !retained->retainsScrollContent() || view->drawsContent() || view->externalContent() ||
+        dynamic_cast<ImageView*>(view))
+        return false;
+    // Whole pixels everywhere: the rows land in the ring as on the screen,
+    // moved by whole pixels only.
+    if (std::fabs(m.a - scale_) > 1e-4f || std::fabs(m.d - scale_) > 1e-4f) return false;
+    const gfx::Rect& b = p.bounds;
+    const gfx::Point corner = m.apply(b.origin);
+    int sx, sy, w, h, ox, top;
+    if (!wholeNumber(corner.x, &sx) || !wholeNumber(corner.y, &sy) ||
+        !wholeNumber(b.size.width * scale_, &w) || !wholeNumber(b.size.height * scale_, &h) ||
+        !wholeNumber(b.origin.x * scale_, &ox) || !wholeNumber(b.origin.y * scale_, &top) || w <= 0 || h <= 0)
+        return false;
+
+    // An opaque colour under the rows: the view's own background, or one colour behind it.
+    LayerBase base;
+    if (p.backgroundColor) {
+        const Color& background = *p.backgroundColor;
+        if (background.patternImage()) return false;  // fixed while the rows move
+        if (background.alpha() > 0) {
+            const gfx::Color& bg = background.rgba();
+            premultiply(bg.r, bg.g, bg.b, bg.a, base.backRGBA);
+            base.back = true;
+        }
+    }
+    if (!(base.back && base.backRGBA[3] == 255)) {
+        if (!colourUnder(walk.clip, base.underRGBA)) return false;
+        base.under = true;
+    }
+
+    std::unique_ptr<ScrollLayer>& slot = layers_[view];
+    if (!slot) slot = std::make_unique<ScrollLayer>(context_.get());
+    ScrollLayer& layer = *slot;
+    if (layer.seen + 1 != generation_) layer.invalidate();  // not kept up to date since
+    layer.seen = generation_;
+    ScrollLayer::Shape shape;
+    shape.width = w, shape.viewportHeight = h, shape.scale = scale_, shape.contentX = ox;
+    shape.baseRGBA = base.under ? packRGBA(base.underRGBA) : 0;
+    shape.backRGBA = base.back ? packRGBA(base.backRGBA) : 0;
+    if (!layer.prepare(shape)) return false;
+    const int ring = layer.ringHeight();
+    base.width = w, base.height = ring;
+
+    // Content row y → ring row y − anchor: the screen's transform moved by whole pixels.
+    const auto toRing = [&](int anchor) {
+        return concat(m, gfx::AffineTransform::makeTranslation(float(-sx), float(top - anchor - sy)));
+    };
+    const int anchor = layer.anchorOf(top);
+    buildLayerList(view, toRing(anchor), base, layer, layerList_);
+
+    // Each subview's part, in content rows.
+    const std::vector<uint32_t>& changed = renderer_->changedTextures();
+    const auto& vertices = layerList_.vertices();
+    const auto& runs = layerList_.runs();
+    layer.beginEntries();
+    for (const LayerPart& part : layerParts_) {
+        Hash hash;
+        double y0 = 1e300, y1 = -1e300;
+        bool textureChanged = false;
+        for (size_t r = part.firstRun > 0 ? part.firstRun - 1 : 0; r < runs.size(); ++r) {
+            const DrawRun& run = runs[r];
+            if (run.first >= part.endVertex) break;
+            const uint32_t from = std::max(run.first, part.firstVertex);
+            const uint32_t to = std::min(run.first + run.count, part.endVertex);
+            if (from >= to) continue;
+            hash.add(run.kind), hash.add(run.texture), hash.add(run.blend), hash.add(run.clip.scissor);
+            hash.add(run.clip.x), hash.add(run.clip.y + anchor), hash.add(run.clip.width);
+            hash.add(run.clip.height), hash.add(run.clip.stencil);
+            if (run.texture && std::find(changed.begin(), changed.end(), run.texture) != changed.end())
+                textureChanged = true;
+            for (uint32_t i = from; i < to; ++i) {
+                const DrawVertex& v = vertices[i];
+                const double y = double(v.y) + anchor;
+                hash.add(v.x), hash.add(y), hash.add(v.u), hash.add(v.v);
+                hash.add(v.r), hash.add(v.g), hash.add(v.b), hash.add(v.a);
+                y0 = std::min(y0, y), y1 = std::max(y1, y);
+            }
+        }
+        const bool drawn = y0 <= y1;
+        layer.addEntry(part.view, hash.h, drawn ? int(std::floor(y0)) : 0, drawn ? int(std::ceil(y1)) : 0,
+                       textureChanged);
+    }
+    const std::vector<ScrollLayer::Band>& bands = layer.plan(top);
+
+    // The bands into the ring, each through the list of its period.
+    if (!bands.empty()) {
+        layerList_.cullHidden();
+        layer.target().bind();
+        glClearColor(0, 0, 0, 0);
+        glClearStencil(0);
+        std::vector<DrawClip>& boxes = layerBoxes_;
+        // The bands come sorted: those of one ring period follow each other.
+        for (size_t i = 0; i < bands.size();) {
+            const int period = layer.anchorOf(bands[i].y0);
+            boxes.clear();
+            for (; i < bands.size() && layer.anchorOf(bands[i].y0) == period; ++i) {
+                DrawClip box;
+                box.scissor = true;
+                box.x = 0, box.y = bands[i].y0 - period, box.width = w;
+                box.height = bands[i].y1 - bands[i].y0;
+                boxes.push_back(box);
+                layerRowsDrawn_ += uint64_t(box.height);
+            }
+            DrawList* list = &layerList_;
+            if (period != anchor) {
+                buildLayerList(view, toRing(period), base, layer, otherPeriodList_);
+                otherPeriodList_.cullHidden();
+                list = &otherPeriodList_;
+            }
+            renderer_->renderWithin(*list, w, ring, boxes);
+        }
+        renderer_->markChanged(layer.texture());
+    }
+
+    // The viewport from the ring: rows from `top` to the ring's end, then
+    // from its start (an empty second quad keeps the frame's shape).
+    const int r0 = top - anchor, first = std::min(h, ring - r0);
+    const float fr = float(ring);
+    const uint8_t white[4] = {255, 255, 255, 255};
+    list_.setClip(walk.clip);
+    list_.setTexture(layer.texture());
+    list_.setBlend(false);
+    list_.addQuad(gfx::AffineTransform{}, gfx::makeRect(float(sx), float(sy), float(w), float(first)),
+                  gfx::makeRect(0, float(ring - r0) / fr, 1, -float(first) / fr), white);
+    list_.addQuad(gfx::AffineTransform{},
+                  gfx::makeRect(float(sx), float(sy + first), float(w), float(h - first)),
+                  gfx::makeRect(0, 1, 1, -float(h - first) / fr), white);
+    ++layersShown_;
+    return true;
 }
 
 }  // namespace ui

@@ -59,6 +59,12 @@
 // and shown by many views; a view's own store is mostly text or a control,
 // with clear pixels.
 //
+// Scroll layers: a view that opts in (RetainedScrollContent, ScrollLayer.h:
+// tables do) has its subviews drawn into a layer texture kept between
+// frames, when the picture stays exact; a scroll frame then shows the layer
+// at the offset and draws only the rows newly exposed and the rows of
+// subviews that changed. The pixels are those of drawing the rows directly.
+//
 // Threads: main thread only.
 #include <cstdint>
 #include <map>
@@ -83,6 +89,7 @@ class Image;
 class Transition;
 struct Presentation;
 class ScreenTarget;
+class ScrollLayer;
 class View;
 class Window;
 
@@ -132,6 +139,14 @@ public:
     const DrawList& drawList() const { return list_; }
     bool hasContext() const { return context_ != nullptr; }
 
+    // Scroll layers on (the default) or off (every view drawn directly, as
+    // tests compare); either way the next frame is drawn whole.
+    void setScrollLayersEnabled(bool on);
+    // Scroll layers the last compose drew through, and the content rows
+    // drawn into them since the compositor was made (for tests).
+    size_t scrollLayersShown() const { return layersShown_; }
+    uint64_t scrollLayerRowsDrawn() const { return layerRowsDrawn_; }
+
     // `view`'s tree as the frame draws it, rendered now into a framebuffer
     // of its bounds × the frame's scale (transparent where nothing draws;
     // the view's own hidden flag is ignored, hidden subviews stay out) and
@@ -157,6 +172,21 @@ private:
                         Walk& walk);
     void drawContent(View* view, const gfx::AffineTransform& m, float alpha, const gfx::Rect& bounds);
     void drawBackingStore(View* view, const gfx::AffineTransform& m, float alpha, const gfx::Rect& bounds);
+    // `view`'s subviews through its scroll layer, when it has one and the
+    // picture stays exact (ScrollLayer.h); false: draw them directly.
+    bool drawScrollLayer(View* view, const Presentation& p, const gfx::AffineTransform& m, float alpha,
+                         const Walk& walk);
+    // The one opaque colour under `box` (target pixels) in the list so far:
+    // the last quad reaching it, when it is untextured, opaque, of one
+    // colour and covers it whole; the frame's clear colour when none
+    // reaches it. False otherwise.
+    bool colourUnder(const DrawClip& box, uint8_t rgba[4]) const;
+    // The layer's list of `view`'s subviews for ring period `anchor` into
+    // `out` (its colours under the content first), noting each subview's
+    // vertices and runs in layerParts_.
+    struct LayerBase;
+    void buildLayerList(View* view, const gfx::AffineTransform& toRing, const LayerBase& base,
+                        ScrollLayer& layer, DrawList& out);
     // The store `view` shows: its shared one or its own; null before it is rastered.
     const Store* storeShownBy(View* view) const;
     // Draws `view` into `s` at the model's `size` (pw × ph pixels) and
@@ -215,6 +245,19 @@ private:
     double lastTick_ = -1e9;        // clock time of the frame timer's last tick
     std::vector<Window*> windows_;  // scratch: the visible windows of a frame, in order
     std::vector<View*> stack_;      // scratch: the tree walk of the store pass
+    // Scroll layers by view; one not used in a compose is let go at its end.
+    std::unordered_map<const View*, std::unique_ptr<ScrollLayer>> layers_;
+    DrawList layerList_, otherPeriodList_;
+    struct LayerPart {
+        const View* view;
+        uint32_t firstVertex, endVertex, firstRun;
+    };
+    std::vector<LayerPart> layerParts_;
+    std::vector<DrawClip> layerBoxes_;
+    bool scrollLayersEnabled_ = true;
+    bool layersBlocked_ = false;  // in a snapshot or inside a layer
+    size_t layersShown_ = 0;
+    uint64_t layerRowsDrawn_ = 0;
 };
 
 }  // namespace ui

@@ -41,6 +41,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "platform/ui/render/ScrollLayer.h"
 #include "platform/ui/tables/IndexPath.h"
 #include "platform/ui/tables/ScrollView.h"
 #include "platform/ui/tables/TableViewCell.h"
@@ -110,7 +111,9 @@ public:
     virtual void tableViewWillDisplayCell(TableView*, TableViewCell*, const IndexPath&) {}
 };
 
-class TableView : public ScrollView {
+// The compositor keeps the rows in a scroll layer (ScrollLayer.h): a scroll
+// frame draws the rows newly shown and the rows whose cells changed.
+class TableView : public ScrollView, public RetainedScrollContent {
 public:
     static constexpr float kDefaultRowHeight = 44;
     static constexpr float kPlainTitleHeight = 22;
@@ -126,6 +129,7 @@ public:
     ~TableView() override;
 
     TableViewStyle style() const { return style_; }
+    bool retainsScrollContent() const override { return true; }
 
     template <class T>
     void setDataSource(T* source) {

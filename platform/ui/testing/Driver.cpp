@@ -7,6 +7,7 @@
 #include "platform/core/RunLoop.h"
 #include "platform/ui/alerts/ModalSheet.h"
 #include "platform/ui/animation/FrameTimer.h"
+#include "platform/ui/images/Image.h"
 #include "platform/ui/popover/Popover.h"
 #include "platform/ui/text/Keyboard.h"
 #include "platform/ui/views/Application.h"
@@ -158,6 +159,18 @@ const gl::Pixels& Driver::image() {
         cachedFrame_ = composedFrames();
     }
     return cache_;
+}
+
+size_t Driver::pixelsUnlikeAWholeRedraw(View& root) {
+    const std::vector<uint8_t> screen = image().topDown();
+    const core::Ref<Image> whole = compositor().snapshot(root);
+    if (!whole || !whole->pixels() ||
+        screen.size() != size_t(whole->pixels()->width()) * whole->pixels()->height() * 4)
+        return ~size_t(0);
+    size_t differing = 0;
+    for (size_t i = 0; i < screen.size(); i += 4)
+        differing += !std::equal(&screen[i], &screen[i] + 4, whole->pixels()->rgba() + i);
+    return differing;
 }
 
 uint32_t Driver::pixel(float x, float y) {

@@ -97,6 +97,11 @@ public:
     uint32_t pixel(float x, float y);
     // The target's pixels (bottom-up rows, as GL reads them), read once per composed frame.
     const gl::Pixels& image();
+    // The pixels of the composed screen unlike `root`'s tree drawn whole
+    // now into a target of its own (a snapshot: every view drawn directly,
+    // no scroll layer); none when the frame caught every change. The tree
+    // must fill the screen with opaque pixels from its top left.
+    size_t pixelsUnlikeAWholeRedraw(View& root);
     bool save(const std::string& path, std::string* error = nullptr);
 
 protected:

@@ -575,21 +575,6 @@ TEST_F(Composing, LabelInkStaysInsideItsTextRect) {
     EXPECT_GT(inked, 30);
 }
 
-// The screen as composed against the same tree drawn whole, now, into a
-// target of its own: the differing pixels (none when the frame's boxes
-// caught every change).
-size_t pixelsUnlikeAWholeRedraw(ui::testing::Driver& ui, ui::Window& window) {
-    const std::vector<uint8_t> screen = ui.image().topDown();
-    const Ref<ui::Image> whole = ui.compositor().snapshot(window);
-    if (!whole || !whole->pixels() ||
-        screen.size() != size_t(whole->pixels()->width()) * whole->pixels()->height() * 4)
-        return ~size_t(0);
-    size_t differing = 0;
-    for (size_t i = 0; i < screen.size(); i += 4)
-        differing += !std::equal(&screen[i], &screen[i] + 4, whole->pixels()->rgba() + i);
-    return differing;
-}
-
 TEST_F(Composing, FramesRedrawnWhereTheyChangedMatchAWholeRedraw) {
     Ref<View> moving = coloured(window_.get(), makeRect(20, 20, 100, 80), Color::redColor());
     Ref<View> veil = coloured(window_.get(), makeRect(60, 60, 120, 120), Color::colorWithRed(0, 0, 1, 0.5f));
@@ -602,7 +587,7 @@ TEST_F(Composing, FramesRedrawnWhereTheyChangedMatchAWholeRedraw) {
     turned->setTransform(gfx::AffineTransform::makeRotation(float(M_PI / 6)));
     Ref<View> inside = coloured(turned.get(), makeRect(10, 10, 40, 40), Color::whiteColor());
     ui_.frame();
-    ASSERT_EQ(pixelsUnlikeAWholeRedraw(ui_, *window_), 0u);
+    ASSERT_EQ(ui_.pixelsUnlikeAWholeRedraw(*window_), 0u);
 
     const std::function<void()> changes[] = {
         [&] { moving->setFrame(makeRect(30, 25, 100, 80)); },   // old place uncovered, new covered
@@ -619,7 +604,7 @@ TEST_F(Composing, FramesRedrawnWhereTheyChangedMatchAWholeRedraw) {
     for (size_t i = 0; i < std::size(changes); ++i) {
         changes[i]();
         ui_.frame();
-        EXPECT_EQ(pixelsUnlikeAWholeRedraw(ui_, *window_), 0u) << "change " << i;
+        EXPECT_EQ(ui_.pixelsUnlikeAWholeRedraw(*window_), 0u) << "change " << i;
     }
 }
 

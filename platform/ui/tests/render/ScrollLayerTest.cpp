@@ -1,0 +1,207 @@
+// Scroll layers (ScrollLayer.h): a table drawn through its layer shows,
+// after every change and every scroll step, exactly the pixels of its tree
+// drawn directly (Driver::pixelsUnlikeAWholeRedraw: a snapshot never uses a
+// layer), and draws into the layer only the rows that changed or came into
+// view. Each case runs for a table with a background of its own and for a
+// clear table over the window's colour with clear rows.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/gfx/Image.h"
+#include "platform/gfx/testing/AssetMaker.h"
+#include "platform/ui/images/Image.h"
+#include "platform/ui/images/ImageView.h"
+#include "platform/ui/tables/TableView.h"
+#include "platform/ui/testing/Driver.h"
+#include "platform/ui/views/Window.h"
+
+using core::Ref;
+using gfx::makeRect;
+using ui::Color;
+using ui::IndexPath;
+using ui::TableView;
+using ui::TableViewCell;
+
+namespace {
+
+class Rows : public core::Object, public ui::TableViewDataSource {
+public:
+    int tableViewNumberOfRowsInSection(TableView*, int) override { return int(texts.size()); }
+    Ref<TableViewCell> tableViewCellForRowAtIndexPath(TableView* table, const IndexPath& p) override {
+        Ref<TableViewCell> cell = table->dequeueReusableCellWithIdentifier("row");
+        if (!cell) {
+            cell = TableViewCell::cellWithStyle(ui::TableViewCellStyle::Default, "row");
+            if (clearRows) cell->setBackgroundColor(Color::clearColor());
+        }
+        cell->textLabel()->setText(texts[size_t(p.row)]);
+        return cell;
+    }
+    std::vector<std::string> texts;
+    bool clearRows = false;
+};
+
+class ScrollLayers : public ::testing::Test {
+protected:
+    ScrollLayers() {
+        window_ = ui::Window::windowWithFrame(makeRect(0, 0, 320, 480));
+        window_->setBackgroundColor(Color::colorWithRed(0.2f, 0.3f, 0.4f, 1));
+        window_->makeKeyAndVisible();
+        const assets::Bytes red = assets::solid(30, 30, {200, 40, 40, 255});
+        picture_ = ui::Image::withImage(gfx::Image::imageWithRGBA(red.data(), 30, 30).get());
+    }
+    // A table of `rows` rows filling the window; with `clear`, it and its
+    // rows have no background of their own.
+    void makeTable(int rows, bool clear) {
+        if (table_) table_->removeFromSuperview();
+        rows_ = Ref<Rows>(new Rows);
+        rows_->clearRows = clear;
+        for (int i = 0; i < rows; ++i) rows_->texts.push_back("Row " + std::to_string(i));
+        table_ = TableView::tableViewWithFrame(makeRect(0, 0, 320, 480), ui::TableViewStyle::Plain);
+        if (clear) table_->setBackgroundColor(Color::clearColor());
+        table_->setDataSource(rows_.get());
+        window_->addSubview(table_.get());
+        ui_.frame();
+    }
+    TableViewCell* cellAt(int row) { return table_->cellForRowAtIndexPath({0, row}); }
+    // Composes a frame; the rows it drew into layers.
+    uint64_t frameDrawing() {
+        const uint64_t before = ui_.compositor().scrollLayerRowsDrawn();
+        ui_.frame();
+        return ui_.compositor().scrollLayerRowsDrawn() - before;
+    }
+
+    ui::testing::Driver ui_;
+    Ref<ui::Window> window_;
+    Ref<ui::Image> picture_;
+    Ref<Rows> rows_;
+    Ref<TableView> table_;
+};
+
+TEST_F(ScrollLayers, AChangedRowRedrawsItsBandAndEveryChangeMatchesAWholeRedraw) {
+    struct Change {
+        const char* what;
+        std::function<void()> make;
+        uint64_t mostRows;  // drawn into the layer by the change's frame
+    };
+    const uint64_t row = 44, viewport = 480;
+    const Change changes[] = {
+        {"a row's text", [&] { cellAt(2)->textLabel()->setText("Changed text"); }, row},
+        {"a picture arriving", [&] { cellAt(4)->imageView()->setImage(picture_.get()); }, row},
+        {"a selection",
+         [&] {
+             table_->selectRowAtIndexPath({0, 5}, false, ui::TableViewScrollPosition::None);
+         },
+         row},
+        {"a reload",
+         [&] {
+             for (std::string& text : rows_->texts) text += "!";
+             table_->reloadData();
+         },
+         viewport},
+        {"an insert",
+         [&] {
+             rows_->texts.insert(rows_->texts.begin() + 3, "Inserted");
+             table_->insertRowsAtIndexPaths({{0, 3}}, false);
+         },
+         viewport},
+        {"a delete",
+         [&] {
+             rows_->texts.erase(rows_->texts.begin() + 1);
+             table_->deleteRowsAtIndexPaths({{0, 1}}, false);
+         },
+         viewport},
+        {"a smaller table", [&] { table_->setFrame(makeRect(0, 0, 320, 400)); }, viewport},
+        {"a larger one again", [&] { table_->setFrame(makeRect(0, 0, 320, 480)); }, viewport},
+    };
+    for (bool clear : {false, true}) {
+        makeTable(60, clear);
+        for (const Change& change : changes) {
+            SCOPED_TRACE(std::string(change.what) + (clear ? ", clear table" : ", white table"));
+            change.make();
+            const uint64_t drawn = frameDrawing();
+            EXPECT_EQ(ui_.compositor().scrollLayersShown(), 1u);
+            EXPECT_EQ(ui_.pixelsUnlikeAWholeRedraw(*window_), 0u);
+            EXPECT_GT(drawn, 0u);
+            EXPECT_LE(drawn, change.mostRows);
+            EXPECT_EQ(frameDrawing(), 0u);  // nothing changed since
+        }
+    }
+}
+
+TEST_F(ScrollLayers, AnimatedInsertsAndDeletesMatchAWholeRedrawEveryFrame) {
+    for (bool clear : {false, true}) {
+        SCOPED_TRACE(clear ? "clear table" : "white table");
+        makeTable(40, clear);
+        rows_->texts.insert(rows_->texts.begin() + 2, "Fading in");
+        table_->insertRowsAtIndexPaths({{0, 2}}, true);
+        for (int i = 0; i < 24; ++i) {
+            ui_.advance(1.0 / 60);
+            EXPECT_EQ(ui_.pixelsUnlikeAWholeRedraw(*window_), 0u) << "insert, frame " << i;
+        }
+        rows_->texts.erase(rows_->texts.begin() + 4);
+        table_->deleteRowsAtIndexPaths({{0, 4}}, true);
+        for (int i = 0; i < 24; ++i) {
+            ui_.advance(1.0 / 60);
+            EXPECT_EQ(ui_.pixelsUnlikeAWholeRedraw(*window_), 0u) << "delete, frame " << i;
+        }
+        EXPECT_EQ(ui_.compositor().scrollLayersShown(), 1u);
+    }
+}
+
+TEST_F(ScrollLayers, ScrollingBothWaysAndJumpingMatchesAWholeRedrawAndDrawsOnlyWhatCameIntoView) {
+    for (bool clear : {false, true}) {
+        SCOPED_TRACE(clear ? "clear table" : "white table");
+        makeTable(400, clear);
+        cellAt(1)->imageView()->setImage(picture_.get());
+        ui_.frame();
+        float y = 0;
+        const auto scrollTo = [&](float to) {
+            y = to;
+            table_->setContentOffset({0, y});
+            return frameDrawing();
+        };
+        for (int i = 0; i < 40; ++i) {  // down, 7 points a frame
+            const uint64_t drawn = scrollTo(y + 7);
+            EXPECT_LE(drawn, 7u + 16u) << "down to " << y;  // the rows exposed (bands join 16 apart)
+            ASSERT_EQ(ui_.pixelsUnlikeAWholeRedraw(*window_), 0u) << "down to " << y;
+        }
+        for (int i = 0; i < 30; ++i) {  // up, 5 points a frame
+            const uint64_t drawn = scrollTo(y - 5);
+            EXPECT_LE(drawn, 5u + 16u) << "up to " << y;
+            ASSERT_EQ(ui_.pixelsUnlikeAWholeRedraw(*window_), 0u) << "up to " << y;
+        }
+        for (float to : {5000.0f, 4700.0f, 100.0f, table_->maximumContentOffset().y, 60.0f}) {
+            scrollTo(to);  // jumps beyond what the layer holds, and one within it
+            ASSERT_EQ(ui_.pixelsUnlikeAWholeRedraw(*window_), 0u) << "jump to " << to;
+            EXPECT_EQ(ui_.compositor().scrollLayersShown(), 1u);
+        }
+        scrollTo(60.5f);  // between pixels: the rows are drawn directly
+        EXPECT_EQ(ui_.compositor().scrollLayersShown(), 0u);
+        EXPECT_EQ(ui_.pixelsUnlikeAWholeRedraw(*window_), 0u);
+        scrollTo(61);  // and the layer, not kept up meanwhile, is drawn anew
+        EXPECT_EQ(ui_.compositor().scrollLayersShown(), 1u);
+        EXPECT_EQ(ui_.pixelsUnlikeAWholeRedraw(*window_), 0u);
+    }
+}
+
+TEST_F(ScrollLayers, ATableOverMoreThanOneColourIsDrawnDirectly) {
+    // A picture under part of a clear table: the layer cannot hold what is
+    // under the rows, so they are drawn as any view.
+    Ref<ui::ImageView> under = ui::ImageView::imageViewWithImage(picture_.get());
+    under->setFrame(makeRect(0, 100, 100, 100));
+    window_->addSubview(under.get());
+    makeTable(60, true);
+    table_->setContentOffset({0, 14});
+    ui_.frame();
+    EXPECT_EQ(ui_.compositor().scrollLayersShown(), 0u);
+    EXPECT_EQ(ui_.pixelsUnlikeAWholeRedraw(*window_), 0u);
+    under->removeFromSuperview();
+    ui_.frame();
+    EXPECT_EQ(ui_.compositor().scrollLayersShown(), 1u);
+    EXPECT_EQ(ui_.pixelsUnlikeAWholeRedraw(*window_), 0u);
+}
+
+}  // namespace
