@@ -89,11 +89,12 @@ private:
     void setRunState(const DrawRun& run);
     void end();
 
-    // The GL state last set by the renderer; unknown (-1, ~0) after begin().
+    // The GL state last set by the renderer; unknown (-1, ~0u: no GL value,
+    // where 0 is one, as GL_ZERO) after begin().
     struct Applied {
         int blend = -1, texturing = -1, stencilTest = -1, scissorTest = -1, colorWrites = -1;
         uint32_t texture = ~0u;
-        uint32_t stencilMask = ~0u, stencilFunc = 0, stencilFuncMask = 0, stencilOp = 0;
+        uint32_t stencilMask = ~0u, stencilFunc = ~0u, stencilFuncMask = ~0u, stencilOp = ~0u;
         int stencilRef = -1;
         DrawClip scissor;
     };
