@@ -1,9 +1,11 @@
 #include "app/AchievementScenes.h"
 
+#include "app/SamplePage.h"
 #include "app/ScoreScenes.h"
 #include "app/UiHost.h"
 #include "online/client/front/OFClientContext.h"
 #include "online/dashboard/frame/OFFramedNavigationController.h"
+#include "online/pages/OFPages.h"
 #include "online/pages/game/OFAchievementListController.h"
 #include "online/pages/samples/OFAchievementSamples.h"
 #include "online/pages/samples/OFDashboardSamples.h"
@@ -19,35 +21,30 @@ public:
     std::string lastLoggedInUserId() override { return "1001"; }
 };
 
-// The list answering from the sample achievements at once.
-class SampleAchievementList : public OFAchievementListController {
-public:
-    static core::Ref<SampleAchievementList> list() {
-        core::Ref<SampleAchievementList> made = core::makeInitialised(
-            new SampleAchievementList, [](SampleAchievementList& l) { return l.init(); });
-        if (made) {
-            made->setTitle("Achievements");
-            made->setApplicationName("Varnotrek");
-            made->setApplicationIconUrl(OFGameDiscoverySamples::gameIconUrl("1"));
-        }
-        return made;
-    }
-
-protected:
-    SampleAchievementList() = default;
-    std::vector<core::Ref<OFAchievement>> localAchievements() override {
-        return OFAchievementSamples::localPlayers();
-    }
-    void requestComparedPage(const std::string& comparedUserId, uint32_t, const OFDelegate& success,
-                             const OFDelegate&) override {
-        success.invoke(OFAchievementSamples::comparedWith(comparedUserId).get());
-    }
-};
+// The list answering from the sample achievements at once: the local
+// player's, or the page compared with the player it is compared with.
+core::Ref<OFAchievementListController> sampleList() {
+    core::Ref<OFAchievementListController> made =
+        OFPages::load<OFAchievementListController>("AchievementList");
+    if (!made) return made;
+    made->setTitle("Achievements");
+    made->setApplicationName("Varnotrek");
+    made->setApplicationIconUrl(OFGameDiscoverySamples::gameIconUrl("1"));
+    const OFAchievementListController* list = made.get();  // the page holds its source
+    return answeringPage(made, [list] {
+        if (list->isComparingToOtherUser())
+            return OFAchievementSamples::comparedWith(*list->getPageComparisonUser()->resourceId());
+        OFResourceRecords records;
+        for (const core::Ref<OFAchievement>& achievement : OFAchievementSamples::localPlayers())
+            records.push_back(achievement);
+        return OFPaginatedSeries::paginatedSeriesFromArray(records);
+    });
+}
 
 // The list compared with Bo pushed over the page it was opened from.
 void pushComparison(ui::ViewController* opener) {
     OFFramedNavigationController* stack = framedStackOf(opener);
-    core::Ref<SampleAchievementList> comparison = SampleAchievementList::list();
+    core::Ref<OFAchievementListController> comparison = sampleList();
     if (!stack || !comparison) return;
     core::Ref<OFUser> other = OFDashboardSamples::bannerPlayer(1002, "Bo Lindqvist", 1250, "Varnotrek", true);
     stack->pushViewControllerInContextOfLocalUserComparedTo(comparison.get(), false, other.get());
@@ -59,7 +56,8 @@ void pushComparison(ui::ViewController* opener) {
 UiHost::Build achievementStack(bool compared) {
     static SceneSession* session = new SceneSession;  // outlives the scene's pages
     if (!compared)
-        return inClientContext(*session, dashboardPageStack([] { return SampleAchievementList::list(); }));
+        return inClientContext(
+            *session, dashboardPageStack([] { return core::Ref<ui::ViewController>(sampleList()); }));
     return inClientContext(*session, dashboardPageStack(
                                          [] {
                                              core::Ref<ui::ViewController> opener =

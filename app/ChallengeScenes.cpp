@@ -1,5 +1,6 @@
 #include "app/ChallengeScenes.h"
 
+#include "app/SamplePage.h"
 #include "app/ScoreScenes.h"
 #include "app/UiHost.h"
 #include "online/client/front/OFClientContext.h"
@@ -31,47 +32,27 @@ public:
     }
 };
 
-// A scene page made and initialised (the classes below have public
-// constructors for it).
-template <class Page>
-core::Ref<Page> makePage() {
-    return core::makeInitialised(new Page, [](Page& page) { return page.init(); });
+// The posting page's reply for a player who linked Twitter only.
+core::Ref<OFPaginatedSeries> twitterLinkedOnly() {
+    core::Ref<OFUsersCredential> twitter = OFUsersCredential::credential();
+    twitter->setText("credential_type", "twitter");
+    twitter->setText("is_linked", "true");
+    core::Ref<OFPaginatedSeries> linked = OFPaginatedSeries::paginatedSeries();
+    linked->addObject(twitter.get());
+    return linked;
 }
-
-// The detail page answering with the sample receivers.
-class SampleChallengeDetail : public OFChallengeDetailController {
-public:
-    void doIndexActionWithPage(uint32_t, const OFDelegate& success, const OFDelegate&) override {
-        success.invoke(OFChallengeSamples::receivers().get());
-    }
-};
-
-// The send page with the type at hand and the sample friends.
-class SampleSendChallenge : public OFSendChallengeController {
-public:
-    void doIndexActionWithPage(uint32_t, const OFDelegate& success, const OFDelegate&) override {
-        success.invoke(OFChallengeSamples::friends().get());
-    }
-};
 
 // The achievement picker over the sample achievements.
 class SampleAchievementPicker : public OFSelectAchievementToShareController {
+public:
+    static core::Ref<SampleAchievementPicker> page() {
+        return core::makeInitialised(new SampleAchievementPicker,
+                                     [](SampleAchievementPicker& made) { return made.init(); });
+    }
+
 protected:
     std::vector<core::Ref<OFAchievement>> storedAchievements() override {
         return OFAchievementSamples::localPlayers();
-    }
-};
-
-// The posting page for a player who linked Twitter only.
-class SamplePostingPage : public OFSendSocialNotificationController {
-public:
-    void doIndexAction(const OFDelegate& success, const OFDelegate&) override {
-        core::Ref<OFUsersCredential> twitter = OFUsersCredential::credential();
-        twitter->setText("credential_type", "twitter");
-        twitter->setText("is_linked", "true");
-        core::Ref<OFPaginatedSeries> linked = OFPaginatedSeries::paginatedSeries();
-        linked->addObject(twitter.get());
-        success.invoke(linked.get());
     }
 };
 
@@ -88,7 +69,8 @@ core::Ref<ui::ViewController> pendingList() {
 
 void pushDetail(ui::ViewController* list) {
     OFFramedNavigationController* stack = framedStackOf(list);
-    core::Ref<SampleChallengeDetail> detail = makePage<SampleChallengeDetail>();
+    core::Ref<OFChallengeDetailController> detail =
+        samplePage<OFChallengeDetailController>(&OFChallengeSamples::receivers);
     if (!stack || !detail) return;
     detail->setClientApplicationId(OFChallengeSamples::kGameId);
     detail->setChallengeId("777");
@@ -96,7 +78,8 @@ void pushDetail(ui::ViewController* list) {
 }
 
 core::Ref<ui::ViewController> sendPage() {
-    core::Ref<SampleSendChallenge> page = makePage<SampleSendChallenge>();
+    core::Ref<OFSendChallengeController> page =
+        samplePage<OFSendChallengeController>([] { return OFChallengeSamples::friends(); });
     if (!page) return page;
     page->setTitle("Challenge Friends");
     page->setChallengeText("Drive further than 12.4 km in one run.");
@@ -108,7 +91,8 @@ core::Ref<ui::ViewController> sendPage() {
 // The answering form after Bo's challenge was won on the second attempt:
 // the result to send back, Bo ticked by the header.
 core::Ref<ui::ViewController> resultPage() {
-    core::Ref<SampleSendChallenge> page = makePage<SampleSendChallenge>();
+    core::Ref<OFSendChallengeController> page =
+        samplePage<OFSendChallengeController>([] { return OFChallengeSamples::friends(); });
     if (!page) return page;
     page->setTitle("Challenge Result");
     page->setIsCompleted(true);
@@ -140,13 +124,14 @@ void tickTwoFriends(ui::ViewController* shown) {
 }
 
 core::Ref<ui::ViewController> achievementPicker() {
-    core::Ref<SampleAchievementPicker> page = makePage<SampleAchievementPicker>();
+    core::Ref<SampleAchievementPicker> page = SampleAchievementPicker::page();
     page->setTitle("Share");
     return page;
 }
 
 core::Ref<ui::ViewController> postingPage() {
-    core::Ref<SamplePostingPage> page = makePage<SamplePostingPage>();
+    core::Ref<OFSendSocialNotificationController> page =
+        samplePage<OFSendSocialNotificationController>(&twitterLinkedOnly);
     page->setTitle("Post");
     return page;
 }

@@ -2,7 +2,7 @@
 
 #include <functional>
 
-#include "app/AnsweringPage.h"
+#include "app/SamplePage.h"
 #include "app/ScoreScenes.h"
 #include "app/UiHost.h"
 #include "online/client/resource/OFTableSectionDescription.h"
@@ -39,15 +39,14 @@ UiHost::Build communityStack(std::function<void(OFFramedNavigationController&)> 
         [push = std::move(push)](ui::ViewController* root) {
             OFFramedNavigationController* stack = framedStackOf(root);
             if (!stack) return;
-            stack->pushViewController(AnsweringPage<OFForumTopicListController>::page(&samples::topics).get(),
-                                      false);
+            stack->pushViewController(samplePage<OFForumTopicListController>(&samples::topics).get(), false);
             if (push) push(*stack);
         });
 }
 
 // General's threads, as its row on the topics opens them.
 void pushThreads(OFFramedNavigationController& stack) {
-    auto page = AnsweringPage<OFForumThreadListController>::page(&samples::threads);
+    auto page = samplePage<OFForumThreadListController>(&samples::threads);
     page->setTopic(samples::generalTopic().get());
     stack.pushViewController(page.get(), false);
 }
@@ -67,19 +66,19 @@ void pushNewThreadForm(OFFramedNavigationController& stack) {
 }
 
 void pushAnnouncements(OFFramedNavigationController& stack) {
-    auto page = AnsweringPage<OFAnnouncementBrowserController>::page(&samples::announcements);
+    auto page = samplePage<OFAnnouncementBrowserController>(&samples::announcements);
     stack.pushViewController(page.get(), false);
 }
 
 void pushThread(OFFramedNavigationController& stack) {
-    auto page = AnsweringPage<OFForumThreadViewController>::page(&samples::coastRoadPosts);
+    auto page = samplePage<OFForumThreadViewController>(&samples::coastRoadPosts);
     page->setThread(samples::coastRoadThread().get());
     page->setTopic(samples::generalTopic().get());
     stack.pushViewController(page.get(), false);
 }
 
 void pushAnnouncement(OFFramedNavigationController& stack) {
-    auto page = AnsweringPage<OFAnnouncementDetailController>::page(&samples::winterTyresDiscussion);
+    auto page = samplePage<OFAnnouncementDetailController>(&samples::winterTyresDiscussion);
     page->setThread(samples::winterTyresAnnouncement().get());
     page->setTopic(messaging::OFForumTopic::announcementsTopic().get());
     stack.pushViewController(page.get(), false);
@@ -109,14 +108,14 @@ core::Ref<OFPaginatedSeries> globalRooms() {
 
 // The room list as the dashboard's "Ruzez Lobby" tab sets it up.
 core::Ref<ui::ViewController> lobbyTabPage() {
-    auto page = AnsweringPage<OFSelectChatRoomDefinitionController>::page(&globalRooms);
+    auto page = samplePage<OFSelectChatRoomDefinitionController>(&globalRooms);
     OFTabbedDashboardController::setUpLobbyPage(*page);
     page->setTitle(globalChatRoomTabName);
     return page;
 }
 
 void pushChatRooms(OFFramedNavigationController& stack) {
-    auto page = AnsweringPage<OFSelectChatRoomDefinitionController>::page(&roomsAfterAChat);
+    auto page = samplePage<OFSelectChatRoomDefinitionController>(&roomsAfterAChat);
     stack.pushViewController(page.get(), false);
 }
 
@@ -133,7 +132,7 @@ void pushRacersRooms(OFFramedNavigationController& stack) {
 
 // A dozen lines in "Racers 1", the player typing with the keyboard up.
 void pushChatRoom(OFFramedNavigationController& stack) {
-    auto page = AnsweringPage<OFChatRoomController>::page([] { return samples::chatLines(12); });
+    auto page = samplePage<OFChatRoomController>([] { return samples::chatLines(12); });
     page->setRoomInstance(samples::room("Racers 1", 12, 20).get());
     stack.pushViewController(page.get(), false);
     if (OFChatRoomMessageBoxController* bar = page->messageBox()) {

@@ -1,6 +1,6 @@
 #include "app/InviteScenes.h"
 
-#include "app/AnsweringPage.h"
+#include "app/SamplePage.h"
 #include "app/ScoreScenes.h"
 #include "online/dashboard/dashboard/OFDashboard.h"
 #include "online/dashboard/loader/OFControllerLoader.h"
@@ -112,7 +112,7 @@ void pushInvitationPage(ui::ViewController* list) {
 }
 
 core::Ref<ui::ViewController> invitations() {
-    return AnsweringPage<OFInvitationsController>::page(&OFInviteSamples::receivedInvites);
+    return samplePage<OFInvitationsController>(&OFInviteSamples::receivedInvites);
 }
 
 // Bo's invitation announced over the game's menu.

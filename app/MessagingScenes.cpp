@@ -2,7 +2,7 @@
 
 #include <functional>
 
-#include "app/AnsweringPage.h"
+#include "app/SamplePage.h"
 #include "app/ScoreScenes.h"
 #include "app/UiHost.h"
 #include "online/client/front/OFClientContext.h"
@@ -40,8 +40,7 @@ UiHost::Build messagingStack(PageMaker makePage, PageSettler settle) {
 }
 
 core::Ref<ui::ViewController> inboxList() {
-    core::Ref<AnsweringPage<OFInboxController>> page =
-        AnsweringPage<OFInboxController>::page(&talk::subscriptions);
+    core::Ref<OFInboxController> page = samplePage<OFInboxController>("Inbox", &talk::subscriptions);
     page->setTitle("Inbox");
     return page;
 }
@@ -63,18 +62,25 @@ core::Ref<ui::ViewController> messageCenterWithUnread() {
 // `Page` answering from the inbox's subscriptions, pushed over the message
 // center as its row opens it; the page keeps its own kind of them.
 template <class Page>
-void pushFilteredInbox(ui::ViewController* center) {
+void pushFilteredInbox(ui::ViewController* center, const char* name) {
     if (OFFramedNavigationController* stack = framedStackOf(center))
-        stack->pushViewController(AnsweringPage<Page>::page(&talk::subscriptions).get(), false);
+        stack->pushViewController(samplePage<Page>(name, &talk::subscriptions).get(), false);
+}
+void pushConversations(ui::ViewController* center) {
+    pushFilteredInbox<OFInboxIMConversationsController>(center, "InboxIMConversations");
+}
+void pushStarredThreads(ui::ViewController* center) {
+    pushFilteredInbox<OFInboxSubscribedForumThreadsController>(center, "InboxSubscribedForumThreads");
 }
 
 // The starred threads of a player who has starred none: the list's empty message.
 void pushNoStarredThreads(ui::ViewController* center) {
     if (OFFramedNavigationController* stack = framedStackOf(center))
-        stack->pushViewController(AnsweringPage<OFInboxSubscribedForumThreadsController>::page([] {
-                                      return OFPaginatedSeries::paginatedSeries();
-                                  }).get(),
-                                  false);
+        stack->pushViewController(
+            samplePage<OFInboxSubscribedForumThreadsController>(
+                "InboxSubscribedForumThreads", [] { return OFPaginatedSeries::paginatedSeries(); })
+                .get(),
+            false);
 }
 
 // Bo's conversation (the first row) opened on its action row.
@@ -87,8 +93,8 @@ void openFirstConversation(ui::ViewController* page) {
 }
 
 core::Ref<ui::ViewController> conversation() {
-    core::Ref<AnsweringPage<OFConversationController>> page =
-        AnsweringPage<OFConversationController>::page([] { return talk::posts(7); });
+    core::Ref<OFConversationController> page =
+        samplePage<OFConversationController>([] { return talk::posts(7); });
     page->setConversationId(std::string(talk::kConversationId));
     page->setConversationUser(talk::otherPlayer().get());
     return page;
@@ -121,17 +127,11 @@ void registerMessagingScenes(SceneRegistry& registry) {
     registry.add("dashboard-conversations",
                  "the IM conversations over the message center: Bo Lindqvist's (2 unread) and Marta's, the "
                  "compose button in the bar",
-                 [] {
-                     return menuSceneWithUi(messagingStack(
-                         &messageCenter, &pushFilteredInbox<OFInboxIMConversationsController>));
-                 });
+                 [] { return menuSceneWithUi(messagingStack(&messageCenter, &pushConversations)); });
     registry.add(
         "dashboard-starred-threads",
         "the starred threads over the message center: Coast road at dusk (3 unread) and the locked Rules",
-        [] {
-            return menuSceneWithUi(
-                messagingStack(&messageCenter, &pushFilteredInbox<OFInboxSubscribedForumThreadsController>));
-        });
+        [] { return menuSceneWithUi(messagingStack(&messageCenter, &pushStarredThreads)); });
     registry.add("dashboard-starred-threads-empty",
                  "the starred threads of a player who has starred none: \"You haven't starred any forum "
                  "threads.\" over the empty list",

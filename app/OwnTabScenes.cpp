@@ -1,5 +1,6 @@
 #include "app/OwnTabScenes.h"
 
+#include "app/SamplePage.h"
 #include "app/ScoreScenes.h"
 #include "online/client/front/OFClientContext.h"
 #include "online/dashboard/dashboard/OFDashboard.h"
@@ -14,13 +15,6 @@
 
 namespace app {
 namespace {
-
-// A page class answering its list at once from records made here.
-template <class Page>
-core::Ref<Page> samplePage() {
-    return core::makeInitialised(new Page,
-                                 [](Page& made) { return made.initWithStyle(ui::TableViewStyle::Plain); });
-}
 
 // Players as rows show them: name, gamer score, last game, online.
 struct Player {
@@ -40,55 +34,48 @@ core::Ref<OFPaginatedSeries> playersPage(std::initializer_list<Player> players, 
     return page;
 }
 
-// The local player's friends: four followed, three asking.
-class SampleFriends : public OFFriendsController {
-public:
-    void doIndexActionWithPage(uint32_t, const OFDelegate& success, const OFDelegate&) override {
-        if (curTabType() == kPendingTab)
-            success.invoke(playersPage({{"Keiko", 1990, "Varnotrek", true},
-                                        {"Rafael", 640, "Night Drift", false},
-                                        {"Sven", 1205, "Varnotrek", false}},
-                                       80)
-                               .get());
-        else
-            success.invoke(playersPage({{"Ines", 3020, "Varnotrek", true},
-                                        {"Jonas", 1475, "Other Road", false},
-                                        {"Marta", 2310, "Varnotrek", true},
-                                        {"Tomasz", 880, "Varnotrek", false}},
-                                       70)
-                               .get());
-    }
-};
+// The local player's friends, by the page's tab: four followed, three asking.
+core::Ref<ui::ViewController> friendsPage() {
+    core::Ref<OFFriendsController> page = OFPages::load<OFFriendsController>();
+    const OFFriendsController* tabs = page.get();  // the page holds its source
+    return answeringPage(page, [tabs] {
+        if (tabs->curTabType() == OFFriendsController::kPendingTab)
+            return playersPage({{"Keiko", 1990, "Varnotrek", true},
+                                {"Rafael", 640, "Night Drift", false},
+                                {"Sven", 1205, "Varnotrek", false}},
+                               80);
+        return playersPage({{"Ines", 3020, "Varnotrek", true},
+                            {"Jonas", 1475, "Other Road", false},
+                            {"Marta", 2310, "Varnotrek", true},
+                            {"Tomasz", 880, "Varnotrek", false}},
+                           70);
+    });
+}
 
 // Players whose names hold "ma".
-class SampleFindUser : public OFFindUserController {
-public:
-    void doIndexActionWithPage(uint32_t, const OFDelegate& success, const OFDelegate&) override {
-        success.invoke(playersPage({{"Marta", 2310, "Varnotrek", true},
-                                    {"Mateo", 415, "Night Drift", false},
-                                    {"Emma", 1760, "Varnotrek", false},
-                                    {"Thomas", 95, "Other Road", false}},
-                                   90)
-                           .get());
-    }
-};
+core::Ref<ui::ViewController> findUserPage() {
+    return samplePage<OFFindUserController>([] {
+        return playersPage({{"Marta", 2310, "Varnotrek", true},
+                            {"Mateo", 415, "Night Drift", false},
+                            {"Emma", 1760, "Varnotrek", false},
+                            {"Thomas", 95, "Other Road", false}},
+                           90);
+    });
+}
 
 // The player's picture sources: the own picture, Fanbase linked, Twitter not.
-class SampleProfilePictures : public OFSelectProfilePictureController {
-public:
-    void doIndexAction(const OFDelegate& success, const OFDelegate&) override {
-        core::Ref<OFPaginatedSeries> page = OFPaginatedSeries::paginatedSeries();
-        const std::pair<const char*, bool> credentials[] = {
-            {"http_basic", true}, {"fbauth", true}, {"twitter", false}};
-        for (const auto& [type, linked] : credentials) {
-            core::Ref<OFUsersCredential> credential = OFUsersCredential::credential();
-            credential->setText("credential_type", type);
-            credential->setText("is_linked", linked ? "true" : "false");
-            page->addObject(credential.get());
-        }
-        success.invoke(page.get());
+core::Ref<OFPaginatedSeries> pictureSources() {
+    core::Ref<OFPaginatedSeries> page = OFPaginatedSeries::paginatedSeries();
+    const std::pair<const char*, bool> credentials[] = {
+        {"http_basic", true}, {"fbauth", true}, {"twitter", false}};
+    for (const auto& [type, linked] : credentials) {
+        core::Ref<OFUsersCredential> credential = OFUsersCredential::credential();
+        credential->setText("credential_type", type);
+        credential->setText("is_linked", linked ? "true" : "false");
+        page->addObject(credential.get());
     }
-};
+    return page;
+}
 
 // The local player for the scene's length (the own page's banner and the
 // picture page ask the client context for him): uploaded source, no
@@ -153,22 +140,17 @@ void registerOwnTabScenes(SceneRegistry& registry) {
         "dashboard-friends",
         "the player's friends on the Pending tab: three friend requests, the tab's badge and the Edit "
         "button",
-        [] {
-            return menuSceneWithUi(
-                dashboardPageStack([] { return samplePage<SampleFriends>(); }, showPendingTab));
-        });
+        [] { return menuSceneWithUi(dashboardPageStack(friendsPage, showPendingTab)); });
     registry.add("dashboard-find-user",
-                 "finding players by name: \"ma\" in the search bar and four players found", [] {
-                     return menuSceneWithUi(
-                         dashboardPageStack([] { return samplePage<SampleFindUser>(); }, searchForMa));
-                 });
+                 "finding players by name: \"ma\" in the search bar and four players found",
+                 [] { return menuSceneWithUi(dashboardPageStack(findUserPage, searchForMa)); });
     registry.add(
         "profile-picture",
         "where the profile picture comes from: the own picture, Fanbase linked, Twitter to connect, the "
         "default icon marked",
         [] {
-            return menuSceneWithUi(
-                withSceneContext(dashboardPageStack([] { return samplePage<SampleProfilePictures>(); })));
+            return menuSceneWithUi(withSceneContext(dashboardPageStack(
+                [] { return samplePage<OFSelectProfilePictureController>(&pictureSources); })));
         });
 }
 

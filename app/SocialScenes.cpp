@@ -1,5 +1,6 @@
 #include "app/SocialScenes.h"
 
+#include "app/SamplePage.h"
 #include "app/ScoreScenes.h"
 #include "app/UiHost.h"
 #include "online/client/resource/OFTableSectionDescription.h"
@@ -48,91 +49,76 @@ core::Ref<ui::ViewController> sampleLeaderboard() {
     return list;
 }
 
-// The friends who play the game, answered at once from records made here
-// (the friends service's reply: "Online Now" and "All").
-class SampleWhosPlaying : public OFWhosPlayingController {
-public:
-    static core::Ref<SampleWhosPlaying> page() {
-        return core::makeInitialised(new SampleWhosPlaying, [](SampleWhosPlaying& made) {
-            return made.initWithStyle(ui::TableViewStyle::Plain);
-        });
-    }
-    void doIndexActionWithPage(uint32_t, const OFDelegate& success, const OFDelegate&) override {
-        core::Ref<OFPaginatedSeries> reply = OFPaginatedSeries::paginatedSeries();
-        reply->addObject(
-            section("Online Now", {{"Marta", 2310, 940, true}, {"Jonas", 1475, 610, true}}).get());
-        reply->addObject(section("All", {{"Ines", 3020, 1200, false},
-                                         {"Tomasz", 880, 455, false},
-                                         {"Keiko", 1990, 320, false},
-                                         {"Rafael", 640, 75, false}})
-                             .get());
-        success.invoke(reply.get());
-    }
-
-private:
-    struct Friend {
-        const char* name;
-        uint32_t gamerScore, scoreInGame;
-        bool online;
-    };
-    core::Ref<OFTableSectionDescription> section(const char* title, std::initializer_list<Friend> friends) {
-        core::Ref<OFPaginatedSeries> page = OFPaginatedSeries::paginatedSeries();
-        for (const Friend& f : friends) {
-            const core::Ref<core::Object> made = OFGamePlayer::kClass.create();
-            auto* player = dynamic_cast<OFGamePlayer*>(made.get());
-            if (!player) continue;
-            player->user =
-                OFDashboardSamples::bannerPlayer(++m_lastId, f.name, f.gamerScore, "Varnotrek", f.online);
-            player->applicationId = "1";
-            player->applicationGamerscore = f.scoreInGame;
-            page->addObject(player);
-        }
-        page->setHeader(
-            OFPaginatedSeriesHeader::withValues(0, 1, 1, 25, static_cast<uint32_t>(page->count())).get());
-        return OFTableSectionDescription::sectionWithTitle(std::string(title), page.get());
-    }
-    int m_lastId = 60;
+// The friends who play the game, as the friends service answers: "Online
+// Now" and "All" (each answer's players numbered on from the last).
+struct WhosPlayingFriend {
+    const char* name;
+    uint32_t gamerScore, scoreInGame;
+    bool online;
 };
+core::Ref<OFTableSectionDescription> whosPlayingSection(const char* title,
+                                                        std::initializer_list<WhosPlayingFriend> friends,
+                                                        int& lastId) {
+    core::Ref<OFPaginatedSeries> page = OFPaginatedSeries::paginatedSeries();
+    for (const WhosPlayingFriend& f : friends) {
+        const core::Ref<core::Object> made = OFGamePlayer::kClass.create();
+        auto* player = dynamic_cast<OFGamePlayer*>(made.get());
+        if (!player) continue;
+        player->user =
+            OFDashboardSamples::bannerPlayer(++lastId, f.name, f.gamerScore, "Varnotrek", f.online);
+        player->applicationId = "1";
+        player->applicationGamerscore = f.scoreInGame;
+        page->addObject(player);
+    }
+    page->setHeader(
+        OFPaginatedSeriesHeader::withValues(0, 1, 1, 25, static_cast<uint32_t>(page->count())).get());
+    return OFTableSectionDescription::sectionWithTitle(std::string(title), page.get());
+}
 
 // Pushed over the sample leaderboard, as the game's page opens it.
 void pushWhosPlaying(ui::ViewController* leaderboard) {
     OFFramedNavigationController* stack = framedStackOf(leaderboard);
-    core::Ref<SampleWhosPlaying> page = SampleWhosPlaying::page();
+    core::Ref<OFWhosPlayingController> page =
+        samplePage<OFWhosPlayingController>("WhosPlaying", [lastId = 60]() mutable {
+            core::Ref<OFPaginatedSeries> reply = OFPaginatedSeries::paginatedSeries();
+            reply->addObject(whosPlayingSection("Online Now",
+                                                {{"Marta", 2310, 940, true}, {"Jonas", 1475, 610, true}},
+                                                lastId)
+                                 .get());
+            reply->addObject(whosPlayingSection("All",
+                                                {{"Ines", 3020, 1200, false},
+                                                 {"Tomasz", 880, 455, false},
+                                                 {"Keiko", 1990, 320, false},
+                                                 {"Rafael", 640, 75, false}},
+                                                lastId)
+                                 .get());
+            return reply;
+        });
     if (!stack || !page) return;
     page->setApplicationName("Varnotrek");
     page->setApplicationId("1");
     stack->pushViewController(page.get(), false);
 }
 
-// The friend picker answering at once: the players the local player
-// follows, by name, with the game each last played.
-class SampleFriendPicker : public OFFriendPickerController {
-public:
-    static core::Ref<SampleFriendPicker> page() {
-        return core::makeInitialised(new SampleFriendPicker, [](SampleFriendPicker& made) {
-            return made.initWithStyle(ui::TableViewStyle::Plain);
-        });
-    }
-    void doIndexAction(const OFDelegate& success, const OFDelegate&) override {
-        struct Friend {
-            const char* name;
-            uint32_t gamerScore;
-            const char* lastPlayed;
-        };
-        // Friends from everywhere: names in Latin, Cyrillic, Japanese, Korean
-        // and Chinese letters.
-        static constexpr Friend kFriends[] = {{"Ines", 3020, "Varnotrek"},   {"佐藤恵子", 1990, "Varnotrek"},
-                                              {"Jonas", 1475, "Other Road"}, {"王小明", 880, "Varnotrek"},
-                                              {"Алёна", 1120, "Varnotrek"},  {"김민준", 760, "Night Drift"},
-                                              {"Marta", 2310, "Varnotrek"}};
-        core::Ref<OFPaginatedSeries> reply = OFPaginatedSeries::paginatedSeries();
-        int id = 70;
-        for (const Friend& f : kFriends)
-            reply->addObject(
-                OFDashboardSamples::bannerPlayer(++id, f.name, f.gamerScore, f.lastPlayed, false).get());
-        success.invoke(reply.get());
-    }
-};
+// The players the local player follows, by name, with the game each last
+// played: names in Latin, Cyrillic, Japanese, Korean and Chinese letters.
+core::Ref<OFPaginatedSeries> followedPlayers() {
+    struct Friend {
+        const char* name;
+        uint32_t gamerScore;
+        const char* lastPlayed;
+    };
+    static constexpr Friend kFriends[] = {{"Ines", 3020, "Varnotrek"},   {"佐藤恵子", 1990, "Varnotrek"},
+                                          {"Jonas", 1475, "Other Road"}, {"王小明", 880, "Varnotrek"},
+                                          {"Алёна", 1120, "Varnotrek"},  {"김민준", 760, "Night Drift"},
+                                          {"Marta", 2310, "Varnotrek"}};
+    core::Ref<OFPaginatedSeries> reply = OFPaginatedSeries::paginatedSeries();
+    int id = 70;
+    for (const Friend& f : kFriends)
+        reply->addObject(
+            OFDashboardSamples::bannerPlayer(++id, f.name, f.gamerScore, f.lastPlayed, false).get());
+    return reply;
+}
 
 // The inbox's place in the scenes: a page with its compose button, the
 // picker's opener (the picker only keeps it for its answer).
@@ -154,7 +140,7 @@ constexpr const char* kComposePrompt = "Select a friend to message";
 // The picker as it comes over the dashboard on a phone: its own framed
 // stack over the whole screen.
 core::Ref<ui::ViewController> friendPicker() {
-    core::Ref<SampleFriendPicker> picker = SampleFriendPicker::page();
+    core::Ref<OFFriendPickerController> picker = samplePage<OFFriendPickerController>(&followedPlayers);
     if (picker) picker->prepare(SceneComposer::page().get(), kComposePrompt, "");
     return picker;
 }
@@ -164,7 +150,7 @@ void friendPickerPopover(UiHost& host, ui::Window* window) {
     core::Ref<SceneComposer> inbox = SceneComposer::page();
     dashboardPageStack([inbox] { return core::Ref<ui::ViewController>(inbox); })(host, window);
     window->layoutIfNeeded();  // the bar's buttons in place before the arrow points at one
-    core::Ref<SampleFriendPicker> picker = SampleFriendPicker::page();
+    core::Ref<OFFriendPickerController> picker = samplePage<OFFriendPickerController>(&followedPlayers);
     if (!picker) return;
     picker->prepare(inbox.get(), kComposePrompt, "");
     picker->navigationItem()->setRightBarButtonItem(nullptr);

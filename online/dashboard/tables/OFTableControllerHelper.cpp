@@ -575,8 +575,16 @@ void OFTableControllerHelper::refreshData() {
     // The indicator is for an answer still awaited: one given before
     // doIndexAction returns (data at hand) would only flash it in and out.
     m_awaitingAnswer = true;
-    doIndexAction(onSuccessDelegate(), onFailureDelegate());
+    if (!answerFromRecordSource(1, onSuccessDelegate()))
+        doIndexAction(onSuccessDelegate(), onFailureDelegate());
     if (m_awaitingAnswer) showLoadingScreen();
+}
+
+bool OFTableControllerHelper::answerFromRecordSource(uint32_t page, const OFDelegate& success) {
+    if (!m_recordSource) return false;
+    const core::Ref<OFPaginatedSeries> records = m_recordSource(page);
+    success.invoke(records.get());
+    return true;
 }
 
 bool OFTableControllerHelper::shouldRefresh() {

@@ -35,6 +35,10 @@
 // leading cell or an expanded row deletes and reports the record the user
 // touched; only record rows can be deleted.
 //
+// A page given a record source (setRecordSource: a scene's sample records)
+// answers its loads from it instead of requesting them: the page's own code
+// runs on those records, with no server and no subclass.
+//
 // Cells are made by name through the controller loader (OFControllerLoader),
 // or through a cell maker when the page is given one (pages that build
 // their cells in code, tests).
@@ -107,6 +111,13 @@ public:
     size_t loadedBaseRowIndex() const;
 
     // ---- loading
+    // Answers the page's loads in place of its requests: load N of the
+    // list (1 for the first, as for every reload; a sequence page's "load
+    // more" asks for the next) is answered with source(N) before it returns,
+    // and the request hooks (doIndexAction, doIndexActionWithPage) are not
+    // called. Null, the default: the page requests.
+    using RecordSource = std::function<core::Ref<OFPaginatedSeries>(uint32_t page)>;
+    void setRecordSource(RecordSource source) { m_recordSource = std::move(source); }
     void reloadDataFromServer() { refreshData(); }
     // The dashboard navigation controller's loading indicator (see above).
     bool isShowingLoadingScreen() const;
@@ -265,6 +276,9 @@ protected:
     void dataLoadedWrapperIncremental(OFPaginatedSeries* series, bool incremental);
     void dataFailedLoading(core::Object* error, core::Object* userParam);
     void refreshData();
+    // With a record source: answers load `page` to `success` and true;
+    // without one, false (the caller requests).
+    bool answerFromRecordSource(uint32_t page, const OFDelegate& success);
     bool shouldRefresh();
     virtual void reloadTableData();
     virtual core::Ref<OFTableCellHelper> loadCell(const std::string& name);
@@ -343,6 +357,7 @@ private:
     void stopObservingRefreshNotification();
 
     CellMaker m_cellMaker;
+    RecordSource m_recordSource;
     core::Ref<ui::TableView> m_myTableView;  // the table once a container holds it
     core::Ref<ui::View> m_containerView;
     core::Ref<ui::ViewController> m_headerController;

@@ -65,9 +65,11 @@ void OFTableSequenceControllerHelper::onTrailingCellWasClickedForSection(int sec
     if (!page || !page->header() || page->header()->isLastPageLoaded()) return;
     ++m_numLoadedPages;
     setPaginationCellIsLoading(true);
+    const OFDelegate succeeded(
+        this, CORE_SELECTOR(OFTableSequenceControllerHelper, paginationRequestSucceeded), success);
+    if (answerFromRecordSource(m_numLoadedPages, succeeded)) return;
     doIndexActionWithPage(
-        m_numLoadedPages,
-        OFDelegate(this, CORE_SELECTOR(OFTableSequenceControllerHelper, paginationRequestSucceeded), success),
+        m_numLoadedPages, succeeded,
         OFDelegate(this, CORE_SELECTOR(OFTableSequenceControllerHelper, paginationRequestFailed), failure));
 }
 

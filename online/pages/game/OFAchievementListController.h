@@ -96,14 +96,14 @@ public:
 protected:
     OFAchievementListController() = default;
 
-    // Where each mode's records come from: the store's list of the local
-    // player, and one page compared with `comparedUserId` from the server.
-    // Sample pages (scenes) answer from memory instead.
-    virtual std::vector<core::Ref<OFAchievement>> localAchievements();
-    virtual void requestComparedPage(const std::string& comparedUserId, uint32_t page,
-                                     const OFDelegate& success, const OFDelegate& failure);
-
 private:
+    // Where each mode's records come from: the store's list of the local
+    // player, and one page compared with `comparedUserId` from the server
+    // (a scene gives the page a record source instead, setRecordSource).
+    std::vector<core::Ref<OFAchievement>> localAchievements();
+    void requestComparedPage(const std::string& comparedUserId, uint32_t page, const OFDelegate& success,
+                             const OFDelegate& failure);
+
     // The own list's sections: the counted section, under the share row when
     // online with something unlocked.
     core::Ref<OFPaginatedSeries> ownListSections(OFPaginatedSeries& achievements);

@@ -1,6 +1,6 @@
 // Paged lists: the load-more row's texts page by page through 95 records,
-// taps while a page loads or after the last one, and a failed page that is
-// asked for again.
+// taps while a page loads or after the last one, a failed page that is
+// asked for again, and a page answered by a record source instead.
 #include "online/dashboard/tests/tables/TablePagesFixture.h"
 
 using namespace tables_test;
@@ -97,4 +97,33 @@ TEST_F(TablePages, ATapOnTheTrailingRowOfAnEarlierSectionDoesNothing) {
     EXPECT_EQ(page->requests, std::vector<std::string>{"index"});
     page->onTrailingCellWasClickedForSection(1);
     EXPECT_EQ(page->requests.back(), "page 2");
+}
+
+// A page given a record source (a scene's sample records) loads from it and
+// never requests: the first load and every "load more" ask the source for
+// their page number, each answered before the call returns (no loading row
+// left turning), and a reload starts again from page 1.
+TEST_F(TablePages, ARecordSourceAnswersEveryLoadInPlaceOfTheRequests) {
+    std::vector<uint32_t> asked;
+    page->setRecordSource([&asked](uint32_t n) {
+        asked.push_back(n);
+        return leaderboardPage(n);
+    });
+    show();
+    EXPECT_EQ(asked, std::vector<uint32_t>{1});
+    EXPECT_EQ(rows(), 26);
+    for (uint32_t n = 2; n <= 4; ++n) {
+        SCOPED_TRACE(n);
+        tap(page->paginationCellIndexPath());
+        EXPECT_EQ(asked.back(), n);
+        EXPECT_FALSE(page->isLoadingNextPage());
+    }
+    EXPECT_EQ(rows(), 96);
+    EXPECT_EQ(loadMoreCell(*page)->mainText(), "No More To Load");
+    EXPECT_EQ(textAt({0, 94}), "95. Driver 95   37 Kms");
+
+    page->reloadDataFromServer();
+    EXPECT_EQ(asked, (std::vector<uint32_t>{1, 2, 3, 4, 1}));
+    EXPECT_EQ(rows(), 26);
+    EXPECT_TRUE(page->requests.empty()) << "the page's request hooks are never called";
 }
