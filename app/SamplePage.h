@@ -7,6 +7,7 @@
 // subclass. Null when the loader has no such page (logged by OFPages).
 // The dashboard's loader must be set up (dashboardPageStack does it).
 // Main thread only.
+#include <cstdint>
 #include <functional>
 #include <string_view>
 #include <utility>
