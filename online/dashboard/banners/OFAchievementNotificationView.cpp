@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "platform/ui/images/Image.h"
+
 core::Ref<OFUnlockedAchievementNotificationData> OFUnlockedAchievementNotificationData::dataWithAchievement(
     std::optional<OFAchievementSummary> achievement, double percentComplete) {
     core::Ref<OFUnlockedAchievementNotificationData> data(new OFUnlockedAchievementNotificationData);
@@ -65,8 +67,11 @@ void OFAchievementNotificationView::configureWithNotificationData(OFUnlockedAchi
         if (!status.empty()) statusIndicator()->setDefaultImageNamed(status);
         statusIndicator()->setUnframed(true);
     }
-    if (notificationImage() &&
-        notificationImage()->setDefaultImageNamed("AchievementIcon_" + achievement->resourceId + ".jpg")) {
+    // The game may bundle an icon per achievement; most ship none.
+    if (core::Ref<ui::Image> bundled =
+            ui::Image::namedIfBundled("AchievementIcon_" + achievement->resourceId + ".jpg");
+        bundled && notificationImage()) {
+        notificationImage()->setDefaultImage(bundled.get());
         iconFinishedDownloading();
         return;
     }

@@ -9,6 +9,8 @@
 //   log.expect("is not a picture");    // a substring of a line the test causes
 //   ...                                // at the end: undeclared lines fail
 //
+// A fixture takes the check through LogChecked<Fixture> (below).
+//
 // A declaration matches any number of lines. Captures nest: a capture made
 // later (core::LogCapture, another LogExpectations) takes the lines until it
 // goes, and must go first. Lines are kept from any thread; declare and
@@ -71,6 +73,23 @@ private:
     std::vector<std::string> expected_;
     LogSink previous_;
     bool finished_ = false;
+};
+
+// A GoogleTest fixture held to the log: the lines logged from its SetUp to
+// its tear-down (its own members' included) fail the test unless it declared
+// them with expectLog(). `Base` is the fixture it extends (::testing::Test or
+// a fixture of its own).
+//
+//   class Banners : public core::testing::LogChecked<> { ... };
+//   using ButtonPanel = core::testing::LogChecked<>;   // for TEST_F cases
+template <class Base = ::testing::Test>
+class LogChecked : public Base {
+protected:
+    // Declares a log line (a substring of it) the test causes.
+    void expectLog(std::string text) { log_.expect(std::move(text)); }
+
+private:
+    LogExpectations log_;
 };
 
 }  // namespace core::testing

@@ -169,6 +169,11 @@ core::Ref<Image> Image::named(const std::string& name) {
     return image;
 }
 
+core::Ref<Image> Image::namedIfBundled(const std::string& name) {
+    if (name.empty() || !findInBundle(hasExtension(name) ? name : name + ".png")) return nullptr;
+    return named(name);
+}
+
 void Image::purgeNamedCache() {
     NamedCache& c = cache();
     for (auto it = c.entries.begin(); it != c.entries.end();) {

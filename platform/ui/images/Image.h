@@ -33,6 +33,10 @@ public:
     // The bundle's image of that name (see above); null, logged once per
     // name, when there is none or it cannot be decoded.
     static core::Ref<Image> named(const std::string& name);
+    // The same for a picture the bundle may leave out (a game's optional
+    // icon): null, not logged, when the bundle has no such file; one that is
+    // there but does not decode is logged as named() logs it.
+    static core::Ref<Image> namedIfBundled(const std::string& name);
     // PNG or JPEG bytes; null when they do not decode.
     static core::Ref<Image> fromData(const void* data, size_t length, float scale = 1);
     // Over decoded pixels (kept, not copied); null for a null image.

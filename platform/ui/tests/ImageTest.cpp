@@ -2,12 +2,14 @@
 // and memory warnings, scale, stretchable slices and encoding.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include "platform/core/ApplicationNotifications.h"
 #include "platform/core/Bundle.h"
+#include "platform/core/Log.h"
 #include "platform/core/NotificationCenter.h"
 #include "platform/core/testing/TempDir.h"
 #include "platform/gfx/testing/AssetMaker.h"
@@ -61,6 +63,21 @@ TEST_F(ImageBundle, NamesFindFilesAtTheRootInSubfoldersAndByBaseName) {
         EXPECT_EQ(image->size(), (gfx::Size{k.width, k.height})) << k.name;
         EXPECT_EQ(image->scale(), k.scale) << k.name;
     }
+}
+
+// A picture the bundle may leave out is looked up without a log line when
+// it is missing; one that is there but broken is still reported.
+TEST_F(ImageBundle, AnOptionalPictureIsQuietOnlyWhenTheBundleHasNoSuchFile) {
+    core::LogCapture log;
+    EXPECT_EQ(ui::Image::namedIfBundled("optional.jpg"), nullptr);
+    EXPECT_EQ(ui::Image::namedIfBundled(""), nullptr);
+    ASSERT_NE(ui::Image::namedIfBundled("root"), nullptr);
+    EXPECT_EQ(ui::Image::namedIfBundled("deep.png"), ui::Image::named("deep.png")) << "the named cache's";
+    EXPECT_EQ(log.lines(), std::vector<std::string>{});
+    EXPECT_EQ(ui::Image::namedIfBundled("broken.png"), nullptr);
+    EXPECT_TRUE(std::any_of(log.lines().begin(), log.lines().end(), [](const std::string& line) {
+        return line.find("broken.png") != std::string::npos;
+    })) << "a broken file is reported";
 }
 
 TEST_F(ImageBundle, CacheKeepsImagesUntilAMemoryWarningThenOnlyWhileHeld) {

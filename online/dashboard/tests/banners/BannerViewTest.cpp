@@ -22,6 +22,7 @@
 #include "online/dashboard/dashboard/OFInputResponse.h"
 #include "platform/core/Bundle.h"
 #include "platform/core/testing/BuildAssets.h"
+#include "platform/core/testing/LogExpectations.h"
 #include "platform/gfx/StringDrawing.h"
 #include "platform/gfx/SystemFont.h"
 #include "platform/ui/alerts/AlertView.h"
@@ -64,7 +65,7 @@ public:
     Delegate delegate;
 };
 
-class Banners : public ::testing::Test {
+class Banners : public core::testing::LogChecked<> {
 protected:
     void SetUp() override {
         core::testing::useBuildAssetsAsMainBundle();
@@ -128,6 +129,7 @@ TEST_F(Banners, ATextBannerSlidesInAtItsPositionStaysTwoSecondsAndLeaves) {
 }
 
 TEST_F(Banners, TheFrontObjectsFailureBannerShowsTheFailureIcon) {
+    expectLog("Online client: Unable to login to ZaruZudiv. Restart to try again.");
     auto notice = OFNotificationData::dataWithText("Unable to login to ZaruZudiv. Restart to try again.", 2);
     OFStatusBanners(banners).showBackgroundNotice(*notice, 3, OFNotificationStatus::Failure, "");
     ui.frame();

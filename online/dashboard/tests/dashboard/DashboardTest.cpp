@@ -23,6 +23,7 @@
 #include "platform/core/Log.h"
 #include "platform/core/NotificationCenter.h"
 #include "platform/core/UserDefaults.h"
+#include "platform/core/testing/LogExpectations.h"
 #include "platform/core/testing/TempDir.h"
 #include "platform/ui/alerts/AlertView.h"
 #include "platform/ui/alerts/ModalSheet.h"
@@ -61,9 +62,11 @@ core::Ref<ui::ViewController> screen(float w, float h) {
 
 // The fixture on a screen of W x H points (768 x 1024 is a large screen).
 template <int W, int H>
-class DashboardOn : public ::testing::Test {
+class DashboardOn : public core::testing::LogChecked<> {
 protected:
     void SetUp() override {
+        // The client says its version as it starts, offline without a server.
+        expectLog("Using ZaruZudiv version");
         setenv("XDG_CONFIG_HOME", (std::filesystem::path(dir.path()) / "config").c_str(), 1);
         setenv("VARNOTREK_DOCUMENTS", (std::filesystem::path(dir.path()) / "Documents").c_str(), 1);
         setenv("VARNOTREK_ONLINE_SETTINGS", (std::filesystem::path(dir.path()) / "none.xml").c_str(), 1);
@@ -411,6 +414,7 @@ TEST_F(Dashboard, ASmallScreenKeepsItsOrientationWhileTheDashboardShows) {
 
 TEST_F(Dashboard, TheApplicationBadgeFollowsTheUnviewedChallengesWhileInstalled) {
     ui::Application& app = ui::Application::sharedApplication();
+    expectLog("nothing shows challenge 77 (no challenge handler)");  // the test's game shows none
     auto installed = std::make_unique<OFDashboardInstallation>();
     ZaruZudiv::setUnviewedChallengesCount(4);
     EXPECT_EQ(app.applicationIconBadgeNumber(), 4);

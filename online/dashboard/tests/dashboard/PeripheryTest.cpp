@@ -13,13 +13,17 @@
 #include "online/dashboard/dashboard/OFInputResponse.h"
 #include "platform/core/RunLoop.h"
 #include "platform/core/UserDefaults.h"
+#include "platform/core/testing/LogExpectations.h"
 #include "platform/core/testing/TempDir.h"
 #include "platform/ui/testing/Driver.h"
 #include "platform/ui/views/Window.h"
 
 namespace {
 
-TEST(DashboardShortcuts, EachDestinationHasItsTabAndScreens) {
+// Held to the log: a line the test did not declare fails it.
+using DashboardShortcuts = core::testing::LogChecked<>;
+
+TEST_F(DashboardShortcuts, EachDestinationHasItsTabAndScreens) {
     using S = OFDashboardShortcuts;
     const struct {
         const char* what;
@@ -45,7 +49,8 @@ TEST(DashboardShortcuts, EachDestinationHasItsTabAndScreens) {
     EXPECT_EQ(S::forumsPage(), (OFDashboardLaunch{"GameProfile", {"ForumTopicList"}}));
 }
 
-TEST(DashboardShortcuts, ForumsNeedUserGeneratedContent) {
+TEST_F(DashboardShortcuts, ForumsNeedUserGeneratedContent) {
+    expectLog("Using ZaruZudiv version");  // the client's start
     core::RunLoop::initMain();
     core::testing::TempDir dir;
     setenv("XDG_CONFIG_HOME", (std::filesystem::path(dir.path()) / "config").c_str(), 1);
@@ -64,7 +69,7 @@ TEST(DashboardShortcuts, ForumsNeedUserGeneratedContent) {
     unsetenv("VARNOTREK_ONLINE_SETTINGS");
 }
 
-class Periphery : public ::testing::Test {
+class Periphery : public core::testing::LogChecked<> {
 protected:
     void SetUp() override {
         window = ui::Window::windowWithFrame(gfx::makeRect(0, 0, 320, 480));
@@ -112,6 +117,9 @@ public:
 };
 
 TEST_F(Periphery, InputResponsesLoadOnceAndSkipWhatDoesNotLoad) {
+    // Opening the dashboard asks for the player's approval first, which no
+    // screen of this test gives: the response is what is tested.
+    expectLog("the online features wait for the player's approval");
     int loads = 0;
     auto loader = [&](const std::string& name) -> core::Ref<ui::ViewController> {
         ++loads;

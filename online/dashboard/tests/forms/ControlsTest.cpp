@@ -11,6 +11,7 @@
 #include "online/dashboard/forms/OFSmallControls.h"
 #include "platform/core/Object.h"
 #include "platform/core/Selector.h"
+#include "platform/core/testing/LogExpectations.h"
 #include "platform/ui/controls/Button.h"
 #include "platform/ui/controls/Label.h"
 #include "platform/ui/views/Touch.h"
@@ -32,7 +33,10 @@ core::Ref<ui::Button> button() {
     return b;
 }
 
-TEST(ButtonPanel, GridGeometry) {
+// Held to the log: a line the test did not declare fails it.
+using ButtonPanel = core::testing::LogChecked<>;
+
+TEST_F(ButtonPanel, GridGeometry) {
     struct Case {
         const char* what;
         int slots;
@@ -73,7 +77,7 @@ TEST(ButtonPanel, GridGeometry) {
     }
 }
 
-TEST(ButtonPanel, SlotsPastTheGridAreHiddenAndSlotsAreNeverDropped) {
+TEST_F(ButtonPanel, SlotsPastTheGridAreHiddenAndSlotsAreNeverDropped) {
     // Room for 4 cells in one 140 x 80 row pair? 300 x 60: 4 columns, 1 row.
     auto p = panel(6, 320, 60);
     p->layoutSubviews();
@@ -87,7 +91,7 @@ TEST(ButtonPanel, SlotsPastTheGridAreHiddenAndSlotsAreNeverDropped) {
     EXPECT_EQ(p->subviews().size(), 8u);
 }
 
-TEST(ButtonPanel, ButtonsReplacePlaceholdersAndDisableWithDecoration) {
+TEST_F(ButtonPanel, ButtonsReplacePlaceholdersAndDisableWithDecoration) {
     auto p = panel(4);
     auto b = button();
     b->setEnabled(false);
@@ -102,14 +106,14 @@ TEST(ButtonPanel, ButtonsReplacePlaceholdersAndDisableWithDecoration) {
     EXPECT_EQ(entry->frame().size, (gfx::Size{60, 60}));
     EXPECT_EQ(p->subviews().size(), 4u);  // the placeholder went
 
+    expectLog("OFButtonPanel: slot 9 is outside the 4 slots; button not placed");
     p->setButton(button().get(), 9);  // outside the slots: refused, nothing changes
     EXPECT_EQ(p->slots().size(), 4u);
 
     auto stranger = button();
     p->disableButton(stranger.get(), nullptr);
     EXPECT_TRUE(b->isEnabled());
-    auto picture = ui::Image::fromData(nullptr, 0);  // no picture: decoration off
-    p->disableButton(b.get(), picture.get());
+    p->disableButton(b.get(), nullptr);  // no picture: decoration off
     EXPECT_FALSE(b->isEnabled());
     EXPECT_EQ(entry->decoration(), nullptr);
 
@@ -131,7 +135,10 @@ void tap(ui::View* view, int taps) {
     view->touchesEnded(ui::TouchSet(touch.get()), nullptr);
 }
 
-TEST(SmallControls, ToggleFlipsOnSingleTapsOnlyAndAlwaysReports) {
+// Held to the log: a line the test did not declare fails it.
+using SmallControls = core::testing::LogChecked<>;
+
+TEST_F(SmallControls, ToggleFlipsOnSingleTapsOnlyAndAlwaysReports) {
     auto toggle = OFToggleControl::toggleWithFrame(rect(0, 0, 80, 30));
     core::Ref<Counter> counter(new Counter);
     toggle->addTarget(counter.get(), CORE_SELECTOR(Counter, changed), ui::ControlEvent::ValueChanged);
@@ -155,7 +162,7 @@ public:
     std::vector<OFTouchReceiverView*> views;
 };
 
-TEST(SmallControls, TouchReceiverReportsSingleTaps) {
+TEST_F(SmallControls, TouchReceiverReportsSingleTaps) {
     auto receiver = OFTouchReceiverView::viewWithFrame(rect(0, 0, 50, 50));
     tap(receiver.get(), 1);  // no delegate: nothing
     Tapped tapped;
@@ -165,14 +172,14 @@ TEST(SmallControls, TouchReceiverReportsSingleTaps) {
     EXPECT_EQ(tapped.views, (std::vector<OFTouchReceiverView*>{receiver.get()}));
 }
 
-TEST(SmallControls, RelationshipIndicatorHidesForStrangers) {
+TEST_F(SmallControls, RelationshipIndicatorHidesForStrangers) {
     auto indicator = OFUserRelationshipIndicator::indicatorWithFrame(rect(0, 0, 16, 16));
     indicator->setUser(nullptr);
     EXPECT_TRUE(indicator->isHidden());
     EXPECT_EQ(indicator->image(), nullptr);
 }
 
-TEST(SmallControls, PageStripHasThirtyPointPages) {
+TEST_F(SmallControls, PageStripHasThirtyPointPages) {
     auto strip = OFPageSelectionView::viewWithFrame(rect(0, 0, 30, 20), 5);
     EXPECT_EQ(strip->pageScroller()->contentSize(), (gfx::Size{150, 20}));
     std::vector<std::string> labels;

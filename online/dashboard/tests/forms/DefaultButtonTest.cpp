@@ -9,11 +9,12 @@
 
 #include "online/dashboard/forms/OFDefaultButton.h"
 #include "platform/core/testing/BuildAssets.h"
+#include "platform/core/testing/LogExpectations.h"
 #include "platform/ui/views/Device.h"
 
 namespace {
 
-class DefaultButtons : public ::testing::Test {
+class DefaultButtons : public core::testing::LogChecked<> {
 protected:
     void SetUp() override {
         core::testing::useBuildAssetsAsMainBundle();

@@ -14,6 +14,7 @@
 #include "platform/core/Clock.h"
 #include "platform/core/RunLoop.h"
 #include "platform/core/testing/BuildAssets.h"
+#include "platform/core/testing/LogExpectations.h"
 #include "platform/gfx/PngWriter.h"
 
 namespace {
@@ -48,7 +49,7 @@ public:
     std::vector<Download> list;
 };
 
-class ImageViewRules : public ::testing::Test {
+class ImageViewRules : public core::testing::LogChecked<> {
 protected:
     void SetUp() override { core::RunLoop::initMain(); }
     void step(int n = 1) {

@@ -11,6 +11,7 @@
 #include "online/dashboard/forms/OFTextFields.h"
 #include "platform/core/NotificationCenter.h"
 #include "platform/core/testing/BuildAssets.h"
+#include "platform/core/testing/LogExpectations.h"
 #include "platform/ui/text/Keyboard.h"
 #include "platform/ui/views/Notifications.h"
 #include "platform/ui/views/Window.h"
@@ -24,7 +25,10 @@ public:
     int count = 0;
 };
 
-TEST(TextFields, TheExpandableFieldGrowsByLinesWithinItsBounds) {
+// Held to the log: a line the test did not declare fails it.
+using TextFields = core::testing::LogChecked<>;
+
+TEST_F(TextFields, TheExpandableFieldGrowsByLinesWithinItsBounds) {
     auto field = OFExpandableSinglelineTextField::fieldWithFrame(gfx::makeRect(0, 0, 200, 20), 2, 4);
     const float line = field->lineHeight();
     ASSERT_GT(line, 0);
@@ -49,7 +53,7 @@ TEST(TextFields, TheExpandableFieldGrowsByLinesWithinItsBounds) {
     EXPECT_EQ(clamped->maxLines(), 1);
 }
 
-TEST(TextFields, WholeLineContentAndFixedInsets) {
+TEST_F(TextFields, WholeLineContentAndFixedInsets) {
     auto view = OFTextView::textViewWithFrame(gfx::makeRect(0, 0, 100, 100));
     view->setLineHeight(15);
     view->setContentSize(gfx::Size{100, 50});
@@ -69,7 +73,7 @@ TEST(TextFields, WholeLineContentAndFixedInsets) {
 
 class OwnDelegate : public core::Object, public ui::TextFieldDelegate {};
 
-TEST(TextFields, TheDefaultFieldMakesItsDelegateOnlyWhenAnAttributeTurnsOn) {
+TEST_F(TextFields, TheDefaultFieldMakesItsDelegateOnlyWhenAnAttributeTurnsOn) {
     auto field = OFDefaultTextField::fieldWithFrame(gfx::makeRect(0, 0, 100, 30));
     core::Ref<OwnDelegate> own(new OwnDelegate);
     field->setDelegate(own.get());
@@ -87,7 +91,7 @@ TEST(TextFields, TheDefaultFieldMakesItsDelegateOnlyWhenAnAttributeTurnsOn) {
     EXPECT_EQ(field->intermediateDelegate(), first) << "made once";
 }
 
-TEST(TextFields, TheKeyboardShrinksTheScrollViewOnceAndGivesItBack) {
+TEST_F(TextFields, TheKeyboardShrinksTheScrollViewOnceAndGivesItBack) {
     auto window = ui::Window::windowWithFrame(gfx::makeRect(0, 0, 320, 480));
     auto scroll = ui::ScrollView::scrollViewWithFrame(gfx::makeRect(0, 40, 320, 440));
     window->addSubview(scroll.get());
@@ -107,7 +111,7 @@ TEST(TextFields, TheKeyboardShrinksTheScrollViewOnceAndGivesItBack) {
     EXPECT_FLOAT_EQ(scroll->frame().size.height, 440);
 }
 
-TEST(TextFields, TheFramedTextViewKeepsItsPictureJustBelow) {
+TEST_F(TextFields, TheFramedTextViewKeepsItsPictureJustBelow) {
     core::testing::useBuildAssetsAsMainBundle();
     auto parent = ui::View::viewWithFrame(gfx::makeRect(0, 0, 320, 480));
     auto other = ui::View::viewWithFrame(gfx::makeRect(0, 0, 10, 10));

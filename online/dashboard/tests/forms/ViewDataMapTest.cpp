@@ -9,6 +9,7 @@
 
 #include "online/dashboard/forms/OFViewDataMap.h"
 #include "online/kernel/serializer/OFHttpNestedQueryStringWriter.h"
+#include "platform/core/testing/LogExpectations.h"
 #include "platform/ui/controls/Label.h"
 #include "platform/ui/controls/Switch.h"
 #include "platform/ui/text/TextField.h"
@@ -76,7 +77,10 @@ struct Form {
 
 using Params = std::vector<std::pair<std::string, std::string>>;
 
-TEST(ViewDataMap, WritesEachExactClassUnderTheResourceScope) {
+// Held to the log: a line the test did not declare fails it.
+using ViewDataMap = core::testing::LogChecked<>;
+
+TEST_F(ViewDataMap, WritesEachExactClassUnderTheResourceScope) {
     Form form;
     OFPointer<OFViewDataMap> map(new OFViewDataMap);
     map->addFieldReference("name", 1);
@@ -91,7 +95,7 @@ TEST(ViewDataMap, WritesEachExactClassUnderTheResourceScope) {
     EXPECT_EQ(form.write(map.get()).back(), (std::pair<std::string, std::string>{"user[newsletter]", "1"}));
 }
 
-TEST(ViewDataMap, SkipsMissingTagsAndSubclassesAndKeepsDuplicatesInOrder) {
+TEST_F(ViewDataMap, SkipsMissingTagsAndSubclassesAndKeepsDuplicatesInOrder) {
     Form form;
     OFPointer<OFViewDataMap> map(new OFViewDataMap);
     map->addFieldReference("ghost", 99);   // no such view
@@ -102,7 +106,7 @@ TEST(ViewDataMap, SkipsMissingTagsAndSubclassesAndKeepsDuplicatesInOrder) {
     EXPECT_FALSE(OFViewDataGetter::serializeView(nullptr, "x", nullptr));
 }
 
-TEST(ViewDataMap, SetterWritesOnlyLabels) {
+TEST_F(ViewDataMap, SetterWritesOnlyLabels) {
     Form form;
     EXPECT_TRUE(OFViewDataSetter::setValue(form.root->viewWithTag(3), "new caption"));
     EXPECT_EQ(static_cast<ui::Label*>(form.root->viewWithTag(3))->text(), "new caption");

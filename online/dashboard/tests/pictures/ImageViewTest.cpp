@@ -13,6 +13,7 @@
 #include "online/kernel/testing/NetFixture.h"
 #include "platform/core/Clock.h"
 #include "platform/core/RunLoop.h"
+#include "platform/core/testing/LogExpectations.h"
 #include "platform/gfx/PngWriter.h"
 
 namespace {
@@ -28,7 +29,7 @@ std::string png(int side, uint8_t red) {
     return std::string(out.begin(), out.end());
 }
 
-class ImageViews : public kernelnet::KernelNet {
+class ImageViews : public core::testing::LogChecked<kernelnet::KernelNet> {
 protected:
     void SetUp() override {
         KernelNet::SetUp();
@@ -100,6 +101,9 @@ TEST_F(ImageViews, APngDownloadsOnceFadesInEightStepsAndIsThenServedFromTheCache
 }
 
 TEST_F(ImageViews, BadBodiesAndFailuresFadeToTheDefaultPicture) {
+    expectLog("Image: cannot decode image data");
+    expectLog("/pics/text.png is not a picture");
+    expectLog("/pics/truncated.png is not a picture");
     const struct {
         const char* path;
         Reply reply;
@@ -124,6 +128,7 @@ TEST_F(ImageViews, BadBodiesAndFailuresFadeToTheDefaultPicture) {
 }
 
 TEST_F(ImageViews, PathsGoToTheApiAndOtherSchemesAreNeverFetched) {
+    expectLog("OFImageDownload: not fetching \"file:///etc/passwd\" (unsupported address)");
     srv().on(get("avatars/7.png")).reply(Reply::raw(png(4, 50), "image/png"));
     auto v = view();
     loadAndWait(*v, "avatars/7.png");

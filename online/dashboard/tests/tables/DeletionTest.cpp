@@ -56,6 +56,7 @@ TEST_F(TablePages, DeletionRemovesTheTouchedRecordBehindALeadingCellOrAnExpanded
 }
 
 TEST_F(TablePages, OnlyRecordRowsCanBeDeletedOrExpanded) {
+    expectLog("Trying to expand a non-resource cell");  // the assertion the test provokes
     page->editable = true;
     page->leadingName = "Lead";
     show();

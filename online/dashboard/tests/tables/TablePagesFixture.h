@@ -15,6 +15,7 @@
 #include "online/pages/samples/OFDashboardSamples.h"
 #include "platform/core/Clock.h"
 #include "platform/core/RunLoop.h"
+#include "platform/core/testing/LogExpectations.h"
 #include "platform/ui/tables/TableView.h"
 #include "platform/ui/views/Window.h"
 
@@ -145,7 +146,7 @@ protected:
     PlayerList() = default;
 };
 
-class TablePages : public ::testing::Test {
+class TablePages : public core::testing::LogChecked<> {
 protected:
     TablePages() {
         core::RunLoop::initMain();

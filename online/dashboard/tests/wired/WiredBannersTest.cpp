@@ -19,6 +19,7 @@
 #include "platform/core/Bundle.h"
 #include "platform/core/UserDefaults.h"
 #include "platform/core/testing/BuildAssets.h"
+#include "platform/core/testing/LogExpectations.h"
 #include "platform/ui/layout/ClassRegistry.h"
 #include "platform/ui/testing/Driver.h"
 #include "platform/ui/views/Window.h"
@@ -37,10 +38,16 @@ protected:
     void populateKnownResources(OFResourceNameMap&) override {}
 };
 
-class WiredBanners : public kernelnet::KernelNet {
+class WiredBanners : public core::testing::LogChecked<kernelnet::KernelNet> {
 protected:
     void SetUp() override {
         KernelNet::SetUp();
+        // The client's start and its login: its version and server, the
+        // welcome banner's text, and the offer to link a social network,
+        // whose screen is the account pages' (not registered here).
+        expectLog("Using ZaruZudiv version");
+        expectLog("Online client: Welcome back, ");
+        expectLog("Online client: no linking screen answers the name LinkSocialNetworks");
         core::testing::useBuildAssetsAsMainBundle();
         OFNotificationView::registerClasses(ui::ClassRegistry::shared());
         setenv("XDG_CONFIG_HOME", (m_folder / "config").c_str(), 1);
@@ -138,6 +145,7 @@ TEST_F(WiredBanners, ASignedInLaunchOpensTheTabAndPushesWhatLoads) {
     core::Ref<ui::ViewController> page = ui::ViewController::viewController();
     page->setTitle("Scores");
     page->setView(ui::View::viewWithFrame(gfx::makeRect(0, 0, 320, 416)).get());
+    expectLog("ZaruZudiv: no screen named NoSuchScreen");
     OFDashboard::launchDashboard(nullptr, "MyRuzez", {page, std::string("NoSuchScreen")});
     driver->advance(1);
     ASSERT_TRUE(OFDashboard::isDashboardHubOpen());
@@ -154,6 +162,7 @@ TEST_F(WiredBanners, ASignedInLaunchOpensTheTabAndPushesWhatLoads) {
 
 TEST_F(WiredBanners, WithoutASessionTheLoginFlowAnswersInTheDashboardOrWithABanner) {
     const std::string kCannotLogIn = "Unable to login to ZaruZudiv. Restart to try again.";
+    expectLog("Online client: " + kCannotLogIn);
     ZaruZudiv::sharedInstance()->provider()->destroyLocalCredentials();
     ASSERT_TRUE(ZaruZudiv::sharedInstance()->isGameServerReachable());
 
