@@ -87,6 +87,21 @@ TEST_F(GamesTab, TheTabListsTheCategoriesAndMovesTheBannerIntoTheStrip) {
 // A category name too long for one line, even shrunk, wraps whole at the
 // wrapped size: two lines keep the row's height, more make the row taller,
 // and the two lines under the name move down with it, inside the row.
+// An index the server answers without categories (and without a banner):
+// no rows, and the page's text that none were found.
+TEST_F(GamesTab, AnIndexWithoutCategoriesSaysNoneWereFound) {
+    srv().model().games().setPage("", testserver::GameCatalogue::Page{});
+    core::Ref<ui::ViewController> root = show("GameDiscovery");
+    auto* page = dynamic_cast<OFGameDiscoveryController*>(root.get());
+    ASSERT_NE(page, nullptr);
+    ASSERT_TRUE(waitLoaded());
+    EXPECT_EQ(srv().log().count(get("game_discovery_categories")), 1u);
+    EXPECT_EQ(rowTexts(), std::vector<std::string>{});
+    ASSERT_NE(page->emptyDataSetView(), nullptr) << "the empty page shows";
+    EXPECT_EQ(dashboardtesting::labelTexts(*page->emptyDataSetView()),
+              OFGameDiscoveryController::kNoCategoriesMessage);
+}
+
 TEST_F(GamesTab, ALongCategoryNameWrapsWholeAndItsRowGrowsToFit) {
     static constexpr const char* kLongName =
         "Coastal rallies, mountain passes, night convoys and harbour sprints for every driver";

@@ -8,9 +8,12 @@
 // Fanbase) and the device (logs out); the password form checked before
 // sending and emptied after; securing the account with an e-mail sign-in
 // (checked before sending, linked from the newsletter page and back to it);
-// the newsletter switch put back when refused; the current address and the
-// newsletter switch from the pages' lookups; the location wait restarting
-// at each switch-on; a pinned section header hiding the rows under it.
+// the newsletter switch put back when refused, and switched on in the
+// settings without an e-mail sign-in; no settings, or a failed load; the
+// current address and the newsletter switch from the pages' lookups; a new
+// address and a password reset sent and confirmed; the location wait
+// restarting at each switch-on; a pinned section header hiding the rows
+// under it.
 #include <algorithm>
 #include <functional>
 #include <string>
@@ -336,6 +339,59 @@ TEST_F(Settings, AStreamSwitchedOnWithoutItsNetworkOpensTheLoginForm) {
     login->passwordField()->resignFirstResponder();
     ASSERT_TRUE(until([] { return ui::Keyboard::coveredFrame().size.height == 0; }));
     EXPECT_EQ(login->contentView()->frame().minY(), 0);
+}
+
+// The newsletter row switched on by a player with only this device: the
+// change is sent, and the alert asks for an e-mail sign-in over the form
+// that adds one.
+TEST_F(Settings, TheNewsletterRowSwitchedOnWithoutAnEmailSignInAsksToSecureTheAccount) {
+    setFlag(ZaruZudivKeys::kLastLoggedInUserHttpBasicCredential, false);
+    ASSERT_TRUE(showSettings());
+    flip(1, 0, true);
+    ASSERT_TRUE(until([&] { return shownAlert() != nullptr; }));
+    EXPECT_EQ(shownAlert()->title(), OFUserSettingDelegate::kRetrievalTitle);
+    EXPECT_EQ(shownAlert()->message(), OFUserSettingDelegate::kRetrievalMessage);
+    shownAlert()->dismissWithClickedButtonIndex(0, false);
+    auto* form = topPage<OFHttpCredentialsCreateController>();
+    ASSERT_NE(form, nullptr);
+    EXPECT_TRUE(form->addingAdditionalCredential());
+    EXPECT_TRUE(until([&] { return settingOnServer(OFUserSettingDelegate::kNewsletterKey); }))
+        << "the setting is sent as well";
+    EXPECT_EQ(srv().log().count(post("client_applications/:id/news_letter_subscription.xml")), 0u);
+}
+
+// A server with no settings: the page says so. A failed download: no
+// rows, no loading screen, and the client's error screen asked for with
+// its retry text (shown over the dashboard; the shell's tests).
+TEST_F(Settings, ThePageSaysWhenThereAreNoSettingsAndAFailedLoadAsksForTheErrorScreen) {
+    struct Case {
+        const char* name;
+        Reply reply;
+        std::string shown;
+        std::vector<std::string> errorScreens;
+    };
+    const Case cases[] = {
+        {"no settings",
+         Reply::xml("<resource_sections></resource_sections>"),
+         OFUserSettingController::kNoSettingsMessage,
+         {}},
+        {"a failure", Reply::status(500), "", {"error:Please try your request again in a few moments."}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_front.calls.clear();
+        srv().on(get("users/@me/settings.xml")).times(1).reply(c.reply);
+        OFUserSettingController* page = showSettings();
+        ASSERT_NE(page, nullptr);
+        EXPECT_EQ(stage().table()->numberOfSections() ? stage().table()->numberOfRowsInSection(0) : 0, 0);
+        ui::View* empty = page->emptyDataSetView();
+        EXPECT_EQ(empty ? dashboardtesting::labelTexts(*empty) : std::string(), c.shown);
+        std::vector<std::string> errorScreens;
+        for (const std::string& call : m_front.calls)
+            if (call.rfind("error:", 0) == 0 || call.rfind("offline:", 0) == 0) errorScreens.push_back(call);
+        EXPECT_EQ(errorScreens, c.errorScreens);
+        stage().navigation()->popToRootViewControllerAnimated(false);
+    }
 }
 
 TEST_F(Settings, ActionRowsOpenOnlyRegisteredPagesSetUpAsTheRowSays) {
@@ -703,6 +759,75 @@ TEST_F(Settings, TheChangeEmailFormShowsTheAddressItsLookupAnswers) {
         EXPECT_EQ(asked, 2) << "asked again each time the form shows";
         EXPECT_EQ(form->currentEmailLabel()->text(), c.shown);
     }
+}
+
+// A new address is sent signed for "me": taken by another sign-in, the
+// form's alert gives the server's reason and keeps the address typed, the
+// account unchanged; accepted, the confirmation names the new address and
+// the server signs the player in with it.
+TEST_F(Settings, TheChangeEmailFormSendsTheNewAddressAndConfirmsItOrShowsTheRefusal) {
+    srv().model().account().addEmailLogin("tester@zz.test", "road-pw", m_user);
+    srv().model().account().addEmailLogin("taken@zz.test", "x", srv().model().addUser("Ann"));
+    core::Ref<ui::ViewController> loaded = OFDashboard::loadController(OFChangeEmailController::kName);
+    auto* form = dynamic_cast<OFChangeEmailController*>(loaded.get());
+    ASSERT_NE(form, nullptr);
+    form->setProvider(m_provider.get());
+    form->setEmailLookup([](const OFDelegate& success, const OFDelegate&) {
+        success.invoke(OFSettingsSamples::emailSignIn("tester@zz.test").get());
+    });
+    show(form);
+    settle();
+    EXPECT_EQ(form->currentEmailLabel()->text(), "tester@zz.test");
+
+    form->newEmailField()->setText("taken@zz.test");
+    form->submit();
+    ASSERT_TRUE(until([&] { return shownAlert() != nullptr; }));
+    EXPECT_EQ(shownAlert()->title(), OFFormControllerHelper::kErrorTitle);
+    EXPECT_EQ(shownAlert()->message(), "- email: is already taken\n");
+    shownAlert()->dismissWithClickedButtonIndex(0, false);
+    EXPECT_EQ(form->newEmailField()->text(), "taken@zz.test") << "kept for the player to correct";
+    EXPECT_EQ(stage().page(), form) << "the form stays";
+    EXPECT_EQ(srv().model().account().emailOf(m_user), "tester@zz.test");
+
+    form->newEmailField()->setText("new@zz.test");
+    form->submit();
+    auto* confirmation = topPage<OFShowMessageAndReturnController>();
+    ASSERT_NE(confirmation, nullptr);
+    EXPECT_EQ(confirmation->title(), "Change Email");
+    EXPECT_EQ(confirmation->messageTitle(), "Change Email");
+    EXPECT_EQ(confirmation->message(), "Your email has been changed to\nnew@zz.test.");
+    EXPECT_EQ(srv().model().account().emailOf(m_user), "new@zz.test");
+    EXPECT_EQ(srv().model().account().userForEmailLogin("new@zz.test", "road-pw"), m_user);
+
+    const auto sent = srv().log().all(post("http_basic_credentials/update_email.xml"));
+    ASSERT_EQ(sent.size(), 2u);
+    EXPECT_EQ(*sent[1].param("id"), "me");
+    EXPECT_EQ(*sent[1].param("http_basic_credential[email]"), "new@zz.test");
+    EXPECT_TRUE(sent[1].oauth.ok) << "signed";
+}
+
+// The reset button sends the last logged-in player's id, signed, and the
+// confirmation says where the new password went; the server records the
+// reset for that player.
+TEST_F(Settings, TheResetPasswordButtonAsksForAResetForThePlayerAndConfirmsIt) {
+    auto* form = dynamic_cast<OFResetPasswordController*>(show(OFResetPasswordController::kName).get());
+    ASSERT_NE(form, nullptr);
+    form->setProvider(m_provider.get());
+    settle();
+    EXPECT_EQ(form->resetButton()->titleForState(ui::ControlStateBit::Normal), "Reset Your Password");
+    form->resetButton()->sendActionsForControlEvents(ui::ControlEvent::TouchUpInside);
+
+    auto* confirmation = topPage<OFShowMessageAndReturnController>();
+    ASSERT_NE(confirmation, nullptr);
+    EXPECT_EQ(confirmation->title(), "Password Reset");
+    EXPECT_EQ(confirmation->messageTitle(), "Password Reset");
+    EXPECT_EQ(confirmation->message(),
+              "We generated a new password and sent an email to the address we have on file. It should be "
+              "there in a few minutes.");
+    EXPECT_EQ(srv().model().account().passwordResets(), std::vector<int>{m_user});
+    const auto sent = srv().log().only(post("support/do_pw_reset.xml"));
+    EXPECT_EQ(*sent.param("id"), std::to_string(m_user));
+    EXPECT_TRUE(sent.oauth.ok) << "signed";
 }
 
 // The newsletter switch follows its lookup's answer (a subscription: on;
