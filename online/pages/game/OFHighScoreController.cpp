@@ -105,7 +105,9 @@ void OFHighScoreController::viewWillAppear(bool animated) {
                 ui::Image::named(kMapButtonPicture).get(), ui::BarButtonItemStyle::Plain, this,
                 core::CallSelector(CORE_SELECTOR(OFHighScoreController, clickedMap)))
                 .get());
-    if (!context.isOnline()) m_noDataFoundMessage = core::withObject(kNoLocalScoresMessage, name);
+    // The first load's empty text (a tab chosen later sets the online one again).
+    m_noDataFoundMessage =
+        core::withObject(context.isOnline() ? kNoScoresMessage : kNoLocalScoresMessage, name);
 }
 
 bool OFHighScoreController::showsMapButton() {

@@ -108,6 +108,24 @@ TEST_F(Chat, AKindWithSeveralRoomsListsThemAndOneWithASingleRoomIsJoinedDirectly
     }
 }
 
+// A kind whose rooms cannot be downloaded ends on the dead end that says
+// so, and nothing is joined; the kinds' list stays below it.
+TEST_F(Chat, AKindWhoseRoomsFailToDownloadEndsOnItsDeadEnd) {
+    OFSelectChatRoomDefinitionController* rooms = showEveryRoomKind();
+    ASSERT_NE(rooms, nullptr);
+    srv().on(get("chat_room_instances.xml")).times(1).reply(testserver::Reply::status(500));
+    tapRow(0);  // "Lobby": two rooms
+    auto* deadEnd = waitForPage<OFDeadEndErrorController>();
+    ASSERT_NE(deadEnd, nullptr);
+    EXPECT_EQ(deadEnd->message(), OFSelectChatRoomDefinitionController::kDownloadFailedMessage);
+    EXPECT_EQ(srv().log().count(get("chat_room_instances.xml")), 1u);
+    EXPECT_EQ(srv().log().count(get("chat_room_instances/join")), 0u);
+    for (const auto& page : stage().navigation()->viewControllers())
+        EXPECT_EQ(dynamic_cast<OFSelectChatRoomInstanceController*>(page.get()), nullptr) << "no room list";
+    popTop();
+    EXPECT_EQ(stage().page(), rooms);
+}
+
 TEST_F(Chat, AFullRoomEndsOnItsDeadEndAndItsCountShowsRed) {
     ASSERT_NE(showEveryRoomKind(), nullptr);
     tapRow(2);

@@ -101,11 +101,11 @@ protected:
 
     // The board's definition in the store, as the login's bootstrap leaves
     // it in the game: the scores pages and the map read its name and order.
-    void storeBoardDefinition() {
+    void storeBoardDefinition(const char* id = kBoard, const char* name = "Longest Drive") {
         core::Ref<OFLeaderboard_Sync> board(
             static_cast<OFLeaderboard_Sync*>(OFLeaderboard_Sync::create().get()));
-        board->setResourceId(kBoard);
-        board->name = "Longest Drive";
+        board->setResourceId(id);
+        board->name = name;
         board->active = board->visible = board->descendingSortOrder = true;
         board->startVersion = "0000.00.00";
         board->endVersion = "9999.00.00";
@@ -121,19 +121,19 @@ protected:
         return page;
     }
     // The page made by name with the board set and this test's client.
-    core::Ref<OFHighScoreController> makeScores() {
+    core::Ref<OFHighScoreController> makeScores(const char* id = kBoard, const char* name = "Longest Drive") {
         core::Ref<OFHighScoreController> page = loadPage<OFHighScoreController>("HighScore");
         if (!page) return nullptr;
         core::Ref<OFLeaderboard> board(dynamic_cast<OFLeaderboard*>(OFLeaderboard::create().get()));
-        board->setResourceId(kBoard);
-        board->name = "Longest Drive";
+        board->setResourceId(id);
+        board->name = name;
         page->setLeaderboard(board.get());
         page->setClientContext(&context);
         return page;
     }
     // The same, shown on the stage.
-    core::Ref<OFHighScoreController> showScores() {
-        core::Ref<OFHighScoreController> page = makeScores();
+    core::Ref<OFHighScoreController> showScores(const char* id = kBoard, const char* name = "Longest Drive") {
+        core::Ref<OFHighScoreController> page = makeScores(id, name);
         if (page) show(page.get());
         return page;
     }
@@ -337,6 +337,25 @@ TEST_F(HighScores, OfflineTheSingleTabListsTheScoresKeptOnTheDeviceWithoutAReque
         std::optional<std::string>(
             "All of your high scores for Longest Drive will show up here. You have not posted any yet."));
     EXPECT_FALSE(page->showsMapButton());
+}
+
+// Online, a board nobody has posted to: both pages are asked, no section
+// shows, and the page says nobody has posted to the board, by its name.
+TEST_F(HighScores, OnlineABoardWithoutScoresSaysNobodyHasPostedToIt) {
+    constexpr const char* kEmptyBoard = "623115";
+    srv().model().achievementBoard().addLeaderboard({.id = kEmptyBoard, .name = "Night Run"});
+    storeBoardDefinition(kEmptyBoard, "Night Run");
+    core::Ref<OFHighScoreController> page = showScores(kEmptyBoard, "Night Run");
+    ASSERT_NE(page, nullptr);
+    ASSERT_TRUE(waitLoaded());
+    EXPECT_EQ(scoreRequests().size(), 2u);
+    for (const auto& request : scoreRequests()) EXPECT_EQ(paramOf(request, "leaderboard_id"), kEmptyBoard);
+    EXPECT_EQ(sectionTitles(*page), std::vector<std::string>{});
+    EXPECT_EQ(page->emptyDataSetMessage(),
+              std::optional<std::string>("No one has posted high scores for Night Run yet."));
+    ASSERT_NE(page->emptyDataSetView(), nullptr);
+    EXPECT_EQ(dashboardtesting::labelTexts(*page->emptyDataSetView()),
+              "No one has posted high scores for Night Run yet.");
 }
 
 TEST(HighScoreDistances, MilesOnlyUnderUnitTwoAndKilometresOtherwise) {

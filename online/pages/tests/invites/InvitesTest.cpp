@@ -17,6 +17,7 @@
 #include <functional>
 
 #include "online/client/front/ZaruZudiv.h"
+#include "online/kernel/net/OFReachability.h"
 #include "online/pages/invites/OFInvitationsController.h"
 #include "online/pages/invites/OFInviteFriendsController.h"
 #include "online/pages/invites/OFInviteNotificationController.h"
@@ -26,6 +27,7 @@
 #include "online/pages/testing/PageStage.h"
 #include "online/services/social/OFFriendsService.h"
 #include "platform/gfx/testing/AssetMaker.h"
+#include "platform/net/testing/NoRoute.h"
 #include "platform/ui/alerts/AlertView.h"
 #include "platform/ui/alerts/ModalSheet.h"
 #include "platform/ui/controls/Control.h"
@@ -409,6 +411,29 @@ TEST_F(Invites, AFailedSendKeepsTheMessageAndEnablesSendAgain) {
     EXPECT_EQ(shownAlertMessage(), "Your invite was not submitted. Please try again.");
     EXPECT_EQ(*srv().log().all(post("invites.xml")).back().param("invite[sms_receivers][]"), "+46 70 123");
     EXPECT_TRUE(compose->sendButton()->isEnabled());
+    EXPECT_EQ(compose->header()->inviteText()->text(), "Beat my 12 kms");
+    EXPECT_EQ(top(), compose);
+}
+
+// Send without a route to the game server: the alert says an internet
+// connection is needed, nothing is sent, and the invitation stays as typed.
+TEST_F(Invites, SendWithoutAConnectionAlertsAndSendsNothing) {
+    OFSelectInviteTypeController* page = showTypePage();
+    ASSERT_NE(page, nullptr);
+    page->updateSelectedType(OFSelectInviteTypeController::kContacts, {contact("Bo", "+46 70 123", "")});
+    OFInviteFriendsController* compose = composeFrom(page);
+    ASSERT_NE(compose, nullptr);
+    compose->header()->inviteText()->setText("Beat my 12 kms");
+    const net::testing::NoNetwork noNetwork;
+    OFReachability::Initialize();
+    EXPECT_FALSE(OFReachability::Instance()->isGameServerReachable());
+    compose->inviteFriends();
+    OFReachability::Shutdown();
+    ui::AlertView* alert = shownAlert();
+    ASSERT_NE(alert, nullptr);
+    EXPECT_EQ(alert->title(), OFInviteFriendsController::kNoConnectionTitle);
+    EXPECT_EQ(alert->message(), OFInviteFriendsController::kNoConnectionMessage);
+    EXPECT_EQ(srv().log().count(post("invites.xml")), 0u);
     EXPECT_EQ(compose->header()->inviteText()->text(), "Beat my 12 kms");
     EXPECT_EQ(top(), compose);
 }

@@ -26,6 +26,8 @@
 #include "platform/core/Log.h"
 #include "platform/core/NotificationCenter.h"
 #include "platform/core/UserDefaults.h"
+#include "platform/ui/alerts/AlertView.h"
+#include "platform/ui/alerts/ModalSheet.h"
 #include "platform/ui/layout/Layout.h"
 
 namespace {
@@ -186,6 +188,30 @@ TEST_F(SocialPages, AFailedFollowLeavesTheButtonAndThePlayerAsTheyWere) {
     ASSERT_TRUE(waitLoaded());
     EXPECT_FALSE(bobRecord->followedByLocalUser());
     EXPECT_EQ(profile()->toggleFriendButton()->currentTitle(), OFProfileController::kFollowTitle);
+}
+
+// "Message" on another player's profile whose conversation the server
+// refuses: the error alert, the loading screen gone, and the profile stays
+// on top (no conversation opens).
+TEST_F(SocialPages, AFailedMessageStartAlertsAndKeepsTheProfile) {
+    showOwnProfile();
+    OFProfileController::showProfileForUser(userRecord(m_bob, "Bob").get());
+    ASSERT_TRUE(settle());
+    OFProfileController* bob = profile();
+    ASSERT_NE(bob, nullptr);
+    srv().on(testserver::post("discussions.xml")).times(1).reply(Reply::status(500));
+    bob->onInstantMessage();
+    ASSERT_TRUE(until([] { return !ui::ModalSheet::sheets().empty(); }));
+    auto* alert = dynamic_cast<ui::AlertView*>(ui::ModalSheet::sheets().back());
+    ASSERT_NE(alert, nullptr);
+    EXPECT_EQ(alert->title(), OFProfileController::kErrorTitle);
+    EXPECT_EQ(alert->message(), OFProfileController::kErrorMessage);
+    EXPECT_EQ(*srv().log().only(testserver::post("discussions.xml")).param("discussion[other_user_id]"),
+              std::to_string(m_bob));
+    alert->dismissWithClickedButtonIndex(0, false);
+    ASSERT_TRUE(waitLoaded(1)) << "the loading screen is gone";
+    EXPECT_EQ(stage().page(), bob);
+    EXPECT_EQ(depth(), 2u);
 }
 
 TEST(ProfileLines, SayHowManyFriendsAndGames) {
