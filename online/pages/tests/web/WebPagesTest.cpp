@@ -423,6 +423,26 @@ TEST_F(WebNavigation, ALinkedPageIsPushedWithItsTitleAndBarButtonAndAPopGoesBack
     nav->view()->removeFromSuperview();
 }
 
+// A linked page the server fails: the alert says the screen could not be
+// shown, the loading indicator goes, and the stack is not ended.
+TEST_F(WebNavigation, ALinkedPageThatFailsToLoadAlertsAndStopsLoading) {
+    core::Ref<OFWebNavController> nav = showSite();
+    srv().on(get("webnav/scores.html")).times(1).reply(testserver::Reply::status(500));
+    expectLog("OFWebNavController load error:");
+    tapLink(nav->webView(), url("webnav/scores.html"));
+    ASSERT_TRUE(dashboardtesting::DashboardStage::waitUntil([&] { return !alertTitles().empty(); }));
+    auto* alert = dynamic_cast<ui::AlertView*>(ui::ModalSheet::sheets().back());
+    ASSERT_NE(alert, nullptr);
+    EXPECT_EQ(alert->title(), OFWebNavController::kFailedTitle);
+    EXPECT_EQ(alert->message(), OFWebNavController::kFailedMessage);
+    EXPECT_EQ(srv().log().count(get("webnav/scores.html")), 1u);
+    EXPECT_FALSE(nav->isShowingLoadingIndicator());
+    EXPECT_GE(nav->viewControllers().size(), 1u) << "the stack stays";
+    EXPECT_EQ(nav->viewControllers().front()->title(), "Ruzez News");
+    alert->dismissWithClickedButtonIndex(0, false);
+    nav->view()->removeFromSuperview();
+}
+
 TEST_F(WebNavigation, AUrlHoldingAQuoteReachesTheBridgeAsALiteral) {
     core::Ref<OFWebNavController> nav = showSite();
     nav->pushURLString("scores.html?who=O'Brien');alert('x");
