@@ -10,14 +10,21 @@ namespace app {
 
 namespace {
 
-std::string usage(std::string_view defaultScene) {
+// The program's name as the player typed it and the scene it plays by default.
+struct Invocation {
+    std::string_view program;
+    std::string_view defaultScene;
+};
+
+std::string usage(const Invocation& invocation) {
+    const int nameWidth = static_cast<int>(invocation.program.size());
     return core::format(
-        "usage: varnotrek [--headless] [--frames N] [--scene NAME] [--seed N]\n"
-        "                 [--tap X,Y@FRAME]... [--tap-text TEXT@FRAME]...\n"
-        "                 [--wheel X,Y,STEPS@FRAME]...\n"
-        "                 [--screenshot FILE.png[@FRAME]]...\n"
-        "                 [--autopilot [--until-km K]] [--crash-at-km K]\n"
-        "       varnotrek --list-scenes\n"
+        "usage: %.*s [--headless] [--frames N] [--scene NAME] [--seed N]\n"
+        "    [--tap X,Y@FRAME]... [--tap-text TEXT@FRAME]...\n"
+        "    [--wheel X,Y,STEPS@FRAME]...\n"
+        "    [--screenshot FILE.png[@FRAME]]...\n"
+        "    [--autopilot [--until-km K]] [--crash-at-km K]\n"
+        "       %.*s --list-scenes\n"
         "  --headless          play without a window (also when there is no display)\n"
         "  --frames N          stop after N frames (headless default %llu; windowed: until closed)\n"
         "  --screenshot FILE[@FRAME]\n"
@@ -38,8 +45,9 @@ std::string usage(std::string_view defaultScene) {
         "  --list-scenes       print the scenes by group (the game's screens, demos, the dashboard's):\n"
         "                      a heading line starting with a blank, then per scene its name, two\n"
         "                      spaces, its description\n",
+        nameWidth, invocation.program.data(), nameWidth, invocation.program.data(),
         static_cast<unsigned long long>(kHeadlessFrames), kDefaultUntilKm,
-        static_cast<int>(defaultScene.size()), defaultScene.data(), kRunScene);
+        static_cast<int>(invocation.defaultScene.size()), invocation.defaultScene.data(), kRunScene);
 }
 
 CommandLine exitWith(int status, std::string out, std::string err) {
@@ -51,8 +59,8 @@ CommandLine exitWith(int status, std::string out, std::string err) {
     return result;
 }
 
-CommandLine badCommandLine(const std::string& why, std::string_view defaultScene) {
-    return exitWith(2, "", "varnotrek: " + why + "\n" + usage(defaultScene));
+CommandLine badCommandLine(const std::string& why, const Invocation& invocation) {
+    return exitWith(2, "", std::string(invocation.program) + ": " + why + "\n" + usage(invocation));
 }
 
 bool isWholeNumberAboveZero(const std::string& text, uint64_t* value) {
@@ -124,7 +132,8 @@ bool readScreenshot(const std::string& text, Screenshot* shot) {
 }  // namespace
 
 CommandLine readCommandLine(const std::vector<std::string>& args, const SceneRegistry& scenes,
-                            std::string_view defaultScene) {
+                            std::string_view defaultScene, std::string_view program) {
+    const Invocation invocation{program, defaultScene};
     PlayOptions options;
     std::optional<std::string> sceneName;
     bool help = false;
@@ -135,7 +144,7 @@ CommandLine readCommandLine(const std::vector<std::string>& args, const SceneReg
                                 arg == "--seed" || arg == "--tap" || arg == "--tap-text" ||
                                 arg == "--wheel" || arg == "--until-km" || arg == "--crash-at-km";
         if (takesValue && (i + 1 >= args.size() || args[i + 1].empty()))
-            return badCommandLine("missing value for \"" + arg + "\"", defaultScene);
+            return badCommandLine("missing value for \"" + arg + "\"", invocation);
         if (arg == "--help" || arg == "-h") {
             help = true;
         } else if (arg == "--list-scenes") {
@@ -146,14 +155,13 @@ CommandLine readCommandLine(const std::vector<std::string>& args, const SceneReg
             const std::string& text = args[++i];
             if (!isWholeNumberAboveZero(text, &options.frames))
                 return badCommandLine("--frames needs a whole number above 0, not \"" + text + "\"",
-                                      defaultScene);
+                                      invocation);
         } else if (arg == "--screenshot") {
             const std::string& text = args[++i];
             Screenshot shot;
             if (!readScreenshot(text, &shot))
                 return badCommandLine(
-                    "--screenshot needs FILE or FILE@FRAME (FRAME from 1), not \"" + text + "\"",
-                    defaultScene);
+                    "--screenshot needs FILE or FILE@FRAME (FRAME from 1), not \"" + text + "\"", invocation);
             options.screenshots.push_back(shot);
         } else if (arg == "--tap" || arg == "--tap-text" || arg == "--wheel") {
             const std::string& text = args[++i];
@@ -165,14 +173,14 @@ CommandLine readCommandLine(const std::vector<std::string>& args, const SceneReg
                                            : byWheel ? "X,Y,STEPS@FRAME (STEPS not 0, FRAME from 1)"
                                                      : "X,Y@FRAME (FRAME from 1)") +
                                           ", not \"" + text + "\"",
-                                      defaultScene);
+                                      invocation);
             options.taps.push_back(tap);
         } else if (arg == "--seed") {
             const std::string& text = args[++i];
             uint64_t seed = 0;
             if (!isWholeNumber(text, &seed) || seed > 0xFFFFFFFFu)
                 return badCommandLine(
-                    "--seed needs a whole number from 0 to 4294967295, not \"" + text + "\"", defaultScene);
+                    "--seed needs a whole number from 0 to 4294967295, not \"" + text + "\"", invocation);
             options.seed = static_cast<unsigned>(seed);
         } else if (arg == "--scene") {
             sceneName = args[++i];
@@ -183,13 +191,13 @@ CommandLine readCommandLine(const std::vector<std::string>& args, const SceneReg
             uint64_t km = 0;
             if (!isWholeNumber(text, &km) || km > 1000000)
                 return badCommandLine(arg + " needs a whole number from 0 to 1000000, not \"" + text + "\"",
-                                      defaultScene);
+                                      invocation);
             (arg == "--until-km" ? options.untilKm : options.crashAtKm.emplace()) = static_cast<int32_t>(km);
         } else {
-            return badCommandLine("unknown argument \"" + arg + "\"", defaultScene);
+            return badCommandLine("unknown argument \"" + arg + "\"", invocation);
         }
     }
-    if (help) return exitWith(0, usage(defaultScene), "");
+    if (help) return exitWith(0, usage(invocation), "");
     if (list) return exitWith(0, scenes.listing(), "");
     if (!sceneName)
         sceneName =
@@ -197,8 +205,8 @@ CommandLine readCommandLine(const std::vector<std::string>& args, const SceneReg
     options.scene = scenes.find(*sceneName);
     if (!options.scene)
         return exitWith(2, "",
-                        "varnotrek: unknown scene \"" + *sceneName + "\"; the scenes are: " + scenes.names() +
-                            " (see --list-scenes)\n");
+                        std::string(program) + ": unknown scene \"" + *sceneName +
+                            "\"; the scenes are: " + scenes.names() + " (see --list-scenes)\n");
     CommandLine result;
     result.action = CommandLine::Action::Play;
     result.options = options;

@@ -82,9 +82,10 @@ struct CommandLine {
     PlayOptions options;  // for Play
 };
 
-// `args` without the program's name. `defaultScene` is played when no
-// --scene is given; it must be in `scenes`.
+// `args` without the program's name; `program` is the name the usage and
+// the errors give (the game's or the scenes' executable). `defaultScene` is
+// played when no --scene is given; it must be in `scenes`.
 CommandLine readCommandLine(const std::vector<std::string>& args, const SceneRegistry& scenes,
-                            std::string_view defaultScene);
+                            std::string_view defaultScene, std::string_view program = "varnotrek");
 
 }  // namespace app

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
@@ -158,8 +159,10 @@ int play(const app::PlayOptions& options) {
 namespace app {
 
 int launch(int argc, char** argv, const SceneRegistry& scenes) {
+    const std::string program = argc > 0 && argv[0][0] ? std::filesystem::path(argv[0]).filename().string()
+                                                       : std::string("varnotrek");
     const CommandLine command =
-        readCommandLine(std::vector<std::string>(argv + 1, argv + argc), scenes, kDefaultScene);
+        readCommandLine(std::vector<std::string>(argv + 1, argv + argc), scenes, kDefaultScene, program);
     std::fputs(command.out.c_str(), stdout);
     std::fputs(command.err.c_str(), stderr);
     if (command.action == CommandLine::Action::Exit) return command.exitStatus;
