@@ -541,7 +541,11 @@ bool OFFramedNavigationController::slideIn(ui::ViewController* page) {
 
 void OFFramedNavigationController::slideAnimationDidStop(const std::string& name, bool, void*) {
     const auto keep = core::keepAlive(this);
-    if (name == "slidingOut") {
+    // A page still sliding in is not shown yet: its did-show, when the
+    // slide stops, brings in what it wants. Acting for it now would set the
+    // bar while the stack's slide is pending, and finishing that slide (as
+    // setting the bar does) would call did-show inside this call.
+    if (name == "slidingOut" && !isTransitioning()) {
         if (ui::ViewController* top = topViewController()) {
             postSlideOut(top);
             slideIn(top);

@@ -281,9 +281,14 @@ void NavigationController::finishTransition() {
 
 void NavigationController::setNavigationBarHidden(bool hidden, bool animated) {
     if (hidden == barHidden_) return;
+    if (isViewLoaded()) {
+        // Finishing the slide calls did-show, whose delegate may set the bar
+        // itself: this request comes after it, on the bar as it then is.
+        finishTransition();
+        if (hidden == barHidden_) return;
+    }
     barHidden_ = hidden;
     if (!isViewLoaded()) return;
-    finishTransition();
     View* container = view();
     const bool slide = animated && container->window() && ViewAnimation::areAnimationsEnabled();
     gfx::Rect barFrame = bar_->frame();

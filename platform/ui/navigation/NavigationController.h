@@ -67,7 +67,8 @@ public:
     NavigationBar* navigationBar();
     bool isNavigationBarHidden() const { return barHidden_; }
     // Slides the bar up out of sight (or back) over kSlideDuration when
-    // animated; the page area grows or shrinks with it.
+    // animated; the page area grows or shrinks with it. A running page slide
+    // is finished first (its did-calls come now), then the bar is set.
     virtual void setNavigationBarHidden(bool hidden, bool animated);
 
     template <class T>

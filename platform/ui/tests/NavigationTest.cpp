@@ -58,9 +58,12 @@ public:
     void navigationControllerWillShowViewController(NavigationController*, ViewController* c, bool) override {
         record("willShow " + static_cast<Page*>(c)->name);
     }
-    void navigationControllerDidShowViewController(NavigationController*, ViewController* c, bool) override {
+    void navigationControllerDidShowViewController(NavigationController* nav, ViewController* c,
+                                                   bool) override {
         record("didShow " + static_cast<Page*>(c)->name);
+        if (onDidShow) onDidShow(*nav);
     }
+    std::function<void(NavigationController&)> onDidShow;
 };
 
 class Target : public core::Object {
@@ -425,6 +428,36 @@ TEST_F(UiNavigation, TheBarHidesWithASlideAndThePageTakesItsPlace) {
     EXPECT_FALSE(bar->isHidden());
     EXPECT_EQ(bar->frame(), gfx::makeRect(0, 0, 320, 44));
     EXPECT_EQ(b->view()->frame(), gfx::makeRect(0, 44, 320, 416));
+}
+
+// Setting the bar finishes a pending slide first; the did-show that comes
+// then may set the bar itself (a framed stack does), and the call's own
+// request comes after it: the bar ends as the stack says, whatever the order.
+TEST_F(UiNavigation, TheBarSetDuringASlideEndsAsTheStackSays) {
+    const struct {
+        const char* what;
+        bool delegateHides, callHides;
+    } cases[] = {{"the delegate shows it, the call hides it", false, true},
+                 {"the delegate hides it, the call shows it", true, false},
+                 {"both hide it", true, true}};
+    ui::NavigationBar* bar = nav->navigationBar();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        nav->popToRootViewControllerAnimated(false);
+        nav->setNavigationBarHidden(!c.callHides, false);
+        nav->pushViewController(b.get(), true);
+        step(0.1);
+        watcher->onDidShow = [&](NavigationController& stack) {
+            stack.setNavigationBarHidden(c.delegateHides, false);
+        };
+        nav->setNavigationBarHidden(c.callHides, false);
+        watcher->onDidShow = nullptr;
+        EXPECT_EQ(nav->isNavigationBarHidden(), c.callHides) << "the call's request is the last";
+        EXPECT_EQ(bar->isHidden(), nav->isNavigationBarHidden());
+        EXPECT_EQ(b->view()->frame(),
+                  c.callHides ? gfx::makeRect(0, 0, 320, 460) : gfx::makeRect(0, 44, 320, 416));
+        step(1);
+    }
 }
 
 TEST(BarButtonItem, SystemItemsStylesAndTheAction) {

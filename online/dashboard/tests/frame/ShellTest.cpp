@@ -355,6 +355,43 @@ TEST_F(FramedStack, ARootPageWithoutBannerShowsNeitherBarNorStrip) {
     EXPECT_EQ(stack->bannerView()->bannerSubview(), nullptr);
 }
 
+// Back at the root (no bar), the bar slides out; a page pushed at any moment
+// of that — while the pop still slides, while the bar slides out, after —
+// shows the bar with a back button that works.
+TEST_F(FramedStack, APagePushedAsTheBarLeavesShowsItWithAWorkingBackButton) {
+    const struct {
+        const char* when;
+        double afterPop;
+    } cases[] = {{"while the pop slides", 0.1},
+                 {"while the bar slides out", ui::NavigationController::kSlideDuration + 0.05},
+                 {"once all has settled", 1.5}};
+    Ref<Screen> root = Screen::make();
+    stage.show(root.get());
+    OFFramedNavigationController* stack = stage.navigation();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.when);
+        stack->pushViewController(Screen::make().get(), true);
+        stage.driver().advance(1.5);
+        ASSERT_FALSE(stack->navigationBar()->isHidden());
+        stack->popToRootViewControllerAnimated(true);
+        stage.driver().advance(c.afterPop);
+        Ref<Screen> next = Screen::make();
+        next->setTitle("Find User");
+        stack->pushViewController(next.get(), true);
+        stage.driver().advance(1.5);
+        EXPECT_TRUE(stack->visibility().showNavBar);
+        EXPECT_FALSE(stack->isNavigationBarHidden());
+        EXPECT_FALSE(stack->navigationBar()->isHidden()) << "the bar shows as the stack says";
+        EXPECT_EQ(stack->navigationBar()->frame().origin.y, 0);
+        ui::Button* back = stack->navigationBar()->backButton();
+        ASSERT_NE(back, nullptr);
+        stage.driver().tap(back);
+        stage.driver().advance(1.5);
+        EXPECT_EQ(stack->topViewController(), root.get()) << "the back button pops";
+        EXPECT_TRUE(stack->isNavigationBarHidden()) << "the root shows no bar";
+    }
+}
+
 TEST_F(FramedStack, PushingNullIsALoggedNoOp) {
     showTwoPlayers();
     OFFramedNavigationController* stack = stage.navigation();
