@@ -8,7 +8,8 @@
 //           and against the fill limit: a plain loop drawing one opaque
 //           textured quad over the whole 320 × 480 target a frame on the
 //           same GL driver (a screen's copy: what a scroll frame cannot go
-//           below)
+//           below), and against itself with every row drawn directly each
+//           frame (scroll layers off: what the layer saves)
 //   Reload  a 95-record paged list reloaded from a reply held in memory:
 //           the helper's whole road (sections from the reply, the load-more
 //           row, the table's reload and layout), against the plain source
@@ -111,15 +112,26 @@ void scroll(benchmark::State& state, ui::TableView& table) {
     c.finishFrames();
 }
 
-void Scroll_Helper(benchmark::State& state) {
+// The helper's list scrolled, through its scroll layer or with every row drawn directly.
+void scrollHelper(benchmark::State& state, bool layers) {
     if (!rowPicturesFound(state)) return;
     core::Ref<OFSampleLeaderboardController> list = listOf(scrollRecords());
     list->view()->setFrame(gfx::makeRect(0, 0, 320, kHeight));
     stage().window->addSubview(list->view());
     list->viewWillAppear(false);
     list->viewDidAppear(false);
+    stage().driver.compositor().setScrollLayersEnabled(layers);
     scroll(state, *list->tableView());
+    stage().driver.compositor().setScrollLayersEnabled(true);
     list->view()->removeFromSuperview();
+}
+
+void Scroll_Helper(benchmark::State& state) {
+    scrollHelper(state, true);
+}
+
+void Scroll_HelperDirect(benchmark::State& state) {
+    scrollHelper(state, false);
 }
 
 void Scroll_Plain(benchmark::State& state) {
@@ -210,15 +222,18 @@ void Reload_Plain(benchmark::State& state) {
 BENCHMARK(Scroll_Helper)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(Scroll_Plain)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(Scroll_FillLimit)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(Scroll_HelperDirect)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(Reload_Helper)->Unit(benchmark::kMicrosecond);
 BENCHMARK(Reload_Plain)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    return bench::runWithRatios(argc, argv,
-                                {{"1,000-row list scrolled a frame", "Scroll_Helper", "Scroll_Plain"},
-                                 {"the same against the fill limit", "Scroll_Helper", "Scroll_FillLimit"},
-                                 {"95-row paged list reloaded", "Reload_Helper", "Reload_Plain"}},
-                                "(real time per frame or reload)");
+    return bench::runWithRatios(
+        argc, argv,
+        {{"1,000-row list scrolled a frame", "Scroll_Helper", "Scroll_Plain"},
+         {"the same against the fill limit", "Scroll_Helper", "Scroll_FillLimit"},
+         {"the same against its rows drawn directly", "Scroll_Helper", "Scroll_HelperDirect"},
+         {"95-row paged list reloaded", "Reload_Helper", "Reload_Plain"}},
+        "(real time per frame or reload)");
 }
