@@ -742,6 +742,32 @@ struct Hash {
     }
 };
 
+// The box of the quad at `v` (tl, tr, bl, tr, br, bl) cut to its run's
+// scissor, and whether it is an upright rectangle of one colour.
+struct QuadBox {
+    float x0, y0, x1, y1;
+    bool upright, oneColour;
+};
+QuadBox quadBox(const DrawVertex* v, const DrawRun& run) {
+    QuadBox b{v[0].x, v[0].y, v[0].x, v[0].y, true, true};
+    for (int i = 1; i < 6; ++i) {
+        b.x0 = std::min(b.x0, v[i].x), b.y0 = std::min(b.y0, v[i].y);
+        b.x1 = std::max(b.x1, v[i].x), b.y1 = std::max(b.y1, v[i].y);
+        b.oneColour =
+            b.oneColour && v[i].r == v[0].r && v[i].g == v[0].g && v[i].b == v[0].b && v[i].a == v[0].a;
+    }
+    if (run.clip.scissor) {
+        b.x0 = std::max(b.x0, float(run.clip.x)), b.y0 = std::max(b.y0, float(run.clip.y));
+        b.x1 = std::min(b.x1, float(run.clip.x + run.clip.width));
+        b.y1 = std::min(b.y1, float(run.clip.y + run.clip.height));
+    }
+    b.upright = v[0].y == v[1].y && v[0].x == v[2].x && v[4].x == v[1].x && v[4].y == v[2].y;
+    return b;
+}
+
+// Marks a layer whose rows cover their viewport with opaque quads (no colour under them).
+constexpr uint32_t kCoveredBase = 1;
+
 }  // namespace
 
 struct Compositor::LayerBase {
@@ -766,30 +792,55 @@ bool Compositor::colourUnder(const DrawClip& box, uint8_t rgba[4]) const {
         if (run->kind != DrawRun::Kind::Triangles) continue;  // the stencil only
         for (uint32_t q = run->count / 6; q-- > 0;) {
             const DrawVertex* v = vertices.data() + run->first + q * 6;
-            float x0 = v[0].x, y0 = v[0].y, x1 = v[0].x, y1 = v[0].y;
-            bool oneColour = true;
-            for (int i = 1; i < 6; ++i) {
-                x0 = std::min(x0, v[i].x), y0 = std::min(y0, v[i].y);
-                x1 = std::max(x1, v[i].x), y1 = std::max(y1, v[i].y);
-                oneColour =
-                    oneColour && v[i].r == v[0].r && v[i].g == v[0].g && v[i].b == v[0].b && v[i].a == v[0].a;
-            }
-            if (run->clip.scissor) {
-                x0 = std::max(x0, float(run->clip.x)), y0 = std::max(y0, float(run->clip.y));
-                x1 = std::min(x1, float(run->clip.x + run->clip.width));
-                y1 = std::min(y1, float(run->clip.y + run->clip.height));
-            }
-            if (x1 <= bx0 || x0 >= bx1 || y1 <= by0 || y0 >= by1) continue;  // not under the box
-            // The quad (tl, tr, bl, tr, br, bl) must be an upright rectangle.
-            const bool upright = v[0].y == v[1].y && v[0].x == v[2].x && v[4].x == v[1].x && v[4].y == v[2].y;
-            if (run->texture || run->clip.stencil || !oneColour || v[0].a != 255 || !upright || x0 > bx0 ||
-                y0 > by0 || x1 < bx1 || y1 < by1)
+            const QuadBox b = quadBox(v, *run);
+            if (b.x1 <= bx0 || b.x0 >= bx1 || b.y1 <= by0 || b.y0 >= by1) continue;  // not under the box
+            if (run->texture || run->clip.stencil || !b.oneColour || v[0].a != 255 || !b.upright ||
+                b.x0 > bx0 || b.y0 > by0 || b.x1 < bx1 || b.y1 < by1)
                 return false;
             std::copy_n(&v[0].r, 4, rgba);
             return true;
         }
     }
     rgba[0] = rgba[1] = rgba[2] = 0, rgba[3] = 255;  // compose()'s clear colour
+    return true;
+}
+
+bool Compositor::opaquelyCovered(const DrawList& list, float x0, float y0, float x1, float y1) {
+    const auto& vertices = list.vertices();
+    std::vector<QuadCover>& boxes = coverBoxes_;
+    boxes.clear();
+    coverEdges_.assign({y0, y1});
+    for (const DrawRun& run : list.runs()) {
+        if (run.kind != DrawRun::Kind::Triangles || run.clip.stencil) continue;
+        for (uint32_t q = 0; q < run.count / 6; ++q) {
+            const DrawVertex* v = vertices.data() + run.first + q * 6;
+            // Blending off replaces what is under it; an untextured opaque colour too.
+            const bool opaque =
+                !run.blend ||
+                (!run.texture && std::all_of(v, v + 6, [](const DrawVertex& p) { return p.a == 255; }));
+            if (!opaque) continue;
+            const QuadBox b = quadBox(v, run);
+            if (!b.upright || b.x1 <= x0 || b.x0 >= x1 || b.y1 <= y0 || b.y0 >= y1) continue;
+            boxes.push_back({std::max(b.x0, x0), std::max(b.y0, y0), std::min(b.x1, x1), std::min(b.y1, y1)});
+            coverEdges_.push_back(boxes.back().y0), coverEdges_.push_back(boxes.back().y1);
+        }
+    }
+    std::sort(coverEdges_.begin(), coverEdges_.end());
+    coverEdges_.erase(std::unique(coverEdges_.begin(), coverEdges_.end()), coverEdges_.end());
+    // Each slab between edges must be covered across its whole width.
+    for (size_t e = 0; e + 1 < coverEdges_.size(); ++e) {
+        const float top = coverEdges_[e], bottom = coverEdges_[e + 1];
+        coverSpans_.clear();
+        for (const QuadCover& b : boxes)
+            if (b.y0 <= top && b.y1 >= bottom) coverSpans_.push_back({b.x0, b.x1});
+        std::sort(coverSpans_.begin(), coverSpans_.end());
+        float reached = x0;
+        for (const auto& [a, b] : coverSpans_) {
+            if (a > reached) break;
+            reached = std::max(reached, b);
+        }
+        if (reached < x1) return false;
+    }
     return true;
 }
 
@@ -849,9 +900,11 @@ bool Compositor::drawScrollLayer(View* view, const Presentation& p, const gfx::A
             base.back = true;
         }
     }
+    // Else rows covering the viewport with opaque quads need no colour under them.
+    bool mustCover = false;
     if (!(base.back && base.backRGBA[3] == 255)) {
-        if (!colourUnder(walk.clip, base.underRGBA)) return false;
-        base.under = true;
+        mustCover = !colourUnder(walk.clip, base.underRGBA);
+        base.under = !mustCover;
     }
 
     std::unique_ptr<ScrollLayer>& slot = layers_[view];
@@ -861,7 +914,7 @@ bool Compositor::drawScrollLayer(View* view, const Presentation& p, const gfx::A
     layer.seen = generation_;
     ScrollLayer::Shape shape;
     shape.width = w, shape.viewportHeight = h, shape.scale = scale_, shape.contentX = ox;
-    shape.baseRGBA = base.under ? packRGBA(base.underRGBA) : 0;
+    shape.baseRGBA = base.under ? packRGBA(base.underRGBA) : mustCover ? kCoveredBase : 0;
     shape.backRGBA = base.back ? packRGBA(base.backRGBA) : 0;
     if (!layer.prepare(shape)) return false;
     const int ring = layer.ringHeight();
@@ -873,6 +926,11 @@ bool Compositor::drawScrollLayer(View* view, const Presentation& p, const gfx::A
     };
     const int anchor = layer.anchorOf(top);
     buildLayerList(view, toRing(anchor), base, layer, layerList_);
+    if (mustCover &&
+        !opaquelyCovered(layerList_, 0, float(top - anchor), float(w), float(top - anchor + h))) {
+        layer.seen = 0;  // not kept up to date: drawn anew when next used
+        return false;
+    }
 
     // Each subview's part, in content rows.
     const std::vector<uint32_t>& changed = renderer_->changedTextures();

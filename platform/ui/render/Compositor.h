@@ -184,6 +184,10 @@ private:
     // The layer's list of `view`'s subviews for ring period `anchor` into
     // `out` (its colours under the content first), noting each subview's
     // vertices and runs in layerParts_.
+    // Whether the upright quads of `list` that replace what is under them
+    // (blending off, or untextured and opaque; no stencil test) cover the
+    // box whole: then nothing under it shows through.
+    bool opaquelyCovered(const DrawList& list, float x0, float y0, float x1, float y1);
     struct LayerBase;
     void buildLayerList(View* view, const gfx::AffineTransform& toRing, const LayerBase& base,
                         ScrollLayer& layer, DrawList& out);
@@ -254,6 +258,12 @@ private:
     };
     std::vector<LayerPart> layerParts_;
     std::vector<DrawClip> layerBoxes_;
+    struct QuadCover {
+        float x0, y0, x1, y1;
+    };
+    std::vector<QuadCover> coverBoxes_;  // scratch of opaquelyCovered
+    std::vector<float> coverEdges_;
+    std::vector<std::pair<float, float>> coverSpans_;
     bool scrollLayersEnabled_ = true;
     bool layersBlocked_ = false;  // in a snapshot or inside a layer
     size_t layersShown_ = 0;

@@ -3,7 +3,8 @@
 // drawn directly (Driver::pixelsUnlikeAWholeRedraw: a snapshot never uses a
 // layer), and draws into the layer only the rows that changed or came into
 // view. Each case runs for a table with a background of its own and for a
-// clear table over the window's colour with clear rows.
+// clear table over the window's colour with clear rows; a clear table over
+// more than one colour uses the layer only while opaque rows cover it.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -52,12 +53,12 @@ protected:
         const assets::Bytes red = assets::solid(30, 30, {200, 40, 40, 255});
         picture_ = ui::Image::withImage(gfx::Image::imageWithRGBA(red.data(), 30, 30).get());
     }
-    // A table of `rows` rows filling the window; with `clear`, it and its
-    // rows have no background of their own.
-    void makeTable(int rows, bool clear) {
+    // A table of `rows` rows filling the window; with `clear`, it and (with
+    // `clearRows`) its rows have no background of their own.
+    void makeTable(int rows, bool clear, bool clearRows) {
         if (table_) table_->removeFromSuperview();
         rows_ = Ref<Rows>(new Rows);
-        rows_->clearRows = clear;
+        rows_->clearRows = clearRows;
         for (int i = 0; i < rows; ++i) rows_->texts.push_back("Row " + std::to_string(i));
         table_ = TableView::tableViewWithFrame(makeRect(0, 0, 320, 480), ui::TableViewStyle::Plain);
         if (clear) table_->setBackgroundColor(Color::clearColor());
@@ -117,7 +118,7 @@ TEST_F(ScrollLayers, AChangedRowRedrawsItsBandAndEveryChangeMatchesAWholeRedraw)
         {"a larger one again", [&] { table_->setFrame(makeRect(0, 0, 320, 480)); }, viewport},
     };
     for (bool clear : {false, true}) {
-        makeTable(60, clear);
+        makeTable(60, clear, clear);
         for (const Change& change : changes) {
             SCOPED_TRACE(std::string(change.what) + (clear ? ", clear table" : ", white table"));
             change.make();
@@ -134,7 +135,7 @@ TEST_F(ScrollLayers, AChangedRowRedrawsItsBandAndEveryChangeMatchesAWholeRedraw)
 TEST_F(ScrollLayers, AnimatedInsertsAndDeletesMatchAWholeRedrawEveryFrame) {
     for (bool clear : {false, true}) {
         SCOPED_TRACE(clear ? "clear table" : "white table");
-        makeTable(40, clear);
+        makeTable(40, clear, clear);
         rows_->texts.insert(rows_->texts.begin() + 2, "Fading in");
         table_->insertRowsAtIndexPaths({{0, 2}}, true);
         for (int i = 0; i < 24; ++i) {
@@ -154,7 +155,7 @@ TEST_F(ScrollLayers, AnimatedInsertsAndDeletesMatchAWholeRedrawEveryFrame) {
 TEST_F(ScrollLayers, ScrollingBothWaysAndJumpingMatchesAWholeRedrawAndDrawsOnlyWhatCameIntoView) {
     for (bool clear : {false, true}) {
         SCOPED_TRACE(clear ? "clear table" : "white table");
-        makeTable(400, clear);
+        makeTable(400, clear, clear);
         cellAt(1)->imageView()->setImage(picture_.get());
         ui_.frame();
         float y = 0;
@@ -187,18 +188,34 @@ TEST_F(ScrollLayers, ScrollingBothWaysAndJumpingMatchesAWholeRedrawAndDrawsOnlyW
     }
 }
 
-TEST_F(ScrollLayers, ATableOverMoreThanOneColourIsDrawnDirectly) {
+TEST_F(ScrollLayers, OverMoreThanOneColourOnlyRowsCoveringTheViewOpaquelyUseTheLayer) {
     // A picture under part of a clear table: the layer cannot hold what is
-    // under the rows, so they are drawn as any view.
+    // under the rows, so clear rows are drawn as any view; opaque rows
+    // covering the whole view hide it, and use the layer until the list's
+    // end shows what is under it.
     Ref<ui::ImageView> under = ui::ImageView::imageViewWithImage(picture_.get());
     under->setFrame(makeRect(0, 100, 100, 100));
     window_->addSubview(under.get());
-    makeTable(60, true);
+    makeTable(60, true, true);
     table_->setContentOffset({0, 14});
     ui_.frame();
     EXPECT_EQ(ui_.compositor().scrollLayersShown(), 0u);
     EXPECT_EQ(ui_.pixelsUnlikeAWholeRedraw(*window_), 0u);
-    under->removeFromSuperview();
+
+    makeTable(30, true, false);
+    float y = 0;
+    for (int i = 0; i < 40; ++i) {
+        y += 7;
+        table_->setContentOffset({0, y});
+        ui_.frame();
+        ASSERT_EQ(ui_.pixelsUnlikeAWholeRedraw(*window_), 0u) << "down to " << y;
+        EXPECT_EQ(ui_.compositor().scrollLayersShown(), 1u) << "down to " << y;
+    }
+    table_->setContentOffset({0, table_->maximumContentOffset().y + 40});  // past the end: the picture shows
+    ui_.frame();
+    EXPECT_EQ(ui_.compositor().scrollLayersShown(), 0u);
+    EXPECT_EQ(ui_.pixelsUnlikeAWholeRedraw(*window_), 0u);
+    table_->setContentOffset({0, 100});
     ui_.frame();
     EXPECT_EQ(ui_.compositor().scrollLayersShown(), 1u);
     EXPECT_EQ(ui_.pixelsUnlikeAWholeRedraw(*window_), 0u);
