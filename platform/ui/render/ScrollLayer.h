@@ -8,9 +8,9 @@
 // at the offset, when the picture stays exact: an axis-aligned unit scale,
 // whole-pixel position, size and offset, full alpha, clipping to its bounds,
 // and an opaque colour under the content (its own background, or one colour
-// behind it), so the layer is opaque and drawn without blending, pixel for
-// pixel what drawing the rows directly gives. Otherwise it draws them as
-// any view.
+// behind it) or rows covering the view with opaque quads, so the layer is
+// opaque and drawn without blending, pixel for pixel what drawing the rows
+// directly gives. Otherwise it draws them as any view.
 //
 // The ring. The texture is the viewport's width and a screen and a margin
 // (half a screen) tall; content row y (pixels from the content's top) lives
