@@ -4,21 +4,24 @@
 # fails): the run loop, operation queues and threads (platform_core_tests),
 # the texture cache's loader threads (engine_textures_tests), the image
 # picker's thumbnail workers (platform_ui_pickers_tests, its ImagePicker
-# cases), the threaded
-# director loop (engine_director_tests, its ThreadedFast cases), the sound
-# engine (sound_*_tests), URL loading (platform_net_url_tests), the local test
-# server with its connection threads (testserver_server_tests), the online
-# kernel's delegates invoked from worker threads
-# (online_kernel_delegate_tests), and the presence socket, STOMP client and
-# presence service against the test server's connection threads
-# (online_presence_*_tests), and the web view with its picture decodes on
-# worker threads against local servers (platform_web_view_tests: some 2
-# minutes more to build with 3 jobs and a warm cache, 11 s to run). Only
-# those targets are built, at -O1 (instrumented code runs several times
-# slower at -O0). A race report ends
-# the binary (halt_on_error) and fails the run. scripts/tsan.supp silences
-# the GL driver's and the audio library's own libraries only. Extra arguments
-# go to every test binary.
+# cases), the threaded director loop (engine_director_tests, its ThreadedFast
+# cases), the sound engine (sound_*_tests), URL loading
+# (platform_net_url_tests), the local test server with its connection threads
+# (testserver_server_tests), the online kernel's delegates invoked from worker
+# threads (online_kernel_delegate_tests), the presence socket, STOMP client
+# and presence service (online_presence_*_tests), the web view with its
+# picture decodes on worker threads (platform_web_view_tests), and every suite
+# that runs the test server in its own process, its connection threads
+# answering the client's requests: the kernel's, client's, cloud's,
+# services', messaging's and game's network suites, the connector
+# (online_fanbase_*_tests), the dashboard's wired suites, the running
+# client's and every page suite (online_pages_*_tests). Only those targets
+# are built, at -O1 (instrumented code runs several times slower at -O0);
+# docs/build.md gives the step's cost. A race report ends the binary
+# (halt_on_error) and fails the run. scripts/tsan.supp silences the GL
+# driver's, the audio library's and the desktop bus libraries' own libraries
+# only; the online suites run without the lock-order check (below). Extra
+# arguments go to every test binary.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 jobs="$(nproc)"
@@ -38,11 +41,55 @@ suites=(
   online_presence_service_tests
   platform_web_view_tests
 )
+# The suites that drive the online client against the test server in their
+# own process; the pages among them draw through the GL driver's shader
+# compiler, whose own locks (more than 64 held at once on the drawing
+# thread) overflow the sanitizer's lock-order checker, which then aborts
+# the suite (a CHECK in sanitizer_deadlock_detector.h, no race). These run
+# with races reported as everywhere, without the lock-order check.
+online_suites=(
+  online_kernel_net_tests
+  online_kernel_oauth_tests
+  online_client_events_tests
+  online_client_net_tests
+  online_client_poller_tests
+  online_client_session_tests
+  online_cloud_net_tests
+  online_services_net_tests
+  online_services_social_tests
+  online_messaging_services_tests
+  online_fanbase_dialogs_tests
+  online_fanbase_network_tests
+  online_fanbase_wire_tests
+  online_dashboard_wired_tests
+  online_dashboard_forms_wired_tests
+  online_dashboard_tables_wired_tests
+  online_dashboard_pictures_tests
+  online_app_challenges_tests
+  online_app_firstrun_tests
+  game_net_tests
+  online_pages_challenges_tests
+  online_pages_community_tests
+  online_pages_friends_tests
+  online_pages_game_tests
+  online_pages_inbox_tests
+  online_pages_invites_tests
+  online_pages_owntab_tests
+  online_pages_settings_tests
+  online_pages_shell_tests
+  online_pages_social_tests
+  online_pages_web_tests
+)
 targets=()
 only=()
+online_only=()
 for s in "${suites[@]}"; do
   targets+=("${s%%=*}")
   only+=(--only "$s")
+done
+for s in "${online_suites[@]}"; do
+  targets+=("$s")
+  online_only+=(--only "$s")
 done
 
 # Warnings are the ASan, Release and clang builds' job: at -O1 with the
@@ -53,6 +100,7 @@ cmake -S . -B build/tsan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEB
       -DVT_SANITIZE=thread -DVT_BUILD_BENCH=OFF -DVT_WERROR=OFF >/dev/null
 cmake --build build/tsan -j "$jobs" --target "${targets[@]}"
 
-export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:suppressions=$PWD/scripts/tsan.supp"
 export VT_SOURCE_DIR="$PWD"
-scripts/run-suites.py build/tsan --jobs "$jobs" "${only[@]}" -- "$@"
+options="halt_on_error=1:suppressions=$PWD/scripts/tsan.supp"
+TSAN_OPTIONS="$options:second_deadlock_stack=1" scripts/run-suites.py build/tsan --jobs "$jobs" "${only[@]}" -- "$@"
+TSAN_OPTIONS="$options:detect_deadlocks=0" scripts/run-suites.py build/tsan --jobs "$jobs" "${online_only[@]}" -- "$@"
