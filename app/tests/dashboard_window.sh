@@ -14,12 +14,17 @@
 #  - a conversation: Continue, My Ruzez, My Friends, Find by Name, "tester"
 #    typed into the search field and Return (the search), Tester's row, his
 #    profile's Message (the conversation starts), a line typed and Return:
-#    the server is sent the line, and the thread's next poll brings it back.
+#    the server is sent the line, and the thread's next poll brings it back;
+#    the bar's back button goes back to the profile;
+#  - a challenge: the game tab, Challenges, Tester's "Beat My Distance",
+#    Start Challenge, the "One Shot Challenge" alert's OK: the dashboard
+#    closes and a run starts.
 # Each step is checked by the game's screen log and the server's request
 # log. Screenshots of the window go to SHOTS (dashboard.png,
 # secure-account-typed.png, account-secured.png, find-user-results.png,
-# other-profile.png, conversation-typing.png, conversation-sent.png), with
-# the game's log.
+# other-profile.png, conversation-typing.png, conversation-sent.png,
+# challenges.png, challenge-detail.png, one-shot-alert.png,
+# challenge-run.png), with the game's log.
 # Usage: dashboard_window.sh VARNOTREK TESTSERVER-RUN SHOTS
 set -euo pipefail
 game=$1
@@ -126,6 +131,31 @@ sent=$(parameter_of "POST .*/discussions/[0-9]+/posts.xml" "post[body]")
 wait_for_request "GET .*/posts.xml\\?last_seen_post_id=[1-9]"
 settle
 shot conversation-sent.png
+# Back: the conversation's bar takes the player back to the profile.
+click_until "page \"Tester's Profile\"" 1 60 46
+
+# A challenge: the game tab, Challenges, Tester's "Beat My Distance", Start
+# Challenge; the "One Shot Challenge" alert's OK closes the dashboard and a
+# run starts.
+click_until "[OFGameProfileController]" 1 52 462
+click_until "[OFChallengeListController]" 0 83 258  # Challenges
+wait_for_request "GET .*/challenges_users.xml"
+settle
+shot challenges.png
+click_until "[OFChallengeDetailController]" 0 160 180  # Beat My Distance
+wait_for_request "GET .*/challenges_users.xml\\?challenge_id=1&"
+wait_for_line 'page "Challenge": Start Challenge' 0
+settle
+shot challenge-detail.png
+click_until 'alert "One Shot Challenge"' 0 160 300  # Start Challenge
+settle
+shot one-shot-alert.png
+click 160 290  # OK
+wait_for_line "challenge run started" 0
+wait_for_line "dashboard closed" 0
+wait_for_line "showing run" 0
+settle
+shot challenge-run.png
 alive
 cp "$log" "$shots/"
-echo "PASS: the dashboard from the high-score screen, the account secured and a conversation line sent with keys typed in a window"
+echo "PASS: the dashboard from the high-score screen, the account secured, a conversation line sent with keys typed in a window and a challenge started"
