@@ -54,6 +54,21 @@ parameter_of() {
         END { print value }' "$work/server.log"
 }
 settle() { sleep 0.5; }  # the screen drawn, for a screenshot only
+email=zoe.driver@example.org
+password=coast-road-42
+# A failure prints the logs' tails with the secrets masked: the typed
+# password wherever it shows, and every parameter or query value whose name
+# holds "password", "token" or "secret".
+mask_secrets() {
+    sed -E -e "s/${password//./\\.}/********/g" \
+        -e 's/^(  [^=]*(password|token|secret)[^=]*=).*/\1********/I' \
+        -e 's/([?&][a-z_]*(password|token|secret)[a-z_]*=)[^& ]*/\1********/Ig'
+}
+eval "unmasked_$(declare -f fail)"
+fail() {
+    unmasked_fail "$@" | mask_secrets
+    exit 1
+}
 
 "$game" --scene high-scores >"$log" 2>&1 &
 game_pid=$!
@@ -75,8 +90,6 @@ wait_for_request "GET .*/users/@me/settings.xml"
 click_until 'page "Secure Account"' 0 257 349
 wait_for_line 'alert "Enable Account Retrieval"' 0
 click 160 290  # OK
-email=zoe.driver@example.org
-password=coast-road-42
 sleep 1.5  # the alert gone (not logged), before the field is clicked
 click 160 210  # the e-mail field
 xdotool type --delay 40 "$email"
