@@ -355,7 +355,3 @@ std::string OFFormControllerHelper::getFormSubmissionUrl() {
 void OFFormControllerHelper::onFormSubmitted() {
     forgotToOverride("onFormSubmitted");
 }
-
-void OFFormControllerHelper::registerActionsNow() {
-    forgotToOverride("registerActionsNow");
-}

@@ -38,10 +38,23 @@
 // navigation bar stays where it is. A keyboard of no height (a desktop's
 // physical one) moves nothing.
 //
-// Subclasses provide singularResourceName, getFormSubmissionUrl,
-// onFormSubmitted and registerActionsNow (a missing one logs "Controller
-// '<class>' forgot to override '<operation>'"); the other hooks have
-// defaults.
+// Hooks of a form:
+//
+// | hook                                   | a form                                  | checked   |
+// |----------------------------------------|-----------------------------------------|-----------|
+// | registerActionsNow                     | required                                | compiling |
+// | singularResourceName,                  | required of a form that submits         | running   |
+// | getFormSubmissionUrl, onFormSubmitted  |                                         |           |
+// | the others (populateViewDataMap, …)    | optional                                |           |
+//
+// "compiling": pure here, so a form without it cannot be made. "running":
+// whether a form submits is its actions' run-time choice (a form of buttons,
+// the account type chooser, never does), so a missing one is only logged
+// when a submission reaches it: "Controller '<class>' forgot to override
+// '<operation>'".
+//
+// canReceiveCallbacksNow answers whether the form is on a navigation stack
+// (see OFTableControllerHelper.h for when a page may answer true instead).
 //
 // Ownership: the controller owns its HTTP service (cancelled when the screen
 // goes), the map and the actions; text views are delegates-weak. Main thread.
@@ -117,7 +130,7 @@ protected:
     virtual std::string singularResourceName();
     virtual std::string getFormSubmissionUrl();
     virtual void onFormSubmitted();
-    virtual void registerActionsNow();
+    virtual void registerActionsNow() = 0;
     virtual void populateViewDataMap(OFViewDataMap* /*map*/) {}
     virtual void addHiddenParameters(OFHttpNestedQueryStringWriter* /*parameters*/) {}
     virtual void onBeforeFormSubmitted() {}

@@ -1,9 +1,8 @@
 #pragma once
 // The base of custom views that show one record: changeResource keeps the
 // record (dropping the one before) and calls onResourceChanged, where every
-// such view fills itself. A view that does not override the hook throws
-// core::AssertionFailure "Controller '<class>' forgot to override
-// 'onResourceChanged'". The record is kept. Main thread only.
+// such view fills itself: the one hook, required (pure, so a view without it
+// cannot be made). The record is kept. Main thread only.
 #include "online/client/resource/OFResource.h"
 #include "platform/ui/views/View.h"
 
@@ -14,7 +13,7 @@ public:
 
 protected:
     OFResourceViewHelper() = default;
-    virtual void onResourceChanged(OFResource* resource);
+    virtual void onResourceChanged(OFResource* resource) = 0;
 
 private:
     core::Ref<OFResource> m_resource;

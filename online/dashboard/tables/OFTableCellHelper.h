@@ -5,6 +5,12 @@
 // views (onResourceChanged). OFTableCellHelperActionCell adds buttons that
 // act on their row: each button's tag is passed to the page.
 //
+// Hooks: all optional, but populateViewDataMap is required of a cell that
+// takes part in a form's view-data map; which cells a form maps is its run-time
+// choice (cells are made by name), so a missing one is only said when the map
+// reaches it: "Controller '<class>' forgot to override 'populateViewDataMap'".
+// An action cell's page supplies actionPressedForTag (OFTableControllerHelper.h).
+//
 // Ownership: the cell owns its record; the link to its page is weak.
 // Main thread only.
 #include <string>
@@ -52,7 +58,8 @@ public:
     virtual void configureSelf(bool /*leading*/, bool /*trailing*/, bool /*odd*/) {}
     virtual void viewDidAppear() {}
     virtual void viewDidDisappear() {}
-    // Throws "Controller '<class>' forgot to override 'populateViewDataMap'".
+    // Throws "Controller '<class>' forgot to override 'populateViewDataMap'"
+    // (above).
     virtual void populateViewDataMap(OFViewDataMap& map);
 
 protected:

@@ -866,9 +866,6 @@ void OFTableControllerHelper::viewWillDisappear(bool animated) {
 
 // ---- hooks a page must supply when it is used that way
 
-OFService* OFTableControllerHelper::service() const {
-    forgotToOverride(*this, "service");
-}
 void OFTableControllerHelper::doIndexAction(const OFDelegate&, const OFDelegate&) {
     forgotToOverride(*this, "doIndexAction");
 }

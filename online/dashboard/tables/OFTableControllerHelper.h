@@ -6,8 +6,35 @@
 // brings no sections, handles expandable rows and (confirmed) deletion, and
 // reloads itself from the server. Pages supply data and cell names through
 // the overridable hooks below; the sequence, single and static helpers
-// implement the common ones. Hooks that a page must supply when it is used
-// that way throw "Controller '<class>' forgot to override '<hook>'".
+// implement the common ones and add their own (each helper's header has its
+// table).
+//
+// | hook                                   | a page                                        | checked     |
+// |----------------------------------------|-----------------------------------------------|-------------|
+// | doIndexAction, onDataLoaded,           | required of a page that loads; the list,      | by its      |
+// | cellControllerNameFor, resourceFor     | single (and static: resourceFor) helpers      | helper      |
+// |                                        | supply or require them                        |             |
+// | noDataFoundMessage                     | required of a loading page unless             | registering |
+// |                                        | noDataFoundViewController or                  | (list and   |
+// |                                        | shouldDisplayEmptyDataSet is overridden       | single)     |
+// | actionCellClassName                    | required when the page expands a row          | running     |
+// | actionPressedForTag                    | required when one of its cells is an          | running     |
+// |                                        | OFTableCellHelperActionCell                   |             |
+// | service, and every other hook          | optional                                      |             |
+//
+// "registering": OFEmptyDataSetNamed, asked through the helper's kRegistrable
+// when the page is registered (ui::ClassRegistry::add): a registered page
+// without it does not compile. "running": the page expands rows and makes its
+// cells by name at run time, so only the body's assertion "Controller
+// '<class>' forgot to override '<hook>'" can say it, as it does for a hook a
+// page made without registration (a test's page) leaves out.
+//
+// canReceiveCallbacksNow (server answers reach the page only while it is
+// true) answers whether the page is on a navigation stack. A page may
+// override it to answer true only when it is shown where no navigation stack
+// holds it (a first-run frame, a sheet, a benchmark) or must hear its
+// request's answer after leaving its stack; such a page then handles an
+// answer that comes while it has no stack (no push, no loading indicator).
 //
 // Row heights come from one cached off-screen cell per cell controller name
 // (a cell with constant height is measured once), a section's at a time: the
@@ -44,9 +71,7 @@
 // their cells in code, tests).
 //
 // Ownership: the page owns its sections, measuring cells and footer; cells
-// hold the page weakly. Server call-backs reach the page only while
-// canReceiveCallbacksNow() answers true (on a navigation stack). Main thread
-// only.
+// hold the page weakly. Main thread only.
 #include <functional>
 #include <map>
 #include <optional>
@@ -61,6 +86,7 @@
 #include "online/client/resource/OFTableSectionDescription.h"
 #include "online/client/resource/OFUser.h"
 #include "online/dashboard/frame/OFTabBar.h"
+#include "online/dashboard/loader/OFPageHooks.h"
 #include "online/dashboard/tables/OFTableCellHelper.h"
 #include "online/kernel/delegate/OFDelegate.h"
 #include "platform/ui/alerts/ActionSheet.h"
@@ -72,6 +98,15 @@ public:
     virtual ~OFTableControllerHeader() = default;
     virtual void resizeView(ui::View* pageView) = 0;
 };
+
+class OFTableControllerHelper;
+
+// A loading page names its empty-data page (see above).
+template <class Page>
+concept OFEmptyDataSetNamed =
+    OFPageHooks::overridden<decltype(&Page::noDataFoundMessage), OFTableControllerHelper> ||
+    OFPageHooks::overridden<decltype(&Page::noDataFoundViewController), OFTableControllerHelper> ||
+    OFPageHooks::overridden<decltype(&Page::shouldDisplayEmptyDataSet), OFTableControllerHelper>;
 
 class OFTableControllerHelper : public ui::TableViewController,
                                 public OFCallbackable,
@@ -176,8 +211,8 @@ public:
     // ---- overridables
     // The service the page's records come from: the running one it looked up
     // when its view loaded, or the one a test gave it (null: none is
-    // running). A page that names none is a programming error.
-    virtual OFService* service() const;
+    // running, or the page has none). The helper never asks it.
+    virtual OFService* service() const { return nullptr; }
     // Given to the loading indicator while the page's request runs.
     virtual std::string textToShowWhileLoading() { return "Downloading"; }
     virtual void doIndexAction(const OFDelegate& success, const OFDelegate& failure);

@@ -226,9 +226,6 @@ std::optional<float> OFTableSequenceControllerHelper::tableViewHeightForFooterIn
 
 // ---- hooks a list must supply
 
-void OFTableSequenceControllerHelper::populateResourceMap(OFResourceControllerMap&) {
-    forgotToOverride(*this, "populateResourceMap");
-}
 void OFTableSequenceControllerHelper::doIndexActionWithPage(uint32_t, const OFDelegate&, const OFDelegate&) {
     forgotToOverride(*this, "doIndexActionWithPage");
 }

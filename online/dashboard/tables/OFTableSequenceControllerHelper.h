@@ -13,17 +13,52 @@
 //  - a notification's records (prepended; rows inserted with the fade when
 //    the list is long, a reload when it is short; a paged list reloads).
 //
+// Hooks of a list page (besides the table base's, OFTableControllerHelper.h):
+//
+// | hook                                   | a list page                                  | checked    |
+// |----------------------------------------|----------------------------------------------|------------|
+// | populateResourceMap                    | required                                     | compiling  |
+// | doIndexAction                          | required                                     | compiling  |
+// | noDataFoundMessage                     | required unless noDataFoundViewController or | registering|
+// |                                        | shouldDisplayEmptyDataSet is overridden      |            |
+// | doIndexActionWithOffset,               | required when hasStreamingSections is        | registering|
+// | cellControllerNameForStreamingCells    | overridden                                   |            |
+// | doIndexActionWithPage                  | required when the server pages the list      | running    |
+// | the others (on…, allowPagination, …)   | optional                                     |            |
+//
+// "compiling": pure here, so a page without it cannot be made. "registering":
+// OFListHooksSupplied, asked when the page is registered (ui::ClassRegistry::add),
+// so a registered page without it does not compile; a class made without
+// registration (a test's page) meets the body's "forgot to override" assertion.
+// "running": whether a reply comes in pages is the server's answer (and
+// allowPagination is a run-time answer), so only the body's assertion can say
+// it; a page whose lists never page need not supply it.
+//
 // Ownership: the page owns its map, sections, metadata and countdown timer.
 // Main thread only.
 #include <optional>
 #include <string>
 
+#include "online/dashboard/loader/OFPageHooks.h"
 #include "online/dashboard/tables/OFResourceControllerMap.h"
 #include "online/dashboard/tables/OFTableControllerHelper.h"
 #include "platform/core/Timer.h"
 
+class OFTableSequenceControllerHelper;
+
+// What a registered list page must supply beyond its pure hooks (above).
+template <class Page>
+concept OFListHooksSupplied = OFEmptyDataSetNamed<Page> &&
+    (!OFPageHooks::overridden<decltype(&Page::hasStreamingSections), OFTableControllerHelper> ||
+     (OFPageHooks::overridden<decltype(&Page::doIndexActionWithOffset), OFTableSequenceControllerHelper> &&
+      OFPageHooks::overridden<decltype(&Page::cellControllerNameForStreamingCells),
+                              OFTableSequenceControllerHelper>));
+
 class OFTableSequenceControllerHelper : public OFTableControllerHelper {
 public:
+    template <class Self>
+    static constexpr bool kRegistrable = OFListHooksSupplied<Self>;
+
     static constexpr double kStreamingCountdown = 0.1;
     static constexpr size_t kShortListRecords = 16;
 
@@ -56,7 +91,8 @@ public:
     void downloadCurrentStreamingPage();
 
     // ---- overridables of lists
-    virtual void populateResourceMap(OFResourceControllerMap& map);
+    virtual void populateResourceMap(OFResourceControllerMap& map) = 0;
+    void doIndexAction(const OFDelegate& success, const OFDelegate& failure) override = 0;
     virtual void doIndexActionWithPage(uint32_t page, const OFDelegate& success, const OFDelegate& failure);
     virtual void doIndexActionWithOffset(uint32_t offset, const OFDelegate& success,
                                          const OFDelegate& failure);

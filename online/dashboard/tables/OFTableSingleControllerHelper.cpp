@@ -11,15 +11,6 @@ OFTableSectionCellDescription* pairAt(OFPaginatedSeries& records, size_t row) {
 
 }  // namespace
 
-OFTableControllerHelper::Sections OFTableSingleControllerHelper::tableSectionDescriptionsForResource(
-    core::Object*) {
-    forgotToOverride(*this, "tableSectionDescriptionsForResource");
-}
-
-void OFTableSingleControllerHelper::getShowWithId(const std::string&, const OFDelegate&, const OFDelegate&) {
-    forgotToOverride(*this, "getShowWithId");
-}
-
 void OFTableSingleControllerHelper::doIndexAction(const OFDelegate& success, const OFDelegate& failure) {
     // Nothing to ask for without an id: the request fails at once.
     if (!m_resourceId || m_resourceId->empty()) {

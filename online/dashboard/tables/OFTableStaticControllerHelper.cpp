@@ -3,10 +3,6 @@
 #include "online/client/resource/OFTableSectionDescription.h"
 #include "platform/ui/tables/TableView.h"
 
-OFTableControllerHelper::Sections OFTableStaticControllerHelper::buildTableSectionDescriptions() {
-    forgotToOverride(*this, "buildTableSectionDescriptions");
-}
-
 void OFTableStaticControllerHelper::viewDidLoad() {
     OFTableControllerHelper::viewDidLoad();
     m_sections = buildTableSectionDescriptions();

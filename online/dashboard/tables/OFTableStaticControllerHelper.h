@@ -5,13 +5,20 @@
 // own cells: painted with the default backgrounds, never dequeued or made by
 // name.
 //
+// Hooks (besides the table base's, OFTableControllerHelper.h): the page's
+// buildTableSectionDescriptions is required (pure here: a page without it
+// cannot be made); the others are optional. A static page that asks to be
+// refreshed (shouldAlwaysRefreshWhenShown) or builds no sections loads, and
+// then needs the base's loading hooks: that is its run-time answer, so only
+// their bodies' assertion can say it.
+//
 // Main thread only.
 #include "online/dashboard/tables/OFTableControllerHelper.h"
 
 class OFTableStaticControllerHelper : public OFTableControllerHelper {
 public:
-    // The page's sections (asserting in the base).
-    virtual Sections buildTableSectionDescriptions();
+    // The page's sections.
+    virtual Sections buildTableSectionDescriptions() = 0;
 
     void viewDidLoad() override;
     // Also makes the table header when there is none yet.

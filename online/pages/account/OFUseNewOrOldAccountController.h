@@ -64,6 +64,9 @@ public:
     void doIndexAction(const OFDelegate& success, const OFDelegate& failure) override;
     bool allowPagination() override { return false; }
     bool usePlainTableSectionHeaders() override { return false; }
+    // No account on the device: no empty-data page; the footer's e-mail
+    // login stays the way on.
+    bool shouldDisplayEmptyDataSet() override { return false; }
     std::optional<std::string> tableHeaderViewName() override { return std::string(kHeaderViewName); }
     void onTableHeaderCreated(ui::ViewController* header) override;
     void onCellWasClicked(core::Object* record, const ui::IndexPath& path) override;

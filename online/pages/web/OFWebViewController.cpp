@@ -1,7 +1,6 @@
 #include "online/pages/web/OFWebViewController.h"
 
 #include <cmath>
-#include <typeinfo>
 
 #include "online/client/front/ZaruZudiv.h"
 #include "online/dashboard/dashboard/OFDashboard.h"
@@ -126,16 +125,6 @@ void OFWebViewController::showPageText(std::string html, std::string url) {
     view();
     m_didFirstLoad = true;
     m_webView->loadHTMLString(std::move(html), std::move(url));
-}
-
-std::string OFWebViewController::getAction() {
-    core::log("Controller '%s' forgot to override '%s'", typeid(*this).name(), "getAction");
-    return {};
-}
-
-std::string OFWebViewController::getTitle() {
-    core::log("Controller '%s' forgot to override '%s'", typeid(*this).name(), "getTitle");
-    return {};
 }
 
 // --- links ---------------------------------------------------------------------------------------

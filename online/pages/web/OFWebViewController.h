@@ -62,10 +62,10 @@ public:
     // scenes' pages); the page then never asks on its own.
     void showPageText(std::string html, std::string url);
 
-    // The hooks a page overrides. getAction and getTitle must be: the base's
-    // log that they were forgotten and answer "".
-    virtual std::string getAction();
-    virtual std::string getTitle();
+    // The hooks a page overrides: getAction and getTitle are required (pure,
+    // so a page without them cannot be made), the others optional.
+    virtual std::string getAction() = 0;
+    virtual std::string getTitle() = 0;
     virtual OAuthParameters getParameters() { return {}; }
     virtual std::string notificationString() { return kDefaultNotice; }
     // A "zaruzudiv:" command word this page adds to the three above; true

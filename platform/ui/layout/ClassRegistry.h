@@ -117,9 +117,16 @@ public:
     };
 
     // Registers T under `name`, a kind of Base (void: a root). `make` creates
-    // a bare object; by default `new T`.
+    // a bare object; by default `new T`. A base may state what each class
+    // registered below it must supply (a page's helper: the hooks it cannot
+    // work without) as `template <class Self> static constexpr bool
+    // kRegistrable`; a class for which it is false does not compile here.
     template <class T, class Base = void>
     Builder<T> add(const std::string& name, std::function<core::Ref<T>()> make = nullptr) {
+        if constexpr (requires { T::template kRegistrable<T>; })
+            static_assert(
+                T::template kRegistrable<T>,
+                "the class lacks what its base needs of a registered class (see the base's header)");
         auto info = std::make_unique<ClassInfo>();
         info->name = name;
         if constexpr (!std::is_void_v<Base>) {

@@ -378,6 +378,25 @@ TEST_F(AccountChooser, TheShortcutListsTheDevicesAccountsAndSwitchingLogsInAsThe
     EXPECT_EQ(dashboard->navigationController()->viewControllers().size(), 1u) << "popped to the first page";
 }
 
+// With no account left on the device the chooser lists none and keeps the
+// footer's e-mail login as the way on: no empty-data page over it.
+TEST_F(AccountChooser, WithNoAccountOnTheDeviceTheFootersLoginStays) {
+    const std::string udid = ZaruZudiv::deviceIdentifier();
+    ann = srv().model().addUser("Ann");
+    srv().model().deviceAccounts().add(udid, ann);
+    ASSERT_TRUE(finishFirstRun());
+    ASSERT_TRUE(srv().model().deviceAccounts().remove(udid, ann));
+    OFDashboardShortcuts::launch(OFDashboardShortcuts::switchUserPage());
+    OFUseNewOrOldAccountController* chooser = nullptr;
+    ASSERT_TRUE(until([&] {
+        chooser = onDashboard<OFUseNewOrOldAccountController>();
+        return chooser && chooser->footerView() && !chooser->isShowingLoadingScreen();
+    })) << "the answer came";
+    EXPECT_TRUE(listed(*chooser).empty());
+    EXPECT_EQ(chooser->tableView()->tableFooterView(), chooser->footerView());
+    EXPECT_EQ(chooser->emptyDataSetController(), nullptr);
+}
+
 // A bootstrap as the chosen account that fails keeps the player's account
 // and token and says so: the dead end, never "Switch Accounts".
 TEST_F(AccountChooser, AFailedSwitchKeepsTheAccountAndEndsOnTheDeadEnd) {

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "online/client/testing/LoggedInClient.h"
@@ -242,7 +243,7 @@ TEST(FormReplies, ErrorTextRules) {
     }
 }
 
-TEST_F(Forms, ActionsByTagKeepTheFirstAndMissingOverridesAreReported) {
+TEST_F(Forms, ActionsByTagKeepTheFirstAndAFormWithoutActionsCannotBeMade) {
     auto button = ui::View::viewWithFrame(gfx::Rect{});
     button->setTag(20);
     form->onTriggerAction(button.get());
@@ -250,14 +251,9 @@ TEST_F(Forms, ActionsByTagKeepTheFirstAndMissingOverridesAreReported) {
     form->onTriggerAction(button.get());  // no action: nothing
     EXPECT_EQ(form->events, std::vector<std::string>{"first"});
 
-    struct Bare : OFFormControllerHelper {
-        static core::Ref<Bare> make() { return core::Ref<Bare>(new Bare); }
-        void loadView() override { setView(ui::View::viewWithFrame(gfx::Rect{{0, 0}, {10, 10}}).get()); }
-    };
-    core::LogCapture log;
-    auto bare = Bare::make();
-    bare->view();
-    EXPECT_TRUE(log.contains("forgot to override 'registerActionsNow'"));
+    // A form without its actions cannot be made.
+    struct Actionless : OFFormControllerHelper {};
+    static_assert(std::is_abstract_v<Actionless>);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <type_traits>
 
 #include "online/dashboard/frame/OFFramedNavigationController.h"
 #include "online/dashboard/frame/OFIntroNavigationController.h"
@@ -15,7 +16,6 @@
 #include "online/dashboard/loader/OFViewController.h"
 #include "online/dashboard/testing/DashboardStage.h"
 #include "platform/core/Bundle.h"
-#include "platform/core/Exception.h"
 #include "platform/core/testing/BuildAssets.h"
 #include "platform/ui/layout/ClassRegistry.h"
 #include "platform/ui/layout/Layout.h"
@@ -68,14 +68,9 @@ protected:
     }
 };
 
-class Bare : public OFResourceViewHelper {
-public:
-    static core::Ref<Bare> make() {
-        core::Ref<Bare> v(new Bare);
-        v->initWithFrame(gfx::makeRect(0, 0, 10, 10));
-        return v;
-    }
-};
+// A record view without its one hook cannot be made.
+class Bare : public OFResourceViewHelper {};
+static_assert(std::is_abstract_v<Bare>);
 
 core::Ref<OFUser> userNamed(const std::string& name) {
     core::Ref<OFUser> user = OFUser::user();
@@ -434,17 +429,6 @@ TEST_F(DashboardMotion, RecordViewsKeepTheirRecordAndFillThemselves) {
     plate->changeResource(bo.get());
     EXPECT_EQ(plate->shown, (std::vector<std::string>{"Ada", "Bo"}));
     EXPECT_EQ(plate->resource(), bo.get());
-
-    core::Ref<Bare> bare = Bare::make();
-    try {
-        bare->changeResource(ada.get());
-        FAIL() << "a view without the hook must not pass silently";
-    } catch (const core::AssertionFailure& failure) {
-        EXPECT_NE(std::string(failure.what()).find("forgot to override 'onResourceChanged'"),
-                  std::string::npos)
-            << failure.what();
-    }
-    EXPECT_EQ(bare->resource(), ada.get()) << "the record is kept before the hook runs";
 }
 
 }  // namespace

@@ -1,8 +1,14 @@
 // Lists: the empty-data footer, records added by a notification (inserted
 // in long lists, reloaded in short and paged ones), streamed windows, and a
-// page that forgets a hook it needs.
+// page's hooks checked when compiling, and one that forgets a hook it needs.
 #include "online/dashboard/tests/tables/TablePagesFixture.h"
 
+#include <cstdint>
+#include <string>
+#include <type_traits>
+
+#include "online/dashboard/tables/OFTableSingleControllerHelper.h"
+#include "online/dashboard/tables/OFTableStaticControllerHelper.h"
 #include "platform/core/Exception.h"
 
 using namespace tables_test;
@@ -139,34 +145,89 @@ TEST_F(TablePages, RowsComingIntoViewPushTheStreamingRequestBackToOne) {
 
 namespace {
 
-class Forgetful : public OFTableSequenceControllerHelper {
+// The helpers' hooks checked when compiling: a page without a pure hook
+// cannot be made; a registered list page names its empty-data page and, when
+// it streams, its streamed request (OFListHooksSupplied, asked by
+// ui::ClassRegistry::add; a registration that fails it does not compile:
+// Dashboard.ARegisteredPageLackingARequiredHookDoesNotCompile).
+class Mapless : public OFTableSequenceControllerHelper {
+public:
+    void doIndexAction(const OFDelegate&, const OFDelegate&) override {}
+};
+class Unasking : public OFTableSequenceControllerHelper {
+public:
+    void populateResourceMap(OFResourceControllerMap&) override {}
+};
+class Forgetful : public Unasking {
 public:
     static core::Ref<Forgetful> make() {
         core::Ref<Forgetful> page(new Forgetful);
         page->initWithStyle(ui::TableViewStyle::Plain);
         return page;
     }
+    // Answers at once with no records.
+    void doIndexAction(const OFDelegate& success, const OFDelegate&) override {
+        success.invoke(OFPaginatedSeries::paginatedSeries().get());
+    }
     bool canReceiveCallbacksNow() override { return true; }
 };
+class Messaged : public Forgetful {
+public:
+    std::string noDataFoundMessage() override { return "None"; }
+};
+class OwnEmptyPage : public Forgetful {
+public:
+    core::Ref<ui::ViewController> noDataFoundViewController() override { return nullptr; }
+};
+class NoEmptyPage : public Forgetful {
+public:
+    bool shouldDisplayEmptyDataSet() override { return false; }
+};
+class Streaming : public Messaged {
+public:
+    bool hasStreamingSections() override { return true; }
+};
+class StreamingWithoutName : public Streaming {
+public:
+    void doIndexActionWithOffset(uint32_t, const OFDelegate&, const OFDelegate&) override {}
+};
+class StreamingNamed : public StreamingWithoutName {
+public:
+    std::string cellControllerNameForStreamingCells() override { return "Placeholder"; }
+};
+class Single : public OFTableSingleControllerHelper {
+public:
+    Sections tableSectionDescriptionsForResource(core::Object*) override { return {}; }
+};
+class Unbuilt : public OFTableStaticControllerHelper {};
+
+static_assert(std::is_abstract_v<Mapless> && std::is_abstract_v<Unasking>, "a list maps and asks");
+static_assert(std::is_abstract_v<Single>, "a single-record page asks for its record");
+static_assert(std::is_abstract_v<Unbuilt>, "a static page builds its sections");
+static_assert(!std::is_abstract_v<Forgetful>);
+static_assert(!OFListHooksSupplied<Forgetful>, "no empty-data page named");
+static_assert(OFListHooksSupplied<Messaged> && OFListHooksSupplied<OwnEmptyPage> &&
+              OFListHooksSupplied<NoEmptyPage>);
+static_assert(!OFListHooksSupplied<Streaming> && !OFListHooksSupplied<StreamingWithoutName>,
+              "a streaming list names its streamed request and cell");
+static_assert(OFListHooksSupplied<StreamingNamed>);
+static_assert(OFTableSequenceControllerHelper::kRegistrable<Messaged> &&
+              !OFTableSequenceControllerHelper::kRegistrable<Forgetful>);
 
 }  // namespace
 
-TEST_F(TablePages, AListWithoutItsResourceMapSaysWhichHookItForgot) {
+// A page made without registration meets what the check would have said
+// when the hook is reached.
+TEST_F(TablePages, AnUnregisteredListWithoutItsEmptyDataMessageSaysWhichHookItForgot) {
     core::Ref<Forgetful> forgetful = Forgetful::make();
+    forgetful->view();
     try {
-        forgetful->view();
+        forgetful->viewDidAppear(false);
         FAIL() << "no assertion";
     } catch (const core::AssertionFailure& failure) {
-        EXPECT_NE(failure.message().find("forgot to override 'populateResourceMap'"), std::string::npos)
+        EXPECT_NE(failure.message().find("forgot to override 'noDataFoundMessage'"), std::string::npos)
             << failure.message();
         EXPECT_NE(failure.message().find("Forgetful"), std::string::npos) << failure.message();
-    }
-    try {
-        forgetful->service();
-        FAIL() << "a list page names its service";
-    } catch (const core::AssertionFailure& failure) {
-        EXPECT_NE(failure.message().find("forgot to override 'service'"), std::string::npos)
-            << failure.message();
     }
 }
 
