@@ -221,7 +221,7 @@ void OFGameProfileController::pressedChallenges() {
 void OFGameProfileController::pressedDiscussions() {
     if (clientContext().firstShowingOf(kDiscussionWarningNotice))
         ui::AlertView::alertWithTitle("", kDiscussionWarning, nullptr, "Ok", {})->show();
-    pushControllerByName("ForumTopicList");
+    pushControllerByName("ForumTopicList");  // the forums are an area above: by name
 }
 
 void OFGameProfileController::pressedFanClub() {

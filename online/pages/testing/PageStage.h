@@ -106,6 +106,15 @@ protected:
         if (page) show(page.get());
         return page;
     }
+    // The page P (OFPages::load), shown; null, and a test failure, when none
+    // loads.
+    template <OFPages::NamedPage P>
+    core::Ref<P> show() {
+        core::Ref<P> page = OFPages::load<P>();
+        EXPECT_NE(page, nullptr) << "no page is registered as " << P::kName;
+        if (page) show(page.get());
+        return page;
+    }
     void show(ui::ViewController* page) {
         m_stage->show(page);
         makeStackActive();

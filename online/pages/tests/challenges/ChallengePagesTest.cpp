@@ -17,6 +17,7 @@
 #include "online/dashboard/frame/OFColors.h"
 #include "online/dashboard/frame/OFSegmentedView.h"
 #include "online/kernel/testing/NetFixture.h"
+#include "online/pages/OFPages.h"
 #include "online/pages/game/OFChallengeDetailController.h"
 #include "online/pages/game/OFChallengeDetailViews.h"
 #include "online/pages/game/OFChallengeListCells.h"
@@ -501,8 +502,8 @@ TEST_F(SendChallengePage, ALaterRefreshWaitsFiveSecondsBehindTheLoadingScreen) {
 }
 
 TEST_F(SendChallengePage, TheWaitingRefreshDoesNotKeepAReleasedPage) {
-    core::Ref<ui::ViewController> made = OFControllerLoader::load("SendChallenge");
-    auto* page = dynamic_cast<OFSendChallengeController*>(made.get());
+    core::Ref<OFSendChallengeController> made = OFPages::load<OFSendChallengeController>();
+    auto* page = made.get();
     ASSERT_NE(page, nullptr);
     page->setServices(m_challenges.get(), m_definitions.get());
     page->doIndexAction(OFDelegate(), OFDelegate());  // the first load
@@ -665,9 +666,9 @@ TEST_F(CompletedChallenge, AnyOtherOutcomeOffersTryAgainOrOkWithoutTheMessage) {
         SCOPED_TRACE(c.what);
         core::Ref<OFChallengeToUser> copy = finishedCopy(c.type, c.result);
         ASSERT_NE(copy, nullptr);
-        core::Ref<ui::ViewController> made =
-            OFControllerLoader::load(OFCompletedChallengeHeaderController::kName);
-        auto* header = dynamic_cast<OFCompletedChallengeHeaderController*>(made.get());
+        core::Ref<OFCompletedChallengeHeaderController> made =
+            OFPages::load<OFCompletedChallengeHeaderController>();
+        auto* header = made.get();
         ASSERT_NE(header, nullptr) << "the header loads by name as a page of its own";
         header->setChallenge(*copy);
         header->resizeView(nullptr);

@@ -14,6 +14,7 @@
 
 #include "online/client/resource/OFGameProfilePageInfo.h"
 #include "online/client/testing/TestContext.h"
+#include "online/pages/OFPages.h"
 #include "online/pages/game/OFGameDelegates.h"
 #include "online/pages/game/OFSelectAchievementToShareController.h"
 #include "online/pages/samples/OFAchievementSamples.h"
@@ -95,8 +96,7 @@ protected:
     OFSelectAchievementToShareController* openPicker() {
         openStore();
         show(OFSampleLeaderboardController::controllerWithPages().get());
-        core::Ref<ui::ViewController> made = OFDashboard::loadController("SelectAchievementToShare");
-        m_picker = core::keepAlive(dynamic_cast<OFSelectAchievementToShareController*>(made.get()));
+        m_picker = OFPages::load<OFSelectAchievementToShareController>();
         EXPECT_NE(m_picker, nullptr);
         if (!m_picker) return nullptr;
         m_picker->setService(&m_store->achievements());
@@ -108,8 +108,9 @@ protected:
     // The posting page pushed over a list, its rows loaded.
     OFSendSocialNotificationController* openPostingPage() {
         show(OFSampleLeaderboardController::controllerWithPages().get());
-        core::Ref<ui::ViewController> made = OFDashboard::loadController("SendSocialNotification");
-        auto* page = dynamic_cast<OFSendSocialNotificationController*>(made.get());
+        core::Ref<OFSendSocialNotificationController> made =
+            OFPages::load<OFSendSocialNotificationController>();
+        auto* page = made.get();
         EXPECT_NE(page, nullptr);
         if (!page) return nullptr;
         show(page);

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "online/client/net/OFPoller.h"
+#include "online/pages/OFPages.h"
 #include "online/pages/community/OFChatRoomController.h"
 #include "online/pages/community/OFChatRoomSelection.h"
 #include "online/pages/community/OFCommunityLook.h"
@@ -47,8 +48,9 @@ protected:
     }
     // The room list with every kind of room.
     OFSelectChatRoomDefinitionController* showEveryRoomKind() {
-        core::Ref<ui::ViewController> page = OFDashboard::loadController("SelectChatRoomDefinition");
-        auto* rooms = dynamic_cast<OFSelectChatRoomDefinitionController*>(page.get());
+        core::Ref<OFSelectChatRoomDefinitionController> page =
+            OFPages::load<OFSelectChatRoomDefinitionController>();
+        auto* rooms = page.get();
         if (!rooms) return nullptr;
         rooms->setIncludeApplicationRooms(true);
         rooms->setIncludeDeveloperRooms(true);

@@ -5,6 +5,7 @@
 // bar shown under the frame even when the page arrives without the slide.
 #include <gtest/gtest.h>
 
+#include "online/pages/OFPages.h"
 #include "online/pages/community/OFChatRoomController.h"
 #include "online/pages/community/OFForumCells.h"
 #include "online/pages/samples/OFCommunitySamples.h"
@@ -101,8 +102,8 @@ TEST_F(CommunityRows, TheChatPagesMessageBarShowsUnderTheFrameWithoutTheSlide) {
     core::Ref<ui::ViewController> root = ui::ViewController::viewController();
     root->setView(ui::View::viewWithFrame(gfx::makeRect(0, 0, 320, 400)).get());
     show(root.get());
-    core::Ref<ui::ViewController> loaded = OFDashboard::loadController("ChatRoom");
-    auto* chat = dynamic_cast<OFChatRoomController*>(loaded.get());
+    core::Ref<OFChatRoomController> loaded = OFPages::load<OFChatRoomController>();
+    auto* chat = loaded.get();
     ASSERT_NE(chat, nullptr);
     chat->setRoomInstance(samples::room("Racers 1", 3, 20).get());
     show(chat);  // pushed without animation

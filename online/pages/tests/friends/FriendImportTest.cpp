@@ -8,6 +8,7 @@
 #include <functional>
 
 #include "online/client/resource/OFTableSectionDescription.h"
+#include "online/pages/OFPages.h"
 #include "online/pages/account/OFTwitterAccountLoginController.h"
 #include "online/pages/shell/OFShowMessageAndReturnController.h"
 #include "online/pages/social/OFFullScreenImportFriendsMessage.h"
@@ -34,8 +35,8 @@ protected:
     }
     // "ImportFriends" pushed over the root page.
     core::Ref<OFImportFriendsController> importPage() {
-        core::Ref<ui::ViewController> page = show("ImportFriends");
-        auto* typed = dynamic_cast<OFImportFriendsController*>(page.get());
+        core::Ref<OFImportFriendsController> page = show<OFImportFriendsController>();
+        auto* typed = page.get();
         EXPECT_NE(typed, nullptr);
         stage().driver().advance(0.6);
         return core::keepAlive(typed);
@@ -184,8 +185,9 @@ TEST_F(FriendImport, TheEmptyListMessageNamesTheNetworksNotLinked) {
     };
     for (const char* name : {"FullscreenImportFriendsMessage", "HeaderedFullscreenImportFriendsMessage"}) {
         SCOPED_TRACE(name);
-        core::Ref<ui::ViewController> loaded = OFDashboard::loadController(name);
-        auto* message = dynamic_cast<OFFullScreenImportFriendsMessage*>(loaded.get());
+        core::Ref<OFFullScreenImportFriendsMessage> loaded =
+            OFPages::load<OFFullScreenImportFriendsMessage>(name);
+        auto* message = loaded.get();
         ASSERT_NE(message, nullptr);
         for (const Case& c : cases) {
             std::vector<core::Ref<OFUsersCredential>> missing;
@@ -198,8 +200,8 @@ TEST_F(FriendImport, TheEmptyListMessageNamesTheNetworksNotLinked) {
 }
 
 TEST_F(FriendImport, TheEmptyListMessageOpensImportFriendsOnItsOwnersStack) {
-    core::Ref<ui::ViewController> loaded = OFDashboard::loadController("FullscreenImportFriendsMessage");
-    auto* message = dynamic_cast<OFFullScreenImportFriendsMessage*>(loaded.get());
+    core::Ref<OFFullScreenImportFriendsMessage> loaded = OFPages::load<OFFullScreenImportFriendsMessage>();
+    auto* message = loaded.get();
     ASSERT_NE(message, nullptr);
     message->setOwner(m_root.get());  // shown inside the list page, off any stack itself
     press(*message, "Import Friends");

@@ -12,6 +12,7 @@
 #include <memory>
 
 #include "online/client/testing/TestContext.h"
+#include "online/pages/OFPages.h"
 #include "online/pages/game/OFAchievementListCells.h"
 #include "online/pages/game/OFAchievementListController.h"
 #include "online/pages/game/OFSelectAchievementToShareController.h"
@@ -62,8 +63,7 @@ protected:
     }
 
     OFAchievementListController* makePage() {
-        core::Ref<ui::ViewController> made = OFDashboard::loadController("AchievementList");
-        m_page = core::keepAlive(dynamic_cast<OFAchievementListController*>(made.get()));
+        m_page = OFPages::load<OFAchievementListController>("AchievementList");
         EXPECT_NE(m_page, nullptr) << "AchievementList is not an OFAchievementListController";
         if (!m_page) return nullptr;
         m_page->setApplicationName(kGame);

@@ -10,6 +10,7 @@
 
 #include "online/client/front/ZaruZudiv.h"
 #include "online/client/front/ZaruZudivKeys.h"
+#include "online/pages/OFPages.h"
 #include "online/pages/game/OFFanClubController.h"
 #include "online/pages/game/OFFavoriteThisGameController.h"
 #include "online/pages/game/OFFeaturedGameCell.h"
@@ -63,8 +64,8 @@ protected:
         return banner.cyclingTimer() ? banner.cyclingTimer()->fireDate() - core::clockNow() : -1;
     }
     OFFanClubController* showFanClub(std::optional<OFFanClubController::Rules> rules) {
-        core::Ref<ui::ViewController> loaded = OFDashboard::loadController("FanClub");
-        auto* page = dynamic_cast<OFFanClubController*>(loaded.get());
+        core::Ref<OFFanClubController> loaded = OFPages::load<OFFanClubController>();
+        auto* page = loaded.get();
         EXPECT_NE(page, nullptr);
         if (!page) return nullptr;
         page->setRules(rules);
@@ -72,8 +73,8 @@ protected:
         return page;
     }
     OFFavoriteThisGameController* showFavoritePage() {
-        core::Ref<ui::ViewController> loaded = OFDashboard::loadController("FavoriteThisGame");
-        auto* page = dynamic_cast<OFFavoriteThisGameController*>(loaded.get());
+        core::Ref<OFFavoriteThisGameController> loaded = OFPages::load<OFFavoriteThisGameController>();
+        auto* page = loaded.get();
         EXPECT_NE(page, nullptr);
         if (!page) return nullptr;
         show(page);

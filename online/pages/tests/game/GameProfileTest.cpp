@@ -16,6 +16,7 @@
 #include "online/dashboard/frame/OFTabbedDashboardController.h"
 #include "online/dashboard/loader/OFPageContext.h"
 #include "online/messaging/OFForumService.h"
+#include "online/pages/OFPages.h"
 #include "online/pages/community/OFForumListControllers.h"
 #include "online/pages/game/OFFanClubController.h"
 #include "online/pages/game/OFGameProfileController.h"
@@ -67,8 +68,8 @@ protected:
     // fixture's client context (a new one each test) about its notices.
     OFGameProfileController* showProfile(bool online) {
         OFGameProfileController::setOnlineQuery([online] { return online; });
-        core::Ref<ui::ViewController> loaded = OFDashboard::loadController("GameProfile");
-        auto* page = dynamic_cast<OFGameProfileController*>(loaded.get());
+        core::Ref<OFGameProfileController> loaded = OFPages::load<OFGameProfileController>();
+        auto* page = loaded.get();
         EXPECT_NE(page, nullptr) << "GameProfile is the game profile page";
         if (!page) return nullptr;
         page->setClientContext(&m_neutralContext);

@@ -9,6 +9,7 @@
 
 #include "online/client/resource/OFGameProfilePageInfo.h"
 #include "online/dashboard/frame/OFBannerFrame.h"
+#include "online/pages/OFPages.h"
 #include "online/pages/game/OFGameDiscoveryCells.h"
 #include "online/pages/game/OFGameDiscoveryNewsItemController.h"
 #include "online/pages/game/OFGameProfileController.h"
@@ -30,8 +31,8 @@ class GamesTab : public gamespagestesting::GamesPageStage {
 protected:
     // The page "PlayedGame" as discovery page `name`, shown and loaded.
     OFPlayedGameController* showDiscoveryPage(const std::string& name) {
-        core::Ref<ui::ViewController> loaded = OFDashboard::loadController("PlayedGame");
-        auto* page = dynamic_cast<OFPlayedGameController*>(loaded.get());
+        core::Ref<OFPlayedGameController> loaded = OFPages::load<OFPlayedGameController>();
+        auto* page = loaded.get();
         EXPECT_NE(page, nullptr);
         if (!page) return nullptr;
         page->setTargetDiscoveryPageName(name);
@@ -45,8 +46,8 @@ protected:
 };
 
 TEST_F(GamesTab, TheTabListsTheCategoriesAndMovesTheBannerIntoTheStrip) {
-    core::Ref<ui::ViewController> root = show("GameDiscovery");
-    auto* page = dynamic_cast<OFGameDiscoveryController*>(root.get());
+    core::Ref<OFGameDiscoveryController> root = show<OFGameDiscoveryController>();
+    auto* page = root.get();
     ASSERT_NE(page, nullptr) << "the Games tab's root is the discovery index";
     ASSERT_TRUE(waitLoaded());
     EXPECT_EQ(srv().log().count(get("game_discovery_categories")), 1u);
@@ -252,8 +253,8 @@ TEST_F(GamesTab, OtherDiscoveryPagesDoNotWatchShakes) {
 }
 
 TEST_F(GamesTab, APlayersGamesHaveAllAndFavoritesTabsAndTheFriendsLine) {
-    core::Ref<ui::ViewController> loaded = show("PlayedGame");
-    auto* page = dynamic_cast<OFPlayedGameController*>(loaded.get());
+    core::Ref<OFPlayedGameController> loaded = show<OFPlayedGameController>();
+    auto* page = loaded.get();
     ASSERT_NE(page, nullptr);
     ASSERT_TRUE(waitLoaded());
     EXPECT_EQ(page->scope(), OFPlayedGameController::kPlayersGames);
@@ -284,8 +285,8 @@ TEST_F(GamesTab, APlayersGamesHaveAllAndFavoritesTabsAndTheFriendsLine) {
 }
 
 TEST_F(GamesTab, TheFriendsGamesAndTheEmptyTexts) {
-    core::Ref<ui::ViewController> loaded = OFDashboard::loadController("PlayedGame");
-    auto* page = dynamic_cast<OFPlayedGameController*>(loaded.get());
+    core::Ref<OFPlayedGameController> loaded = OFPages::load<OFPlayedGameController>();
+    auto* page = loaded.get();
     ASSERT_NE(page, nullptr);
     page->setScope(OFPlayedGameController::kFriendsGames);
     show(page);

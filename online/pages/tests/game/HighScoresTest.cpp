@@ -26,6 +26,7 @@
 #include "online/dashboard/frame/OFFramedNavigationController.h"
 #include "online/dashboard/frame/OFSegmentedView.h"
 #include "online/kernel/storage/OFCompressableData.h"
+#include "online/pages/OFPages.h"
 #include "online/pages/game/OFGameDelegates.h"
 #include "online/pages/game/OFHighScoreController.h"
 #include "online/pages/game/OFHighScoreMapViewController.h"
@@ -111,18 +112,9 @@ protected:
         board->endVersion = "9999.00.00";
         ASSERT_TRUE(store->leaderboards().synchLeaderboardsList({board}, {}, context.userId, false));
     }
-    // The page the dashboard makes for `name`, as a `Page` (null, and a
-    // failure, when it is not one).
-    template <class Page>
-    static core::Ref<Page> loadPage(const char* name) {
-        core::Ref<ui::ViewController> made = OFDashboard::loadController(name);
-        core::Ref<Page> page = core::keepAlive(dynamic_cast<Page*>(made.get()));
-        EXPECT_NE(page, nullptr) << name;
-        return page;
-    }
     // The page made by name with the board set and this test's client.
     core::Ref<OFHighScoreController> makeScores(const char* id = kBoard, const char* name = "Longest Drive") {
-        core::Ref<OFHighScoreController> page = loadPage<OFHighScoreController>("HighScore");
+        core::Ref<OFHighScoreController> page = OFPages::load<OFHighScoreController>();
         if (!page) return nullptr;
         core::Ref<OFLeaderboard> board(dynamic_cast<OFLeaderboard*>(OFLeaderboard::create().get()));
         board->setResourceId(id);
@@ -419,8 +411,8 @@ TEST_F(HighScores, ATapOnAPlayersRowOpensTheirProfileAndPopRestoresTheLocalPlaye
 TEST_F(HighScores, TheLeaderboardListOpensTheTappedBoardsScoresForTheSameGame) {
     core::Ref<OFGameProfilePageInfo> game = OFGameProfilePageInfo::defaultInfo("Varnotrek", "varnotrek");
     game->setResourceId("1");
-    core::Ref<ui::ViewController> made = OFDashboard::loadController("Leaderboard");
-    auto* list = dynamic_cast<OFLeaderboardController*>(made.get());
+    core::Ref<OFLeaderboardController> made = OFPages::load<OFLeaderboardController>();
+    auto* list = made.get();
     ASSERT_NE(list, nullptr);
     list->setGameProfileInfo(game.get());
     show(list);
@@ -446,8 +438,8 @@ TEST_F(HighScores, AComparedPlayerIsNamedInTheListsAndTheScoresRequests) {
     compared->setName("Bo");
     OFFramedNavigationController* stack = stage().navigation();
 
-    core::Ref<ui::ViewController> made = OFDashboard::loadController("Leaderboard");
-    auto* list = dynamic_cast<OFLeaderboardController*>(made.get());
+    core::Ref<OFLeaderboardController> made = OFPages::load<OFLeaderboardController>();
+    auto* list = made.get();
     ASSERT_NE(list, nullptr);
     stack->pushViewControllerInContextOfLocalUserComparedTo(list, false, compared.get());
     ASSERT_TRUE(waitLoaded());
@@ -465,8 +457,8 @@ TEST_F(HighScores, AComparedPlayerIsNamedInTheListsAndTheScoresRequests) {
 }
 
 TEST_F(HighScores, AGameWithoutLeaderboardsSaysSoWithItsName) {
-    core::Ref<ui::ViewController> made = OFDashboard::loadController("Leaderboard");
-    auto* list = dynamic_cast<OFLeaderboardController*>(made.get());
+    core::Ref<OFLeaderboardController> made = OFPages::load<OFLeaderboardController>();
+    auto* list = made.get();
     ASSERT_NE(list, nullptr);
     list->setFetch([](const std::string&, const std::string&, const OFDelegate& success, const OFDelegate&) {
         success.invoke(OFPaginatedSeries::paginatedSeries().get());
@@ -643,7 +635,7 @@ protected:
     // The page made by name as the high-score page makes it, with this
     // test's client, shown, its first search answered and its zoom ended.
     core::Ref<OFHighScoreMapViewController> showMap() {
-        core::Ref<OFHighScoreMapViewController> page = loadPage<OFHighScoreMapViewController>("Mapping");
+        core::Ref<OFHighScoreMapViewController> page = OFPages::load<OFHighScoreMapViewController>();
         if (!page) return nullptr;
         page->setClientContext(&context);
         page->setLeaderboard(kBoard);

@@ -118,8 +118,8 @@ TEST_F(Inbox, WithoutARunningServiceTheLoadFailsAndSaysWhy) {
 
 TEST_F(Inbox, TheTopLevelsBadgesFollowTheUnreadCounts) {
     ZaruZudiv::setUnreadIMCount(2, 0, 1);
-    core::Ref<ui::ViewController> shown = show("InboxTopLevel");
-    auto* top = dynamic_cast<OFInboxTopLevelController*>(shown.get());
+    core::Ref<OFInboxTopLevelController> shown = show<OFInboxTopLevelController>();
+    auto* top = shown.get();
     ASSERT_NE(top, nullptr);
     EXPECT_EQ(top->title(), "Inbox");
     EXPECT_EQ(rowTexts(),

@@ -18,6 +18,7 @@
 
 #include "online/client/front/ZaruZudiv.h"
 #include "online/kernel/net/OFReachability.h"
+#include "online/pages/OFPages.h"
 #include "online/pages/invites/OFInvitationsController.h"
 #include "online/pages/invites/OFInviteFriendsController.h"
 #include "online/pages/invites/OFInviteNotificationController.h"
@@ -311,8 +312,8 @@ TEST_F(Invites, SendPostsBothReceiverListsAndConfirmsInTheRightNumber) {
         core::Ref<OFUser> bo = invitableFriend("Bo");
         core::Ref<ui::ViewController> below = OFDashboard::loadController("InviteFriendsHeader");
         show(below.get());  // a page before the flow: OK goes back to it
-        core::Ref<ui::ViewController> loaded = OFDashboard::loadController("SelectInviteType");
-        auto* page = dynamic_cast<OFSelectInviteTypeController*>(loaded.get());
+        core::Ref<OFSelectInviteTypeController> loaded = OFPages::load<OFSelectInviteTypeController>();
+        auto* page = loaded.get();
         ASSERT_NE(page, nullptr);
         stage().navigation()->pushViewController(page, false);
         ASSERT_TRUE(waitForTop([page] { return page->definition() != nullptr; }));

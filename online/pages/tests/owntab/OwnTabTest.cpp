@@ -18,6 +18,7 @@
 #include "online/client/front/ZaruZudivNotifications.h"
 #include "online/client/testing/TestContext.h"
 #include "online/dashboard/frame/OFTabbedDashboardController.h"
+#include "online/pages/OFPages.h"
 #include "online/pages/social/OFFindUserController.h"
 #include "online/pages/social/OFFriendsController.h"
 #include "online/pages/social/OFImportFriendsController.h"
@@ -346,9 +347,9 @@ TEST_F(OwnTab, FindUserAsksNothingBeforeASearchThenTheNameFromPageOne) {
 class OwnTabPicture : public OwnTab {
 protected:
     OFSelectProfilePictureController* showPictures() {
-        core::Ref<ui::ViewController> loaded =
-            OFDashboard::loadController(OFSelectProfilePictureController::kName);
-        auto* page = dynamic_cast<OFSelectProfilePictureController*>(loaded.get());
+        core::Ref<OFSelectProfilePictureController> loaded =
+            OFPages::load<OFSelectProfilePictureController>();
+        auto* page = loaded.get();
         EXPECT_NE(page, nullptr);
         if (!page) return nullptr;
         page->setPictureFolder(m_dir.file("pictures"));

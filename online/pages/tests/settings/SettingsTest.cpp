@@ -29,6 +29,7 @@
 #include "online/dashboard/loader/OFControllerLoader.h"
 #include "online/kernel/keyring/OFSecretStore.h"
 #include "online/kernel/settings/OFSettings.h"
+#include "online/pages/OFPages.h"
 #include "online/pages/account/OFAccountChangeControllers.h"
 #include "online/pages/account/OFAccountFlow.h"
 #include "online/pages/account/OFAccountRemovalControllers.h"
@@ -659,8 +660,8 @@ TEST_F(Settings, SecuringTheAccountFromTheNewsletterLinksAnEmailSignInAndReturns
     setFlag(ZaruZudivKeys::kLastLoggedInUserHttpBasicCredential, false);
     setFlag(ZaruZudivKeys::kLastLoggedInUserNonDeviceCredential, false);
     ASSERT_NE(showSettings(), nullptr);
-    core::Ref<ui::ViewController> loaded = OFDashboard::loadController(OFNewsLetterController::kName);
-    auto* newsletter = dynamic_cast<OFNewsLetterController*>(loaded.get());
+    core::Ref<OFNewsLetterController> loaded = OFPages::load<OFNewsLetterController>();
+    auto* newsletter = loaded.get();
     ASSERT_NE(newsletter, nullptr);
     stage().navigation()->pushViewController(newsletter, false);
     settle();
@@ -744,8 +745,8 @@ TEST_F(Settings, TheChangeEmailFormShowsTheAddressItsLookupAnswers) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        core::Ref<ui::ViewController> loaded = OFDashboard::loadController(OFChangeEmailController::kName);
-        auto* form = dynamic_cast<OFChangeEmailController*>(loaded.get());
+        core::Ref<OFChangeEmailController> loaded = OFPages::load<OFChangeEmailController>();
+        auto* form = loaded.get();
         ASSERT_NE(form, nullptr);
         int asked = 0;
         form->setEmailLookup([&](const OFDelegate& success, const OFDelegate& failure) {
@@ -854,8 +855,8 @@ TEST_F(Settings, TheNewsletterSwitchShowsWhatItsLookupAnswers) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        core::Ref<ui::ViewController> loaded = OFDashboard::loadController(OFNewsLetterController::kName);
-        auto* page = dynamic_cast<OFNewsLetterController*>(loaded.get());
+        core::Ref<OFNewsLetterController> loaded = OFPages::load<OFNewsLetterController>();
+        auto* page = loaded.get();
         ASSERT_NE(page, nullptr);
         std::vector<std::string> askedFor;
         page->setSubscriptionLookup(

@@ -227,8 +227,9 @@ TEST_F(ShellScreens, TheCommonCellsAndHeaderLoadFromTheirFilesWithTheirOutlets) 
     ASSERT_NE(viewAll, nullptr);
     EXPECT_NE(viewAll->viewAllLabel(), nullptr);
 
-    core::Ref<ui::ViewController> header = OFControllerLoader::load("PlainTableHeader");
-    auto* plain = dynamic_cast<OFPlainTableHeaderController*>(header.get());
+    core::Ref<OFPlainTableHeaderController> header =
+        OFPages::load<OFPlainTableHeaderController>("PlainTableHeader");
+    auto* plain = header.get();
     ASSERT_NE(plain, nullptr);
     ASSERT_NE(plain->headerLabel(), nullptr);
     ASSERT_NE(plain->bgView(), nullptr);

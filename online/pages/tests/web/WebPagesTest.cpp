@@ -8,11 +8,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <string_view>
 
 #include "online/client/front/ZaruZudiv.h"
 #include "online/client/front/ZaruZudivKeys.h"
 #include "online/dashboard/frame/OFTabbedDashboardController.h"
 #include "online/kernel/settings/OFSettings.h"
+#include "online/pages/OFPages.h"
 #include "online/pages/testing/PageStage.h"
 #include "online/pages/web/OFApplicationDescriptionController.h"
 #include "online/pages/web/OFHelpController.h"
@@ -99,11 +101,11 @@ protected:
         PageStage::TearDown();
     }
 
-    // The page the loader makes for `name`, signing with the fixture's
-    // provider, shown and loaded.
-    core::Ref<OFWebViewController> showWebPage(const std::string& name) {
-        core::Ref<ui::ViewController> made = OFDashboard::loadController(name);
-        core::Ref<OFWebViewController> page(dynamic_cast<OFWebViewController*>(made.get()));
+    // The page Page by its name (OFPages::load), signing with the
+    // fixture's provider, shown and loaded.
+    template <class Page>
+    core::Ref<OFWebViewController> showWebPage(std::string_view name = Page::kName) {
+        core::Ref<OFWebViewController> page = OFPages::load<Page>(name);
         if (!page) {
             ADD_FAILURE() << name << " is not a web page";
             return nullptr;
@@ -146,7 +148,7 @@ protected:
 };
 
 TEST_F(WebPages, HelpIsASignedGetTheServerVerifiesShownUnderItsTitle) {
-    core::Ref<OFWebViewController> help = showWebPage("Help");
+    core::Ref<OFWebViewController> help = showWebPage<OFHelpController>();
     ASSERT_NE(help, nullptr);
     const testserver::LogEntry request = srv().log().only(get("help.iphone"));
     EXPECT_TRUE(request.oauth.ok) << request.oauth.explain();
@@ -162,7 +164,7 @@ TEST_F(WebPages, HelpIsASignedGetTheServerVerifiesShownUnderItsTitle) {
 }
 
 TEST_F(WebPages, ACancelledLoadLeavesThePageAsItIs) {
-    core::Ref<OFWebViewController> help = showWebPage("Help");
+    core::Ref<OFWebViewController> help = showWebPage<OFHelpController>();
     ASSERT_NE(help, nullptr);
     web::WebView* web = help->webView();
     const std::string shown = web->dumpPage();
@@ -175,7 +177,7 @@ TEST_F(WebPages, ACancelledLoadLeavesThePageAsItIs) {
 
 TEST_F(WebPages, AServicePagesPushLinkPushesTheRegisteredPageAndOnlyThat) {
     expectLog("no page is registered as \"Nope\"; not pushed");
-    core::Ref<OFWebViewController> help = showWebPage("Help");
+    core::Ref<OFWebViewController> help = showWebPage<OFHelpController>();
     ASSERT_NE(help, nullptr);
     tapLink(help->webView(), "zaruzudiv:push?Leaderboard");
     ASSERT_TRUE(dashboardtesting::DashboardStage::waitUntil(
@@ -198,7 +200,7 @@ TEST_F(WebPages, AServicePagesPushLinkPushesTheRegisteredPageAndOnlyThat) {
 }
 
 TEST_F(WebPages, APushLinkOnAPageFromAnotherHostIsIgnored) {
-    core::Ref<OFWebViewController> help = showWebPage("Help");
+    core::Ref<OFWebViewController> help = showWebPage<OFHelpController>();
     ASSERT_NE(help, nullptr);
     web::WebView* web = help->webView();
     const std::string trap = "<p><a href=\"zaruzudiv:push?Leaderboard\">Leaderboards</a></p>";
@@ -236,7 +238,7 @@ TEST_F(WebPages, OnlyTheServicesHttpsPagesMayDriveTheDashboard) {
     }
 
     // A plain-http page of the service's host is not shown inside: it opens outside.
-    core::Ref<OFWebViewController> help = showWebPage("Help");
+    core::Ref<OFWebViewController> help = showWebPage<OFHelpController>();
     ASSERT_NE(help, nullptr);
     help->webView()->loadHTMLString("<p><a href=\"zaruzudiv:push?Leaderboard\">Leaderboards</a></p>", plain);
     EXPECT_EQ(openedOutside(), std::vector<std::string>{plain});
@@ -245,7 +247,7 @@ TEST_F(WebPages, OnlyTheServicesHttpsPagesMayDriveTheDashboard) {
 
 TEST_F(WebPages, StoreAffiliateAndOffSiteLinksOpenOutsideAndTheRedirectHostIsAskedSigned) {
     expectLog("not opened outside the dashboard (only http and https are): fbauth");
-    core::Ref<OFWebViewController> help = showWebPage("Help");
+    core::Ref<OFWebViewController> help = showWebPage<OFHelpController>();
     ASSERT_NE(help, nullptr);
     web::WebView* web = help->webView();
     for (const char* link : {"https://store.zz.test/apps/1", "https://affiliate.zz.test/click?app=1",
@@ -269,7 +271,7 @@ TEST_F(WebPages, StoreAffiliateAndOffSiteLinksOpenOutsideAndTheRedirectHostIsAsk
 }
 
 TEST_F(WebPages, AFailedLoadShowsTheErrorPageWithItsTextEscaped) {
-    core::Ref<OFWebViewController> help = showWebPage("Help");
+    core::Ref<OFWebViewController> help = showWebPage<OFHelpController>();
     ASSERT_NE(help, nullptr);
     web::WebView* web = help->webView();
     help->webViewDidFailLoad(
@@ -291,7 +293,7 @@ TEST_F(WebPages, APageTheServerAnswersWithAnErrorShowsTheErrorScreenWithTheStatu
     for (const int status : {404, 500}) {
         SCOPED_TRACE(status);
         srv().on(get("help.iphone")).times(1).reply(testserver::Reply::status(status));
-        core::Ref<OFWebViewController> help = showWebPage("Help");
+        core::Ref<OFWebViewController> help = showWebPage<OFHelpController>();
         ASSERT_NE(help, nullptr);
         ASSERT_TRUE(waitForPage(help->webView()));
         const std::string dump = help->webView()->dumpPage();
@@ -321,7 +323,7 @@ TEST_F(WebPages, AGamesDescriptionSendsItsPlacementOnlyWhenItHasOne) {
 
 TEST_F(WebPages, FeaturedGamesAlwaysSendTheRunningGamesId) {
     ZaruZudiv::setUserText(ZaruZudivKeys::kClientApplicationId, "1");
-    core::Ref<OFWebViewController> featured = showWebPage("FeaturedGames");
+    core::Ref<OFWebViewController> featured = showWebPage<OFFeaturedGamesController>("FeaturedGames");
     ZaruZudiv::setUserText(ZaruZudivKeys::kClientApplicationId, std::nullopt);
     ASSERT_NE(featured, nullptr);
     EXPECT_EQ(featured->title(), "Featured Games");
