@@ -1,4 +1,6 @@
 #pragma once
+// Sections: sections and rows · loading · the page's stack · header and container · deletion ·
+// overridables · the table's questions
 // The base of every dashboard table page. It owns the page's sections
 // (OFTableSectionDescription), answers the table view's data source and
 // delegate from them, makes each row's cell by cell controller name, paints
