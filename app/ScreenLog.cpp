@@ -1,5 +1,7 @@
 #include "app/ScreenLog.h"
 
+#include <algorithm>
+
 #include "app/GameScenes.h"
 #include "online/dashboard/dashboard/OFDashboard.h"
 #include "online/dashboard/frame/OFIntroNavigationController.h"
@@ -97,10 +99,18 @@ void ScreenLog::check(CCDirector* director) {
     }
     const std::vector<ui::ModalSheet*> sheets = ui::ModalSheet::sheets();
     ui::ModalSheet* front = sheets.empty() ? nullptr : sheets.back();
-    if (front == sheet_.lock().get()) return;
+    ui::ModalSheet* before = sheet_.lock().get();
+    // An alert that went away may have been freed with it (its weak link then
+    // reads null, as when nothing shows): the title kept says it was up.
+    if (front == before && (front || alertTitle_.empty())) return;
+    if (!alertTitle_.empty() && std::find(sheets.begin(), sheets.end(), before) == sheets.end())
+        core::log("Varnotrek: alert closed: \"%s\"", alertTitle_.c_str());
     sheet_ = core::Weak<ui::ModalSheet>(front);
-    if (const auto* alert = dynamic_cast<const ui::AlertView*>(front))
+    alertTitle_.clear();
+    if (const auto* alert = dynamic_cast<const ui::AlertView*>(front)) {
         core::log("Varnotrek: alert \"%s\"", alert->title().c_str());
+        alertTitle_ = alert->title();
+    }
 }
 
 }  // namespace app

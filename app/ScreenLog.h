@@ -2,7 +2,8 @@
 // Says in the log what the player is looking at, for scripts that play the
 // window (they cannot see it): each of the game's screens as it comes up
 // ("Varnotrek: showing high-scores", by its registry name, GameScenes.h) and
-// each alert as it comes to the front ("Varnotrek: alert \"GAME PAUSED\""),
+// each alert as it comes to the front ("Varnotrek: alert \"GAME PAUSED\"")
+// and as it leaves the sheets ("Varnotrek: alert closed: \"GAME PAUSED\""),
 // the tabbed dashboard's tabs and visible page with the page's shown
 // buttons and class as they change ("Varnotrek: dashboard tabs \"Varnotrek\"
 // \"My Ruzez\" \"Games\", page \"Trek\": Leaderboards | Fan Club
@@ -37,6 +38,7 @@ private:
 
     core::Weak<CCScene> scene_;
     core::Weak<ui::ModalSheet> sheet_;
+    std::string alertTitle_;  // the front sheet's title when it is an alert
     std::string dashboard_;
     core::Weak<OFTickerView> ticker_;
     bool tickerScrolling_ = false;

@@ -89,8 +89,7 @@ click_until "[OFUserSettingController]" 0 160 202
 wait_for_request "GET .*/users/@me/settings.xml"
 click_until 'page "Secure Account"' 0 257 349
 wait_for_line 'alert "Enable Account Retrieval"' 0
-click 160 290  # OK
-sleep 1.5  # the alert gone (not logged), before the field is clicked
+click_until 'alert closed: "Enable Account Retrieval"' 0 160 290  # OK, until the alert has gone
 click 160 210  # the e-mail field
 xdotool type --delay 40 "$email"
 xdotool key Tab
