@@ -99,6 +99,12 @@ TEST_F(DressedPages, AHeaderViewByNameComesFromItsFileOnce) {
     std::filesystem::create_directories(ui);
     std::ofstream(ui / "BannerOf.layout")
         << R"(<layout version="1"><object id="b" class="View" frame="0 0 320 40"/></layout>)";
+    // The page's pictures (the cells' backgrounds) stay at hand: whether they
+    // are looked up here depends on what the tests before this one cached.
+    for (const auto& picture : std::filesystem::directory_iterator(core::Bundle::mainBundle()->bundlePath()))
+        if (picture.path().extension() == ".png")
+            std::filesystem::create_symlink(picture.path(),
+                                            std::filesystem::path(dir.path()) / picture.path().filename());
     core::Bundle::setMainBundle(core::Bundle::bundleWithPath(dir.path()).get());
     OFControllerLoader::setAssetFileSuffix("Of");
     dressed->headerViewName = "Banner";
