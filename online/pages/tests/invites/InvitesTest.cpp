@@ -152,6 +152,15 @@ protected:
         if (!compose || !waitForTop([&] { return compose->header() != nullptr; })) return nullptr;
         return compose;
     }
+    // The compose page of a text message to Bo with `text` typed, or null.
+    OFInviteFriendsController* composeToBo(const std::string& text) {
+        OFSelectInviteTypeController* page = showTypePage();
+        if (!page) return nullptr;
+        page->updateSelectedType(OFSelectInviteTypeController::kContacts, {contact("Bo", "+46 70 123", "")});
+        OFInviteFriendsController* compose = composeFrom(page);
+        if (compose) compose->header()->inviteText()->setText(text);
+        return compose;
+    }
     bool tickedAt(int row) {
         auto* cell = dynamic_cast<OFSelectableUserCell*>(
             stage().table()->cellForRowAtIndexPath(ui::IndexPath{0, row}));
@@ -401,12 +410,8 @@ TEST_F(Invites, WithoutADefinitionNothingIsSentAndARetryFetchesItAgain) {
 
 TEST_F(Invites, AFailedSendKeepsTheMessageAndEnablesSendAgain) {
     srv().on(post("invites.xml")).times(1).reply(Reply::status(500));
-    OFSelectInviteTypeController* page = showTypePage();
-    ASSERT_NE(page, nullptr);
-    page->updateSelectedType(OFSelectInviteTypeController::kContacts, {contact("Bo", "+46 70 123", "")});
-    OFInviteFriendsController* compose = composeFrom(page);
+    OFInviteFriendsController* compose = composeToBo("Beat my 12 kms");
     ASSERT_NE(compose, nullptr);
-    compose->header()->inviteText()->setText("Beat my 12 kms");
     compose->inviteFriends();
     ASSERT_TRUE(waitForTop([&] { return !shownAlertMessage().empty(); }));
     EXPECT_EQ(shownAlertMessage(), "Your invite was not submitted. Please try again.");
@@ -419,12 +424,8 @@ TEST_F(Invites, AFailedSendKeepsTheMessageAndEnablesSendAgain) {
 // Send without a route to the game server: the alert says an internet
 // connection is needed, nothing is sent, and the invitation stays as typed.
 TEST_F(Invites, SendWithoutAConnectionAlertsAndSendsNothing) {
-    OFSelectInviteTypeController* page = showTypePage();
-    ASSERT_NE(page, nullptr);
-    page->updateSelectedType(OFSelectInviteTypeController::kContacts, {contact("Bo", "+46 70 123", "")});
-    OFInviteFriendsController* compose = composeFrom(page);
+    OFInviteFriendsController* compose = composeToBo("Beat my 12 kms");
     ASSERT_NE(compose, nullptr);
-    compose->header()->inviteText()->setText("Beat my 12 kms");
     const net::testing::NoNetwork noNetwork;
     OFReachability::Initialize();
     EXPECT_FALSE(OFReachability::Instance()->isGameServerReachable());
