@@ -1,8 +1,8 @@
 // The login, permission and feed dialogs in a window on the headless
 // driver, against the fake social network: the default login path and its
 // token exchange, cancel (by the page and by the close button), a decoy
-// "xauth_token" before the real one, a failed exchange, the permission
-// granted, "offline_access" logging in again, and the feed's multipart POST.
+// "xauth_token" before the real one, a failed exchange, a page that fails to
+// load, the permission granted, "offline_access" logging in again, and the feed's multipart POST.
 #include <gtest/gtest.h>
 
 #include "online/fanbase/FBLoginDialog.h"
@@ -17,14 +17,21 @@ using testserver::FanbaseState;
 
 class DialogOutcome final : public FBDialogDelegate {
 public:
-    void dialogDidSucceed(FBDialog*) override { outcome = "success"; }
-    void dialogDidCancel(FBDialog*) override { outcome = "cancel"; }
+    void dialogDidSucceed(FBDialog*) override { tell("success"); }
+    void dialogDidCancel(FBDialog*) override { tell("cancel"); }
     void dialogDidFailWithError(FBDialog*, const core::Error& e) override {
-        outcome = "error";
+        tell("error");
         error = e;
     }
-    std::string outcome;
+    std::string outcome;  // the last
+    int told = 0;
     core::Error error;
+
+private:
+    void tell(const char* what) {
+        outcome = what;
+        ++told;
+    }
 };
 
 class FanbaseDialogs : public FanbaseWindow {
@@ -228,6 +235,94 @@ TEST_F(FanbaseDialogs, AFailedExchangeClosesTheDialogWithTheError) {
     EXPECT_EQ(outcome.error.code, 102);
     EXPECT_FALSE(session->isConnected());
     EXPECT_EQ(events.events, std::vector<std::string>{"not"});
+}
+
+// A dialog whose page does not load (the server's error status, or the
+// connection cut before an answer) tells its delegate once, with an error the
+// caller can show the player, and goes: it fades out of its host, its page
+// stops, no token is exchanged and nothing is asked again. A login that
+// failed so is no login (the session hears of it); a permission page that
+// failed leaves the session it was asked for as it was.
+TEST_F(FanbaseDialogs, APageThatFailsToLoadClosesTheDialogWithItsErrorAndLeavesNothingOpen) {
+    struct Case {
+        const char* name;
+        const char* page;
+        bool loggedInFirst;  // the permission dialog's session
+        std::optional<testserver::Reply> reply;
+        std::optional<testserver::Delivery> fault;
+        const char* domain;
+        int code;
+        const char* message;  // empty: any, as long as there is one
+    };
+    // The cut is made twice: a request cut on a kept-alive connection is
+    // sent once more on a new one, as any client does.
+    const Case cases[] = {
+        {"the login page answers 500", "login.php", false, testserver::Reply::status(500), std::nullopt,
+         web::kWebErrorDomain, web::kWebErrorHttpStatus, "The server answered 500 (Internal Server Error)."},
+        {"the permission page answers 404", "connect/prompt_permission.php", true,
+         testserver::Reply::status(404), std::nullopt, web::kWebErrorDomain, web::kWebErrorHttpStatus,
+         "The server answered 404 (Not Found)."},
+        {"the login page's connection is cut", "login.php", false, std::nullopt,
+         testserver::Fault::resetBeforeStatus(), net::kUrlErrorDomain, 0, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SessionEvents events;
+        auto session = appSession(&events);
+        if (c.loggedInFirst) {
+            ASSERT_TRUE(login(session.get()));
+        }
+        const std::optional<std::string> keyBefore = session->sessionKey();
+        events.events.clear();
+        const size_t pageLoadsBefore = srv().log().count(testserver::get(c.page));
+        const size_t exchangesBefore = srv().log().count(testserver::post("restserver.php"));
+        auto& rule = srv().on(testserver::get(c.page)).times(c.fault ? 2 : 1);
+        if (c.reply) rule.reply(*c.reply);
+        if (c.fault) rule.fault(*c.fault);
+
+        core::Ref<FBDialog> dialog;
+        if (c.loggedInFirst)
+            dialog = FBPermissionDialog::permissionDialogWithSession(session.get(), "publish_stream");
+        else
+            dialog = FBLoginDialog::loginDialogWithSession(session.get());
+        DialogOutcome outcome;
+        dialog->setDelegate(&outcome);
+        dialog->show(m_window.get());
+        ASSERT_TRUE(stepUntil([&] { return outcome.told > 0; })) << "the dialog never told its delegate";
+        EXPECT_EQ(outcome.outcome, "error");
+        EXPECT_EQ(outcome.error.domain, c.domain);
+        if (c.code) {
+            EXPECT_EQ(outcome.error.code, c.code);
+        }
+        if (*c.message) {
+            EXPECT_EQ(outcome.error.message, c.message);
+        } else {
+            EXPECT_FALSE(outcome.error.message.empty()) << "the caller has a reason to show";
+        }
+        EXPECT_FALSE(dialog->isShown());
+        const size_t pageLoads = srv().log().count(testserver::get(c.page));
+        EXPECT_GT(pageLoads, pageLoadsBefore);
+
+        // It fades out and leaves the window; the page is not loading.
+        EXPECT_TRUE(stepUntil([&] { return dialog->superview() == nullptr; })) << "still on screen";
+        EXPECT_TRUE(m_window->subviews().empty());
+        EXPECT_FALSE(dialog->webView()->isLoading());
+        stepFor(0.5);  // time for a late answer or a second try
+        EXPECT_EQ(outcome.told, 1) << "told once";
+        EXPECT_EQ(srv().log().count(testserver::get(c.page)), pageLoads) << "not asked again";
+        EXPECT_EQ(session->sessionKey(), keyBefore);
+        if (c.loggedInFirst) {
+            EXPECT_TRUE(session->isConnected()) << "the session the permission was asked for stays";
+            EXPECT_EQ(events.events, std::vector<std::string>{});
+            EXPECT_EQ(srv().model().fanbase().granted(FanbaseState::kUid), std::set<std::string>{});
+        } else {
+            EXPECT_FALSE(session->isConnected());
+            EXPECT_EQ(events.events, std::vector<std::string>{"not"});
+            EXPECT_EQ(srv().log().count(testserver::post("restserver.php")), exchangesBefore)
+                << "no token was exchanged";
+        }
+        session->logout();
+    }
 }
 
 TEST_F(FanbaseDialogs, ThePermissionIsGranted) {

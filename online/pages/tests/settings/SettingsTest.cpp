@@ -13,7 +13,7 @@
 // current address and the newsletter switch from the pages' lookups; a new
 // address and a password reset sent and confirmed; the location wait
 // restarting at each switch-on; a pinned section header hiding the rows
-// under it.
+// under it; an account form the server answers with an error losing nothing.
 #include <algorithm>
 #include <functional>
 #include <string>
@@ -199,6 +199,18 @@ protected:
         m_presence->setServerPort(static_cast<uint32_t>(srv().presencePort()));
         m_presence->connect();
         ASSERT_TRUE(until([&] { return m_presence->httpPipeAvailable(); })) << "never subscribed";
+    }
+
+    // The connector's stores of the tests' Fanbase session, in the folder.
+    FBSessionStores fanbaseStores() const {
+        return FBSessionStores{std::make_shared<OFFileSecretStore>((m_folder / "fanbase-secrets").string()),
+                               nullptr};
+    }
+    // A Fanbase session begun and saved in fanbaseStores().
+    core::Ref<FBSession> savedFanbaseSession() const {
+        core::Ref<FBSession> session = FBSession::sessionForApplication("key", "secret", {}, fanbaseStores());
+        if (session) session->begin(42, "session-key", std::string("session-secret"), std::nullopt);
+        return session;
     }
 
     core::Ref<OFUserSettingService> m_settings;
@@ -481,11 +493,9 @@ TEST_F(Settings, RemovingFanbaseLogsTheConnectorsSessionOut) {
     m_session.user = OFUser::user();
     m_session.user->setText("profile_picture_source", "FbauthCredential");
     m_session.user->setText("profile_picture_url", "http://media.zz.test/fb.png");
-    const FBSessionStores stores{std::make_shared<OFFileSecretStore>((m_folder / "fanbase-secrets").string()),
-                                 nullptr};
-    core::Ref<FBSession> session = FBSession::sessionForApplication("key", "secret", {}, stores);
+    const FBSessionStores stores = fanbaseStores();
+    core::Ref<FBSession> session = savedFanbaseSession();
     ASSERT_NE(session, nullptr);
-    session->begin(42, "session-key", std::string("session-secret"), std::nullopt);
     ASSERT_TRUE(session->isConnected());
     ASSERT_TRUE(showSettings());
     tapRow(1, 2);  // "Remove Fanbase"
@@ -713,6 +723,131 @@ TEST_F(Settings, SecuringTheAccountFromTheNewsletterLinksAnEmailSignInAndReturns
     EXPECT_TRUE(until([&] {
         return srv().log().count(post("client_applications/:id/news_letter_subscription.xml")) == 1;
     })) << "back with an e-mail sign-in, the newsletter subscribes";
+}
+
+// An account form the server answers with an error (its refusal, or a
+// failure): the form's alert gives the reason (and the client asks for its
+// retry screen, as for any status of 400 or more), the form stays with what
+// the player typed, and nothing of the account changes, on the server or in the
+// client: the name, the password, a linked network with its flag and the
+// connector's saved session, the device's account and the login.
+TEST_F(Settings, AnAccountFormTheServerAnswersWithAnErrorShowsWhyAndLosesNothing) {
+    srv().model().addUser("Bo");
+    srv().model().account().addEmailLogin("tester@zz.test", "old-secret", m_user);
+    for (const char* type : {"twitter", "fbauth"}) srv().model().account().linkCredential(m_user, type);
+    setFlag(ZaruZudivKeys::kLastLoggedInUserTwitterCredential, true);
+    setFlag(ZaruZudivKeys::kLastLoggedInUserFbauthCredential, true);
+    const std::string udid = ZaruZudiv::deviceIdentifier();
+    srv().model().deviceAccounts().add(udid, m_user);
+    ZaruZudiv::setUserApprovedRuzez();
+    const core::Ref<FBSession> fanbase = savedFanbaseSession();
+    ASSERT_NE(fanbase, nullptr);
+    const std::optional<std::string> name = srv().model().userName(m_user);
+
+    using Page = ui::ViewController;
+    struct Case {
+        const char* name;
+        const char* page;
+        std::optional<testserver::Match> failing;  // none: the server refuses by itself
+        std::function<void(Page&)> fillAndSend;
+        const char* message;
+        std::function<void(Page&)> kept;
+    };
+    const auto linked = [&](const char* type, const char* flag) {
+        EXPECT_TRUE(srv().model().account().isCredentialLinked(m_user, type));
+        EXPECT_TRUE(ZaruZudiv::userFlag(flag));
+    };
+    const Case cases[] = {
+        {"a name another player has", OFChangeNameController::kName, std::nullopt,
+         [](Page& p) {
+             auto& form = dynamic_cast<OFChangeNameController&>(p);
+             form.newNameField()->setText("Bo");
+             form.submit();
+         },
+         "- name: is already taken\n",
+         [&](Page& p) {
+             auto& form = dynamic_cast<OFChangeNameController&>(p);
+             EXPECT_EQ(form.newNameField()->text(), "Bo");
+             EXPECT_EQ(form.currentNameLabel()->text(), ZaruZudiv::lastLoggedInUserName());
+             EXPECT_EQ(srv().model().userName(m_user), name);
+         }},
+        {"a wrong current password", OFChangePasswordController::kName, std::nullopt,
+         [](Page& p) {
+             auto& form = dynamic_cast<OFChangePasswordController&>(p);
+             form.oldPasswordField()->setText("not-it");
+             form.passwordField()->setText("new-secret");
+             form.passwordConfirmationField()->setText("new-secret");
+             form.submit();
+         },
+         "- old_password: is not right\n",
+         [&](Page&) {
+             EXPECT_EQ(srv().model().account().userForEmailLogin("tester@zz.test", "old-secret"), m_user);
+         }},
+        {"a failed password reset", OFResetPasswordController::kName, post("support/do_pw_reset.xml"),
+         [](Page& p) { dynamic_cast<OFResetPasswordController&>(p).submit(); },
+         "The server answered with status 500 (HTTP[500])",
+         [&](Page&) { EXPECT_EQ(srv().model().account().passwordResets(), std::vector<int>{}); }},
+        {"a failed removal of Twitter", OFRemoveCredentialController::kName,
+         get("users_credentials/remove.xml"),
+         [](Page& p) {
+             auto& removal = dynamic_cast<OFRemoveCredentialController&>(p);
+             removal.setupForTwitter();
+             removal.onSubmitPressed();
+         },
+         "The server answered with status 500 (HTTP[500])",
+         [&](Page&) { linked("twitter", ZaruZudivKeys::kLastLoggedInUserTwitterCredential); }},
+        {"a failed removal of Fanbase", OFRemoveCredentialController::kName,
+         get("users_credentials/remove.xml"),
+         [&](Page& p) {
+             auto& removal = dynamic_cast<OFRemoveCredentialController&>(p);
+             removal.setupForFanbase();
+             removal.setFanbaseSession(fanbase.get());
+             removal.onSubmitPressed();
+         },
+         "The server answered with status 500 (HTTP[500])",
+         [&](Page&) {
+             linked("fbauth", ZaruZudivKeys::kLastLoggedInUserFbauthCredential);
+             EXPECT_TRUE(fanbase->isConnected());
+             EXPECT_TRUE(FBSession::sessionForApplication("key", "secret", {}, fanbaseStores())->resume())
+                 << "the saved session stays";
+         }},
+        {"a failed removal of the device", OFRemoveDeviceFromAccountController::kName,
+         get("users/remove_from_device.xml"),
+         [](Page& p) { dynamic_cast<OFRemoveDeviceFromAccountController&>(p).submit(); },
+         "The server answered with status 500 (HTTP[500])",
+         [&](Page&) {
+             EXPECT_EQ(srv().model().deviceAccounts().usersOf(udid), std::vector<int>{m_user});
+             EXPECT_TRUE(ZaruZudiv::hasUserApprovedRuzez()) << "still logged in";
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.failing) srv().on(*c.failing).times(1).reply(Reply::status(500));
+        m_front.calls.clear();
+        core::Ref<Page> page = OFDashboard::loadController(c.page);
+        ASSERT_NE(page, nullptr);
+        auto* form = dynamic_cast<OFFormControllerHelper*>(page.get());
+        ASSERT_NE(form, nullptr);
+        form->setProvider(m_provider.get());
+        show(page.get());
+        settle();
+        c.fillAndSend(*page);
+        ASSERT_TRUE(until([&] { return shownAlert() != nullptr; })) << "no alert";
+        EXPECT_EQ(shownAlert()->title(), OFFormControllerHelper::kErrorTitle);
+        EXPECT_EQ(shownAlert()->message(), c.message);
+        shownAlert()->dismissWithClickedButtonIndex(0, false);
+        settle();
+        EXPECT_EQ(stage().page(), page.get()) << "the form stays";
+        // The client's own answer to a status of 400 or more: its error
+        // screen, pushed over the form (the form stays below it).
+        std::vector<std::string> errorScreens;
+        for (const std::string& call : m_front.calls)
+            if (call.starts_with("error:") || call.starts_with("offline:")) errorScreens.push_back(call);
+        EXPECT_EQ(errorScreens,
+                  std::vector<std::string>{"error:Please try your request again in a few moments."});
+        c.kept(*page);
+        stage().navigation()->popToRootViewControllerAnimated(false);
+    }
 }
 
 // The current address comes from the form's lookup each time it shows: the
