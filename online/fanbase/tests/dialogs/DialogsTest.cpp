@@ -2,7 +2,8 @@
 // driver, against the fake social network: the default login path and its
 // token exchange, cancel (by the page and by the close button), a decoy
 // "xauth_token" before the real one, a failed exchange, a page that fails to
-// load, the permission granted, "offline_access" logging in again, and the feed's multipart POST.
+// load, the permission granted, "offline_access" logging in again, and the
+// feed's multipart POST.
 #include <gtest/gtest.h>
 
 #include "online/fanbase/FBLoginDialog.h"
