@@ -34,10 +34,7 @@ core::Ref<OFAchievementListController> sampleList() {
     return answeringPage(made, [list] {
         if (list->isComparingToOtherUser())
             return OFAchievementSamples::comparedWith(*list->getPageComparisonUser()->resourceId());
-        OFResourceRecords records;
-        for (const core::Ref<OFAchievement>& achievement : OFAchievementSamples::localPlayers())
-            records.push_back(achievement);
-        return OFPaginatedSeries::paginatedSeriesFromArray(records);
+        return OFAchievementSamples::localPlayersPage();
     });
 }
 

@@ -8,6 +8,7 @@
 #include "online/dashboard/dashboard/OFScreenRequests.h"
 #include "online/dashboard/frame/OFFramedNavigationController.h"
 #include "online/pages/game/OFChallengeDetailController.h"
+#include "online/pages/game/OFChallengeListController.h"
 #include "online/pages/game/OFCompletedChallengeHeaderController.h"
 #include "online/pages/game/OFSelectAchievementToShareController.h"
 #include "online/pages/game/OFSendChallengeController.h"
@@ -42,20 +43,6 @@ core::Ref<OFPaginatedSeries> twitterLinkedOnly() {
     return linked;
 }
 
-// The achievement picker over the sample achievements.
-class SampleAchievementPicker : public OFSelectAchievementToShareController {
-public:
-    static core::Ref<SampleAchievementPicker> page() {
-        return core::makeInitialised(new SampleAchievementPicker,
-                                     [](SampleAchievementPicker& made) { return made.init(); });
-    }
-
-protected:
-    std::vector<core::Ref<OFAchievement>> storedAchievements() override {
-        return OFAchievementSamples::localPlayers();
-    }
-};
-
 // The page `makeRoot` makes at the root of a framed stack, settled by
 // `settle`, in the scenes' session.
 UiHost::Build challengeStack(PageMaker makeRoot, PageSettler settle = nullptr) {
@@ -63,8 +50,17 @@ UiHost::Build challengeStack(PageMaker makeRoot, PageSettler settle = nullptr) {
     return inClientContext(*session, dashboardPageStack(std::move(makeRoot), std::move(settle)));
 }
 
+// The challenge list by its list type: the pending challenges, or under the
+// History tab the player's results per type.
 core::Ref<ui::ViewController> pendingList() {
-    return OFSampleChallengeListController::list();
+    core::Ref<OFChallengeListController> made = OFPages::load<OFChallengeListController>();
+    if (!made) return made;
+    made->setClientApplicationId(OFChallengeSamples::kGameId);
+    const OFChallengeListController* list = made.get();  // the page holds its source
+    return answeringPage(made, [list] {
+        return list->listType() == OFChallengeListController::Types ? OFChallengeSamples::types()
+                                                                    : OFChallengeSamples::pending();
+    });
 }
 
 void pushDetail(ui::ViewController* list) {
@@ -123,9 +119,11 @@ void tickTwoFriends(ui::ViewController* shown) {
             page->toggleSelectionOfUser(user);
 }
 
+// The achievement picker over the local player's sample achievements.
 core::Ref<ui::ViewController> achievementPicker() {
-    core::Ref<SampleAchievementPicker> page = SampleAchievementPicker::page();
-    page->setTitle("Share");
+    core::Ref<OFSelectAchievementToShareController> page =
+        samplePage<OFSelectAchievementToShareController>(&OFAchievementSamples::localPlayersPage);
+    if (page) page->setTitle("Share");
     return page;
 }
 

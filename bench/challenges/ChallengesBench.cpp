@@ -13,6 +13,7 @@
 #include "online/client/front/OFClientContext.h"
 #include "online/dashboard/loader/OFControllerLoader.h"
 #include "online/pages/game/OFChallengeListCells.h"
+#include "online/pages/game/OFChallengeListController.h"
 #include "online/pages/samples/OFChallengeSamples.h"
 #include "platform/ui/tables/TableView.h"
 

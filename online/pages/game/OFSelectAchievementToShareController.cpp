@@ -76,12 +76,8 @@ std::optional<std::string> OFSelectAchievementToShareController::leadingCellCont
 }
 
 void OFSelectAchievementToShareController::onLeadingCellWasLoaded(OFTableCellHelper* cell, int) {
-    if (auto* leading = dynamic_cast<OFSelectAchievementToShareLeadingCell*>(cell)) {
-        int unlocked = 0;
-        const std::vector<core::Ref<OFAchievement>> all = storedAchievements();
-        for (const auto& achievement : all) unlocked += isFullyUnlocked(*achievement) ? 1 : 0;
-        leading->showCounts(unlocked, int(all.size()), localGameIconUrl());
-    }
+    if (auto* leading = dynamic_cast<OFSelectAchievementToShareLeadingCell*>(cell))
+        leading->showCounts(m_unlockedAchievementCount, m_totalAchievementCount, localGameIconUrl());
 }
 
 void OFSelectAchievementToShareController::populateResourceMap(OFResourceControllerMap& map) {
@@ -110,17 +106,30 @@ std::vector<core::Ref<OFAchievement>> OFSelectAchievementToShareController::stor
 }
 
 void OFSelectAchievementToShareController::doIndexAction(const OFDelegate& success, const OFDelegate&) {
-    const std::vector<core::Ref<OFAchievement>> all = storedAchievements();
-    m_totalAchievementCount = int(all.size());
+    OFResourceRecords all;
+    for (const core::Ref<OFAchievement>& achievement : storedAchievements()) all.push_back(achievement);
+    core::Ref<OFPaginatedSeries> series = OFPaginatedSeries::paginatedSeriesFromArray(all);
+    success.invoke(series.get());
+}
+
+void OFSelectAchievementToShareController::onDataLoaded(OFPaginatedSeries* series, bool incremental) {
+    if (!series) {
+        OFTableSequenceControllerHelper::onDataLoaded(series, incremental);
+        return;
+    }
+    m_totalAchievementCount = 0;
     m_unlockedAchievementCount = 0;
     OFResourceRecords unlocked;
-    for (const core::Ref<OFAchievement>& achievement : all) {
+    for (const core::Ref<core::Object>& record : series->objects()) {
+        auto* achievement = dynamic_cast<OFAchievement*>(record.get());
+        if (!achievement) continue;
+        ++m_totalAchievementCount;
         if (!isFullyUnlocked(*achievement)) continue;
-        unlocked.push_back(achievement);
+        unlocked.push_back(record);
         ++m_unlockedAchievementCount;
     }
-    core::Ref<OFPaginatedSeries> series = OFPaginatedSeries::paginatedSeriesFromArray(unlocked);
-    success.invoke(series.get());
+    core::Ref<OFPaginatedSeries> shown = OFPaginatedSeries::paginatedSeriesFromArray(unlocked);
+    OFTableSequenceControllerHelper::onDataLoaded(shown.get(), incremental);
 }
 
 // --- sharing ------------------------------------------------------------------------------------

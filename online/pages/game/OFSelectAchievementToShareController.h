@@ -8,7 +8,10 @@
 // text when it implements the operation and gives one, else "I unlocked %d
 // out of %d in %@." / "I unlocked the achievement %@ in %@."; the
 // delegate's second message goes along. The list comes from the local
-// achievement store; no request is made.
+// achievement store (all of the player's achievements; no request is made),
+// or from the page's record source when it has one (a scene's); the counts
+// and the unlocked rows are taken from the records that arrive, so they
+// always agree.
 //
 // The page finds the running achievement service when its view loads
 // (setService for tests) and holds it. Main thread only.
@@ -64,13 +67,15 @@ public:
     void doIndexAction(const OFDelegate& success, const OFDelegate& failure) override;
     void onLeadingCellWasClickedForSection(int section) override;
     void onCellWasClicked(core::Object* record, const ui::IndexPath& path) override;
+    // Counts the achievements that arrived and shows the unlocked ones.
+    void onDataLoaded(OFPaginatedSeries* series, bool incremental) override;
 
 protected:
     OFSelectAchievementToShareController() = default;
-    // The local store's achievements (scenes answer their own).
-    virtual std::vector<core::Ref<OFAchievement>> storedAchievements();
 
 private:
+    // The local store's achievements.
+    std::vector<core::Ref<OFAchievement>> storedAchievements();
     void push(ui::ViewController* page);
 
     core::Ref<OFAchievementService> m_service;

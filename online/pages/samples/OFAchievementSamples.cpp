@@ -44,6 +44,12 @@ std::vector<core::Ref<OFAchievement>> localPlayers() {
     return all;
 }
 
+core::Ref<OFPaginatedSeries> localPlayersPage() {
+    OFResourceRecords records;
+    for (const core::Ref<OFAchievement>& achievement : localPlayers()) records.push_back(achievement);
+    return OFPaginatedSeries::paginatedSeriesFromArray(records);
+}
+
 core::Ref<OFPaginatedSeries> comparedWith(const std::string& comparedUserId) {
     core::Ref<OFPaginatedSeries> page = OFPaginatedSeries::paginatedSeries();
     uint32_t position = 1;

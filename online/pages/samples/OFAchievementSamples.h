@@ -20,6 +20,8 @@ inline constexpr unsigned kTotal = 5;
 // The local player's five, in the store's order, with their percents; valid
 // for every game version.
 std::vector<core::Ref<OFAchievement>> localPlayers();
+// The same five as one page of records, as the store answers a list.
+core::Ref<OFPaginatedSeries> localPlayersPage();
 // The five as one compared page: each names `comparedUserId` and whether
 // that player unlocked it (the first, third and fourth); the local player's
 // state is the local list's.

@@ -154,21 +154,3 @@ core::Ref<OFPaginatedSeries> friends() {
 }
 
 }  // namespace OFChallengeSamples
-
-core::Ref<OFSampleChallengeListController> OFSampleChallengeListController::list(size_t pendingCount,
-                                                                                 size_t typeCount) {
-    core::Ref<OFSampleChallengeListController> made = core::makeInitialised(
-        new OFSampleChallengeListController, [](OFSampleChallengeListController& l) { return l.init(); });
-    if (!made) return nullptr;
-    made->m_pendingCount = pendingCount;
-    made->m_typeCount = typeCount;
-    made->setClientApplicationId(OFChallengeSamples::kGameId);
-    return made;
-}
-
-void OFSampleChallengeListController::doIndexActionWithPage(uint32_t, const OFDelegate& success,
-                                                            const OFDelegate&) {
-    core::Ref<OFPaginatedSeries> page = listType() == Types ? OFChallengeSamples::types(m_typeCount)
-                                                            : OFChallengeSamples::pending(m_pendingCount);
-    success.invoke(page.get());
-}

@@ -6,14 +6,11 @@
 // first not yet viewed), the player's results per type, the receivers of one
 // "Race to the Bridge" challenge Bo sent, a won copy of another, a lost
 // one-attempt copy, and the friends to challenge.
-// OFSampleChallengeListController is the challenge list answering from
-// these at once.
 //
 // Main thread only (records are UI-side objects).
 #include <string>
 
 #include "online/client/resource/OFPaginatedSeries.h"
-#include "online/pages/game/OFChallengeListController.h"
 #include "online/services/challenges/OFChallengeRecords.h"
 
 namespace OFChallengeSamples {
@@ -43,18 +40,3 @@ core::Ref<OFChallengeToUser> shortOneShotCopy();
 core::Ref<OFPaginatedSeries> friends();
 
 }  // namespace OFChallengeSamples
-
-// The challenge list answering from the samples (pending or types by its
-// list type) without a request.
-class OFSampleChallengeListController : public OFChallengeListController {
-public:
-    static core::Ref<OFSampleChallengeListController> list(size_t pendingCount = 4, size_t typeCount = 3);
-    void doIndexActionWithPage(uint32_t page, const OFDelegate& success, const OFDelegate& failure) override;
-
-protected:
-    OFSampleChallengeListController() = default;
-
-private:
-    size_t m_pendingCount = 4;
-    size_t m_typeCount = 3;
-};
