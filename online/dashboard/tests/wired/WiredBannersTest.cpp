@@ -42,17 +42,20 @@ class WiredBanners : public core::testing::LogChecked<kernelnet::KernelNet> {
 protected:
     void SetUp() override {
         KernelNet::SetUp();
-        // The client's start and its login: its version and server, the
-        // welcome banner's text, and the offer to link a social network,
-        // whose screen is the account pages' (not registered here).
+        // The client's start and its login: its version and server, and the
+        // welcome banner's text.
         expectLog("Using ZaruZudiv version");
         expectLog("Online client: Welcome back, ");
-        expectLog("Online client: no linking screen answers the name LinkSocialNetworks");
         core::testing::useBuildAssetsAsMainBundle();
         OFNotificationView::registerClasses(ui::ClassRegistry::shared());
         setenv("XDG_CONFIG_HOME", (m_folder / "config").c_str(), 1);
         core::UserDefaults::resetStandard();
+        // A returning player: approved, and done with the first run's
+        // linking screen (no offer to link a network after the login), whose
+        // client then looks for the player's position: the device gives one.
         core::UserDefaults::standard().setString(ZaruZudivKeys::kUserRuzezApproval, "YES");
+        core::UserDefaults::standard().setBool(ZaruZudivKeys::kDoneWithGetTheMost, true);
+        setenv("VARNOTREK_LOCATION", "45.46,9.19", 1);
         driver = std::make_unique<ui::testing::Driver>();
         window = ui::Window::windowWithFrame(gfx::makeRect(0, 0, 320, 480));
         window->makeKeyAndVisible();
@@ -76,6 +79,7 @@ protected:
         driver.reset();
         core::UserDefaults::resetStandard();
         unsetenv("XDG_CONFIG_HOME");
+        unsetenv("VARNOTREK_LOCATION");
         core::Bundle::setMainBundle(nullptr);
         KernelNet::TearDown();
     }
