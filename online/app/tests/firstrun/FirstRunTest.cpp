@@ -7,8 +7,9 @@
 // keeps the old token and says so); securing the new account with an e-mail
 // sign-in, then bootstrapping again; the linking screen that ends the flow;
 // signing in with and linking either social network through the fake
-// network; the credential screens a 430 opens and the single resend; the
-// web approval page; the known credentials.
+// network, and the Fanbase form's connect error when the network's login
+// page does not load; the credential screens a 430 opens and the single
+// resend; the web approval page; the known credentials.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -27,6 +28,7 @@
 #include "online/dashboard/dashboard/OFRootController.h"
 #include "online/dashboard/frame/OFIntroNavigationController.h"
 #include "online/dashboard/frame/OFTabbedDashboardController.h"
+#include "online/fanbase/FBDialog.h"
 #include "online/fanbase/FBSession.h"
 #include "online/fanbase/FBUrls.h"
 #include "online/kernel/delegate/OFCallbackBridge.h"
@@ -721,6 +723,45 @@ TEST_F(FirstRun, SignInWithEitherSocialNetworkFromTheAccountTypes) {
             ->navController()
             ->popToRootViewControllerAnimated(false);
     }
+}
+
+// The social network's login page failing to load in the Fanbase form's
+// dialog: the dialog goes, the player reads "Fanbase Connect Error" with the
+// reason the dialog gave, and the form gives way to the account types it
+// was opened from. Nothing is sent to the server, no page is asked again,
+// and the device's player stays signed in.
+TEST_F(FirstRun, AFanbaseLoginPageThatFailsToLoadShowsTheConnectErrorAndReturnsToTheTypes) {
+    useSocialNetworkSettings();
+    srv().model().deviceAccounts().add(ZaruZudiv::deviceIdentifier(), srv().model().addUser("Cy"));
+    approve();
+    ASSERT_NE(waitFor<OFExistingAccountController>(), nullptr);
+    const std::string player = ZaruZudiv::lastLoggedInUserId();
+    core::Ref<OFZaruZudivAccountLoginController> email =
+        pushOnFrame<OFZaruZudivAccountLoginController>("ZaruZudivAccountLogin");
+    ASSERT_NE(email, nullptr);
+    email->chooseAccountType();
+    auto* types = waitFor<OFSelectAccountTypeController>();
+    ASSERT_NE(types, nullptr);
+    const size_t sentBefore = srv().log().count(post("session.xml"));
+    srv().on(get("login.php")).times(1).reply(testserver::Reply::status(500));
+
+    m_ui.tap(types->fanbaseButton());
+    ASSERT_TRUE(until([] { return alert() != nullptr; })) << "no alert";
+    EXPECT_EQ(alert()->title(), OFFanbaseAccountController::kConnectErrorTitle);
+    EXPECT_EQ(alert()->message(), "The server answered 500 (Internal Server Error).");
+    const auto dialogLeft = [&] {
+        return std::ranges::any_of(m_window->subviews(),
+                                   [](const auto& view) { return dynamic_cast<FBDialog*>(view.get()); });
+    };
+    EXPECT_TRUE(until([&] { return !dialogLeft() && top<OFSelectAccountTypeController>() == types; }))
+        << "the dialog and the form are gone";
+    alert()->dismissWithClickedButtonIndex(0, false);
+    until([] { return false; }, 1);  // time for a second try
+    EXPECT_EQ(srv().log().count(get("login.php")), 1u);
+    EXPECT_EQ(srv().log().count(post("session.xml")), sentBefore);
+    EXPECT_EQ(alert(), nullptr);
+    EXPECT_EQ(top<OFSelectAccountTypeController>(), types);
+    EXPECT_EQ(ZaruZudiv::lastLoggedInUserId(), player);
 }
 
 // Linking from the linking screen: the friend importer finds the network
