@@ -141,6 +141,15 @@ protected:
         m_ui.advance(0.5);
         return page;
     }
+    // The e-mail login pushed on the live first-run frame, and the account
+    // types it opens; null when either does not come.
+    OFSelectAccountTypeController* openAccountTypes() {
+        core::Ref<OFZaruZudivAccountLoginController> email =
+            pushOnFrame<OFZaruZudivAccountLoginController>("ZaruZudivAccountLogin");
+        if (!email) return nullptr;
+        email->chooseAccountType();
+        return waitFor<OFSelectAccountTypeController>();
+    }
     // Runs the first run of a new device up to the linking screen; the
     // approval screen's delegate counts into `completions`.
     OFLinkSocialNetworksController* runToLinkingScreen(int& completions) {
@@ -682,11 +691,7 @@ TEST_F(FirstRun, SignInWithEitherSocialNetworkFromTheAccountTypes) {
     };
     for (const Case& c : {Case{"Twitter", "twitter"}, Case{"Fanbase", "fbauth"}}) {
         SCOPED_TRACE(c.network);
-        core::Ref<OFZaruZudivAccountLoginController> email =
-            pushOnFrame<OFZaruZudivAccountLoginController>("ZaruZudivAccountLogin");
-        ASSERT_NE(email, nullptr);
-        email->chooseAccountType();
-        auto* types = waitFor<OFSelectAccountTypeController>();
+        auto* types = openAccountTypes();
         ASSERT_NE(types, nullptr);
         m_ui.tap(c.type == std::string("twitter") ? types->twitterButton() : types->fanbaseButton());
         if (c.type == std::string("twitter")) {
@@ -736,11 +741,7 @@ TEST_F(FirstRun, AFanbaseLoginPageThatFailsToLoadShowsTheConnectErrorAndReturnsT
     approve();
     ASSERT_NE(waitFor<OFExistingAccountController>(), nullptr);
     const std::string player = ZaruZudiv::lastLoggedInUserId();
-    core::Ref<OFZaruZudivAccountLoginController> email =
-        pushOnFrame<OFZaruZudivAccountLoginController>("ZaruZudivAccountLogin");
-    ASSERT_NE(email, nullptr);
-    email->chooseAccountType();
-    auto* types = waitFor<OFSelectAccountTypeController>();
+    auto* types = openAccountTypes();
     ASSERT_NE(types, nullptr);
     const size_t sentBefore = srv().log().count(post("session.xml"));
     srv().on(get("login.php")).times(1).reply(testserver::Reply::status(500));
