@@ -4,13 +4,18 @@
 // to a small cut, then whole), layout at the view's width,
 // drawing the first screen into a bitmap context, the links under a few
 // points, the metas the bridge reads, and the dump. A refusal is fine; any
-// crash, leak, hang or sanitizer report is a fault.
+// crash, leak, hang or sanitizer report is a fault, and so is a check whose
+// quick scan of plain markup gives another verdict, reason, style
+// references or cut points than the checking parse.
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "platform/core/Log.h"
 #include "platform/gfx/BitmapContext.h"
+#include "platform/web/HtmlLimits.h"
 #include "platform/web/WebDocument.h"
 
 namespace {
@@ -26,6 +31,20 @@ private:
     std::string sheet_ = "p { color: #204080; margin: 2px } td { border: 1px solid red }";
 };
 
+struct Checked {
+    bool within = false;
+    std::string reason;
+    std::vector<web::StyleReference> styles;
+    std::vector<size_t> cuts;
+};
+
+template <typename Check>
+Checked checked(std::string_view html, Check check) {
+    Checked c;
+    c.within = check(html, web::HtmlLimits{}, &c.reason, &c.styles, &c.cuts);
+    return c;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -35,6 +54,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static FuzzResources resources;
     static const core::Ref<gfx::BitmapContext> context = gfx::BitmapContext::create(
         nullptr, 320, 480, 8, 320 * 4, gfx::ColorSpace::RGB, gfx::AlphaInfo::PremultipliedLast);
+
+    const std::string_view html(reinterpret_cast<const char*>(data), size);
+    const Checked quick = checked(html, [](auto&&... a) { return web::htmlWithinLimits(a...); });
+    const Checked parsed = checked(html, [](auto&&... a) { return web::htmlWithinLimitsByParsing(a...); });
+    if (quick.within != parsed.within || quick.reason != parsed.reason || quick.styles != parsed.styles ||
+        quick.cuts != parsed.cuts)
+        __builtin_trap();
 
     web::WebDocument::Options options;
     options.resources = &resources;

@@ -1,6 +1,7 @@
 #pragma once
 // ASCII case folding for the names HTML and URLs treat without case (tags,
-// attributes, schemes, hosts, meta names). Other bytes stay as they are.
+// attributes, schemes, hosts, meta names; other bytes stay as they are), and
+// the character classes HTML's tokenizer tells apart.
 //
 // Pure functions; any thread.
 #include <algorithm>
@@ -9,6 +10,15 @@
 #include <string_view>
 
 namespace web {
+
+// HTML's blanks (space, tab, line feed, carriage return, form feed).
+inline bool isHtmlBlank(char c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f';
+}
+
+inline bool isAsciiLetter(char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
 
 inline std::string asciiLowercase(std::string_view text) {
     std::string out(text);

@@ -12,6 +12,7 @@
 #include "platform/core/Error.h"
 #include "platform/core/Format.h"
 #include "platform/web/AsciiText.h"
+#include "platform/web/PlainMarkup.h"
 
 namespace web {
 namespace {
@@ -80,16 +81,12 @@ struct TreeCounts {
     long textRuns = 0;
 };
 
-bool isBlank(char c) {
-    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f';
-}
-
 // Words and the blanks between them, as the layout engine splits text.
 long textRunsOf(const char* text) {
     long runs = 0;
     bool inWord = false, inBlank = false;
     for (const char* p = text; *p; ++p) {
-        const bool blank = isBlank(*p);
+        const bool blank = isHtmlBlank(*p);
         if (blank && !inBlank) ++runs;
         if (!blank && !inWord) ++runs;
         inBlank = blank;
@@ -261,27 +258,9 @@ std::vector<size_t> cutPointsOf(const GumboNode* root, std::string_view html) {
     return cuts;
 }
 
-bool isAsciiLetter(char c) {
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
-}
-
-}  // namespace
-
-bool htmlTextWithinLimits(std::string_view html, const HtmlLimits& limits, std::string* reason) {
-    if (html.size() > limits.maxBytes)
-        return core::failWithReason(reason, core::format("The page is larger than %zu bytes (%zu bytes).",
-                                                         limits.maxBytes, html.size()));
-    int startTags = 0;
-    for (size_t i = 0; i + 1 < html.size(); ++i)
-        if (html[i] == '<' && isAsciiLetter(html[i + 1]) && ++startTags > limits.maxElements)
-            return core::failWithReason(reason,
-                                        core::format("The page has more than %d tags.", limits.maxElements));
-    return true;
-}
-
-bool htmlWithinLimits(std::string_view html, const HtmlLimits& limits, std::string* reason,
+// Step 2 by the checking parse.
+bool treeWithinLimits(std::string_view html, const HtmlLimits& limits, std::string* reason,
                       std::vector<StyleReference>* styles, std::vector<size_t>* cuts) {
-    if (!htmlTextWithinLimits(html, limits, reason)) return false;
     ParseArena arena;
     arena.budget = parseBudgetFor(html, limits);
     GumboOptions options = kGumboDefaultOptions;
@@ -305,6 +284,40 @@ bool htmlWithinLimits(std::string_view html, const HtmlLimits& limits, std::stri
     if (styles) *styles = styleReferencesOf(output->document);
     if (cuts) *cuts = cutPointsOf(output->document, html);
     return true;
+}
+
+}  // namespace
+
+bool htmlTextWithinLimits(std::string_view html, const HtmlLimits& limits, std::string* reason) {
+    if (html.size() > limits.maxBytes)
+        return core::failWithReason(reason, core::format("The page is larger than %zu bytes (%zu bytes).",
+                                                         limits.maxBytes, html.size()));
+    int startTags = 0;
+    for (size_t i = 0; i + 1 < html.size(); ++i)
+        if (html[i] == '<' && isAsciiLetter(html[i + 1]) && ++startTags > limits.maxElements)
+            return core::failWithReason(reason,
+                                        core::format("The page has more than %d tags.", limits.maxElements));
+    return true;
+}
+
+bool htmlWithinLimits(std::string_view html, const HtmlLimits& limits, std::string* reason,
+                      std::vector<StyleReference>* styles, std::vector<size_t>* cuts) {
+    if (!htmlTextWithinLimits(html, limits, reason)) return false;
+    // Plain markup well within the limits needs no parse; near them, the parse decides.
+    if (std::optional<PlainMarkupScan> scan = scanPlainMarkup(html);
+        scan && scan->elements <= limits.maxElements && scan->depth <= limits.maxDepth &&
+        scan->textRunsAtMost <= limits.maxTextRuns &&
+        scan->parseBytesAtMost <= parseBudgetFor(html, limits) / 2) {
+        if (styles) *styles = std::move(scan->styles);
+        if (cuts) *cuts = std::move(scan->cuts);
+        return true;
+    }
+    return treeWithinLimits(html, limits, reason, styles, cuts);
+}
+
+bool htmlWithinLimitsByParsing(std::string_view html, const HtmlLimits& limits, std::string* reason,
+                               std::vector<StyleReference>* styles, std::vector<size_t>* cuts) {
+    return htmlTextWithinLimits(html, limits, reason) && treeWithinLimits(html, limits, reason, styles, cuts);
 }
 
 }  // namespace web

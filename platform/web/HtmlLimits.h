@@ -27,6 +27,11 @@
 //      another: the engine lays each table out twice, so the time doubles
 //      with every level (WebDocument does this).
 //
+// Plain markup (PlainMarkup.h: an explicit head and body of common
+// elements, each closed in order) well within the limits is checked by a
+// quick scan instead of step 2's parse, with the same verdict, style
+// references and cut points.
+//
 // The checking parse also notes, on the way, where the page's style sheets
 // are (StyleReferences), so the web view can fetch them before it builds the
 // document: the layout engine reads style sheets only while it builds one.
@@ -59,6 +64,7 @@ struct StyleReference {
     std::string text;
     std::string media;
     std::string base;
+    bool operator==(const StyleReference&) const = default;
 };
 
 // Steps 1 and 2. False, with one line for people in `reason`, when the page
@@ -73,6 +79,11 @@ struct StyleReference {
 // to a cut point has the whole page's styles, metas and forms.
 bool htmlWithinLimits(std::string_view html, const HtmlLimits& limits, std::string* reason,
                       std::vector<StyleReference>* styles = nullptr, std::vector<size_t>* cuts = nullptr);
+
+// The same with step 2 always by the checking parse (for comparing the two).
+bool htmlWithinLimitsByParsing(std::string_view html, const HtmlLimits& limits, std::string* reason,
+                               std::vector<StyleReference>* styles = nullptr,
+                               std::vector<size_t>* cuts = nullptr);
 
 // Step 1 alone.
 bool htmlTextWithinLimits(std::string_view html, const HtmlLimits& limits, std::string* reason);

@@ -3,6 +3,7 @@
 // memory in a child process, the checking parse included.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -10,8 +11,10 @@
 #include "platform/core/testing/Isolated.h"
 #include "platform/gfx/BitmapContext.h"
 #include "platform/web/HtmlLimits.h"
+#include "platform/web/PlainMarkup.h"
 #include "platform/web/WebDocument.h"
 #include "platform/web/testing/HostileHtml.h"
+#include "platform/web/testing/SamplePages.h"
 
 namespace {
 
@@ -156,6 +159,244 @@ TEST(HtmlLimits, CutPointsAreStartTagsDirectlyInBodyAfterAllThePageNeeds) {
         ASSERT_TRUE(web::htmlWithinLimits(html, {}, &reason, nullptr, &cuts)) << reason;
         EXPECT_EQ(cuts, expected);
     }
+}
+
+// What the check gives for a page: the verdict and reason, style
+// references and cut points.
+struct CheckResult {
+    bool within = false;
+    std::string reason;
+    std::vector<std::string> styles;  // each reference as one line
+    std::vector<size_t> cuts;
+    bool operator==(const CheckResult&) const = default;
+};
+
+template <typename Check>
+CheckResult checked(const std::string& html, const web::HtmlLimits& limits, Check check) {
+    CheckResult r;
+    std::vector<web::StyleReference> styles;
+    r.within = check(html, limits, &r.reason, &styles, &r.cuts);
+    for (const web::StyleReference& s : styles)
+        r.styles.push_back(std::string(s.linked ? "link " : "style ") + s.text + " | " + s.media + " | " +
+                           s.base);
+    return r;
+}
+
+void expectSameAsTheParse(const std::string& html, const web::HtmlLimits& limits = {}) {
+    const CheckResult quick = checked(html, limits, [](auto&&... a) { return web::htmlWithinLimits(a...); });
+    const CheckResult parsed =
+        checked(html, limits, [](auto&&... a) { return web::htmlWithinLimitsByParsing(a...); });
+    EXPECT_EQ(quick.within, parsed.within) << parsed.reason;
+    EXPECT_EQ(quick.reason, parsed.reason);
+    EXPECT_EQ(quick.styles, parsed.styles);
+    EXPECT_EQ(quick.cuts, parsed.cuts);
+}
+
+const std::string kHead =
+    "<!DOCTYPE html>\n<html lang=en><head>\n<title>T &amp; U</title>\n<meta charset=utf-8>\n"
+    "<link rel=\"stylesheet\" href=\"a.css\" media=\"screen\">\n</head>\n<body>\n";
+
+TEST(HtmlLimits, PlainMarkupIsCheckedAsTheParseChecksIt) {
+    using web::testing::repeated;
+    const std::string sampleHelp = web::testing::samplePageHtml("Help", web::testing::helpPageBlocks());
+    const std::string sampleLong = web::testing::samplePageHtml("Notes", web::testing::longPageBlocks(200));
+    // The quick scan takes these (a page it gave up on would be checked by the parse alone).
+    const struct {
+        const char* what;
+        std::string html;
+        bool scanned;
+    } pages[] = {
+        {"the long sample page", sampleLong, true},
+        {"the help sample page (a table: parsed)", sampleHelp, false},
+        {"head and body, style references, base",
+         kHead + "<base href=\"https://x.test/d/\"><style media=print>@import 'b.css';</style>\n"
+                 "<p>a</p>\n<div><p>b</p></div>\n<link rel=StyleSheet "
+                 "href=c.css>\n<ul><li>x</li><li>y</li></ul>\n"
+                 "<p>c</p>\n</body>\n</html>\n",
+         true},
+        {"line ends CR LF and CR",
+         "<html><head><style>p{}\r\nb{}\rq{}</style>\r\n</head>\r\n<body>\r\n<p>a\r\nb</p>"
+         "\r\n<link rel=stylesheet href='a\r\nb.css'>\r<p>c</p>\r</body></html>\r\n",
+         true},
+        {"forms and their controls",
+         kHead + "<form action=/s><label>N <input name=q></label>"
+                 "<button>Go</button></form>\n<p>after</p>\n<p>more</p></body></html>",
+         true},
+        {"inline elements, references, lone '<', comments, void elements written self-closed",
+         kHead +
+             "<!-- a comment --><p>x &lt; y <b>b <i>i</i></b> &#32;z&nbsp;w < 3 <a href='?a=1&b=2'>l</a><br/>"
+             "<img src=i.png alt=\"a > b\"></p><hr><p>&#x20;</p></body></html><!-- after -->",
+         true},
+        {"a body never closed", kHead + "<p>a</p><p>b</p>", true},
+        {"upper case tags and attributes",
+         "<HTML><HEAD><LINK REL=STYLESHEET HREF=a.css></HEAD><BODY><P>a</P>"
+         "<P>b</P></BODY></HTML>",
+         true},
+        {"a style reference written with a character reference",
+         kHead + "<link rel=stylesheet href=\"a.css?x=1&amp;y=2\"><p>a</p></body></html>", false},
+        {"repeated attributes (the first counts)",
+         kHead + "<link rel=stylesheet href=a.css href=b.css rel=icon><p>a</p></body></html>", true},
+        {"deep plain nesting",
+         kHead + repeated("<div>", 250) + "x" + repeated("</div>", 250) + "</body></html>", true},
+        {"a block in a paragraph (the parser closes the paragraph)",
+         kHead + "<p>a<div>b</div>c</p></body></html>", false},
+        {"a list item outside a list", kHead + "<li>a</li><p>b</p></body></html>", false},
+        {"a paragraph left open", kHead + "<p>a<p>b</body></html>", false},
+        {"misnested formatting", kHead + "<p><b>a<i>b</b>c</i></p></body></html>", false},
+        {"text before the body", "<html><head>x</head><body><p>a</p></body></html>", false},
+        {"no html element", "<head></head><body><p>a</p></body>", false},
+        {"a script", kHead + "<script>var a = '</p>';</script><p>a</p></body></html>", false},
+        {"odd comments", kHead + "<!--><p>a</p><!-- a -- b --><p>b</p></body></html>", false},
+        {"a NUL and a control character", kHead + std::string("<p>a\0b</p>\x01</body></html>", 22), false},
+        {"invalid UTF-8", kHead + "<p>a\xff\xfe b</p></body></html>", false},
+        {"something after the body", kHead + "<p>a</p></body></html><p>late</p>", false},
+        {"a style element never closed", kHead + "<style>p{}", false},
+    };
+    for (const auto& page : pages) {
+        SCOPED_TRACE(page.what);
+        EXPECT_EQ(web::scanPlainMarkup(page.html).has_value(), page.scanned);
+        expectSameAsTheParse(page.html);
+    }
+}
+
+TEST(HtmlLimits, PlainMarkupNearTheLimitsIsLeftToTheParse) {
+    using web::testing::repeated;
+    const std::string deep = kHead + repeated("<div>", 20) + "x" + repeated("</div>", 20) + "</body></html>";
+    const std::string words = kHead + "<p>" + repeated("a &amp; ", 40) + "</p></body></html>";
+    const std::string many = kHead + repeated("<p>a</p>", 30) + "</body></html>";
+    web::HtmlLimits limits;
+    for (int depth = 20; depth <= 24; ++depth) {
+        limits.maxDepth = depth;
+        SCOPED_TRACE(depth);
+        expectSameAsTheParse(deep, limits);
+    }
+    limits = {};
+    for (int runs : {100, 170, 190, 200, 250, 330, 400}) {
+        limits.maxTextRuns = runs;
+        SCOPED_TRACE(runs);
+        expectSameAsTheParse(words, limits);
+    }
+    limits = {};
+    for (int elements : {30, 34, 35, 36, 40}) {
+        limits.maxElements = elements;
+        SCOPED_TRACE(elements);
+        expectSameAsTheParse(many, limits);
+    }
+    limits = {};
+    limits.parseBudgetBytes = 40000;
+    expectSameAsTheParse(many, limits);
+    // The hostile pages in a plain head and body.
+    for (const web::testing::HostileHtml& row : web::testing::hostileHtmlPages()) {
+        SCOPED_TRACE(row.name);
+        if (row.html.size() < 200000) expectSameAsTheParse(kHead + row.html + "</body></html>");
+    }
+}
+
+TEST(HtmlLimits, RandomMarkupIsCheckedAsTheParseChecksIt) {
+    // Pages of pieces drawn at random from those plain markup is made of,
+    // and some it is not; most in a plain head and body.
+    static const char* const kPieces[] = {
+        "<p>",
+        "</p>",
+        "<div>",
+        "</div>",
+        "<ul>",
+        "</ul>",
+        "<li>",
+        "</li>",
+        "<a href=x>",
+        "</a>",
+        "<b>",
+        "</b>",
+        "<i>",
+        "</i>",
+        "<span class=s>",
+        "</span>",
+        "<h2>",
+        "</h2>",
+        "<form>",
+        "</form>",
+        "<input name=q>",
+        "<button>",
+        "</button>",
+        "<label>",
+        "</label>",
+        "<br>",
+        "<hr>",
+        "<img src=i.png>",
+        "<dl>",
+        "</dl>",
+        "<dt>",
+        "<dd>",
+        "</dd>",
+        "<style>p{}</style>",
+        "<link rel=stylesheet href=s.css>",
+        "<meta name=m>",
+        "<base href=/d/>",
+        "<title>t</title>",
+        "<!-- c -->",
+        "word ",
+        "two words ",
+        "&amp;",
+        "&#32;",
+        " < ",
+        "\r\n",
+        "\n",
+        "<table>",
+        "<td>",
+        "</table>",
+        "<body>",
+        "</body>",
+        "<head>",
+        "<em/>",
+        "<br/>",
+    };
+    constexpr int kPieceCount = int(sizeof kPieces / sizeof kPieces[0]);
+    uint32_t seed = 12345;
+    auto next = [&](int below) {
+        seed = seed * 1664525u + 1013904223u;
+        return int((seed >> 8) % uint32_t(below));
+    };
+    // Elements written whole, around more of them, text and void elements.
+    static const char* const kElements[] = {"p",     "div",  "ul", "li",      "a href=x",
+                                            "b",     "span", "h2", "form",    "button",
+                                            "label", "dl",   "dd", "section", "em"};
+    static const char* const kLeaves[] = {
+        "word ", "two words ",      "&amp; ", "<br>",       "<input name=q>",
+        "<hr>",  "<img src=i.png>", "\r\n",   "<!-- c -->", "<style>p{}</style>",
+        " < "};
+    constexpr int kElementCount = int(sizeof kElements / sizeof kElements[0]);
+    constexpr int kLeafCount = int(sizeof kLeaves / sizeof kLeaves[0]);
+    auto written = [&](auto&& self, std::string& out, int depth) -> void {
+        for (int n = next(4); n >= 0; --n) {
+            if (depth > 5 || next(3) == 0) {
+                out += kLeaves[next(kLeafCount)];
+                continue;
+            }
+            const std::string element = kElements[next(kElementCount)];
+            out += "<" + element + ">";
+            self(self, out, depth + 1);
+            out += "</" + element.substr(0, element.find(' ')) + ">";
+        }
+    };
+    int scanned = 0;
+    for (int page = 0; page < 3000; ++page) {
+        std::string html;
+        const bool shell = next(10) > 0;
+        if (shell) html = kHead;
+        if (page % 2) {
+            written(written, html, 0);
+        } else {
+            const int pieces = 1 + next(40);
+            for (int i = 0; i < pieces; ++i) html += kPieces[next(kPieceCount)];
+        }
+        if (shell && next(3) > 0) html += "</body></html>\n";
+        SCOPED_TRACE(html);
+        if (web::scanPlainMarkup(html)) ++scanned;
+        expectSameAsTheParse(html);
+        if (::testing::Test::HasFailure()) break;
+    }
+    EXPECT_GT(scanned, 200);  // the scan itself was tried
 }
 
 }  // namespace
