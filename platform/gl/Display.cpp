@@ -6,6 +6,7 @@
 #include <EGL/egl.h>
 #include <EGL/eglext.h>
 #include <SDL.h>
+#include <malloc.h>
 
 #include <atomic>
 #include <cstring>
@@ -65,6 +66,20 @@ EGLDisplay openEglDisplay() {
     return EGL_NO_DISPLAY;
 }
 
+// The software driver allocates the memory of each frame it draws (a copy
+// of its 33-KB state record per change of texture or blending among it) and
+// frees it once the frame is rasterised. With the C library's defaults the
+// freed top of the heap goes back to the kernel, and mid-sized blocks (a
+// page's backing stores) are mapped afresh, so each frame faults its memory
+// in again page by page; in a virtual machine a fault costs as much as the
+// copy many times over. The heap keeps 32 MB freed at its top, and blocks up
+// to 4 MB come from it: the limits the C library's own adaptive thresholds
+// may reach. Called once, when a display opens.
+void keepFreedHeap() {
+    mallopt(M_TRIM_THRESHOLD, 32 << 20);
+    mallopt(M_MMAP_THRESHOLD, 4 << 20);
+}
+
 // Called with the state's mutex held.
 bool openHeadlessLocked(State& s) {
     if (s.kind != DisplayKind::Unopened) return true;
@@ -87,6 +102,7 @@ bool openHeadlessLocked(State& s) {
         hasExtension(eglQueryString(display, EGL_EXTENSIONS), "EGL_KHR_surfaceless_context");
     s.mainThread = std::this_thread::get_id();
     s.kind = DisplayKind::Headless;
+    keepFreedHeap();
     return true;
 }
 
@@ -176,6 +192,7 @@ bool Display::openWindow(const std::string& title, int width, int height) {
     s.backend.windowSurface = surface;
     s.mainThread = std::this_thread::get_id();
     s.kind = DisplayKind::Window;
+    keepFreedHeap();
     // SDL turns text input on when video starts: off until a text field asks.
     SDL_StopTextInput();
     s.textInputActive = false;
