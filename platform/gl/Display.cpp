@@ -36,6 +36,7 @@ struct State {
     bool mouseDown = false;
     // Text input as asked for (the only record of it headless).
     bool textInputActive = false;
+    bool screenKeyboard = false;  // SDL says typing needs a keyboard on the screen
     gfx::Rect textInputRect;
     std::string headlessClipboard;
 };
@@ -193,8 +194,14 @@ bool Display::openWindow(const std::string& title, int width, int height) {
     s.mainThread = std::this_thread::get_id();
     s.kind = DisplayKind::Window;
     keepFreedHeap();
-    // SDL turns text input on when video starts: off until a text field asks.
-    SDL_StopTextInput();
+    // SDL turns text input on when video starts. With a physical keyboard it
+    // stays on for the window's life and pumpEvents hands text on only while
+    // a field has asked: key presses become text when SDL reads them from the
+    // window system, so turning it on when a click focuses a field would lose
+    // the keys typed right after the click that SDL has already read. A
+    // screen keyboard shows while text input is on: off until a field asks.
+    s.screenKeyboard = SDL_HasScreenKeyboardSupport() == SDL_TRUE;
+    if (s.screenKeyboard) SDL_StopTextInput();
     s.textInputActive = false;
     return true;
 }
@@ -352,6 +359,7 @@ void Display::pumpEvents() {
                 break;
             }
             case SDL_TEXTINPUT: {
+                if (!s.textInputActive) break;
                 TextEvent text;
                 text.text.assign(event.text.text, strnlen(event.text.text, sizeof event.text.text));
                 text.timestamp = timestamp;
@@ -359,6 +367,7 @@ void Display::pumpEvents() {
                 break;
             }
             case SDL_TEXTEDITING: {
+                if (!s.textInputActive) break;
                 EditingEvent editing;
                 editing.text.assign(event.edit.text, strnlen(event.edit.text, sizeof event.edit.text));
                 editing.start = event.edit.start;
@@ -371,6 +380,7 @@ void Display::pumpEvents() {
                 EditingEvent editing;
                 if (event.editExt.text) editing.text = event.editExt.text;
                 SDL_free(event.editExt.text);
+                if (!s.textInputActive) break;
                 editing.start = event.editExt.start;
                 editing.length = event.editExt.length;
                 editing.timestamp = timestamp;
@@ -465,17 +475,18 @@ void Display::startTextInput(const gfx::Rect& rect) {
     SDL_Rect r{static_cast<int>(rect.minX()), static_cast<int>(rect.minY()), static_cast<int>(rect.width()),
                static_cast<int>(rect.height())};
     SDL_SetTextInputRect(&r);
-    SDL_StartTextInput();
+    if (s.screenKeyboard) SDL_StartTextInput();
 }
 
 bool Display::needsScreenKeyboard() {
-    return state().backend.window && SDL_HasScreenKeyboardSupport() == SDL_TRUE;
+    const State& s = state();
+    return s.backend.window && s.screenKeyboard;
 }
 
 void Display::stopTextInput() {
     State& s = state();
     s.textInputActive = false;
-    if (s.backend.window) SDL_StopTextInput();
+    if (s.backend.window && s.screenKeyboard) SDL_StopTextInput();
 }
 
 bool Display::isTextInputActive() {

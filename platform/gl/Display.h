@@ -75,8 +75,10 @@ public:
 
     // Text input: while on, typed text arrives as TextEvent and the IME's
     // composition as EditingEvent, and `rect` (window points) tells the IME
-    // where the text is. Opening a window turns it off. Headless, the calls
-    // are only recorded (isTextInputActive, textInputRect). Main thread.
+    // where the text is. Opening a window turns it off. Text typed while it
+    // is off is dropped; text typed after an event whose handler turns it on
+    // arrives, however soon after that event it was typed. Headless, the
+    // calls are only recorded (isTextInputActive, textInputRect). Main thread.
     static void startTextInput(const gfx::Rect& rect);
     static void stopTextInput();
     static bool isTextInputActive();

@@ -1,7 +1,7 @@
 // The window's SDL events as input events: a window under the offscreen
 // video driver receives pushed SDL events, and pumpEvents hands each to the
-// input handler as its variant; text input starts off and follows
-// start/stopTextInput.
+// input handler as its variant; text reaches it only while text input is on
+// (start/stopTextInput), counted from the event that turned it on.
 //
 // The window must be the first thing the process opens, so the test body
 // runs in a child process of its own with the offscreen driver selected.
@@ -34,16 +34,43 @@ TEST(DisplayInput, SdlEventsBecomeInputEvents) {
         return;
     }
     ASSERT_TRUE(gl::Display::openWindow("input test", 320, 480));
-    // Video starts with text input on; the display turns it off.
-    EXPECT_FALSE(SDL_IsTextInputActive());
-    gl::Display::startTextInput(gfx::makeRect(40, 115, 200, 20));
+    // A desktop: no screen keyboard, so SDL keeps turning keys into text while
+    // the display's text input is off.
+    ASSERT_FALSE(gl::Display::needsScreenKeyboard());
     EXPECT_TRUE(SDL_IsTextInputActive());
-    EXPECT_TRUE(gl::Display::isTextInputActive());
+    EXPECT_FALSE(gl::Display::isTextInputActive());
 
     std::vector<gl::InputEvent> events;
     gl::Display::setInputHandler([&](const gl::InputEvent& e) { events.push_back(e); });
 
+    // Text typed before a field asks is dropped; text SDL read in the same
+    // batch as the click that focuses a field (here a key whose handler turns
+    // text input on) arrives.
     SDL_Event e{};
+    e.type = SDL_TEXTINPUT;
+    SDL_strlcpy(e.text.text, "lost", sizeof e.text.text);
+    push(e);
+    e = {};
+    e.type = SDL_KEYDOWN;
+    e.key.keysym.sym = SDLK_TAB;
+    push(e);
+    e = {};
+    e.type = SDL_TEXTINPUT;
+    SDL_strlcpy(e.text.text, "kept", sizeof e.text.text);
+    push(e);
+    gl::Display::setKeyHandler(
+        [](const gl::KeyEvent&) { gl::Display::startTextInput(gfx::makeRect(40, 115, 200, 20)); });
+    gl::Display::pumpEvents();
+    gl::Display::setKeyHandler(nullptr);
+    ASSERT_EQ(events.size(), 2u);
+    EXPECT_TRUE(std::holds_alternative<gl::KeyEvent>(events[0]));
+    const auto* kept = std::get_if<gl::TextEvent>(&events[1]);
+    ASSERT_NE(kept, nullptr);
+    EXPECT_EQ(kept->text, "kept");
+    EXPECT_TRUE(gl::Display::isTextInputActive());
+    events.clear();
+
+    e = {};
     e.type = SDL_TEXTINPUT;
     SDL_strlcpy(e.text.text, "Zo\xC3\xAB", sizeof e.text.text);
     push(e);
@@ -102,6 +129,12 @@ TEST(DisplayInput, SdlEventsBecomeInputEvents) {
     EXPECT_TRUE(gl::Display::quitRequested());
 
     gl::Display::stopTextInput();
-    EXPECT_FALSE(SDL_IsTextInputActive());
+    EXPECT_FALSE(gl::Display::isTextInputActive());
+    e = {};
+    e.type = SDL_TEXTINPUT;
+    SDL_strlcpy(e.text.text, "late", sizeof e.text.text);
+    push(e);
+    gl::Display::pumpEvents();
+    EXPECT_EQ(events.size(), 6u);
     gl::Display::setInputHandler(nullptr);
 }
