@@ -5,11 +5,15 @@
 #include "app/GameScenes.h"
 #include "online/dashboard/dashboard/OFDashboard.h"
 #include "online/dashboard/frame/OFIntroNavigationController.h"
+#include "online/dashboard/frame/OFNavigationController.h"
 #include "online/dashboard/frame/OFTabbedDashboardController.h"
 #include "platform/core/Clock.h"
 #include "platform/core/Log.h"
 #include "platform/ui/alerts/AlertView.h"
 #include "platform/ui/controls/Button.h"
+#include "platform/ui/text/TextField.h"
+#include "platform/ui/text/TextView.h"
+#include "platform/ui/views/Application.h"
 
 namespace app {
 namespace {
@@ -41,30 +45,50 @@ std::string describePage(ui::ViewController& page) {
            page.className() + "]";
 }
 
+// Whether `stack`'s page is still sliding in or loading (its loading
+// indicator over the page takes the taps).
+bool isArriving(const ui::NavigationController* stack) {
+    if (!stack) return false;
+    const auto* dashboardStack = dynamic_cast<const OFNavigationController*>(stack);
+    return stack->isTransitioning() || (dashboardStack && dashboardStack->isShowingLoadingIndicator());
+}
+
 }  // namespace
 
 void ScreenLog::checkDashboard() {
     OFRootController* root = OFDashboard::getRootController();
     auto* dashboard = root ? dynamic_cast<OFTabbedDashboardController*>(root->contentController()) : nullptr;
-    std::string shown;
     // The first-run flow's frame (the approval and the account screens),
     // shown alone or over the tabs.
     OFIntroNavigationController* firstRun = OFIntroNavigationController::activeIntroNavigationController();
     ui::NavigationController* firstRunStack = firstRun ? firstRun->navController() : nullptr;
+    ui::NavigationController* stack = dashboard ? dashboard->navigationController() : nullptr;
+    ui::ViewController* modal = root ? root->modalViewController() : nullptr;
+    auto* modalStack = dynamic_cast<ui::NavigationController*>(modal);
+    // A page is logged once it has arrived: while a page or a modal slides
+    // or a page loads, the line waits (a script clicks what the line names).
+    const bool arriving = isArriving(firstRunStack) || isArriving(stack) || isArriving(modalStack) ||
+                          (root && root->isSlidingModal());
+    if (!arriving) logDashboardPages(dashboard, firstRunStack, stack, modal, modalStack);
+    checkTicker(dashboard);
+}
+
+void ScreenLog::logDashboardPages(OFTabbedDashboardController* dashboard,
+                                  ui::NavigationController* firstRunStack, ui::NavigationController* stack,
+                                  ui::ViewController* modal, ui::NavigationController* modalStack) {
+    std::string shown;
     if (ui::ViewController* page = firstRunStack ? firstRunStack->visibleViewController() : nullptr)
         shown = "first-run " + describePage(*page);
     if (dashboard) {
         shown += shown.empty() ? "" : ", ";
         shown += "tabs";
         for (const auto& item : dashboard->tabBarItems()) shown += " \"" + item->name() + "\"";
-        ui::NavigationController* stack = dashboard->navigationController();
         if (ui::ViewController* page = stack ? stack->visibleViewController() : nullptr)
             shown += ", " + describePage(*page);
     }
     // A page shown over the tabs or the first-run flow (a form, a picker, a
     // credential screen) names its visible page.
-    if (ui::ViewController* modal = root && !shown.empty() ? root->modalViewController() : nullptr) {
-        auto* modalStack = dynamic_cast<ui::NavigationController*>(modal);
+    if (modal && !shown.empty()) {
         ui::ViewController* top = modalStack ? modalStack->visibleViewController() : modal;
         if (top) shown += ", over it page \"" + top->title() + "\" [" + top->className() + "]";
     }
@@ -75,6 +99,9 @@ void ScreenLog::checkDashboard() {
             core::log("Varnotrek: dashboard closed");
         dashboard_ = shown;
     }
+}
+
+void ScreenLog::checkTicker(OFTabbedDashboardController* dashboard) {
     // Each scroll is logged as it begins (a poll could miss one that a slow
     // frame swallowed whole); the end of the last one by the poll.
     OFTickerView* ticker = dashboard ? dashboard->tickerView() : nullptr;
@@ -90,8 +117,26 @@ void ScreenLog::checkDashboard() {
     tickerScrolling_ = scrolling;
 }
 
+void ScreenLog::checkTyping() {
+    const ui::Window* window = ui::Application::sharedApplication().keyWindow();
+    const core::Ref<ui::Responder> responder = window ? window->firstResponder() : nullptr;
+    auto* field = dynamic_cast<ui::View*>(responder.get());
+    const bool takesText = dynamic_cast<ui::TextField*>(field) || dynamic_cast<ui::TextView*>(field);
+    ui::View* typingInto = takesText ? field : nullptr;
+    if (typingInto == typingInto_.lock().get()) return;
+    typingInto_ = core::Weak<ui::View>(typingInto);
+    if (!typingInto) {
+        core::log("Varnotrek: typing done");
+        return;
+    }
+    const gfx::Rect box = typingInto->convertRectToView(typingInto->bounds(), nullptr);
+    core::log("Varnotrek: typing into %s at %.0f,%.0f", typingInto->className().c_str(), double(box.midX()),
+              double(box.midY()));
+}
+
 void ScreenLog::check(CCDirector* director) {
     checkDashboard();
+    checkTyping();
     if (CCScene* running = director->runningScene(); running != scene_.lock().get()) {
         scene_ = core::Weak<CCScene>(running);
         if (const std::string screen = gameScreenOf(running); !screen.empty())
@@ -108,7 +153,7 @@ void ScreenLog::check(CCDirector* director) {
     sheet_ = core::Weak<ui::ModalSheet>(front);
     alertTitle_.clear();
     if (const auto* alert = dynamic_cast<const ui::AlertView*>(front)) {
-        core::log("Varnotrek: alert \"%s\"", alert->title().c_str());
+        core::log("Varnotrek: alert \"%s\": %s", alert->title().c_str(), alert->message().c_str());
         alertTitle_ = alert->title();
     }
 }

@@ -1,23 +1,29 @@
 #pragma once
 // Says in the log what the player is looking at, for scripts that play the
-// window (they cannot see it): each of the game's screens as it comes up
-// ("Varnotrek: showing high-scores", by its registry name, GameScenes.h) and
-// each alert as it comes to the front ("Varnotrek: alert \"GAME PAUSED\"")
-// and as it leaves the sheets ("Varnotrek: alert closed: \"GAME PAUSED\""),
-// the tabbed dashboard's tabs and visible page with the page's shown
-// buttons and class as they change ("Varnotrek: dashboard tabs \"Varnotrek\"
-// \"My Ruzez\" \"Games\", page \"Trek\": Leaderboards | Fan Club
-// [OFGameProfileController]", with ", over it page \"TITLE\" [CLASS]" while
-// a page is shown over the tabs), the first-run flow's visible page the same
-// way, before the tabs when both show ("Varnotrek: dashboard first-run page
-// \"\": Use ZaruZudiv | Don't Use [OFUserRuzezApprovalController]", with
-// ", over it page…" too),
-// and its closing ("Varnotrek: dashboard closed"), and each
-// ticker message as it starts and ends, with its width, the time its
-// scroll began and how long it scrolls ("Varnotrek: ticker \"Road works\"
-// 120 points in 320 at 12.350 s for 5.867 s", "Varnotrek: ticker done at
-// 18.617 s"). A transition between two screens, or a demo scene, logs
-// nothing.
+// window (they cannot see it):
+//  - each of the game's screens as it comes up ("Varnotrek: showing
+//    high-scores", by its registry name, GameScenes.h);
+//  - each alert as it comes to the front, with its message ("Varnotrek:
+//    alert \"GAME PAUSED\": Tap to go on"), and as its fade leaves the
+//    sheets ("Varnotrek: alert closed: \"GAME PAUSED\"");
+//  - the dashboard's visible pages as they change, each once it has slid in
+//    and loaded (no stack slides, no loading indicator shows):
+//    the tabbed dashboard's tabs and visible page with the page's shown
+//    buttons and class ("Varnotrek: dashboard tabs \"Varnotrek\" \"My
+//    Ruzez\" \"Games\", page \"Trek\": Leaderboards | Fan Club
+//    [OFGameProfileController]"), the first-run flow's visible page the same
+//    way, before the tabs when both show ("Varnotrek: dashboard first-run
+//    page \"\": Use ZaruZudiv | Don't Use [OFUserRuzezApprovalController]"),
+//    either with ", over it page \"TITLE\" [CLASS]" while a page is shown
+//    over it; and the dashboard's closing ("Varnotrek: dashboard closed");
+//  - the field the keys go to as it changes, by class and window point
+//    ("Varnotrek: typing into OFExpandableSinglelineTextField at 128,458"),
+//    and "Varnotrek: typing done" when no field takes them;
+//  - each ticker message as it starts and ends, with its width, the time its
+//    scroll began and how long it scrolls ("Varnotrek: ticker \"Road
+//    works\" 120 points in 320 at 12.350 s for 5.867 s", "Varnotrek: ticker
+//    done at 18.617 s").
+// A transition between two screens, or a demo scene, logs nothing.
 //
 // Main thread: check() after each pass of the main loop.
 #include <string>
@@ -27,6 +33,12 @@
 #include "platform/core/Ref.h"
 #include "platform/ui/alerts/ModalSheet.h"
 
+class OFTabbedDashboardController;
+namespace ui {
+class NavigationController;
+class ViewController;
+}  // namespace ui
+
 namespace app {
 
 class ScreenLog {
@@ -35,12 +47,18 @@ public:
 
 private:
     void checkDashboard();
+    void logDashboardPages(OFTabbedDashboardController* dashboard, ui::NavigationController* firstRunStack,
+                           ui::NavigationController* stack, ui::ViewController* modal,
+                           ui::NavigationController* modalStack);
+    void checkTicker(OFTabbedDashboardController* dashboard);
+    void checkTyping();
 
     core::Weak<CCScene> scene_;
     core::Weak<ui::ModalSheet> sheet_;
     std::string alertTitle_;  // the front sheet's title when it is an alert
     std::string dashboard_;
     core::Weak<OFTickerView> ticker_;
+    core::Weak<ui::View> typingInto_;  // the text field or view taking the keys
     bool tickerScrolling_ = false;
 };
 

@@ -90,7 +90,7 @@ wait_for_request "GET .*/users/@me/settings.xml"
 click_until 'page "Secure Account"' 0 257 349
 wait_for_line 'alert "Enable Account Retrieval"' 0
 click_until 'alert closed: "Enable Account Retrieval"' 0 160 290  # OK, until the alert has gone
-click 160 210  # the e-mail field
+click_until "typing into" 0 160 210  # the e-mail field
 xdotool type --delay 40 "$email"
 xdotool key Tab
 xdotool type --delay 40 "$password"
@@ -116,8 +116,7 @@ click_until "[OFUserSettingController]" 1 160 357  # Continue
 click_until "[OFMyRuzezController]" 1 160 462
 click_until 'page "Ruzez Friends"' 0 160 364
 click_until "[OFFindUserController]" 0 160 392
-sleep 1  # the page slid in (not logged), before the field is clicked
-click 160 97  # the search field
+click_until "typing into" "$(count_of "typing into")" 160 97  # the search field
 xdotool type --delay 40 tester
 xdotool key Return
 wait_for_request "GET .*/users.xml\\?name=tester"
@@ -129,8 +128,7 @@ settle
 shot other-profile.png
 click_until "[OFConversationController]" 0 88 335  # Message
 wait_for_request "POST .*/discussions.xml"
-sleep 1  # the page slid in (not logged), before the field is clicked
-click 140 458  # the line's field
+click_until "typing into" "$(count_of "typing into")" 140 458  # the line's field
 line="see you on the coast road"
 xdotool type --delay 40 "$line"
 settle

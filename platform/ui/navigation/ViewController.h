@@ -68,6 +68,8 @@ public:
     // Removes the modal shown by this controller (or, sent to the modal
     // itself, by its presenter).
     virtual void dismissModalViewControllerAnimated(bool animated);
+    // Whether a modal this controller presents or dismisses is still sliding.
+    bool isSlidingModal() const { return sliding_; }
 
     virtual bool shouldAutorotateToInterfaceOrientation(InterfaceOrientation orientation) const {
         return orientation == InterfaceOrientation::Portrait;
