@@ -160,8 +160,7 @@ shot challenge-detail.png
 click_until 'alert "One Shot Challenge"' 0 160 300  # Start Challenge
 settle
 shot one-shot-alert.png
-click 160 290  # OK
-wait_for_line "challenge run started" 0
+click_until "challenge run started" 0 160 290  # OK
 wait_for_line "dashboard closed" 0
 wait_for_line "showing run" 0
 settle
