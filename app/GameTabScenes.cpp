@@ -39,8 +39,6 @@ void showGameTab(UiHost& host, ui::Window* window) {
                                 "Weekend cup: the longest run on the Ridge road wins a gold badge"})
         OFTickerProxy::queueNewMessage(message);
     host.atEnd(&OFTickerProxy::reset);
-    OFGameProfileController::setOnlineQuery([] { return true; });  // shown as online
-    host.atEnd([] { OFGameProfileController::setOnlineQuery(nullptr); });
 
     core::Ref<OFTabbedDashboardController> dashboard = OFTabbedDashboardController::dashboard();
     dashboard->setOnlineMode();

@@ -24,12 +24,6 @@ namespace {
 constexpr float kPageWidth = 320, kPageHeight = 416;
 constexpr int kGridButtons = 6, kLongButtons = 3;
 
-// Every profile page's online query (empty: the client's state).
-std::function<bool()>& onlineQuery() {
-    static std::function<bool()> query;
-    return query;
-}
-
 // The dashboard's selected stack, or null while no tabbed dashboard shows.
 OFNavigationController* selectedDashboardStack() {
     OFRootController* root = OFDashboard::getRootController();
@@ -301,18 +295,14 @@ bool OFGameProfileController::isLocalGame() const {
     return localId && m_gameProfileInfo->resourceId() == localId;
 }
 
-void OFGameProfileController::setOnlineQuery(std::function<bool()> query) {
-    onlineQuery() = std::move(query);
-}
-
 OFClientContext& OFGameProfileController::clientContext() const {
     if (m_context) return *m_context;
     OFClientContext* current = OFClientContext::current();
     return current ? *current : ZaruZudiv::context();
 }
 
-bool OFGameProfileController::isOnline() {
-    return onlineQuery() ? onlineQuery()() : ZaruZudiv::isOnline();
+bool OFGameProfileController::isOnline() const {
+    return clientContext().isOnline();
 }
 
 // --- refresh ---------------------------------------------------------------------------------

@@ -21,9 +21,9 @@
 //          "Middle" ones in portrait, any other row "Bottom".
 //   long   when the record offers none of the first three: forums, fan
 //          club and who's playing as one column of wide bevelled buttons.
-// Offline the panel disables what needs the server (challenges, forums,
-// fan club, who's playing; leaderboards and achievements unless the local
-// store has them) and says "No offline support" when neither remains. A
+// Offline (as its client context answers) the panel disables what needs
+// the server (challenges, forums, fan club, who's playing; leaderboards and
+// achievements unless the local store has them) and says "No offline support" when neither remains. A
 // failed download shows the page without a record. Each appearance
 // compares the online state with the last refresh and switches the
 // dashboard between its online and offline forms when it changed.
@@ -41,7 +41,6 @@
 //
 // Ownership: the page owns its buttons and panel; the service is looked up
 // when the page downloads (setService gives another). Main thread only.
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -94,11 +93,9 @@ public:
     // The record as though downloaded (null: downloaded on the next appearance).
     void setGameProfileInfo(OFGameProfilePageInfo* info);
     void setService(OFClientApplicationService* service);
-    // Whether the client is online, for every profile page; empty:
-    // ZaruZudiv::isOnline (tests and scenes set their own).
-    static void setOnlineQuery(std::function<bool()> query);
-    // The client the page asks whether its notices were shown (not owned;
-    // null, the default: the current one, else the running client's).
+    // The client the page asks whether it is online and whether its notices
+    // were shown (not owned; null, the default: the current one, else the
+    // running client's).
     void setClientContext(OFClientContext* context) { m_context = context; }
 
     void pressedLeaderboards();
@@ -152,7 +149,8 @@ private:
     void failedDownloadingGameProfile();
     // The record is the local game's.
     bool isLocalGame() const;
-    static bool isOnline();
+    // The page's client context is online.
+    bool isOnline() const;
     OFClientContext& clientContext() const;
     void configureButton(ui::Button& button, int row);
     void unviewedChallengesChanged(int64_t count);

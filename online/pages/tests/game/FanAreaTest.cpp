@@ -33,7 +33,6 @@ class FanArea : public gamespagestesting::GamesPageStage {
 protected:
     void TearDown() override {
         dismissAlerts();
-        OFGameProfileController::setOnlineQuery(nullptr);
         ZaruZudiv::setUserText(ZaruZudivKeys::kClientApplicationId, std::nullopt);
         GamesPageStage::TearDown();
     }
@@ -86,7 +85,6 @@ protected:
 
 TEST_F(FanArea, TheFeaturedBannerCrossFadesAfterEachPicturesTimeAndKeepsTheTimeLeftAcrossAPushAndPop) {
     ZaruZudiv::setUserText(ZaruZudivKeys::kClientApplicationId, std::string("1"));
-    OFGameProfileController::setOnlineQuery([] { return true; });
     core::Ref<ui::ViewController> profile = show("GameProfile");
     ASSERT_NE(profile, nullptr);
     ASSERT_TRUE(waitLoaded());

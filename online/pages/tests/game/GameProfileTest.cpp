@@ -13,6 +13,7 @@
 #include "online/client/front/ZaruZudiv.h"
 #include "online/client/front/ZaruZudivKeys.h"
 #include "online/client/front/ZaruZudivNotifications.h"
+#include "online/client/testing/TestContext.h"
 #include "online/dashboard/frame/OFTabbedDashboardController.h"
 #include "online/dashboard/loader/OFPageContext.h"
 #include "online/messaging/OFForumService.h"
@@ -49,7 +50,6 @@ protected:
             if (auto* alert = dynamic_cast<ui::AlertView*>(sheet))
                 alert->dismissWithClickedButtonIndex(0, false);
         ZaruZudiv::setUserText(ZaruZudivKeys::kClientApplicationId, std::nullopt);
-        OFGameProfileController::setOnlineQuery(nullptr);
         PageStage::TearDown();
         m_store = nullptr;
     }
@@ -64,15 +64,15 @@ protected:
         keepRunning<OFFriendsService>();
         keepRunning<messaging::OFForumService>();
     }
-    // The page by its name, online or not, shown on the stage, asking the
-    // fixture's client context (a new one each test) about its notices.
+    // The page by its name, shown on the stage, asking the fixture's client
+    // context (a new one each test), online or not, about its notices.
     OFGameProfileController* showProfile(bool online) {
-        OFGameProfileController::setOnlineQuery([online] { return online; });
+        m_client.online = online;
         core::Ref<OFGameProfileController> loaded = OFPages::load<OFGameProfileController>();
         auto* page = loaded.get();
         EXPECT_NE(page, nullptr) << "GameProfile is the game profile page";
         if (!page) return nullptr;
-        page->setClientContext(&m_neutralContext);
+        page->setClientContext(&m_client);
         show(page);
         return page;
     }
@@ -106,6 +106,7 @@ protected:
     }
 
     std::unique_ptr<OFOfflineService> m_store;
+    clienttesting::TestContext m_client;  // the pages' client
 };
 
 TEST_F(GameProfile, TheButtonsFollowTheGamesProfileRecord) {
@@ -182,8 +183,8 @@ TEST_F(GameProfile, ButtonsOpenTheirPagesByNameAndTheForumWarningShowsOnce) {
     // The warning once in a run of the client, whichever profile page opens
     // the forums: twice on this page, then on another page of the same
     // client, then on a page of the next client (a context of its own).
-    struct NextClient : OFClientContext {
-    } nextClient;
+    clienttesting::TestContext nextClient;
+    nextClient.online = true;
     const struct {
         const char* what;
         OFClientContext* client;
@@ -191,7 +192,7 @@ TEST_F(GameProfile, ButtonsOpenTheirPagesByNameAndTheForumWarningShowsOnce) {
     } taps[] = {
         {"first", nullptr, true},
         {"again", nullptr, false},
-        {"another page", &m_neutralContext, false},
+        {"another page", &m_client, false},
         {"the next client", &nextClient, true},
     };
     for (const auto& t : taps) {
@@ -255,7 +256,8 @@ TEST_F(GameProfile, ThePagesItsButtonsOpenNameThemselvesAndGoBackToTheGame) {
 // its title, and the tab's badge the sum of the challenges' and the
 // announcements' counts as they change.
 TEST_F(GameProfile, AsTheGameTabsRootItFollowsTheBadgeCounts) {
-    OFGameProfileController::setOnlineQuery([] { return true; });
+    m_client.online = true;
+    const clienttesting::CurrentContext current(m_client);  // the one the tab's page asks
     core::UserDefaults::standard().setString(ZaruZudivKeys::kUserRuzezApproval,
                                              "YES");  // else the approval page
     core::Ref<OFTabbedDashboardController> dashboard = OFTabbedDashboardController::dashboardInCode();
