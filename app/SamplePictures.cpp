@@ -20,16 +20,12 @@ std::optional<std::string> samplePictureBytes(const std::string& url) {
     return core::readFile(*path);
 }
 
-void useSamplePictures() {
-    OFImageView::setDownloader([](const std::string& url, OFImageView::Done done) {
+std::unique_ptr<OFPictureSource> samplePictures() {
+    return std::make_unique<OFPictureSource>([](const std::string& url, OFImageView::Done done) {
         core::RunLoop::main()->post(
             [bytes = samplePictureBytes(url), done = std::move(done)]() mutable { done(std::move(bytes)); });
         return core::Ref<core::Object>();
     });
-}
-
-void useServerPictures() {
-    OFImageView::setDownloader(nullptr);
 }
 
 }  // namespace app

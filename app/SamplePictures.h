@@ -8,17 +8,19 @@
 // default picture, as after a failed download.
 //
 // Main thread.
+#include <memory>
 #include <optional>
 #include <string>
+
+#include "online/dashboard/pictures/OFPictureSource.h"
 
 namespace app {
 
 // The bytes of the sample picture at `url`; nothing as above.
 std::optional<std::string> samplePictureBytes(const std::string& url);
 
-// From now on OFImageView downloads answer from samplePictureBytes, on the
-// main loop's next turn; useServerPictures() puts the usual downloader back.
-void useSamplePictures();
-void useServerPictures();
+// A picture source (registered while it lives) whose OFImageView downloads
+// answer from samplePictureBytes, on the main loop's next turn.
+std::unique_ptr<OFPictureSource> samplePictures();
 
 }  // namespace app

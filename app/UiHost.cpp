@@ -33,7 +33,7 @@ core::Ref<UiHost> UiHost::make(Build build) {
 
 void UiHost::onEnter() {
     CCNode::onEnter();
-    useSamplePictures();
+    pictures_ = samplePictures();
     EAGLView* view = CCDirector::sharedDirector()->openGLView();
     if (ui::Window* window = view ? view->window() : nullptr) build_(*this, window);
     if (!reported_.empty()) core::log("ui-form: ready for typing");
@@ -80,7 +80,7 @@ void UiHost::onExit() {
     std::vector<std::function<void()>> done = std::move(atEnd_);
     atEnd_.clear();
     for (auto& f : done) f();
-    useServerPictures();
+    pictures_ = nullptr;  // the server's pictures again
     CCNode::onExit();
 }
 

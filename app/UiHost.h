@@ -8,10 +8,12 @@
 //
 // Main thread only.
 #include <functional>
+#include <memory>
 #include <vector>
 
 #include "engine/nodes/CCNode.h"
 #include "engine/nodes/CCScene.h"
+#include "online/dashboard/pictures/OFPictureSource.h"
 #include "platform/core/Timer.h"
 #include "platform/ui/text/TextField.h"
 #include "platform/ui/views/View.h"
@@ -57,6 +59,7 @@ private:
     std::vector<core::Ref<core::Object>> kept_;
     std::vector<core::Ref<ui::TextField>> reported_;
     std::vector<std::function<void()>> atEnd_;
+    std::unique_ptr<OFPictureSource> pictures_;  // the sample pictures while the scene runs
     core::Ref<core::Timer> timer_;
 };
 

@@ -8,6 +8,7 @@
 #include "online/client/front/OFImageCache.h"
 #include "online/client/net/OFImageDownload.h"
 #include "online/client/resource/OFUser.h"
+#include "online/dashboard/pictures/OFPictureSource.h"
 #include "online/kernel/delegate/OFCallbackBridge.h"
 #include "online/kernel/net/OFHttpService.h"
 #include "online/kernel/net/OFS3Response.h"
@@ -46,11 +47,6 @@ core::Ref<core::Object> downloadThroughHttpService(const std::string& url, OFIma
     return holder;
 }
 
-OFImageView::Downloader& downloader() {
-    static OFImageView::Downloader d = downloadThroughHttpService;
-    return d;
-}
-
 // The cache's cost of a picture: its pixels' bytes.
 size_t costOf(const ui::Image& image) {
     const gfx::Size size = image.size();
@@ -69,10 +65,6 @@ std::optional<std::string> OFImageView::downloadUrlFor(const std::string& url) {
 
 std::optional<std::string> OFImageView::apiPathFor(const std::string& url) {
     return OFImageDownload::apiPathFor(url);
-}
-
-void OFImageView::setDownloader(Downloader d) {
-    downloader() = d ? std::move(d) : Downloader(downloadThroughHttpService);
 }
 
 // ---- life ----
@@ -182,7 +174,9 @@ void OFImageView::setImageUrl(const std::string& url, bool crossFading) {
     };
     m_timeout = core::Timer::scheduledTimer(
         kDownloadTimeoutSeconds, [done](core::Timer*) { done(std::nullopt); }, false);
-    core::Ref<core::Object> download = downloader()(url, done);
+    const OFPictureSource* source = OFPictureSource::registered();
+    core::Ref<core::Object> download =
+        source ? source->download(url, done) : downloadThroughHttpService(url, done);
     if (m_downloading && m_downloadNumber == number) m_download = std::move(download);
 }
 

@@ -39,9 +39,9 @@
 // picture; loaded from an interface file, the spinner on, 0.25 s and
 // scale-to-fill on. A single tap sends the control's touch-up-inside.
 //
-// The download goes through a process-wide downloader hook: by default the
-// kernel's HTTP service (its own for absolute addresses, the API's otherwise);
-// tests may replace it.
+// The download goes through the kernel's HTTP service (its own for absolute
+// addresses, the API's otherwise), or the registered picture source while
+// one is (OFPictureSource: scenes and tests).
 //
 // Ownership: the view owns its download, spinner, frame and badge views; the
 // finished call is dropped with it. Main thread only.
@@ -137,10 +137,9 @@ public:
     // ---- the downloader ----
     // Fetch `url` and call `done` once on the main loop with the body of a
     // 2xx answer, or nothing on failure. Answers an object whose release
-    // cancels (may be null).
+    // cancels (may be null). A picture source takes one (OFPictureSource).
     using Done = std::function<void(std::optional<std::string> bytes)>;
     using Downloader = std::function<core::Ref<core::Object>(const std::string& url, Done done)>;
-    static void setDownloader(Downloader downloader);  // null restores the default
     // The absolute address of an "http…" or "www…" URL ("www" gains
     // "http://"); nothing for any other.
     static std::optional<std::string> downloadUrlFor(const std::string& url);

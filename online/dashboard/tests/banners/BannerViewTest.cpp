@@ -20,6 +20,7 @@
 #include "online/dashboard/banners/OFServerNotificationView.h"
 #include "online/dashboard/banners/OFStatusBanners.h"
 #include "online/dashboard/dashboard/OFInputResponse.h"
+#include "online/dashboard/pictures/OFPictureSource.h"
 #include "platform/core/Bundle.h"
 #include "platform/core/testing/BuildAssets.h"
 #include "platform/core/testing/LogExpectations.h"
@@ -73,13 +74,13 @@ protected:
         window = ui::Window::windowWithFrame(gfx::makeRect(0, 0, 320, 480));
         window->makeKeyAndVisible();
         host.window = window.get();
-        OFImageView::setDownloader([this](const std::string& url, OFImageView::Done done) {
+        pictures = std::make_unique<OFPictureSource>([this](const std::string& url, OFImageView::Done done) {
             downloads.push_back({url, std::move(done)});
             return core::Ref<core::Object>();
         });
     }
     void TearDown() override {
-        OFImageView::setDownloader(nullptr);
+        pictures = nullptr;
         window = nullptr;
         core::Bundle::setMainBundle(nullptr);
     }
@@ -99,6 +100,7 @@ protected:
         OFImageView::Done done;
     };
     std::vector<Download> downloads;
+    std::unique_ptr<OFPictureSource> pictures;  // answers into `downloads`
 };
 
 // --- banners as they come and go -------------------------------------------------------------

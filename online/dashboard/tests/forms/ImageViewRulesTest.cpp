@@ -11,6 +11,7 @@
 
 #include "online/client/resource/OFUser.h"
 #include "online/dashboard/pictures/OFImageView.h"
+#include "online/dashboard/pictures/OFPictureSource.h"
 #include "platform/core/Clock.h"
 #include "platform/core/RunLoop.h"
 #include "platform/core/testing/BuildAssets.h"
@@ -39,14 +40,14 @@ public:
         OFImageView::Done done;
         std::unique_ptr<bool> cancelled = std::make_unique<bool>(false);
     };
-    Downloads() {
-        OFImageView::setDownloader([this](const std::string& url, OFImageView::Done done) {
-            list.push_back(Download{url, std::move(done)});
-            return core::Ref<core::Object>(new Handle(list.back().cancelled.get()));
-        });
-    }
-    ~Downloads() { OFImageView::setDownloader(nullptr); }
     std::vector<Download> list;
+
+private:
+    // The views' source while the downloads live (goes before the list).
+    OFPictureSource m_source{[this](const std::string& url, OFImageView::Done done) {
+        list.push_back(Download{url, std::move(done)});
+        return core::Ref<core::Object>(new Handle(list.back().cancelled.get()));
+    }};
 };
 
 class ImageViewRules : public core::testing::LogChecked<> {
