@@ -7,7 +7,6 @@
 #include "online/client/front/ZaruZudiv.h"
 #include "online/client/resource/OFPaginatedSeries.h"
 #include "online/dashboard/dashboard/OFDashboard.h"
-#include "online/dashboard/frame/OFTabbedDashboardController.h"
 #include "online/dashboard/ticker/OFTickerProxy.h"
 #include "online/kernel/delegate/OFCallbackBridge.h"
 #include "online/kernel/settings/OFSettings.h"
@@ -90,7 +89,7 @@ void OFRunningClient::start(const Start& start) {
     m_screens = std::make_unique<OFDashboardScreens>(m_dashboard->notifications());
     OFFrontContext::setScreens(m_screens.get());
     OFTickerProxy::setSource({.isOnline = nullptr, .fetchFirstPage = &fetchTickerMessages});
-    OFTabbedDashboardController::setUnreadAnnouncementsCounter(&unreadAnnouncements);
+    m_dashboard->state().setUnreadAnnouncementsCounter(&unreadAnnouncements);
     OFFrontSeams seams = m_dashboard->seams();
     seams.secretStore = start.secretStore;
     seams.endSocialSession = [] { OFFanbaseAccountController::logoutSavedSession(); };
@@ -107,7 +106,6 @@ void OFRunningClient::stop() {
     OFFrontContext::setScreens(nullptr);
     m_screens = nullptr;
     m_dashboard = nullptr;
-    OFTabbedDashboardController::setUnreadAnnouncementsCounter(nullptr);
     OFTickerProxy::setSource({});
     if (OFClientServices::registeredService(kPresenceServiceName) == m_presence.get())
         OFClientServices::registerService(kPresenceServiceName, nullptr);

@@ -660,12 +660,20 @@ OFNotification& OFDashboardInstallation::notifications() {
     return m_parts->notifications;
 }
 
+OFDashboardState& OFDashboardInstallation::state() {
+    return m_parts->state;
+}
+
 OFFrontSeams OFDashboardInstallation::seams() {
     OFFrontSeams seams;
     seams.banners = &m_parts->banners;
     seams.screens = &m_parts->screens;
     seams.approval = &m_parts->approval;
     return seams;
+}
+
+unsigned OFDashboard::unreadAnnouncements() {
+    return newestState() ? newestState()->unreadAnnouncements() : 0;
 }
 
 void OFDashboard::reset() {

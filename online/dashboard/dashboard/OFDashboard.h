@@ -27,6 +27,7 @@
 // banner, screens and approval presenters.
 //
 // Main thread only.
+#include <functional>
 #include <memory>
 #include <string>
 #include <variant>
@@ -96,9 +97,19 @@ public:
     struct Parts;  // the dashboard's own (OFDashboard.cpp)
     Parts& parts() { return *m_parts; }
 
+    // Where the game tab's badge gets the unread-announcement count (the
+    // running client's announcements; empty, the default: none). Kept
+    // across OFDashboard::reset. OFDashboard::unreadAnnouncements asks the
+    // newest state's.
+    void setUnreadAnnouncementsCounter(std::function<unsigned()> counter) {
+        m_unreadAnnouncements = std::move(counter);
+    }
+    unsigned unreadAnnouncements() const { return m_unreadAnnouncements ? m_unreadAnnouncements() : 0; }
+
 private:
     OFControllerLoader::Settings m_loader;  // the loader's while this state lives
     std::unique_ptr<Parts> m_parts;
+    std::function<unsigned()> m_unreadAnnouncements;
     OFDashboardState* m_previous;  // the one this one hides; not owned
 };
 
@@ -207,6 +218,8 @@ public:
     // (absent keys clear them).
     static void applyStartupSettings(const core::Value::Dictionary& settings);
     static void updateApplicationBadge();
+    // The newest state's unread-announcement count; 0 without a state.
+    static unsigned unreadAnnouncements();
     // The newest state back to closed, no queue.
     static void reset();
 
@@ -236,6 +249,9 @@ public:
     OFNotificationHost& notificationHost();
     // The banners' dispatcher of this installation.
     OFNotification& notifications();
+    // The dashboard's state this installation keeps (its unread-announcement
+    // counter is the running client's to set).
+    OFDashboardState& state();
     // The presenters for ZaruZudiv::initialize (the secret store left null).
     OFFrontSeams seams();
 

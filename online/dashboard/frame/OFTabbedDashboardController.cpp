@@ -12,11 +12,6 @@
 
 namespace {
 
-std::function<unsigned()>& unreadAnnouncementsCounter() {
-    static std::function<unsigned()> counter;
-    return counter;
-}
-
 unsigned countOf(int64_t value) {
     return value > 0 ? unsigned(value) : 0;
 }
@@ -190,13 +185,8 @@ void OFTabbedDashboardController::addTouchTakingView(float width) {
     m_hostView->addSubview(m_touchTaker.get());
 }
 
-void OFTabbedDashboardController::setUnreadAnnouncementsCounter(std::function<unsigned()> counter) {
-    unreadAnnouncementsCounter() = std::move(counter);
-}
-
 unsigned OFTabbedDashboardController::gameTabBadgeCount() {
-    const std::function<unsigned()>& announcements = unreadAnnouncementsCounter();
-    return countOf(ZaruZudiv::unviewedChallengesCount()) + (announcements ? announcements() : 0);
+    return countOf(ZaruZudiv::unviewedChallengesCount()) + OFDashboard::unreadAnnouncements();
 }
 
 unsigned OFTabbedDashboardController::myRuzezBadgeCount() {

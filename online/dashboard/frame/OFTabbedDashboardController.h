@@ -127,10 +127,8 @@ public:
     // The class (with its hostView and tickerView outlets) and the strip's.
     static void registerClasses(ui::ClassRegistry& registry);
 
-    // Where the unread-announcement count comes from (the running client
-    // sets it; empty: none).
-    static void setUnreadAnnouncementsCounter(std::function<unsigned()> counter);
-    // The badges' counts now: unviewed challenges + unread announcements,
+    // The badges' counts now: unviewed challenges + unread announcements
+    // (the dashboard state's counter, OFDashboard::unreadAnnouncements),
     // and pending friends + the unread inbox total.
     static unsigned gameTabBadgeCount();
     static unsigned myRuzezBadgeCount();

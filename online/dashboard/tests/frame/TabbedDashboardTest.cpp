@@ -38,7 +38,6 @@ protected:
     void TearDown() override {
         window = nullptr;
         OFTickerProxy::reset();
-        OFTabbedDashboardController::setUnreadAnnouncementsCounter(nullptr);
         core::UserDefaults::resetStandard();
         core::Bundle::setMainBundle(nullptr);
     }
@@ -147,7 +146,7 @@ TEST_F(TabbedDashboard, GoingOnlineSetsBothBadgesToTheirDecimalSums) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.gameTab);
         ZaruZudiv::setUnviewedChallengesCount(c.challenges);
-        OFTabbedDashboardController::setUnreadAnnouncementsCounter([&c] { return c.announcements; });
+        dashboardState.setUnreadAnnouncementsCounter([&c] { return c.announcements; });
         ZaruZudiv::setPendingFriendsCount(c.friends);
         ZaruZudiv::setUnreadIMCount(c.ims, c.posts, c.invites);
         d->setOnlineMode();
