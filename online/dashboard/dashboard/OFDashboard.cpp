@@ -59,10 +59,15 @@ namespace {
 
 using DashboardState = OFDashboardState::Parts;
 
-// The newest state alive, not owned (its owner keeps it).
-OFDashboardState*& newestState() {
-    static OFDashboardState* newest = nullptr;
+// The chain of the states alive (not owned: their owners keep them).
+OFNewestAlive<OFDashboardState>::Head& stateChain() {
+    static OFNewestAlive<OFDashboardState>::Head newest = nullptr;
     return newest;
+}
+
+// The newest state alive; null when none is.
+OFDashboardState* newestState() {
+    return OFNewestAlive<OFDashboardState>::newest(stateChain());
 }
 
 const DashboardState kClosed{};
@@ -348,7 +353,9 @@ bool OFDashboard::tryCreateDashboardWithModal(ui::ViewController* controller, bo
 void OFDashboard::presentRootControllerWithModal(ui::ViewController* controller) {
     if (ZaruZudiv::sharedInstance() && ZaruZudiv::isClientDisabled()) return;
     if (!tryCreateDashboardWithModal(controller, false)) return;
-    DashboardState& s = newestState()->parts();  // made it: a state is alive
+    OFDashboardState* state = newestState();
+    if (!state) return;  // made it: a state is alive
+    DashboardState& s = state->parts();
     s.showingOverlay = false;
     const gfx::Rect b = s.root->view()->bounds();
     controller->view()->setFrame(gfx::makeRect(0, 0, b.size.width, b.size.height));
@@ -362,7 +369,9 @@ void OFDashboard::presentModalOverlay(ui::ViewController* controller, bool opaqu
     const bool large = ui::Screen::mainScreen().isLargeScreen();
     if (large) opaque = false;
     if (!tryCreateDashboardWithModal(controller, true)) return;
-    DashboardState& s = newestState()->parts();  // made it: a state is alive
+    OFDashboardState* state = newestState();
+    if (!state) return;  // made it: a state is alive
+    DashboardState& s = state->parts();
     s.showingOverlay = true;
     const gfx::Rect bounds = dashboardBounds(large, orientation(), ui::Screen::mainScreen().bounds().size);
     ui::View* root = s.root->view();
@@ -388,7 +397,9 @@ void OFDashboard::presentModalOverlay(ui::ViewController* controller, bool opaqu
 
 void OFDashboard::dismissRootController() {
     if (!isShowingFullScreen()) return;
-    DashboardState& s = newestState()->parts();  // showing: a state is alive
+    OFDashboardState* state = newestState();
+    if (!state) return;  // showing: a state is alive
+    DashboardState& s = state->parts();
     s.dismissing = true;
     if (s.showingOverlay) fadeOverlay(s.root->view(), 0);
     s.root->hideController();
@@ -680,16 +691,8 @@ void OFDashboard::reset() {
     if (newestState()) closeState(newestState()->parts());
 }
 
-OFDashboardState::OFDashboardState() : m_parts(std::make_unique<Parts>()), m_previous(newestState()) {
-    newestState() = this;
-}
+OFDashboardState::OFDashboardState() : m_parts(std::make_unique<Parts>()), m_alive(stateChain(), *this) {}
 
 OFDashboardState::~OFDashboardState() {
-    closeState(*m_parts);
-    // Unlinked wherever it is; normally the newest.
-    for (OFDashboardState** link = &newestState(); *link; link = &(*link)->m_previous) {
-        if (*link != this) continue;
-        *link = m_previous;
-        break;
-    }
+    closeState(*m_parts);  // then unlinked (m_alive), wherever it is
 }

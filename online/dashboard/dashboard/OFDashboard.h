@@ -39,6 +39,7 @@
 #include "online/dashboard/dashboard/OFRootController.h"
 #include "online/dashboard/frame/OFNavigationController.h"
 #include "online/dashboard/loader/OFControllerLoader.h"
+#include "online/kernel/smart/OFNewestAlive.h"
 #include "platform/core/Value.h"
 #include "platform/ui/controls/Label.h"
 #include "platform/ui/layout/ClassRegistry.h"
@@ -110,7 +111,7 @@ private:
     OFControllerLoader::Settings m_loader;  // the loader's while this state lives
     std::unique_ptr<Parts> m_parts;
     std::function<unsigned()> m_unreadAnnouncements;
-    OFDashboardState* m_previous;  // the one this one hides; not owned
+    OFNewestAlive<OFDashboardState> m_alive;  // in the states' chain (OFDashboard.cpp)
 };
 
 // The tabbed dashboard (OFTabbedDashboardController) is in its own header.

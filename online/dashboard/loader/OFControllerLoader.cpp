@@ -20,10 +20,15 @@ namespace {
 
 using LoaderState = OFControllerLoader::Settings::State;
 
-// The newest settings alive, not owned (their owners keep them).
-OFControllerLoader::Settings*& newestSettings() {
-    static OFControllerLoader::Settings* newest = nullptr;
+// The chain of the settings alive (not owned: their owners keep them).
+OFNewestAlive<OFControllerLoader::Settings>::Head& settingsChain() {
+    static OFNewestAlive<OFControllerLoader::Settings>::Head newest = nullptr;
     return newest;
+}
+
+// The newest settings alive; null when none are.
+OFControllerLoader::Settings* newestSettings() {
+    return OFNewestAlive<OFControllerLoader::Settings>::newest(settingsChain());
 }
 
 const LoaderState kNoSettings{};
@@ -130,18 +135,10 @@ const ui::ClassRegistry::ClassInfo* findClass(const std::string& name, const cha
 
 }  // namespace
 
-OFControllerLoader::Settings::Settings() : m_state(std::make_unique<State>()), m_previous(newestSettings()) {
-    newestSettings() = this;
-}
+OFControllerLoader::Settings::Settings()
+    : m_state(std::make_unique<State>()), m_alive(settingsChain(), *this) {}
 
-OFControllerLoader::Settings::~Settings() {
-    // Unlinked wherever it is; normally the newest.
-    for (Settings** link = &newestSettings(); *link; link = &(*link)->m_previous) {
-        if (*link != this) continue;
-        *link = m_previous;
-        break;
-    }
-}
+OFControllerLoader::Settings::~Settings() = default;  // unlinked (m_alive), wherever they are
 
 void OFControllerLoader::setClassNamePrefix(std::optional<std::string> prefix) {
     if (LoaderState* s = changedState("the class-name prefix")) s->prefix = prefix.value_or("");

@@ -29,6 +29,7 @@
 #include <utility>
 #include <vector>
 
+#include "online/kernel/smart/OFNewestAlive.h"
 #include "platform/core/Ref.h"
 #include "platform/ui/layout/ClassRegistry.h"
 #include "platform/ui/navigation/ViewController.h"
@@ -85,7 +86,7 @@ public:
 
     private:
         std::unique_ptr<State> m_state;
-        Settings* m_previous;  // the one this one hides; not owned
+        OFNewestAlive<Settings> m_alive;  // in the settings' chain (OFControllerLoader.cpp)
     };
 
     static void setClassNamePrefix(std::optional<std::string> prefix);
