@@ -24,8 +24,7 @@ public:
 // The list answering from the sample achievements at once: the local
 // player's, or the page compared with the player it is compared with.
 core::Ref<OFAchievementListController> sampleList() {
-    core::Ref<OFAchievementListController> made =
-        OFPages::load<OFAchievementListController>("AchievementList");
+    core::Ref<OFAchievementListController> made = OFPages::load<OFAchievementListController>();
     if (!made) return made;
     made->setTitle("Achievements");
     made->setApplicationName("Varnotrek");

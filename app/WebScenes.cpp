@@ -21,6 +21,7 @@
 #include "online/dashboard/loader/OFControllerLoader.h"
 #include "online/pages/OFPages.h"
 #include "online/pages/web/OFApplicationDescriptionController.h"
+#include "online/pages/web/OFHelpController.h"
 #include "online/pages/web/OFWebNavController.h"
 #include "online/pages/web/OFWebViewController.h"
 #include "platform/core/Object.h"
@@ -322,11 +323,11 @@ void registerDashboardPages(UiHost& host) {
     OFControllerLoader::setClassNamePrefix("OF");
 }
 
-// A web page by its load name.
-core::Ref<OFWebViewController> loadWebPage(UiHost& host, const std::string& name) {
+// The web page P (OFPages::load), the dashboard's pages registered first.
+template <OFPages::NamedPage P>
+core::Ref<P> loadWebPage(UiHost& host) {
     registerDashboardPages(host);
-    core::Ref<ui::ViewController> page = OFControllerLoader::load(name);
-    return core::Ref<OFWebViewController>(dynamic_cast<OFWebViewController*>(page.get()));
+    return OFPages::load<P>();
 }
 
 // `page` inside the dashboard's framed stack filling the window.
@@ -341,14 +342,14 @@ void showFramed(UiHost& host, ui::Window* window, ui::ViewController* page) {
 
 // Help as the service serves it (the page given as text: no network).
 void showWebHelp(UiHost& host, ui::Window* window) {
-    core::Ref<OFWebViewController> help = loadWebPage(host, "Help");
+    core::Ref<OFWebViewController> help = loadWebPage<OFHelpController>(host);
     help->showPageText(kHelpPage, "");
     showFramed(host, window, help.get());
 }
 
 // Help while the service cannot be reached: the page's error page.
 void showWebOffline(UiHost& host, ui::Window* window) {
-    core::Ref<OFWebViewController> help = loadWebPage(host, "Help");
+    core::Ref<OFWebViewController> help = loadWebPage<OFHelpController>(host);
     showFramed(host, window, help.get());  // no client to ask: the offline error
 }
 
@@ -362,7 +363,7 @@ void showWebApplicationDescription(UiHost& host, ui::Window* window) {
 
 // The developer's featured games (the page given as text: no network).
 void showFeaturedGames(UiHost& host, ui::Window* window) {
-    core::Ref<OFWebViewController> featured = loadWebPage(host, "FeaturedGames");
+    core::Ref<OFFeaturedGamesController> featured = loadWebPage<OFFeaturedGamesController>(host);
     featured->showPageText(kFeaturedGamesPage, "");
     showFramed(host, window, featured.get());
 }

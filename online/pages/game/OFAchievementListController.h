@@ -44,6 +44,7 @@ class OFPlayedGame;
 
 class OFAchievementListController : public OFTableSequenceControllerHelper, public OFProfileFrame {
 public:
+    static constexpr const char* kName = "AchievementList";
     // The bar's title unless the opener gave one.
     static constexpr const char* kTitle = "Achievements";
     static constexpr const char* kUnlockedTitle = "%d/%d Achievements Unlocked";
@@ -51,7 +52,7 @@ public:
     static constexpr const char* kDefaultApplicationIcon = "OFDefaultApplicationIcon.png";
 
     // Registers the class "OFAchievementListController" (the loader's
-    // "AchievementList") and its cells.
+    // kName) and its cells.
     static void registerClasses(ui::ClassRegistry& registry);
 
     // ---- the game

@@ -10,6 +10,7 @@
 #include "online/dashboard/loader/OFControllerLoader.h"
 #include "online/kernel/delegate/OFCallbackBridge.h"
 #include "online/pages/OFPages.h"
+#include "online/pages/game/OFAchievementListController.h"
 #include "online/services/achievements/OFAchievementService.h"
 #include "online/services/community/OFAnnouncementService.h"
 #include "online/services/scores/OFLeaderboardService.h"
@@ -204,7 +205,7 @@ void OFGameProfileController::pressedLeaderboards() {
 }
 
 void OFGameProfileController::pressedAchievements() {
-    core::Ref<ui::ViewController> list = pushControllerByName("AchievementList");
+    core::Ref<ui::ViewController> list = pushControllerByName(OFAchievementListController::kName);
     if (list) ui::ClassRegistry::shared().perform(*list, "postPushAchievementListController", nullptr);
 }
 

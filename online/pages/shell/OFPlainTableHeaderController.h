@@ -11,12 +11,13 @@
 
 class OFPlainTableHeaderController : public OFViewController, public OFTableControllerHeader {
 public:
-    void awakeFromNib() override;
+    static constexpr const char* kName = "PlainTableHeader";
     static constexpr float kHeight = 60;
     static constexpr int kLeftCap = 11, kTopCap = 22;
 
     static void registerClasses(ui::ClassRegistry& registry);
 
+    void awakeFromNib() override;
     ui::Label* headerLabel() const { return m_headerLabel.get(); }
     ui::ImageView* bgView() const { return m_bgView.get(); }
     void setHeaderLabel(ui::View* view) { m_headerLabel = core::keepAlive(dynamic_cast<ui::Label*>(view)); }

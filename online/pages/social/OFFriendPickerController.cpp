@@ -149,7 +149,7 @@ void OFFriendPickerController::doIndexAction(const OFDelegate& success, const OF
 }
 
 std::optional<std::string> OFFriendPickerController::tableHeaderControllerName() {
-    return std::string("PlainTableHeader");
+    return std::string(OFPlainTableHeaderController::kName);
 }
 
 void OFFriendPickerController::onTableHeaderCreated(ui::ViewController* header) {

@@ -52,6 +52,7 @@ private:
 
 class OFFeaturedGamesController : public OFWebViewController {
 public:
+    static constexpr const char* kName = "FeaturedGames";
     static constexpr const char* kAction = "featured_apps_by_dev.iphone";
     static constexpr const char* kTitle = "Featured Games";
 

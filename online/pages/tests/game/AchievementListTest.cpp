@@ -63,7 +63,7 @@ protected:
     }
 
     OFAchievementListController* makePage() {
-        m_page = OFPages::load<OFAchievementListController>("AchievementList");
+        m_page = OFPages::load<OFAchievementListController>();
         EXPECT_NE(m_page, nullptr) << "AchievementList is not an OFAchievementListController";
         if (!m_page) return nullptr;
         m_page->setApplicationName(kGame);

@@ -227,8 +227,7 @@ TEST_F(ShellScreens, TheCommonCellsAndHeaderLoadFromTheirFilesWithTheirOutlets) 
     ASSERT_NE(viewAll, nullptr);
     EXPECT_NE(viewAll->viewAllLabel(), nullptr);
 
-    core::Ref<OFPlainTableHeaderController> header =
-        OFPages::load<OFPlainTableHeaderController>("PlainTableHeader");
+    core::Ref<OFPlainTableHeaderController> header = OFPages::load<OFPlainTableHeaderController>();
     auto* plain = header.get();
     ASSERT_NE(plain, nullptr);
     ASSERT_NE(plain->headerLabel(), nullptr);

@@ -323,7 +323,7 @@ TEST_F(WebPages, AGamesDescriptionSendsItsPlacementOnlyWhenItHasOne) {
 
 TEST_F(WebPages, FeaturedGamesAlwaysSendTheRunningGamesId) {
     ZaruZudiv::setUserText(ZaruZudivKeys::kClientApplicationId, "1");
-    core::Ref<OFWebViewController> featured = showWebPage<OFFeaturedGamesController>("FeaturedGames");
+    core::Ref<OFWebViewController> featured = showWebPage<OFFeaturedGamesController>();
     ZaruZudiv::setUserText(ZaruZudivKeys::kClientApplicationId, std::nullopt);
     ASSERT_NE(featured, nullptr);
     EXPECT_EQ(featured->title(), "Featured Games");
