@@ -9,6 +9,7 @@
 #include "online/pages/samples/OFDashboardSamples.h"
 #include "online/pages/shell/OFDeadEndErrorController.h"
 #include "online/pages/shell/OFShowMessageAndReturnController.h"
+#include "platform/ui/navigation/TableViewController.h"
 
 namespace app {
 namespace {
@@ -16,14 +17,27 @@ namespace {
 // A screen to push over the list, made once the pages are registered.
 using TopMaker = std::function<core::Ref<ui::ViewController>()>;
 
+// A board sent whole, without a page header: its list ends on a driver's
+// row (no load-more row).
+constexpr uint32_t kWholeBoardSize = 15;
+
+core::Ref<OFPaginatedSeries> wholeBoard(uint32_t) {
+    core::Ref<OFPaginatedSeries> board = OFPaginatedSeries::paginatedSeries();
+    for (uint32_t rank = 1; rank <= kWholeBoardSize; ++rank)
+        board->addObject(OFDashboardSamples::leaderboardDriver(rank, kWholeBoardSize).get());
+    return board;
+}
+
 // The sample leaderboard ("High Scores") at the root of a framed stack
 // filling the window, the screen `makeTop` makes pushed over it; the
 // loader set up as the running client sets it, for the scene's length.
+// Loading: a board of kWholeBoardSize drivers instead, its list scrolled to
+// its end, then the stack's loading screen shows.
 UiHost::Build shellStack(TopMaker makeTop, bool loading = false) {
     return dashboardPageStack(
-        [] {
+        [loading] {
             core::Ref<OFSampleLeaderboardController> list =
-                OFSampleLeaderboardController::controllerWithPages();
+                OFSampleLeaderboardController::controllerWithPages(loading ? wholeBoard : nullptr);
             list->setTitle("High Scores");
             return core::Ref<ui::ViewController>(list);
         },
@@ -32,7 +46,11 @@ UiHost::Build shellStack(TopMaker makeTop, bool loading = false) {
             if (!stack) return;
             if (core::Ref<ui::ViewController> top = makeTop ? makeTop() : nullptr)
                 stack->pushViewController(top.get(), false);
-            if (loading) stack->showLoadingIndicator();
+            if (!loading) return;
+            // The player has read down to the last row when the page reloads.
+            if (auto* page = dynamic_cast<ui::TableViewController*>(list))
+                page->tableView()->setContentOffset(page->tableView()->maximumContentOffset());
+            stack->showLoadingIndicator();
         });
 }
 
@@ -65,7 +83,8 @@ void registerShellScenes(SceneRegistry& registry) {
     registry.startGroup(kDashboardGroup);
     registry.add(
         "dashboard-loading",
-        "the loading screen risen over a dashboard leaderboard: the list dimmed, the panel at the bottom",
+        "the loading screen risen over a 15-driver leaderboard read to its end: the list dimmed, its "
+        "last row risen with the panel to rest just above it",
         [] { return menuSceneWithUi(shellStack(nullptr, true)); });
     registry.add("dashboard-error-dead-end",
                  "a dead-end error over a dashboard leaderboard: the log-in failure and the offline button",

@@ -1,7 +1,8 @@
 #pragma once
 // The dashboard shell's common screens in a framed page stack over the
 // game's menu, each on the sample leaderboard it was opened from:
-// "dashboard-loading" (the loading screen risen over the list),
+// "dashboard-loading" (the loading screen risen over a 15-driver board read
+// to its end: the last row risen with the panel, clear of it),
 // "dashboard-error-dead-end" (a dead end with the offline button),
 // "dashboard-error-must-be-online" ("You're Offline"),
 // "dashboard-error-maintenance" (the server's maintenance notice) and

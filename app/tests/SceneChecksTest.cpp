@@ -4,7 +4,6 @@
 // themselves on small screens that show each fault.
 #include <gtest/gtest.h>
 
-#include <set>
 #include <string>
 
 #include "app/AppScenes.h"
@@ -90,13 +89,6 @@ TEST(ScreenChecks, NameUnreadableCutAndOverdrawnViews) {
     window->setHidden(true);
 }
 
-// Scenes with faults the checks find that are not mended yet. Each is still
-// checked and must still fail, so the list only shrinks: a scene mended
-// comes off it.
-const std::set<std::string> kStillOpen = {
-    "dashboard-loading",  // the last row under the loading bar
-};
-
 // Every registered scene, as CI's pictures show it (60 frames: slides and
 // fades settled), passes both checks.
 TEST(SceneChecks, EveryTextIsReadableAndNothingIsCut) {
@@ -117,14 +109,8 @@ TEST(SceneChecks, EveryTextIsReadableAndNothingIsCut) {
         stage.director()->runWithScene(scene);
         for (int i = 0; i < 60; ++i) stage.frame();
         const ui::Application& application = ui::Application::sharedApplication();
-        const std::string unreadable = joined(scenechecks::unreadableTexts(application, stage.ui(), kScreen));
-        const std::string cut = joined(scenechecks::cutOrOverdrawn(application, kScreen));
-        if (kStillOpen.count(entry.name)) {
-            EXPECT_NE(unreadable + cut, "") << "mended: take it off the list of open scenes";
-            continue;
-        }
-        EXPECT_EQ(unreadable, "");
-        EXPECT_EQ(cut, "");
+        EXPECT_EQ(joined(scenechecks::unreadableTexts(application, stage.ui(), kScreen)), "");
+        EXPECT_EQ(joined(scenechecks::cutOrOverdrawn(application, kScreen)), "");
     }
     game::Menu::setSplashShown(false);
     unsetenv("VARNOTREK_DOCUMENTS");

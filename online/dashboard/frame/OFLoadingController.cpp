@@ -96,6 +96,14 @@ gfx::Rect OFLoadingView::restingPanelFrame() const {
     return gfx::makeRect(x, f.size.height - panel.size.height, panel.size.width, panel.size.height);
 }
 
+float OFLoadingView::panelOverlapOf(const ui::View& view) const {
+    if (!m_contentContainer || !window() || view.window() != window()) return 0;
+    const gfx::Rect panel = convertRectToView(restingPanelFrame(), nullptr);
+    const gfx::Rect shown = view.convertRectToView(view.bounds(), nullptr);
+    const gfx::Rect over = panel.intersection(shown);
+    return over.isNull() || over.isEmpty() ? 0 : shown.maxY() - over.minY();
+}
+
 void OFLoadingView::playAppearTransition(bool animated) {
     if (m_appearing || !m_contentContainer || !m_backgroundView) return;
     const gfx::Rect resting = restingPanelFrame();

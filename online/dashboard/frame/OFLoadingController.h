@@ -57,6 +57,11 @@ public:
     bool isAppearing() const { return m_appearing; }
     bool isDisappearing() const { return m_disappearing; }
     bool isDisappearQueued() const { return m_disappearQueued; }
+    // How far the panel, resting on the bottom edge, reaches up over `view`
+    // (its frame in the window they share): the room a list needs below its
+    // last row to scroll it clear of the panel. 0 when they do not meet or
+    // are not in one window.
+    float panelOverlapOf(const ui::View& view) const;
 
     // The edges: whole tiles, the left one ending at the centre picture's
     // left side, the right one starting at its right side (either may run

@@ -110,14 +110,50 @@ void OFNavigationController::showLoadingIndicator() {
         else
             parent->addSubview(m_loading->view());
     }
+    makeRoomUnderPanel();
     m_loading->showLoadingScreen();
 }
 
 void OFNavigationController::hideLoadingIndicator() {
     if (OFIntroNavigationController* flow = introFlow()) flow->removeLoadingView();
     if (!m_loading) return;
+    giveBackRoomUnderPanel();
     m_loading->hide();
     m_loading = nullptr;
+}
+
+void OFNavigationController::makeRoomUnderPanel() {
+    giveBackRoomUnderPanel();
+    ui::ViewController* page = visibleViewController();
+    auto* tablePage = dynamic_cast<ui::TableViewController*>(page);
+    ui::ScrollView* list = tablePage && tablePage->isViewLoaded() ? tablePage->tableView() : nullptr;
+    OFLoadingView* loading = m_loading ? m_loading->loadingView() : nullptr;
+    const float room = list && loading ? loading->panelOverlapOf(*list) : 0;
+    if (room <= 0) return;
+    // Scrolled down to its end, it stays there: its last row rises with the panel.
+    const float end = list->maximumContentOffset().y;
+    const bool atItsEnd = end > list->minimumContentOffset().y && list->contentOffset().y >= end;
+    ui::EdgeInsets inset = list->contentInset();
+    inset.bottom += room;
+    list->setContentInset(inset);
+    m_listUnderPanel = list;
+    m_roomUnderPanel = room;
+    if (atItsEnd && !list->isTracking() && !list->isDecelerating())
+        list->setContentOffset(list->maximumContentOffset(), true);
+}
+
+void OFNavigationController::giveBackRoomUnderPanel() {
+    const core::Ref<ui::ScrollView> list = m_listUnderPanel.lock();
+    const float room = m_roomUnderPanel;
+    m_listUnderPanel = nullptr;
+    m_roomUnderPanel = 0;
+    if (!list) return;
+    ui::EdgeInsets inset = list->contentInset();
+    inset.bottom -= room;
+    list->setContentInset(inset);
+    const gfx::Point offset = list->contentOffset(), inRange = list->clampedOffset(offset);
+    if (inRange != offset && !list->isTracking() && !list->isDecelerating())
+        list->setContentOffset(inRange, true);
 }
 
 void OFNavigationController::navigationControllerWillShowViewController(ui::NavigationController*,

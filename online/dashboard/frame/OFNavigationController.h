@@ -15,6 +15,8 @@
 #include "platform/ui/controls/ActivityIndicator.h"
 #include "platform/ui/navigation/BarButtonItem.h"
 #include "platform/ui/navigation/NavigationController.h"
+#include "platform/ui/navigation/TableViewController.h"
+#include "platform/ui/tables/ScrollView.h"
 
 class OFIntroNavigationController;
 
@@ -52,6 +54,14 @@ public:
     // It is made with the text of the last showLoadingIndicatorWithText
     // (the page's, OFTableControllerHelper::textToShowWhileLoading), which
     // the one loading screen of every page does not show.
+    // While it shows, the list under it (the visible page's table, when it
+    // is a table page) has its bottom inset grown by how far the panel
+    // reaches over it, so its last row can scroll clear of the panel. What
+    // shows stays where it is, except in a list scrolled down to its end:
+    // that one follows its end, so its last row rises with the panel (the
+    // loading screen keeps touches and the wheel from the list). Hiding takes
+    // the same amount off again, and a list in that room springs back into
+    // range (one under a finger or a fling ends in range by itself).
     virtual void showLoadingIndicator();
     void showLoadingIndicatorWithText(const std::string& text) {
         m_loadingText = text;
@@ -98,12 +108,17 @@ protected:
     virtual void orderViewDepths();
 
 private:
+    void makeRoomUnderPanel();
+    void giveBackRoomUnderPanel();
+
     bool m_inHiddenTab = false;
     bool m_isTabBarHidden = false;
     bool m_wasTabBarHidden = false;
     core::Ref<ui::ImageView> m_navBarBackground;
     core::Ref<ui::View> m_loadingParent;
     core::Ref<OFLoadingController> m_loading;
+    core::Weak<ui::ScrollView> m_listUnderPanel;
+    float m_roomUnderPanel = 0;
     std::string m_loadingText;
     core::Ref<ui::View> m_background;
     OFTabBarItem* m_owningItem = nullptr;

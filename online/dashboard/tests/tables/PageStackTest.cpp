@@ -1,5 +1,6 @@
 // A table page in its dashboard stack: the stack's loading indicator (its
-// view over the stack) while a request runs, the empty-data page as the
+// view over the stack) while a request runs and the room it makes under
+// the list for the panel, the empty-data page as the
 // table's footer, what the page asks of its framed stack (users, game,
 // hidden tab, badge), a tap on a row reaching the page, the keyboard going
 // with the page, the head of the table with its header, and touches on a
@@ -77,6 +78,52 @@ TEST_F(PageInStack, TheStacksLoadingIndicatorIsOverItWhileTheRequestRuns) {
     stage.driver().advance(kLoadingInAndOut);
     EXPECT_EQ(second->superview(), nullptr) << "so does a failure";
     EXPECT_FALSE(page->isShowingLoadingScreen());
+}
+
+// A 40-row page reloading under the stack's indicator, from part way down
+// and from its end: the list's bottom inset grows by how far the resting
+// panel covers the list, so its last row can rest wholly above the panel;
+// a list part way down does not move, one at its end follows it (the
+// loading screen keeps the player's touches from the list); the answer
+// takes the room away again and the list is back in its old range.
+TEST_F(PageInStack, WhileTheIndicatorShowsTheLastRowRestsClearOfItsPanel) {
+    const auto inWindow = [](ui::View* view, const gfx::Rect& rect) {
+        return view->convertRectToView(rect, nullptr);
+    };
+    const struct Case {
+        const char* what;
+        bool atTheEnd;
+    } cases[] = {{"part way down", false}, {"at its end", true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        newPage();
+        showInStack();
+        answer(players(40, 40).get());
+        stage.driver().advance(kLoadingInAndOut);
+        ui::TableView* list = table();
+        const ui::EdgeInsets before = list->contentInset();
+        const gfx::Point endBefore = list->maximumContentOffset();
+        const gfx::Point start = c.atTheEnd ? endBefore : gfx::Point(0, 200);
+        list->setContentOffset(start);
+
+        page->reloadDataFromServer();
+        stage.driver().advance(ui::ScrollView::kAnimationDuration + 0.05);
+        ASSERT_TRUE(page->isShowingLoadingScreen());
+        ui::View* panel = stack->loadingIndicator()->loadingView()->contentContainer();
+        const float panelTop = inWindow(panel, panel->bounds()).minY();
+        const float listBottom = inWindow(list, list->bounds()).maxY();
+        ASSERT_LT(panelTop, listBottom) << "the panel covers the list's bottom";
+        EXPECT_EQ(list->contentInset().bottom, before.bottom + listBottom - panelTop);
+        EXPECT_EQ(list->contentOffset(), c.atTheEnd ? list->maximumContentOffset() : start);
+        list->setContentOffset(list->maximumContentOffset());
+        EXPECT_EQ(inWindow(list, list->rectForRowAtIndexPath({0, rows() - 1})).maxY(), panelTop)
+            << "scrolled to its end, the last row rests on the panel";
+
+        answer(players(40, 40).get());
+        stage.driver().advance(kLoadingInAndOut);
+        EXPECT_EQ(list->contentInset(), before);
+        EXPECT_EQ(list->contentOffset(), endBefore) << "back in range, at its old end";
+    }
 }
 
 TEST_F(PageInStack, ARequestAnsweredBeforeItReturnsShowsNoIndicator) {
