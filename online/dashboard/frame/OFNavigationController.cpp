@@ -14,6 +14,7 @@
 #include "platform/ui/controls/Label.h"
 #include "platform/ui/navigation/NavigationBar.h"
 #include "platform/ui/navigation/NavigationItem.h"
+#include "platform/ui/navigation/TableViewController.h"
 #include "platform/ui/views/Application.h"
 #include "platform/ui/views/Device.h"
 

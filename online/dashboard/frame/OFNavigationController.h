@@ -15,7 +15,6 @@
 #include "platform/ui/controls/ActivityIndicator.h"
 #include "platform/ui/navigation/BarButtonItem.h"
 #include "platform/ui/navigation/NavigationController.h"
-#include "platform/ui/navigation/TableViewController.h"
 #include "platform/ui/tables/ScrollView.h"
 
 class OFIntroNavigationController;
