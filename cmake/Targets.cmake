@@ -75,14 +75,15 @@ endfunction()
 
 # vt_test_suite(<name> SOURCES ... [DEPS ...] [LABELS ...])
 #   One GoogleTest executable; CTest runs every test in its own process, so
-#   singletons start fresh in each test.
+#   singletons start fresh in each test, and each process has a home folder
+#   of its own (vt_test_main: platform/core/testing/main/TestMain.cpp).
 function(vt_test_suite name)
   if(NOT VT_BUILD_TESTS)
     return()
   endif()
   cmake_parse_arguments(A "" "" "SOURCES;DEPS;LABELS" ${ARGN})
   add_executable(${name} ${A_SOURCES})
-  target_link_libraries(${name} PRIVATE vt_options ${A_DEPS} GTest::gmock GTest::gtest GTest::gtest_main)
+  target_link_libraries(${name} PRIVATE vt_options ${A_DEPS} GTest::gmock GTest::gtest vt_test_main)
   # A Release build tests the libraries as they ship (fully optimised); the
   # suites' own code only drives them, so it is compiled at -Og, which takes
   # a third of the time and still runs quickly.
@@ -164,6 +165,7 @@ function(vt_library_tree name)
   vt_library(${name} SOURCES ${sources} DEPS ${A_DEPS})
   if(EXISTS ${dir}/testing)
     file(GLOB_RECURSE testing_sources CONFIGURE_DEPENDS ${dir}/testing/*.cpp)
+    list(FILTER testing_sources EXCLUDE REGEX "^${dir}/testing/main/")  # a program's main (vt_test_main)
     vt_library(${name}_testing SOURCES ${testing_sources} DEPS ${name} ${A_TESTING_DEPS})
     list(APPEND A_TEST_DEPS ${name}_testing)
   endif()
