@@ -23,6 +23,21 @@ void push(SDL_Event event) {
     ASSERT_EQ(SDL_PushEvent(&event), 1) << SDL_GetError();
 }
 
+void pushText(const char* text) {
+    SDL_Event e{};
+    e.type = SDL_TEXTINPUT;
+    SDL_strlcpy(e.text.text, text, sizeof e.text.text);
+    push(e);
+}
+
+void pushKey(Uint32 type, SDL_Keycode key, Uint16 mods = KMOD_NONE) {
+    SDL_Event e{};
+    e.type = type;
+    e.key.keysym.sym = key;
+    e.key.keysym.mod = mods;
+    push(e);
+}
+
 }  // namespace
 
 TEST(DisplayInput, SdlEventsBecomeInputEvents) {
@@ -46,18 +61,9 @@ TEST(DisplayInput, SdlEventsBecomeInputEvents) {
     // Text typed before a field asks is dropped; text SDL read in the same
     // batch as the click that focuses a field (here a key whose handler turns
     // text input on) arrives.
-    SDL_Event e{};
-    e.type = SDL_TEXTINPUT;
-    SDL_strlcpy(e.text.text, "lost", sizeof e.text.text);
-    push(e);
-    e = {};
-    e.type = SDL_KEYDOWN;
-    e.key.keysym.sym = SDLK_TAB;
-    push(e);
-    e = {};
-    e.type = SDL_TEXTINPUT;
-    SDL_strlcpy(e.text.text, "kept", sizeof e.text.text);
-    push(e);
+    pushText("lost");
+    pushKey(SDL_KEYDOWN, SDLK_TAB);
+    pushText("kept");
     gl::Display::setKeyHandler(
         [](const gl::KeyEvent&) { gl::Display::startTextInput(gfx::makeRect(40, 115, 200, 20)); });
     gl::Display::pumpEvents();
@@ -70,25 +76,15 @@ TEST(DisplayInput, SdlEventsBecomeInputEvents) {
     EXPECT_TRUE(gl::Display::isTextInputActive());
     events.clear();
 
-    e = {};
-    e.type = SDL_TEXTINPUT;
-    SDL_strlcpy(e.text.text, "Zo\xC3\xAB", sizeof e.text.text);
-    push(e);
-    e = {};
+    pushText("Zo\xC3\xAB");
+    SDL_Event e{};
     e.type = SDL_TEXTEDITING;
     SDL_strlcpy(e.edit.text, "\xE3\x81\x8B", sizeof e.edit.text);
     e.edit.start = 1;
     e.edit.length = 0;
     push(e);
-    e = {};
-    e.type = SDL_KEYDOWN;
-    e.key.keysym.sym = SDLK_BACKSPACE;
-    e.key.keysym.mod = KMOD_LCTRL;
-    push(e);
-    e = {};
-    e.type = SDL_KEYUP;
-    e.key.keysym.sym = SDLK_v;
-    push(e);
+    pushKey(SDL_KEYDOWN, SDLK_BACKSPACE, KMOD_LCTRL);
+    pushKey(SDL_KEYUP, SDLK_v);
     e = {};
     e.type = SDL_MOUSEWHEEL;
     e.wheel.preciseY = -2.5f;
@@ -130,10 +126,7 @@ TEST(DisplayInput, SdlEventsBecomeInputEvents) {
 
     gl::Display::stopTextInput();
     EXPECT_FALSE(gl::Display::isTextInputActive());
-    e = {};
-    e.type = SDL_TEXTINPUT;
-    SDL_strlcpy(e.text.text, "late", sizeof e.text.text);
-    push(e);
+    pushText("late");
     gl::Display::pumpEvents();
     EXPECT_EQ(events.size(), 6u);
     gl::Display::setInputHandler(nullptr);
