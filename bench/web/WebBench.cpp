@@ -8,7 +8,11 @@
 // sheet's sizes and margins). Two pages: the help page (goal: at most 1.5
 // times the baseline) and a page of 200 paragraphs, some 40,000 pixels
 // tall, built and laid out as the view does, down to its cut, and drawn
-// down to the cut (goal: at most 2 times).
+// down to the cut (goal: at most 2 times). Beside each, the layout engine
+// alone parsing and laying out what the view builds of the page over a
+// container that does no work (bench/web/IdleContainer.h), against the
+// same plain drawing: the view does that and draws, so one plus that
+// ratio is the view's floor.
 //
 // Scroll: the long page in a 320 x 480 web view scrolled 7 points a frame and
 // composed, against a scroll view over a picture of the same size scrolled
@@ -24,6 +28,7 @@
 #include <vector>
 
 #include "bench/common/BenchSupport.h"
+#include "bench/web/IdleContainer.h"
 #include "bench/web/WebBenchDriver.h"
 #include "platform/core/RunLoop.h"
 #include "platform/gfx/BitmapContext.h"
@@ -31,6 +36,7 @@
 #include "platform/ui/render/Compositor.h"
 #include "platform/ui/tables/ScrollView.h"
 #include "platform/ui/views/Window.h"
+#include "platform/web/UserAgentStyle.h"
 #include "platform/web/WebDocument.h"
 #include "platform/web/WebFont.h"
 #include "platform/web/WebView.h"
@@ -162,6 +168,38 @@ void Help_Ours(benchmark::State& state) {
 void Help_Baseline(benchmark::State& state) {
     drawPlainRuns(state, web::testing::helpPageBlocks());
 }
+// The engine's own parse, style and layout of what the view builds of
+// `html` (the whole help page; the long page's part down to its cut), over
+// a container that measures and draws nothing.
+void engineAlone(benchmark::State& state, const std::string& html) {
+    std::string refusal;
+    web::WebDocument::Options options;
+    options.shownHeight = int(web::WebView::kMaxPageHeight);
+    auto page = web::WebDocument::parse(html, "https://api.zz.test/help.iphone", options, &refusal);
+    if (!page) {
+        state.SkipWithError(refusal.c_str());
+        return;
+    }
+    page->layout(kWidth, options.shownHeight);
+    const std::string part = page->source().substr(0, page->builtBytes());
+    litehtml::context context;
+    context.load_master_stylesheet(web::userAgentStyleSheet());
+    for (auto _ : state) {
+        web::bench::IdleContainer container;
+        litehtml::document::ptr document =
+            litehtml::document::createFromUTF8(part.c_str(), &container, &context);
+        document->render(kWidth);
+        benchmark::DoNotOptimize(document->height());
+    }
+    state.counters["built_KB"] = double(part.size()) / 1024;
+}
+
+void HelpEngine_Ours(benchmark::State& state) {
+    engineAlone(state, helpHtml());
+}
+void LongEngine_Ours(benchmark::State& state) {
+    engineAlone(state, longHtml());
+}
 void Long_Ours(benchmark::State& state) {
     loadLayOutAndDraw(state, longHtml());
 }
@@ -232,8 +270,10 @@ void Scroll_Baseline(benchmark::State& state) {
 
 BENCHMARK(Help_Ours)->Unit(benchmark::kMicrosecond);
 BENCHMARK(Help_Baseline)->Unit(benchmark::kMicrosecond);
+BENCHMARK(HelpEngine_Ours)->Unit(benchmark::kMicrosecond);
 BENCHMARK(Long_Ours)->Unit(benchmark::kMillisecond);
 BENCHMARK(Long_Baseline)->Unit(benchmark::kMillisecond);
+BENCHMARK(LongEngine_Ours)->Unit(benchmark::kMillisecond);
 BENCHMARK(Scroll_Ours)->Unit(benchmark::kMicrosecond)->UseRealTime();
 BENCHMARK(Scroll_Baseline)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
@@ -243,7 +283,9 @@ int main(int argc, char** argv) {
     return bench::runWithRatios(
         argc, argv,
         {{"help page: load, lay out, draw", "Help_Ours", "Help_Baseline"},
+         {"help page: the layout engine alone", "HelpEngine_Ours", "Help_Baseline"},
          {"200 paragraphs: load, lay out, draw", "Long_Ours", "Long_Baseline"},
+         {"200 paragraphs: the layout engine alone", "LongEngine_Ours", "Long_Baseline"},
          {"200 paragraphs: scroll a frame", "Scroll_Ours", "Scroll_Baseline"},
          {"190 KB page, sheet, 20 pictures", "RealPage_Ours", "RealPage_Baseline"}},
         "(320 px wide; goals: the help page at most 1.5 x, 200 paragraphs at most 2 x, "

@@ -395,6 +395,10 @@ bool WebDocument::isWhole() const {
     return impl_->builtUpTo >= impl_->source.size();
 }
 
+size_t WebDocument::builtBytes() const {
+    return impl_->builtUpTo;
+}
+
 const std::vector<size_t>& WebDocument::cutPoints() const {
     return impl_->cuts;
 }

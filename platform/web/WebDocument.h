@@ -143,6 +143,8 @@ public:
     gfx::Size contentSize() const;
     // Whether the whole markup is built (not only a part of it).
     bool isWhole() const;
+    // How many bytes of source() are built: all of them when isWhole().
+    size_t builtBytes() const;
     // Where the markup may be cut (HtmlLimits.h); empty when the page is
     // always built whole (Options::shownHeight 0).
     const std::vector<size_t>& cutPoints() const;

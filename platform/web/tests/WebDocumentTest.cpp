@@ -189,7 +189,11 @@ TEST(WebDocument, ALongPageBuiltToItsCutDrawsAsTheWholePageAndIsBuiltFurtherWhen
         ASSERT_TRUE(whole && part) << why;
         part->layout(320, 2000);
         EXPECT_EQ(part->isWhole(), !c.inPart);
+        EXPECT_EQ(part->builtBytes() == part->source().size(), part->isWhole());
         if (c.inPart) {
+            const std::vector<size_t>& cuts = part->cutPoints();
+            EXPECT_NE(std::find(cuts.begin(), cuts.end(), part->builtBytes()), cuts.end())
+                << "a part ends at a cut point";
             EXPECT_GE(part->contentSize().height, 2000);
             EXPECT_LT(part->contentSize().height, whole->contentSize().height / 4);
         }
