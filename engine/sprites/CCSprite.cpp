@@ -33,6 +33,31 @@ void setQuadVertices(ccV3F_C4B_T2F_Quad* quad, float x1, float y1, float x2, flo
     quad->tr.vertices = map(x2, y2);
 }
 
+// Whether drawing `quad` with `blend` leaves every pixel of the target as
+// it was, so the draw can be skipped: blending is on, the fragment's alpha
+// (the texel's times the vertex's, the director's modulate) is 0 at every
+// vertex, the source is weighted by that alpha (or is black, for GL_ONE)
+// and the destination kept whole, and no depth or stencil value would be
+// written. A sprite at opacity 0 (an invisible touch area) draws nothing.
+bool drawLeavesPixelsAsTheyAre(const ccV3F_C4B_T2F_Quad& quad, ccBlendFunc blend) {
+    bool black = true;
+    for (const ccV3F_C4B_T2F* v : {&quad.tl, &quad.bl, &quad.tr, &quad.br}) {
+        if (v->colors.a != 0) return false;
+        black = black && v->colors.r == 0 && v->colors.g == 0 && v->colors.b == 0;
+    }
+    const bool sourceWeighsNothing =
+        blend.src == GL_ZERO || blend.src == GL_SRC_ALPHA || (blend.src == GL_ONE && black);
+    const bool destinationKept = blend.dst == GL_ONE || blend.dst == GL_ONE_MINUS_SRC_ALPHA;
+    if (!sourceWeighsNothing || !destinationKept || !glIsEnabled(GL_BLEND) || glIsEnabled(GL_STENCIL_TEST))
+        return false;
+    if (!glIsEnabled(GL_DEPTH_TEST)) return true;
+    GLint depthBits = 0;
+    GLboolean depthWrites = GL_FALSE;
+    glGetIntegerv(GL_DEPTH_BITS, &depthBits);
+    glGetBooleanv(GL_DEPTH_WRITEMASK, &depthWrites);
+    return depthBits == 0 || !depthWrites;
+}
+
 template <class F>
 void forEachChild(CCNode* node, F f) {
     CCArray* children = node->children();
@@ -274,6 +299,7 @@ void CCSprite::updateTransform() {
 void CCSprite::draw() {
     CORE_ASSERT(!usesSpriteSheet_,
                 "If CCSprite is being rendered by CCSpriteSheet, CCSprite#draw SHOULD NOT be called");
+    if (drawLeavesPixelsAsTheyAre(quad_, blendFunc_)) return;
     const bool newBlend = !(blendFunc_ == kCCBlendFuncDefault);
     if (newBlend) glBlendFunc(blendFunc_.src, blendFunc_.dst);
     glBindTexture(GL_TEXTURE_2D, texture_ ? texture_->name() : 0);

@@ -4,6 +4,8 @@
 // screen when sprites are placed, rotated, flipped and tinted.
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include "engine/sprites/CCSprite.h"
 #include "engine/sprites/CCSpriteSheet.h"
 #include "engine/testing/SpriteTestSupport.h"
@@ -245,6 +247,58 @@ TEST_F(Sprite, PlacedRotatedFlippedAndTintedOnScreen) {
     white->setOpacity(128);
     render(white.get());
     EXPECT_TRUE(near(pixel(50, 50), rgba(128, 0, 128, 128)));
+}
+
+// A sprite at opacity 0 is skipped only where drawing it would change no
+// pixel; an additive straight-alpha sprite or one drawn without blending
+// still changes them.
+TEST_F(Sprite, AnInvisibleSpriteIsSkippedOnlyWhereItWouldChangeNothing) {
+    const uint8_t grey[4] = {100, 100, 100, 255}, light[4] = {200, 150, 50, 255};
+    core::Ref<CCTexture2D> greyTexture =
+        CCTexture2D::textureWithData(grey, CCTexture2DPixelFormat::RGBA8888, 1, 1, gfx::Size{1, 1});
+    core::Ref<CCTexture2D> lightTexture =
+        CCTexture2D::textureWithData(light, CCTexture2DPixelFormat::RGBA8888, 1, 1, gfx::Size{1, 1});
+    struct Case {
+        const char* what;
+        bool premultiplied;
+        std::optional<ccBlendFunc> blend;
+        bool blending;
+        uint32_t expected;
+    };
+    const uint32_t under = rgba(100, 100, 100);
+    const Case cases[] = {
+        {"premultiplied, the default blend", true, std::nullopt, true, under},
+        {"straight alpha", false, std::nullopt, true, under},
+        {"premultiplied, additive: its colour is scaled to black", true, ccBlendFunc{GL_ONE, GL_ONE}, true,
+         under},
+        {"straight, additive: its colour is added", false, ccBlendFunc{GL_ONE, GL_ONE}, true,
+         rgba(255, 250, 150)},
+        {"blending off: its black replaces what is under it", true, std::nullopt, false, rgba(0, 0, 0, 0)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        core::Ref<CCNode> scene = CCNode::node();
+        core::Ref<CCSprite> back = CCSprite::spriteWithTexture(greyTexture.get());
+        back->setPosition({20, 20});
+        back->setScale(40);
+        scene->addChild(back);
+        core::Ref<CCSprite> invisible = c.premultiplied ? spriteOf(gfx::makeRect(0, 0, 32, 32), {20, 20})
+                                                        : CCSprite::spriteWithTexture(lightTexture.get());
+        if (!c.premultiplied) {
+            invisible->setPosition({20, 20});
+            invisible->setScale(32);
+        }
+        if (c.blend) invisible->setBlendFunc(*c.blend);
+        invisible->setOpacity(0);
+        scene->addChild(invisible);
+        if (!c.blending) {
+            glDisable(GL_BLEND);
+            invisible->setOpacityModifyRGB(true);
+        }
+        render(scene.get());
+        glEnable(GL_BLEND);
+        EXPECT_TRUE(near(pixel(20, 20), c.expected)) << std::hex << pixel(20, 20);
+    }
 }
 
 }  // namespace
