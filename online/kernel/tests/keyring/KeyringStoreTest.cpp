@@ -11,6 +11,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -96,9 +98,17 @@ protected:
         if (m_keyring <= 0) return false;
         // Asked in children: the parent never binds the library to a bus
         // that the test is about to change.
+        // The daemon makes or opens the login keyring first (its key made
+        // from the password, slow on a loaded machine): asked by the clock,
+        // less often as time goes, so the asking uses little processor time.
         return core::testing::runsWithinLimits([] {
-            for (int i = 0; i < 2000 && !OFSecretStore::secretServiceStore(); ++i) ::usleep(5000);
-            if (!OFSecretStore::secretServiceStore()) throw std::runtime_error("the keyring never answered");
+            const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(40);
+            for (useconds_t pause = 5000; !OFSecretStore::secretServiceStore();
+                 pause = std::min(pause * 2, 200000u)) {
+                if (std::chrono::steady_clock::now() > deadline)
+                    throw std::runtime_error("the keyring never answered");
+                ::usleep(pause);
+            }
         });
     }
     void stopKeyring() { stop(m_keyring); }
