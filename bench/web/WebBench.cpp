@@ -128,18 +128,25 @@ const std::string& longHtml() {
     return html;
 }
 
+// `html` parsed and laid out as the view builds a page: down to its cut;
+// null, with the reason, when refused.
+std::unique_ptr<web::WebDocument> builtAsTheViewBuildsIt(const std::string& html, std::string* refusal) {
+    web::WebDocument::Options options;
+    options.shownHeight = int(web::WebView::kMaxPageHeight);
+    auto page = web::WebDocument::parse(html, "https://api.zz.test/help.iphone", options, refusal);
+    if (page) page->layout(kWidth, options.shownHeight);
+    return page;
+}
+
 void loadLayOutAndDraw(benchmark::State& state, const std::string& html) {
     int height = 0;
     for (auto _ : state) {
         std::string refusal;
-        web::WebDocument::Options options;  // as the view builds a page: down to its cut
-        options.shownHeight = int(web::WebView::kMaxPageHeight);
-        auto page = web::WebDocument::parse(html, "https://api.zz.test/help.iphone", options, &refusal);
+        auto page = builtAsTheViewBuildsIt(html, &refusal);
         if (!page) {
             state.SkipWithError(refusal.c_str());
             return;
         }
-        page->layout(kWidth, options.shownHeight);
         height = storeHeight(page->contentSize().height);
         auto store = storeOfHeight(height);
         page->draw(*store, gfx::Rect{{0, 0}, {float(kWidth), float(height)}});
@@ -173,14 +180,11 @@ void Help_Baseline(benchmark::State& state) {
 // a container that measures and draws nothing.
 void engineAlone(benchmark::State& state, const std::string& html) {
     std::string refusal;
-    web::WebDocument::Options options;
-    options.shownHeight = int(web::WebView::kMaxPageHeight);
-    auto page = web::WebDocument::parse(html, "https://api.zz.test/help.iphone", options, &refusal);
+    auto page = builtAsTheViewBuildsIt(html, &refusal);
     if (!page) {
         state.SkipWithError(refusal.c_str());
         return;
     }
-    page->layout(kWidth, options.shownHeight);
     const std::string part = page->source().substr(0, page->builtBytes());
     litehtml::context context;
     context.load_master_stylesheet(web::userAgentStyleSheet());
