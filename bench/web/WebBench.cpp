@@ -175,6 +175,7 @@ void Help_Ours(benchmark::State& state) {
 void Help_Baseline(benchmark::State& state) {
     drawPlainRuns(state, web::testing::helpPageBlocks());
 }
+
 // The engine's own parse, style and layout of what the view builds of
 // `html` (the whole help page; the long page's part down to its cut), over
 // a container that measures and draws nothing.

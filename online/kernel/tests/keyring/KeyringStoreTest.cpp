@@ -96,11 +96,10 @@ protected:
         if (password) arguments.push_back("--unlock");
         m_keyring = spawn(arguments, password.value_or(""));
         if (m_keyring <= 0) return false;
-        // Asked in children: the parent never binds the library to a bus
-        // that the test is about to change.
-        // The daemon makes or opens the login keyring first (its key made
-        // from the password, slow on a loaded machine): asked by the clock,
-        // less often as time goes, so the asking uses little processor time.
+        // Asked in children (the parent never binds the library to a bus
+        // that the test is about to change), by the clock and less often as
+        // time goes: the daemon first makes or opens the login keyring, its
+        // key made from the password, which is slow on a loaded machine.
         return core::testing::runsWithinLimits([] {
             const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(40);
             for (useconds_t pause = 5000; !OFSecretStore::secretServiceStore();
