@@ -3,6 +3,7 @@
 #include <cmath>
 #include <limits>
 
+#include "platform/core/Exception.h"
 #include "platform/ui/images/Image.h"
 #include "platform/ui/popover/Popover.h"
 
@@ -21,6 +22,13 @@ bool ClassRegistry::isKindOf(const core::Object& object, std::string_view name) 
 std::string ClassRegistry::nameOf(const char* typeName) const {
     auto it = typeNames_.find(typeName);
     return it == typeNames_.end() ? std::string() : it->second;
+}
+
+void ClassRegistry::refuseTakenName(const std::string& name, const char* typeName) const {
+    auto it = classes_.find(name);
+    if (it == classes_.end() || it->second->typeName == typeName) return;
+    throw core::Exception("ClassNameTaken",
+                          "the class name \"" + name + "\" is already registered to another class");
 }
 
 namespace {

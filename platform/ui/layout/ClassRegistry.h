@@ -36,6 +36,7 @@ public:
     struct ClassInfo {
         std::string name;
         std::string baseName;  // empty: a root
+        std::string typeName;  // the C++ type's typeid name
         std::function<core::Ref<core::Object>()> make;
         // Runs the class's initWithCoder; false refuses the object.
         std::function<bool(core::Object&, Coder&)> decode;
@@ -121,14 +122,20 @@ public:
     // registered below it must supply (a page's helper: the hooks it cannot
     // work without) as `template <class Self> static constexpr bool
     // kRegistrable`; a class for which it is false does not compile here.
+    // A name is one class's: registering the same class again replaces its
+    // entry (a module's registration may run more than once), another class
+    // under a taken name throws core::Exception("ClassNameTaken"), since
+    // files naming it would silently make the other.
     template <class T, class Base = void>
     Builder<T> add(const std::string& name, std::function<core::Ref<T>()> make = nullptr) {
         if constexpr (requires { T::template kRegistrable<T>; })
             static_assert(
                 T::template kRegistrable<T>,
                 "the class lacks what its base needs of a registered class (see the base's header)");
+        refuseTakenName(name, typeid(T).name());
         auto info = std::make_unique<ClassInfo>();
         info->name = name;
+        info->typeName = typeid(T).name();
         if constexpr (!std::is_void_v<Base>) {
             static_assert(std::is_base_of_v<Base, T>);
             info->baseName = nameOf(typeid(Base).name());
@@ -182,6 +189,8 @@ public:
 
 private:
     std::string nameOf(const char* typeName) const;
+    // Throws when `name` is registered to a type other than `typeName`.
+    void refuseTakenName(const std::string& name, const char* typeName) const;
 
     std::map<std::string, std::unique_ptr<ClassInfo>, std::less<>> classes_;
     std::map<std::string, std::string, std::less<>> typeNames_;

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/core/Clock.h"
+#include "platform/core/Exception.h"
 #include "platform/core/Log.h"
 #include "platform/core/testing/Isolated.h"
 #include "platform/core/testing/TempDir.h"
@@ -241,6 +242,27 @@ TEST(LayoutValues, AcceptAndRefuse) {
     ASSERT_TRUE(c);
     EXPECT_FLOAT_EQ(c->rgba().r, 1.0f);
     EXPECT_NEAR(c->rgba().a, 128.0 / 255.0, 1e-6);
+}
+
+// A name belongs to one class: registering that class again is harmless
+// (its entry is replaced), another class under the name is refused and the
+// first keeps it, so files naming it still make the class they meant.
+TEST(ClassRegistry, AnotherClassUnderATakenNameIsRefused) {
+    ui::ClassRegistry reg;
+    ui::registerUiClasses(reg);
+    reg.add<PageController, ui::ViewController>("PageController");
+    EXPECT_NO_THROW((reg.add<PageController, ui::ViewController>("PageController")));
+    try {
+        reg.add<ui::Button, ui::View>("PageController");
+        ADD_FAILURE() << "a second class took the name";
+    } catch (const core::Exception& e) {
+        EXPECT_EQ(e.name(), "ClassNameTaken");
+        EXPECT_NE(e.reason().find("\"PageController\""), std::string::npos) << e.reason();
+    }
+    const auto* info = reg.find("PageController");
+    ASSERT_NE(info, nullptr);
+    auto made = info->make();
+    EXPECT_NE(dynamic_cast<PageController*>(made.get()), nullptr);
 }
 
 TEST(LayoutNames, LookUpOrder) {
