@@ -30,9 +30,11 @@ import shlex
 import subprocess
 import sys
 
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import layers  # noqa: E402  (the include scanner)
+
 ROOT = os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", ".."))
 TEST_PARTS = {"tests", "test", "testing"}
-INCLUDE = re.compile(r'\s*#\s*include\s*[<"]([^">]+)[">]')
 MESSAGE_LINES = 25
 
 
@@ -102,14 +104,8 @@ def includers(root, sources):
     """header path -> the sources that include it directly (written from the root)."""
     found = {}
     for source in sources:
-        try:
-            with open(os.path.join(root, source), encoding="utf-8", errors="replace") as f:
-                for line in f:
-                    m = INCLUDE.match(line)
-                    if m:
-                        found.setdefault(m.group(1), []).append(source)
-        except OSError:
-            pass
+        for _, _, written in layers.includes(root, source):
+            found.setdefault(written, []).append(source)
     return found
 
 
@@ -185,15 +181,7 @@ def write_unit(build, header):
 
 
 def first_include(path):
-    try:
-        with open(path, encoding="utf-8", errors="replace") as f:
-            for line in f:
-                m = INCLUDE.match(line)
-                if m:
-                    return m.group(1)
-    except OSError:
-        pass
-    return None
+    return next((written for _, _, written in layers.includes(os.path.dirname(path), os.path.basename(path))), None)
 
 
 def compiled_by_own_source(root, header, commands):

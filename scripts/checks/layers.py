@@ -109,6 +109,20 @@ def source_files(root):
                 yield os.path.normpath(os.path.join(rel_top, name)).replace(os.sep, "/")
 
 
+def includes(root, path):
+    """Each include of the file at `path` (below `root`), in order, as
+    (line number, quote: '"' or '<', the path written). The one include
+    scanner of the checks; an unreadable file has none."""
+    try:
+        with open(os.path.join(root, path), encoding="utf-8", errors="replace") as f:
+            for number, line in enumerate(f, 1):
+                m = INCLUDE.match(line)
+                if m:
+                    yield number, m.group(1), m.group(2)
+    except OSError:
+        return
+
+
 def resolve(root, path, quote, target):
     """The repository-relative path an include names, or None (a system header)."""
     if os.path.isfile(os.path.join(root, target)):
@@ -133,36 +147,31 @@ def check(root, table):
             problems.append(f"{path}: not inside any folder of the layers table")
             continue
         source_kind = "tests" if source in table.test_side else kind(path, source)
-        with open(os.path.join(root, path), encoding="utf-8", errors="replace") as f:
-            for number, line in enumerate(f, 1):
-                m = INCLUDE.match(line)
-                if not m:
-                    continue
-                quote, written = m.groups()
-                resolved = resolve(root, path, quote, written)
-                if resolved is None:
-                    if quote == '"':
-                        problems.append(f'{path}:{number}: #include "{written}" names no file of the project')
-                    continue
-                checked += 1
-                target = table.owner(resolved)
-                where = f'{path}:{number}: #include "{written}":'
-                if target is None:
-                    problems.append(f"{where} {resolved} is not inside any folder of the layers table")
-                    continue
-                target_kind = kind(resolved, target)
-                if not table.may_include(source, target, resolved, bool(source_kind)):
-                    problems.append(f"{where} forbidden edge {source} -> {target}")
-                elif target_kind == "tests" and target != source:
-                    problems.append(
-                        f"{where} forbidden edge {source} -> {target}/tests (tests/ folders are private; "
-                        f"shared helpers belong in {target}/testing)"
-                    )
-                elif target_kind and not source_kind:
-                    problems.append(
-                        f"{where} forbidden edge {source} -> {target}/{target_kind} "
-                        f"(library code must not include test code)"
-                    )
+        for number, quote, written in includes(root, path):
+            resolved = resolve(root, path, quote, written)
+            if resolved is None:
+                if quote == '"':
+                    problems.append(f'{path}:{number}: #include "{written}" names no file of the project')
+                continue
+            checked += 1
+            target = table.owner(resolved)
+            where = f'{path}:{number}: #include "{written}":'
+            if target is None:
+                problems.append(f"{where} {resolved} is not inside any folder of the layers table")
+                continue
+            target_kind = kind(resolved, target)
+            if not table.may_include(source, target, resolved, bool(source_kind)):
+                problems.append(f"{where} forbidden edge {source} -> {target}")
+            elif target_kind == "tests" and target != source:
+                problems.append(
+                    f"{where} forbidden edge {source} -> {target}/tests (tests/ folders are private; "
+                    f"shared helpers belong in {target}/testing)"
+                )
+            elif target_kind and not source_kind:
+                problems.append(
+                    f"{where} forbidden edge {source} -> {target}/{target_kind} "
+                    f"(library code must not include test code)"
+                )
     return checked, problems
 
 

@@ -94,15 +94,11 @@ def included_folders(root, table, libs, library):
         inside = path[len(library.folder) + 1 :]
         if any(inside.startswith(e + "/") for e in library.exclude):
             continue
-        with open(os.path.join(root, path), encoding="utf-8", errors="replace") as f:
-            for line in f:
-                m = layers.INCLUDE.match(line)
-                if not m:
-                    continue
-                resolved = layers.resolve(root, path, *m.groups())
-                target = (owning_library(libs, resolved) or table.owner(resolved)) if resolved else None
-                if target and target != library.folder:
-                    folders.add(target)
+        for _, quote, written in layers.includes(root, path):
+            resolved = layers.resolve(root, path, quote, written)
+            target = (owning_library(libs, resolved) or table.owner(resolved)) if resolved else None
+            if target and target != library.folder:
+                folders.add(target)
     return folders
 
 
