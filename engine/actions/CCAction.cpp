@@ -1,12 +1,15 @@
 #include "engine/actions/CCAction.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <mutex>
+#include <string_view>
 
 #include "engine/actions/CCIntervalAction.h"
 #include "engine/director/DirectorInterface.h"
 #include "engine/nodes/CCNode.h"
 #include "engine/support/CGPointExtension.h"
+#include "engine/support/Poison.h"
 #include "engine/support/SizeClassArena.h"
 #include "platform/core/Format.h"
 #include "platform/core/Log.h"
@@ -23,31 +26,45 @@ struct ActionStorage {
     engine::SizeClassArena arena;
 };
 
-[[maybe_unused]] ActionStorage& actionStorage() {
+ActionStorage& actionStorage() {
     static ActionStorage* storage = new ActionStorage;
     return *storage;
+}
+
+// Whether actions are made in the arena: always, except under
+// AddressSanitizer, where the plain heap lets the leak checker find actions
+// never released, unless VT_ACTION_ARENA=1 asks for the arena as every other
+// build has it (its free blocks poisoned): CI runs the suites that drive
+// actions once more so. Read once: a block goes back where it came from.
+bool actionsInArena() {
+#if defined(VT_POOLS_POISONED)
+    static const bool inArena = [] {
+        const char* value = std::getenv("VT_ACTION_ARENA");
+        return value && std::string_view(value) == "1";
+    }();
+    return inArena;
+#else
+    return true;
+#endif
 }
 
 }  // namespace
 
 void* CCAction::operator new(std::size_t size) {
-#if defined(__SANITIZE_ADDRESS__)
-    return ::operator new(size);
-#else
+    if (!actionsInArena()) return ::operator new(size);
     ActionStorage& storage = actionStorage();
     const std::lock_guard<std::mutex> locked(storage.lock);
     return storage.arena.allocate(size);
-#endif
 }
 
 void CCAction::operator delete(void* block, std::size_t size) noexcept {
-#if defined(__SANITIZE_ADDRESS__)
-    ::operator delete(block, size);
-#else
+    if (!actionsInArena()) {
+        ::operator delete(block, size);
+        return;
+    }
     ActionStorage& storage = actionStorage();
     const std::lock_guard<std::mutex> locked(storage.lock);
     storage.arena.release(block, size);
-#endif
 }
 
 core::Ref<CCAction> CCAction::action() {

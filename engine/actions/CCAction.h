@@ -25,7 +25,8 @@
 // for a node one after another lie side by side, each rounded up to 8 bytes
 // only, and the manager's frame reads them as a few runs of memory. Builds
 // with AddressSanitizer use the plain heap instead, so leaks and uses after
-// release of actions are found.
+// release of actions are found, unless VT_ACTION_ARENA=1 is set: then the
+// arena, its free blocks poisoned, as every other build has it.
 //
 // Main thread only.
 #include <cstddef>

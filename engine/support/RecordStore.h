@@ -5,7 +5,11 @@
 //   RecordPool<T>        makes and frees records of one type in blocks of
 //                        64 side by side, so records made one after another
 //                        are walked in memory order; freed slots are reused
-//                        first. Records keep their address until freed.
+//                        first. Records keep their address until freed. A
+//                        free slot holds the free list's link: under
+//                        AddressSanitizer it is poisoned (Poison.h), so a
+//                        use of a record after its free is reported there
+//                        instead of bending the list into other memory.
 //   InlineArray<T, N>    a growable array of trivially copyable values whose
 //                        first N live inside the owner, so a walk over a
 //                        record and its few values reads one run of memory
@@ -21,6 +25,8 @@
 #include <utility>
 #include <vector>
 
+#include "engine/support/Poison.h"
+
 namespace engine {
 
 template <class T>
@@ -29,13 +35,17 @@ public:
     RecordPool() = default;
     RecordPool(const RecordPool&) = delete;
     RecordPool& operator=(const RecordPool&) = delete;
-    // Every record must have been freed by then.
-    ~RecordPool() = default;
+    // Every record must have been freed by then. The blocks go back to the
+    // heap whole, unpoisoned.
+    ~RecordPool() {
+        for (auto& block : blocks_) unpoisonBytes(block.get(), kBlock * sizeof(Slot));
+    }
 
     template <class... Args>
     T* make(Args&&... args) {
         if (!free_) grow();
         Slot* slot = free_;
+        unpoisonBytes(slot, sizeof(Slot));
         free_ = slot->next;
         return new (slot->bytes) T(std::forward<Args>(args)...);
     }
@@ -45,6 +55,7 @@ public:
         Slot* slot = reinterpret_cast<Slot*>(record);
         slot->next = free_;
         free_ = slot;
+        poisonBytes(slot, sizeof(Slot));
     }
 
 private:
@@ -62,6 +73,7 @@ private:
             block[i].next = free_;
             free_ = &block[i];
         }
+        poisonBytes(block, kBlock * sizeof(Slot));
     }
 
     std::vector<std::unique_ptr<Slot[]>> blocks_;

@@ -3,14 +3,7 @@
 #include <cstdint>
 #include <new>
 
-#if defined(__SANITIZE_ADDRESS__)
-#include <sanitizer/asan_interface.h>
-#define VT_ARENA_POISON(address, size) ASAN_POISON_MEMORY_REGION(address, size)
-#define VT_ARENA_UNPOISON(address, size) ASAN_UNPOISON_MEMORY_REGION(address, size)
-#else
-#define VT_ARENA_POISON(address, size) ((void)(address), (void)(size))
-#define VT_ARENA_UNPOISON(address, size) ((void)(address), (void)(size))
-#endif
+#include "engine/support/Poison.h"
 
 namespace engine {
 
@@ -22,7 +15,7 @@ static_assert(SizeClassArena::kChunk % SizeClassArena::kLargest == 0);
 SizeClassArena::~SizeClassArena() {
     // The chunks go back to the heap whole: let the sanitizer see them as the
     // heap's again.
-    for (auto& chunk : chunks_) VT_ARENA_UNPOISON(chunk.get(), kChunk);
+    for (auto& chunk : chunks_) unpoisonBytes(chunk.get(), kChunk);
 }
 
 void* SizeClassArena::allocate(size_t size) {
@@ -30,7 +23,7 @@ void* SizeClassArena::allocate(size_t size) {
     const size_t sizeClass = classOf(size);
     const size_t bytes = (sizeClass + 1) * kGrain;
     if (FreeBlock* block = free_[sizeClass]) {
-        VT_ARENA_UNPOISON(block, bytes);
+        unpoisonBytes(block, bytes);
         free_[sizeClass] = block->next;
         return block;
     }
@@ -39,11 +32,11 @@ void* SizeClassArena::allocate(size_t size) {
         chunks_.push_back(std::make_unique<std::byte[]>(kChunk));
         next_ = chunks_.back().get();
         end_ = next_ + kChunk;
-        VT_ARENA_POISON(next_, kChunk);
+        poisonBytes(next_, kChunk);
     }
     std::byte* block = next_;
     next_ += bytes;
-    VT_ARENA_UNPOISON(block, bytes);
+    unpoisonBytes(block, bytes);
     return block;
 }
 
@@ -57,7 +50,7 @@ void SizeClassArena::release(void* block, size_t size) noexcept {
     auto* freed = static_cast<FreeBlock*>(block);
     freed->next = free_[sizeClass];
     free_[sizeClass] = freed;
-    VT_ARENA_POISON(block, (sizeClass + 1) * kGrain);  // allocate() unpoisons before reading the link
+    poisonBytes(block, (sizeClass + 1) * kGrain);  // allocate() unpoisons before reading the link
 }
 
 }  // namespace engine

@@ -80,4 +80,40 @@ TEST(RecordPool, RecordsKeepTheirAddressAndFreedSlotsAreReused) {
     EXPECT_EQ(Probe::alive, 0);
 }
 
+#if defined(VT_POOLS_POISONED)
+// A free slot is unaddressable until the pool hands it out again, and so is
+// every slot of a block not handed out yet.
+TEST(RecordPool, FreeSlotsArePoisonedUntilReused) {
+    engine::RecordPool<Probe> pool;
+    Probe* first = pool.make(1);
+    Probe* second = pool.make(2);
+    EXPECT_FALSE(__asan_address_is_poisoned(first));
+    EXPECT_FALSE(__asan_address_is_poisoned(&second->value));
+    const auto* third = reinterpret_cast<const char*>(second) +
+                        (reinterpret_cast<const char*>(second) - reinterpret_cast<const char*>(first));
+    EXPECT_TRUE(__asan_address_is_poisoned(third));  // the next slot, not handed out yet
+    pool.free(second);
+    EXPECT_TRUE(__asan_address_is_poisoned(second));
+    EXPECT_FALSE(__asan_address_is_poisoned(first));
+    Probe* again = pool.make(3);
+    ASSERT_EQ(again, second);
+    EXPECT_FALSE(__asan_address_is_poisoned(&again->value));
+    pool.free(again);
+    pool.free(first);
+}
+
+// The scheduler's and the action manager's records come from these pools: a
+// write through a record kept after its free must end the process where it
+// happens, not overwrite the free list's link and hand out stray memory
+// later.
+TEST(RecordPoolDeathTest, AWriteThroughAFreedRecordIsReported) {
+    engine::RecordPool<Probe> pool;
+    Probe* kept = pool.make(1);
+    Probe* stale = pool.make(2);
+    pool.free(stale);
+    EXPECT_DEATH(*static_cast<volatile int*>(&stale->value) = 3, "use-after-poison");
+    pool.free(kept);
+}
+#endif
+
 }  // namespace
