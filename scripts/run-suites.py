@@ -27,7 +27,17 @@ is no second try). A skipped test fails its suite unless scripts/skips.txt
 full name, blanks, the reason).
 Each suite's output goes to BUILD_DIR/suite-logs/NAME.log (each test's, run
 alone, to BUILD_DIR/suite-logs/NAME.alone/TEST.log); a failing suite's or
-test's failures and last lines are printed. Prints one line per suite with
+test's failures and last lines are printed.
+
+A process that dies by a signal gets its stack printed (scripts/crash_stacks.py):
+the suites run with core files allowed (the hard limit), and when the
+kernel's core pattern names a file (not a program), its core is found by
+the process's id and kept as LOG.core beside the log, and `gdb -batch -ex bt`
+of it goes to LOG.stack and is printed. Without a core (cores go to a
+program, or a sanitizer turned them off), the same command runs once more
+under `gdb -batch -ex run -ex bt`, whose output goes to LOG.stack. Cores of
+other processes left by the run (a death test's child's) are removed at the
+end. Prints one line per suite with
 its time, and exits 1 when any suite failed, 2 on a usage error.
 """
 import argparse
@@ -35,10 +45,13 @@ import fnmatch
 import os
 import random
 import re
+import signal
 import subprocess
 import sys
 import time
 from concurrent.futures import ThreadPoolExecutor, as_completed
+
+import crash_stacks
 
 # The binary's own closing summary: the last "[==========] N tests ... ran"
 # line and what follows it (a child test's output printed earlier may hold
@@ -92,15 +105,30 @@ def excerpt(text):
 def run_suite(exe, gtest_args, log_path, allowed_skips):
     """Runs the binary once; its time and what failed (None when it passed) and its output."""
     start = time.monotonic()
+    started = time.time()
+    crashed = None  # (pid, signal name) of a process that died by a signal
     with open(log_path, "w") as log:
         try:
-            status = subprocess.run([exe] + gtest_args, stdout=log, stderr=subprocess.STDOUT,
-                                    timeout=TIME_LIMIT_S).returncode
-            problem = None if status == 0 else f"exited with status {status}"
+            process = subprocess.Popen([exe] + gtest_args, stdout=log, stderr=subprocess.STDOUT,
+                                       stdin=subprocess.DEVNULL)
+            try:
+                status = process.wait(timeout=TIME_LIMIT_S)
+            except subprocess.TimeoutExpired:
+                process.kill()
+                process.wait()
+                raise
+            if status < 0:
+                crashed = (process.pid, signal.Signals(-status).name)
+                problem = f"died by {crashed[1]}"
+            else:
+                problem = None if status == 0 else f"exited with status {status}"
         except subprocess.TimeoutExpired:
             problem = f"did not end within {TIME_LIMIT_S} s"
         except OSError as e:
             problem = f"could not start ({e.strerror})"
+    if crashed:  # the stack after the first line
+        problem += "; its stack below\n" + crash_stacks.stack_of_crash(
+            [exe] + gtest_args, crashed[0], log_path, started, TIME_LIMIT_S)
     seconds = time.monotonic() - start
     with open(log_path, errors="replace") as log:
         text = log.read()
@@ -175,6 +203,7 @@ def main():
     if args.seed and not args.shuffle:
         parser.error("--seed goes with --shuffle")
 
+    crash_stacks.allow_cores()  # for every process started from here on
     suites = read_suites(args.build)
     allowed_skips = read_allowed_skips(args.skips)
     by_name = {name: (exe, labels) for name, exe, labels in suites}
@@ -224,10 +253,13 @@ def main():
 
     def report(result):
         (name, test, _, log_path), seconds, problem, text = result
+        problem, _, stack = (problem or "").partition("\n")
         if test is None:
             if problem:
                 print(f"suite {name}: FAILED ({problem}) in {seconds:.1f} s; log: {log_path}", flush=True)
                 print(excerpt(text), file=sys.stderr, flush=True)
+                if stack:
+                    print(stack, file=sys.stderr, flush=True)
                 failures.append(name)
             else:
                 print(f"suite {name}: passed in {seconds:.1f} s", flush=True)
@@ -237,17 +269,24 @@ def main():
             print(f"test {test} of {name}, alone: FAILED ({problem}) in {seconds:.1f} s; log: {log_path}",
                   flush=True)
             print(excerpt(text), file=sys.stderr, flush=True)
+            if stack:
+                print(stack, file=sys.stderr, flush=True)
             failed = failed + [test]
         alone_results[name] = (count + 1, total + seconds, failed)
 
     side_by_side = [u for u in units if "realtime" not in by_name[u[0]][1]]
     side_by_side.sort(key=lambda u: "slow" not in by_name[u[0]][1])  # stable: declared order within each
     alone = [u for u in units if "realtime" in by_name[u[0]][1]]
+    run_started = time.time()
     with ThreadPoolExecutor(max(1, args.jobs)) as pool:
         for done in as_completed([pool.submit(job, unit) for unit in side_by_side]):
             report(done.result())
     for unit in alone:
         report(job(unit))
+    stray = crash_stacks.remove_stray_cores(run_started)
+    if stray:
+        print(f"run-suites: removed {stray} core files of processes that were not suites (death tests' "
+              f"children)", flush=True)
 
     for name, (count, total, failed) in alone_results.items():
         if failed:
