@@ -56,6 +56,7 @@ void routeInputToTheApplication(app::RunDriver& driver) {
 }
 
 int play(const app::PlayOptions& options) {
+    gl::Display::keepFreedHeapForFrames();
     core::RunLoop* loop = core::RunLoop::initMain();
     const gfx::Size sceneScreen = options.scene->screen;
     ui::Screen::mainScreen().setBounds(gfx::makeRect(0, 0, sceneScreen.width, sceneScreen.height));

@@ -28,6 +28,7 @@ SceneStage::SceneStage(SceneStageOptions options) : size_(options.size) {
         clock_ = ownClock_.get();
     }
     core::RunLoop::initMain();
+    gl::Display::keepFreedHeapForFrames();  // as the game's launch does
     if (!gl::Display::openHeadless()) glUnavailable("no OpenGL ES 1.1 display can be opened");
 
     if (options.directorType && !CCDirector::setDirectorType(*options.directorType))

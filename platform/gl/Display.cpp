@@ -67,20 +67,6 @@ EGLDisplay openEglDisplay() {
     return EGL_NO_DISPLAY;
 }
 
-// The software driver allocates the memory of each frame it draws (a copy
-// of its 33-KB state record per change of texture or blending among it) and
-// frees it once the frame is rasterised. With the C library's defaults the
-// freed top of the heap goes back to the kernel, and mid-sized blocks (a
-// page's backing stores) are mapped afresh, so each frame faults its memory
-// in again page by page; in a virtual machine a fault costs as much as the
-// copy many times over. The heap keeps 32 MB freed at its top, and blocks up
-// to 4 MB come from it: the limits the C library's own adaptive thresholds
-// may reach. Called once, when a display opens.
-void keepFreedHeap() {
-    mallopt(M_TRIM_THRESHOLD, 32 << 20);
-    mallopt(M_MMAP_THRESHOLD, 4 << 20);
-}
-
 // Called with the state's mutex held.
 bool openHeadlessLocked(State& s) {
     if (s.kind != DisplayKind::Unopened) return true;
@@ -103,7 +89,6 @@ bool openHeadlessLocked(State& s) {
         hasExtension(eglQueryString(display, EGL_EXTENSIONS), "EGL_KHR_surfaceless_context");
     s.mainThread = std::this_thread::get_id();
     s.kind = DisplayKind::Headless;
-    keepFreedHeap();
     return true;
 }
 
@@ -120,6 +105,15 @@ void failWindow(SDL_Window* window, SDL_GLContext context, const char* why) {
 }  // namespace
 
 // --- opening -------------------------------------------------------------------------------------
+
+// In a virtual machine a page fault costs as much as the driver's copy of
+// its 33-KB state record (made per change of texture or blending) many times
+// over; the limits are those the C library's own adaptive thresholds may
+// reach.
+void Display::keepFreedHeapForFrames() {
+    mallopt(M_TRIM_THRESHOLD, 32 << 20);
+    mallopt(M_MMAP_THRESHOLD, 4 << 20);
+}
 
 bool Display::openHeadless() {
     State& s = state();
@@ -193,7 +187,6 @@ bool Display::openWindow(const std::string& title, int width, int height) {
     s.backend.windowSurface = surface;
     s.mainThread = std::this_thread::get_id();
     s.kind = DisplayKind::Window;
-    keepFreedHeap();
     // SDL turns text input on when video starts. With a physical keyboard it
     // stays on for the window's life and pumpEvents hands text on only while
     // a field has asked: key presses become text when SDL reads them from the

@@ -28,6 +28,15 @@ enum class DisplayKind { Unopened, Headless, Window };
 
 class Display {
 public:
+    // Tunes the C library's heap for a program that draws frame after frame
+    // with the software driver, which allocates each frame's memory and
+    // frees it once the frame is rasterised: the heap keeps 32 MB freed at
+    // its top and serves blocks up to 4 MB itself, so a frame does not fault
+    // its memory in again page by page. A start-up step of the program (the
+    // game's launch, the test and benchmark stages), before the first frame;
+    // opening a display does not do it. Process-wide; main thread.
+    static void keepFreedHeapForFrames();
+
     // Opens the headless display. Returns true when it is open (also when it
     // already was); false, with one logged line, when EGL cannot give an
     // OpenGL ES 1 display.

@@ -3,7 +3,9 @@
 #include <gumbo.h>
 
 #include <algorithm>
+#include <cctype>
 #include <csetjmp>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <utility>
@@ -75,12 +77,6 @@ GumboOutput* parseWithinBudget(ParseArena& arena, const GumboOptions& options, c
     return gumbo_parse_with_options(&options, text, length);
 }
 
-struct TreeCounts {
-    int elements = 0;
-    int depth = 0;
-    long textRuns = 0;
-};
-
 // Words and the blanks between them, as the layout engine splits text.
 long textRunsOf(const char* text) {
     long runs = 0;
@@ -96,8 +92,8 @@ long textRunsOf(const char* text) {
 }
 
 // Walks the tree without recursion (its depth is what is being checked).
-TreeCounts countTree(const GumboNode* root) {
-    TreeCounts counts;
+MarkupCounts countTree(const GumboNode* root) {
+    MarkupCounts counts;
     std::vector<std::pair<const GumboNode*, int>> stack{{root, 0}};
     while (!stack.empty()) {
         auto [node, depth] = stack.back();
@@ -258,18 +254,24 @@ std::vector<size_t> cutPointsOf(const GumboNode* root, std::string_view html) {
     return cuts;
 }
 
-// Step 2 by the checking parse.
-bool treeWithinLimits(std::string_view html, const HtmlLimits& limits, std::string* reason,
-                      std::vector<StyleReference>* styles, std::vector<size_t>* cuts) {
-    ParseArena arena;
+// The checking parse of `html` in `arena` under the budget for `limits`;
+// null over it.
+GumboOutput* parseInArena(ParseArena& arena, std::string_view html, const HtmlLimits& limits) {
     arena.budget = parseBudgetFor(html, limits);
     GumboOptions options = kGumboDefaultOptions;
     options.allocator = arenaAllocate;
     options.deallocator = arenaFree;
     options.userdata = &arena;
-    GumboOutput* output = parseWithinBudget(arena, options, html.data(), html.size());
+    return parseWithinBudget(arena, options, html.data(), html.size());
+}
+
+// Step 2 by the checking parse.
+bool treeWithinLimits(std::string_view html, const HtmlLimits& limits, std::string* reason,
+                      std::vector<StyleReference>* styles, std::vector<size_t>* cuts) {
+    ParseArena arena;
+    GumboOutput* output = parseInArena(arena, html, limits);
     if (!output) return core::failWithReason(reason, "The page's markup would make too large a document.");
-    const TreeCounts counts = countTree(output->document);
+    const MarkupCounts counts = countTree(output->document);
     // The arena frees the tree (its destructor), without gumbo's recursive clean-up.
     if (counts.elements > limits.maxElements)
         return core::failWithReason(reason, core::format("The page has more than %d elements (%d).",
@@ -286,7 +288,219 @@ bool treeWithinLimits(std::string_view html, const HtmlLimits& limits, std::stri
     return true;
 }
 
+// --- the nesting scan --------------------------------------------------------------------
+
+// How the nesting scan takes a start tag (HTML's tree construction in the
+// body, outside foreign content; markupNestingAtLeast).
+enum class NestingRole : uint8_t {
+    Other,    // anything else: what it does to the open elements is not followed (the run ends)
+    Nests,    // phrasing: put in the current node and left open (reconstructed formatting only deepens)
+    Block,    // the same, after closing an open p
+    Rule,     // hr: closes an open p, put in and closed at once
+    Void,     // put in the current node and closed at once
+    RawText,  // its text runs to its own end tag, which closes it
+    Select,   // the parser ignores the tags inside until the select ends
+    Stop,     // what follows is read otherwise (foreign content, frames, templates, plain text)
+};
+
+struct NestingTag {
+    std::string_view name;
+    NestingRole role;
+};
+
+constexpr NestingTag kNestingTags[] = {
+    {"b", NestingRole::Nests},          {"big", NestingRole::Nests},
+    {"code", NestingRole::Nests},       {"em", NestingRole::Nests},
+    {"font", NestingRole::Nests},       {"i", NestingRole::Nests},
+    {"s", NestingRole::Nests},          {"small", NestingRole::Nests},
+    {"strike", NestingRole::Nests},     {"strong", NestingRole::Nests},
+    {"tt", NestingRole::Nests},         {"u", NestingRole::Nests},
+    {"span", NestingRole::Nests},       {"abbr", NestingRole::Nests},
+    {"cite", NestingRole::Nests},       {"dfn", NestingRole::Nests},
+    {"kbd", NestingRole::Nests},        {"q", NestingRole::Nests},
+    {"samp", NestingRole::Nests},       {"sub", NestingRole::Nests},
+    {"sup", NestingRole::Nests},        {"var", NestingRole::Nests},
+    {"label", NestingRole::Nests},      {"del", NestingRole::Nests},
+    {"ins", NestingRole::Nests},        {"mark", NestingRole::Nests},
+    {"address", NestingRole::Block},    {"article", NestingRole::Block},
+    {"aside", NestingRole::Block},      {"blockquote", NestingRole::Block},
+    {"center", NestingRole::Block},     {"div", NestingRole::Block},
+    {"dl", NestingRole::Block},         {"fieldset", NestingRole::Block},
+    {"figcaption", NestingRole::Block}, {"figure", NestingRole::Block},
+    {"footer", NestingRole::Block},     {"header", NestingRole::Block},
+    {"main", NestingRole::Block},       {"nav", NestingRole::Block},
+    {"ol", NestingRole::Block},         {"section", NestingRole::Block},
+    {"ul", NestingRole::Block},         {"hr", NestingRole::Rule},
+    {"area", NestingRole::Void},        {"br", NestingRole::Void},
+    {"embed", NestingRole::Void},       {"img", NestingRole::Void},
+    {"image", NestingRole::Void},       {"input", NestingRole::Void},
+    {"wbr", NestingRole::Void},         {"meta", NestingRole::Void},
+    {"link", NestingRole::Void},        {"base", NestingRole::Void},
+    {"param", NestingRole::Void},       {"source", NestingRole::Void},
+    {"track", NestingRole::Void},       {"title", NestingRole::RawText},
+    {"textarea", NestingRole::RawText}, {"style", NestingRole::RawText},
+    {"script", NestingRole::RawText},   {"iframe", NestingRole::RawText},
+    {"noembed", NestingRole::RawText},  {"noframes", NestingRole::RawText},
+    {"select", NestingRole::Select},    {"svg", NestingRole::Stop},
+    {"math", NestingRole::Stop},        {"frameset", NestingRole::Stop},
+    {"template", NestingRole::Stop},    {"plaintext", NestingRole::Stop},
+    {"noscript", NestingRole::Stop},
+};
+
+NestingRole nestingRoleOf(std::string_view lowercaseName) {
+    for (const NestingTag& tag : kNestingTags)
+        if (tag.name == lowercaseName) return tag.role;
+    return NestingRole::Other;
+}
+
+// A tag as the tokenizer reads it: its name (lower case) and where it ends.
+struct ReadTag {
+    std::string name;
+    size_t end = 0;  // past its '>'; 0 when the text ends inside it (the parser drops it)
+};
+
+// The tag whose '<' is at `at` (a start tag, or an end tag's "</"), read
+// by the tokenizer's states: the name, then attributes whose values may be
+// quoted (a '>' inside quotes does not end the tag).
+ReadTag readTagAt(std::string_view html, size_t at) {
+    ReadTag tag;
+    const size_t n = html.size();
+    size_t i = at + (html[at + 1] == '/' ? 2 : 1);
+    while (i < n && !isHtmlBlank(html[i]) && html[i] != '/' && html[i] != '>')
+        tag.name += char(std::tolower(static_cast<unsigned char>(html[i++])));
+    for (;;) {  // before an attribute's name
+        while (i < n && (isHtmlBlank(html[i]) || html[i] == '/')) ++i;
+        if (i >= n) return tag;
+        if (html[i] == '>') break;
+        ++i;  // the name's first character (an '=' there belongs to it)
+        while (i < n && !isHtmlBlank(html[i]) && html[i] != '/' && html[i] != '>' && html[i] != '=') ++i;
+        while (i < n && isHtmlBlank(html[i])) ++i;
+        if (i >= n || html[i] != '=') continue;
+        ++i;
+        while (i < n && isHtmlBlank(html[i])) ++i;
+        if (i >= n) return tag;
+        if (html[i] == '"' || html[i] == '\'') {
+            const size_t close = html.find(html[i], i + 1);
+            if (close == std::string_view::npos) return tag;
+            i = close + 1;
+        } else {
+            while (i < n && !isHtmlBlank(html[i]) && html[i] != '>') ++i;
+        }
+    }
+    tag.end = i + 1;
+    return tag;
+}
+
+// Past the '>' that ends a bogus comment (or a doctype) whose text starts at `from`.
+size_t pastBogusComment(std::string_view html, size_t from) {
+    const size_t close = html.find('>', from);
+    return close == std::string_view::npos ? html.size() : close + 1;
+}
+
+// Past the comment whose "<!--" is at `at`.
+size_t pastComment(std::string_view html, size_t at) {
+    const size_t from = at + 4;
+    const std::string_view rest = html.substr(from);
+    if (rest.substr(0, 1) == ">") return from + 1;
+    if (rest.substr(0, 2) == "->") return from + 2;
+    const size_t dashes = rest.find("-->"), bang = rest.find("--!>");
+    if (dashes == std::string_view::npos && bang == std::string_view::npos) return html.size();
+    return dashes < bang ? from + dashes + 3 : from + bang + 4;
+}
+
 }  // namespace
+
+int markupNestingAtLeast(std::string_view html, int enough) {
+    // A run: start tags that nest (and text, comments and void elements
+    // between them); each makes the chain one longer. The run ends at any
+    // other tag, and its chain stays in the tree (the parser only moves
+    // special elements and their subtrees, never cuts a chain of these).
+    int chain = 0, longest = 0;
+    bool mayCloseP = true;  // at a run's start an open p may be in scope
+    bool inSelect = false;
+    const auto endRun = [&] {
+        chain = 0;
+        mayCloseP = true;
+    };
+    const size_t n = html.size();
+    size_t i = 0;
+    while (longest < enough) {
+        const size_t at = html.find('<', i);
+        if (at == std::string_view::npos || at + 1 >= n) break;
+        const char next = html[at + 1];
+        if (next == '!') {
+            i = html.substr(at + 2, 2) == "--" ? pastComment(html, at) : pastBogusComment(html, at + 2);
+            continue;
+        }
+        if (next == '?') {
+            i = pastBogusComment(html, at + 1);
+            continue;
+        }
+        if (next == '/' && (at + 2 >= n || !isAsciiLetter(html[at + 2]))) {
+            i = at + 2 < n && html[at + 2] == '>' ? at + 3 : pastBogusComment(html, at + 2);
+            continue;
+        }
+        if (next != '/' && !isAsciiLetter(next)) {  // a '<' of text
+            i = at + 1;
+            continue;
+        }
+        const ReadTag tag = readTagAt(html, at);
+        if (tag.end == 0) break;  // the text ends inside the tag
+        i = tag.end;
+        if (next == '/') {  // an end tag
+            if (!inSelect) endRun();
+            if (tag.name == "select") inSelect = false;
+            continue;
+        }
+        NestingRole role = nestingRoleOf(tag.name);
+        if (inSelect) {  // only these tags count there
+            if (tag.name == "select") {
+                inSelect = false;
+                endRun();
+                continue;
+            }
+            if (tag.name != "script" && role != NestingRole::Stop) continue;
+        }
+        switch (role) {
+            case NestingRole::Nests:
+                ++chain;
+                break;
+            case NestingRole::Block:
+                chain = mayCloseP ? 1 : chain + 1;
+                mayCloseP = false;
+                break;
+            case NestingRole::Rule:
+                if (mayCloseP) chain = 0;
+                mayCloseP = false;
+                break;
+            case NestingRole::Void:
+                break;
+            case NestingRole::RawText: {
+                // Put in the current node and closed by its end tag: the run goes on.
+                const size_t end = rawTextEndIn(html, i, tag.name);
+                if (end == std::string_view::npos) return longest;
+                // A script's escaped text ("<!--") may hide its end tag: not followed.
+                if (tag.name == "script" && html.substr(i, end - i).find("<!--") != std::string_view::npos)
+                    return longest;
+                const ReadTag close = readTagAt(html, end);
+                if (close.end == 0) return longest;
+                i = close.end;
+                break;
+            }
+            case NestingRole::Select:
+                inSelect = true;
+                endRun();
+                break;
+            case NestingRole::Stop:
+                return longest;
+            case NestingRole::Other:
+                endRun();
+                break;
+        }
+        longest = std::max(longest, chain);
+    }
+    return longest;
+}
 
 bool htmlTextWithinLimits(std::string_view html, const HtmlLimits& limits, std::string* reason) {
     if (html.size() > limits.maxBytes)
@@ -297,6 +511,12 @@ bool htmlTextWithinLimits(std::string_view html, const HtmlLimits& limits, std::
         if (html[i] == '<' && isAsciiLetter(html[i + 1]) && ++startTags > limits.maxElements)
             return core::failWithReason(reason,
                                         core::format("The page has more than %d tags.", limits.maxElements));
+    // The body, html and the chain: html at depth 1, the chain's first at 3 or deeper.
+    const int nesting = markupNestingAtLeast(html, limits.maxDepth - 1);
+    if (nesting + 2 > limits.maxDepth)
+        return core::failWithReason(
+            reason, core::format("The page nests elements deeper than %d levels (at least %d).",
+                                 limits.maxDepth, nesting + 2));
     return true;
 }
 
@@ -313,6 +533,13 @@ bool htmlWithinLimits(std::string_view html, const HtmlLimits& limits, std::stri
         return true;
     }
     return treeWithinLimits(html, limits, reason, styles, cuts);
+}
+
+std::optional<MarkupCounts> parsedMarkupCounts(std::string_view html, const HtmlLimits& limits) {
+    ParseArena arena;
+    GumboOutput* output = parseInArena(arena, html, limits);
+    if (!output) return std::nullopt;
+    return countTree(output->document);
 }
 
 bool htmlWithinLimitsByParsing(std::string_view html, const HtmlLimits& limits, std::string* reason,

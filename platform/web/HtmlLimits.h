@@ -6,9 +6,10 @@
 // recursively, so a deep tree would overflow the stack.
 //
 // Checked in three steps:
-//   1. before parsing, on the text: at most maxBytes bytes and at most
+//   1. before parsing, on the text: at most maxBytes bytes, at most
 //      maxElements start tags ("<" then a letter, counted wherever it stands,
-//      so text that merely looks like tags counts too);
+//      so text that merely looks like tags counts too), and no chain of
+//      tags that certainly nest deeper than maxDepth (markupNestingAtLeast);
 //   2. a parse of its own with gumbo (the parser the layout engine uses, so
 //      it builds the same tree) under a memory budget sized from the element
 //      limit and the text's length (what a page within the limits needs,
@@ -38,6 +39,7 @@
 //
 // Pure functions; any thread.
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -87,5 +89,30 @@ bool htmlWithinLimitsByParsing(std::string_view html, const HtmlLimits& limits, 
 
 // Step 1 alone.
 bool htmlTextWithinLimits(std::string_view html, const HtmlLimits& limits, std::string* reason);
+
+// Step 1's nesting scan: the length of the longest chain of elements the
+// parser certainly puts one inside another (counting stops at `enough`).
+// It follows the tokenizer (tags, attribute values, comments, raw text) and,
+// in the body, the start tags whose place the parser never changes: phrasing
+// and formatting elements (b, i, span…) and blocks (div, section, ul…) in
+// a row, with text, comments and void elements between; any other tag ends
+// the chain. The parse's depth is at least the chain plus two (html, body),
+// so thousands of nested tags are refused by this scan in one pass, where
+// the parser's time grows with the square of the depth (10,000 nested `<b>`
+// take it about 0.7 s). A select's inside (the parser ignores those tags
+// there) does not count; foreign content (svg, math), frames, templates,
+// noscript and plaintext end the scan, and so does a script whose text
+// holds "<!--" (its end may be hidden): the parse decides what follows.
+int markupNestingAtLeast(std::string_view html, int enough = 1 << 30);
+
+// Step 2's counts as the checking parse finds them, under the parse's
+// budget for `limits` (nullopt over it); for tests comparing the quick
+// checks with the parse.
+struct MarkupCounts {
+    int elements = 0;
+    int depth = 0;
+    long textRuns = 0;
+};
+std::optional<MarkupCounts> parsedMarkupCounts(std::string_view html, const HtmlLimits& limits = {});
 
 }  // namespace web

@@ -19,7 +19,7 @@ namespace {
 
 // --- tags ----------------------------------------------------------------------------------------
 
-enum class Kind : uint8_t {
+enum class TagKind : uint8_t {
     Html,
     Head,
     Body,
@@ -42,32 +42,32 @@ enum class Kind : uint8_t {
 
 struct TagInfo {
     std::string_view name;
-    Kind kind;
+    TagKind kind;
 };
 
 constexpr TagInfo kTags[] = {
-    {"html", Kind::Html},         {"head", Kind::Head},         {"body", Kind::Body},
-    {"meta", Kind::HeadVoid},     {"link", Kind::HeadVoid},     {"base", Kind::HeadVoid},
-    {"title", Kind::Title},       {"style", Kind::Style},       {"div", Kind::Block},
-    {"section", Kind::Block},     {"article", Kind::Block},     {"aside", Kind::Block},
-    {"header", Kind::Block},      {"footer", Kind::Block},      {"nav", Kind::Block},
-    {"main", Kind::Block},        {"blockquote", Kind::Block},  {"center", Kind::Block},
-    {"address", Kind::Block},     {"figure", Kind::Block},      {"figcaption", Kind::Block},
-    {"ul", Kind::List},           {"ol", Kind::List},           {"li", Kind::ListItem},
-    {"dl", Kind::DefinitionList}, {"dt", Kind::DefinitionItem}, {"dd", Kind::DefinitionItem},
-    {"p", Kind::PhrasingBlock},   {"h1", Kind::PhrasingBlock},  {"h2", Kind::PhrasingBlock},
-    {"h3", Kind::PhrasingBlock},  {"h4", Kind::PhrasingBlock},  {"h5", Kind::PhrasingBlock},
-    {"h6", Kind::PhrasingBlock},  {"form", Kind::Form},         {"hr", Kind::Rule},
-    {"a", Kind::Anchor},          {"b", Kind::Inline},          {"i", Kind::Inline},
-    {"em", Kind::Inline},         {"strong", Kind::Inline},     {"span", Kind::Inline},
-    {"code", Kind::Inline},       {"small", Kind::Inline},      {"big", Kind::Inline},
-    {"sub", Kind::Inline},        {"sup", Kind::Inline},        {"u", Kind::Inline},
-    {"s", Kind::Inline},          {"tt", Kind::Inline},         {"font", Kind::Inline},
-    {"q", Kind::Inline},          {"abbr", Kind::Inline},       {"cite", Kind::Inline},
-    {"kbd", Kind::Inline},        {"samp", Kind::Inline},       {"var", Kind::Inline},
-    {"label", Kind::Inline},      {"del", Kind::Inline},        {"ins", Kind::Inline},
-    {"strike", Kind::Inline},     {"button", Kind::Button},     {"br", Kind::InlineVoid},
-    {"img", Kind::InlineVoid},    {"input", Kind::InlineVoid},  {"wbr", Kind::InlineVoid},
+    {"html", TagKind::Html},         {"head", TagKind::Head},         {"body", TagKind::Body},
+    {"meta", TagKind::HeadVoid},     {"link", TagKind::HeadVoid},     {"base", TagKind::HeadVoid},
+    {"title", TagKind::Title},       {"style", TagKind::Style},       {"div", TagKind::Block},
+    {"section", TagKind::Block},     {"article", TagKind::Block},     {"aside", TagKind::Block},
+    {"header", TagKind::Block},      {"footer", TagKind::Block},      {"nav", TagKind::Block},
+    {"main", TagKind::Block},        {"blockquote", TagKind::Block},  {"center", TagKind::Block},
+    {"address", TagKind::Block},     {"figure", TagKind::Block},      {"figcaption", TagKind::Block},
+    {"ul", TagKind::List},           {"ol", TagKind::List},           {"li", TagKind::ListItem},
+    {"dl", TagKind::DefinitionList}, {"dt", TagKind::DefinitionItem}, {"dd", TagKind::DefinitionItem},
+    {"p", TagKind::PhrasingBlock},   {"h1", TagKind::PhrasingBlock},  {"h2", TagKind::PhrasingBlock},
+    {"h3", TagKind::PhrasingBlock},  {"h4", TagKind::PhrasingBlock},  {"h5", TagKind::PhrasingBlock},
+    {"h6", TagKind::PhrasingBlock},  {"form", TagKind::Form},         {"hr", TagKind::Rule},
+    {"a", TagKind::Anchor},          {"b", TagKind::Inline},          {"i", TagKind::Inline},
+    {"em", TagKind::Inline},         {"strong", TagKind::Inline},     {"span", TagKind::Inline},
+    {"code", TagKind::Inline},       {"small", TagKind::Inline},      {"big", TagKind::Inline},
+    {"sub", TagKind::Inline},        {"sup", TagKind::Inline},        {"u", TagKind::Inline},
+    {"s", TagKind::Inline},          {"tt", TagKind::Inline},         {"font", TagKind::Inline},
+    {"q", TagKind::Inline},          {"abbr", TagKind::Inline},       {"cite", TagKind::Inline},
+    {"kbd", TagKind::Inline},        {"samp", TagKind::Inline},       {"var", TagKind::Inline},
+    {"label", TagKind::Inline},      {"del", TagKind::Inline},        {"ins", TagKind::Inline},
+    {"strike", TagKind::Inline},     {"button", TagKind::Button},     {"br", TagKind::InlineVoid},
+    {"img", TagKind::InlineVoid},    {"input", TagKind::InlineVoid},  {"wbr", TagKind::InlineVoid},
 };
 
 const TagInfo* tagNamed(std::string_view lowercaseName) {
@@ -76,21 +76,21 @@ const TagInfo* tagNamed(std::string_view lowercaseName) {
     return nullptr;
 }
 
-bool isVoid(Kind k) {
-    return k == Kind::HeadVoid || k == Kind::Rule || k == Kind::InlineVoid;
+bool isVoid(TagKind k) {
+    return k == TagKind::HeadVoid || k == TagKind::Rule || k == TagKind::InlineVoid;
 }
 
 // Those the parser lets close an open p (and that need flow around them).
-bool isBlockLevel(Kind k) {
+bool isBlockLevel(TagKind k) {
     switch (k) {
-        case Kind::Block:
-        case Kind::List:
-        case Kind::ListItem:
-        case Kind::DefinitionList:
-        case Kind::DefinitionItem:
-        case Kind::PhrasingBlock:
-        case Kind::Form:
-        case Kind::Rule:
+        case TagKind::Block:
+        case TagKind::List:
+        case TagKind::ListItem:
+        case TagKind::DefinitionList:
+        case TagKind::DefinitionItem:
+        case TagKind::PhrasingBlock:
+        case TagKind::Form:
+        case TagKind::Rule:
             return true;
         default:
             return false;
@@ -265,7 +265,7 @@ private:
         return blank || phase_ == Phase::InBody;
     }
 
-    bool has(Kind kind) const {
+    bool has(TagKind kind) const {
         return std::any_of(stack_.begin(), stack_.end(), [&](const Open& o) { return o.tag->kind == kind; });
     }
 
@@ -331,25 +331,25 @@ private:
         if (!tag || (token->selfClosing && !isVoid(tag->kind))) return std::nullopt;
         if (!placeable(*tag)) return std::nullopt;
         ++elements_;
-        const Kind parent = stack_.empty() ? Kind::Html : stack_.back().tag->kind;
-        if (phase_ == Phase::InBody && stack_.size() == 2 && parent == Kind::Body)
+        const TagKind parent = stack_.empty() ? TagKind::Html : stack_.back().tag->kind;
+        if (phase_ == Phase::InBody && stack_.size() == 2 && parent == TagKind::Body)
             bodyChildren_.push_back(at);
         if (concernsTheWholePage(tag->name)) wholePageUntil_ = std::max(wholePageUntil_, at + 1);
         depth_ = std::max(depth_, int(stack_.size()) + 1);
         if (!noteStyle(*tag, *token)) return std::nullopt;
         size_t after = token->end;
-        if (tag->kind == Kind::Html) phase_ = Phase::BeforeHead;
-        if (tag->kind == Kind::Head) phase_ = Phase::InHead;
-        if (tag->kind == Kind::Body) phase_ = Phase::InBody;
-        if (tag->kind == Kind::Title || tag->kind == Kind::Style) {
+        if (tag->kind == TagKind::Html) phase_ = Phase::BeforeHead;
+        if (tag->kind == TagKind::Head) phase_ = Phase::InHead;
+        if (tag->kind == TagKind::Body) phase_ = Phase::InBody;
+        if (tag->kind == TagKind::Title || tag->kind == TagKind::Style) {
             // Its text runs to its own end tag, which closes it.
-            const std::optional<size_t> close = rawTextEnd(after, tag->name);
-            if (!close) return std::nullopt;
-            const std::string_view content = html_.substr(after, *close - after);
+            const size_t close = rawTextEndIn(html_, after, tag->name);
+            if (close == std::string_view::npos) return std::nullopt;
+            const std::string_view content = html_.substr(after, close - after);
             runs_ += textRunsAtMost(content);
-            if (tag->kind == Kind::Title) errors_ += long(std::count(content.begin(), content.end(), '&'));
-            if (tag->kind == Kind::Style) out_.styles.back().text = withLineFeeds(content);
-            std::optional<TagToken> end = readTag(*close);
+            if (tag->kind == TagKind::Title) errors_ += long(std::count(content.begin(), content.end(), '&'));
+            if (tag->kind == TagKind::Style) out_.styles.back().text = withLineFeeds(content);
+            std::optional<TagToken> end = readTag(close);
             if (!end) return std::nullopt;
             return end->end;
         }
@@ -359,29 +359,29 @@ private:
 
     // Whether the parser puts `tag` where it stands, as a child of the current node.
     bool placeable(const TagInfo& tag) {
-        const Kind k = tag.kind;
+        const TagKind k = tag.kind;
         switch (phase_) {
             case Phase::Initial:
-                return k == Kind::Html;
+                return k == TagKind::Html;
             case Phase::BeforeHead:
-                return k == Kind::Head;
+                return k == TagKind::Head;
             case Phase::InHead:
-                return k == Kind::HeadVoid || k == Kind::Title || k == Kind::Style;
+                return k == TagKind::HeadVoid || k == TagKind::Title || k == TagKind::Style;
             case Phase::AfterHead:
-                return k == Kind::Body;
+                return k == TagKind::Body;
             case Phase::InBody:
                 break;
             default:
                 return false;
         }
-        const Kind parent = stack_.back().tag->kind;
-        if (k == Kind::Html || k == Kind::Head || k == Kind::Body) return false;
-        if (isBlockLevel(k) && has(Kind::PhrasingBlock)) return false;
-        if (k == Kind::ListItem) return parent == Kind::List;
-        if (k == Kind::DefinitionItem) return parent == Kind::DefinitionList;
-        if (k == Kind::Form) return !has(Kind::Form);
-        if (k == Kind::Anchor) return !has(Kind::Anchor);
-        if (k == Kind::Button) return !has(Kind::Button);
+        const TagKind parent = stack_.back().tag->kind;
+        if (k == TagKind::Html || k == TagKind::Head || k == TagKind::Body) return false;
+        if (isBlockLevel(k) && has(TagKind::PhrasingBlock)) return false;
+        if (k == TagKind::ListItem) return parent == TagKind::List;
+        if (k == TagKind::DefinitionItem) return parent == TagKind::DefinitionList;
+        if (k == TagKind::Form) return !has(TagKind::Form);
+        if (k == TagKind::Anchor) return !has(TagKind::Anchor);
+        if (k == TagKind::Button) return !has(TagKind::Button);
         return true;
     }
 
@@ -412,18 +412,6 @@ private:
         return true;
     }
 
-    // Where the raw text from `from` ends: at "</name" (any case) and a blank, '/' or '>'.
-    std::optional<size_t> rawTextEnd(size_t from, std::string_view name) const {
-        for (size_t i = html_.find("</", from); i != std::string_view::npos; i = html_.find("</", i + 1)) {
-            const size_t after = i + 2 + name.size();
-            if (after >= html_.size()) return std::nullopt;
-            if (!equalsIgnoringAsciiCase(html_.substr(i + 2, name.size()), name)) continue;
-            const char c = html_[after];
-            if (isHtmlBlank(c) || c == '/' || c == '>') return i;
-        }
-        return std::nullopt;
-    }
-
     std::optional<size_t> endTag(size_t at) {
         std::optional<TagToken> token = readTag(at);
         if (!token || stack_.empty()) return std::nullopt;
@@ -434,10 +422,10 @@ private:
         if (phase_ == Phase::AfterBody || phase_ == Phase::AfterAfterBody ||
             token->name != stack_.back().tag->name)
             return std::nullopt;
-        const Kind k = stack_.back().tag->kind;
-        if (k == Kind::Html) return std::nullopt;
-        if (k == Kind::Head) phase_ = Phase::AfterHead;
-        if (k == Kind::Body) {
+        const TagKind k = stack_.back().tag->kind;
+        if (k == TagKind::Html) return std::nullopt;
+        if (k == TagKind::Head) phase_ = Phase::AfterHead;
+        if (k == TagKind::Body) {
             phase_ = Phase::AfterBody;
             return token->end;  // the body stays open for what follows
         }
@@ -485,6 +473,18 @@ private:
 };
 
 }  // namespace
+
+size_t rawTextEndIn(std::string_view html, size_t from, std::string_view name) {
+    for (size_t i = html.find("</", from); i != std::string_view::npos; i = html.find("</", i + 1)) {
+        const size_t after = i + 2 + name.size();
+        if (after >= html.size()) return std::string_view::npos;
+        const char c = html[after];
+        if (equalsIgnoringAsciiCase(html.substr(i + 2, name.size()), name) &&
+            (isHtmlBlank(c) || c == '/' || c == '>'))
+            return i;
+    }
+    return std::string_view::npos;
+}
 
 std::optional<PlainMarkupScan> scanPlainMarkup(std::string_view html) {
     return Scanner(html).scan();

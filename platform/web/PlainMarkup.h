@@ -42,4 +42,9 @@ struct PlainMarkupScan {
 // The scan of `html`, or nullopt when it is not plain markup.
 std::optional<PlainMarkupScan> scanPlainMarkup(std::string_view html);
 
+// Where the raw text of element `name` (a title, style, script…) from
+// `from` ends, as the tokenizer finds its end tag: at "</name" (any case)
+// then a blank, '/' or '>'; npos when it runs to the end of `html`.
+size_t rawTextEndIn(std::string_view html, size_t from, std::string_view name);
+
 }  // namespace web

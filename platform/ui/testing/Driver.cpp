@@ -40,6 +40,7 @@ Driver::Driver(DriverOptions options) {
     // Sheets, popovers and the keyboard are process-wide: a test without a
     // driver may have left one up, which would take this driver's taps.
     removeProcessWideOverlays();
+    gl::Display::keepFreedHeapForFrames();  // as the game's launch does
     if (!gl::Display::openHeadless()) throw core::Exception("GLUnavailable", "no OpenGL ES 1.1 display");
     Screen& screen = Screen::mainScreen();
     screen.setBounds(gfx::makeRect(0, 0, options.screen.width, options.screen.height));

@@ -22,8 +22,9 @@ inline std::string repeated(const std::string& unit, size_t times) {
 }
 
 inline std::vector<HostileHtml> hostileHtmlPages() {
+    // 250 formatting elements (within the depth limit), each cloned again for every block.
     std::string cloneBomb = "<div>";
-    for (int i = 0; i < 2000; ++i) cloneBomb += "<b id=" + std::to_string(i) + ">";
+    for (int i = 0; i < 250; ++i) cloneBomb += "<b id=" + std::to_string(i) + ">";
     cloneBomb += "</div>" + repeated("<div>x</div>", 5000);
     std::string manyAttributes = "<p";
     for (int i = 0; i < 20000; ++i) manyAttributes += " a" + std::to_string(i) + "=1";
@@ -44,6 +45,22 @@ inline std::vector<HostileHtml> hostileHtmlPages() {
         {"cells out of place", repeated("<div style=\"display:table-cell\">", 200) + "x", true, "nested"},
         {"tables in tables", repeated("<table><tr><td>", 9) + "x", true, "tables nested more than 8"},
         {"tables eight deep", repeated("<table><tr><td>", 8) + "x", false, ""},
+        // Nesting the parser takes time for with the square of its depth: refused by the scan of the text.
+        {"ten thousand nested b", repeated("<b>", 10000), true, "deeper than 256"},
+        {"nested b and div behind a head, comments and a sheet",
+         "<html><head><title>a <b> title</title><style>b::after{content:'<b>'}</style></head><body>"
+         "<!-- <p> --><p title='>'>x</p>" +
+             repeated("<div class=\"x\"><b>word ", 3000),
+         true, "deeper than 256"},
+        {"nested span with void elements between", repeated("<span><br><img src=a.png>x", 5000), true,
+         "deeper than 256"},
+        // Tags that look nested and are not: within the limits.
+        {"b in a comment, a sheet, an attribute and a select",
+         "<!--" + repeated("<b>", 3000) + "--><style>" + repeated("<b>", 3000) + "</style><p title=\"" +
+             repeated("<b>", 3000) + "\">p</p><select>" + repeated("<b>", 3000) + "</select>",
+         false, ""},
+        {"b each closed", repeated("<b>x</b>", 5000), false, ""},
+        {"paragraphs each closing the last", repeated("<p>x", 5000), false, ""},
         {"unclosed everything", repeated("<p><b><i><a href=x><table><tr><td>", 25), true, "tables nested"},
     };
 }

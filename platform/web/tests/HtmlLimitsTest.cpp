@@ -64,6 +64,55 @@ TEST(HtmlLimits, DeeplyNestedFormattingIsRefusedWithinAFewMegabytes) {
     }
 }
 
+TEST(HtmlLimits, NestingIsRefusedByTheTextsScanAndNeverOverstated) {
+    using web::testing::repeated;
+    // Each page with the chain the scan must find: never more than the parse's depth less two.
+    const struct {
+        const char* what;
+        std::string html;
+        int chain;
+    } pages[] = {
+        {"nested b", repeated("<b>", 300), 300},
+        {"blocks and phrasing in turn, text between", repeated("<div><span>a ", 150), 300},
+        {"a block after an open paragraph starts the chain again",
+         "<p>" + repeated("<b>", 100) + repeated("<div>", 120), 120},
+        {"a rule after an open paragraph starts it again", "<p><b><b><hr>" + repeated("<i>", 50), 50},
+        {"upper case, attributes with '>' and '/', self-closed",
+         repeated("<B title='a>b' class=x/ id=\"/\">", 40) + repeated("<em/>", 40), 80},
+        {"raw text and comments inside the chain",
+         repeated("<b><title>x</title><textarea><i></textarea><!-- <p> --><!---->", 60), 60},
+        {"void elements inside the chain", repeated("<u><br><input name=a><img src=x>", 70), 70},
+        {"end tags end the chain", repeated("<b>", 30) + "</b>" + repeated("<b>", 20), 30},
+        {"other elements end it", repeated("<i>", 30) + "<p>" + repeated("<i>", 20), 30},
+        {"a select's inside does not count",
+         repeated("<b>", 10) + "<select>" + repeated("<b>", 50) + "</select>" + repeated("<b>", 20), 20},
+        {"a script's end hidden by \"<!--\" stops the scan",
+         repeated("<b>", 10) + "<script><!--<script></script>" + repeated("<b>", 50) + "</script>", 10},
+        {"svg stops it", repeated("<b>", 10) + "<svg>" + repeated("<b>", 50), 10},
+        {"text that looks like tags", "<p>a < b " + repeated("<3 <> </ > <?x <b>> <!x <b>> ", 30) + "</p>",
+         0},
+        {"a bogus comment hides tags", "</ x" + repeated("<b ", 30) + ">" + repeated("<b>", 5), 5},
+        {"a doctype, then a table: fostered, then nested",
+         "<!DOCTYPE html><table><tr><td>c</td></tr>" + repeated("<b>", 40) + "</table>", 40},
+        {"a tag the text ends inside is dropped", repeated("<b>", 20) + "<b title='x>", 20},
+    };
+    for (const auto& page : pages) {
+        SCOPED_TRACE(page.what);
+        EXPECT_EQ(web::markupNestingAtLeast(page.html), page.chain);
+        const std::optional<web::MarkupCounts> parsed = web::parsedMarkupCounts(page.html);
+        ASSERT_TRUE(parsed);
+        EXPECT_GE(parsed->depth, page.chain + 2) << "the scan overstated the depth";
+    }
+    // Over the limit, step 1 refuses before any parse; one under it, step 1 lets it through.
+    web::HtmlLimits limits;
+    std::string why;
+    EXPECT_FALSE(web::htmlTextWithinLimits(repeated("<b>", 10000), limits, &why));
+    EXPECT_NE(why.find("deeper than 256 levels"), std::string::npos) << why;
+    EXPECT_FALSE(web::htmlTextWithinLimits(repeated("<div><b>", 3500), limits, &why));
+    EXPECT_TRUE(web::htmlTextWithinLimits(repeated("<b>", 254), limits, &why)) << why;
+    EXPECT_FALSE(web::htmlTextWithinLimits(repeated("<b>", 255), limits, &why));
+}
+
 TEST(HtmlLimits, TheLimitsAreTheCallers) {
     web::HtmlLimits small;
     small.maxBytes = 100;
@@ -74,8 +123,8 @@ TEST(HtmlLimits, TheLimitsAreTheCallers) {
     EXPECT_TRUE(web::htmlWithinLimits(std::string(100, 'x'), small, &why)) << why;
     // html, head and body come with every page: two divs make five elements, depth 4.
     EXPECT_TRUE(web::htmlWithinLimits("<div><div>x</div></div>", small, &why)) << why;
-    EXPECT_FALSE(web::htmlWithinLimits("<div><div><div>x</div></div></div>", small, &why));
-    EXPECT_NE(why.find("elements"), std::string::npos) << why;
+    EXPECT_FALSE(web::htmlWithinLimits("<div>x</div><div>x</div><div>x</div>", small, &why));
+    EXPECT_NE(why.find("more than 5 elements"), std::string::npos) << why;
     small.maxElements = 50;
     EXPECT_FALSE(web::htmlWithinLimits("<div><div><div>x</div></div></div>", small, &why));
     EXPECT_NE(why.find("deeper than 4"), std::string::npos) << why;
@@ -294,7 +343,8 @@ TEST(HtmlLimits, PlainMarkupNearTheLimitsIsLeftToTheParse) {
 
 TEST(HtmlLimits, RandomMarkupIsCheckedAsTheParseChecksIt) {
     // Pages of pieces drawn at random from those plain markup is made of,
-    // and some it is not; most in a plain head and body.
+    // and some it is not; most in a plain head and body. The nesting scan
+    // never finds a chain deeper than the parse's tree.
     static const char* const kPieces[] = {
         "<p>",
         "</p>",
@@ -394,6 +444,10 @@ TEST(HtmlLimits, RandomMarkupIsCheckedAsTheParseChecksIt) {
         SCOPED_TRACE(html);
         if (web::scanPlainMarkup(html)) ++scanned;
         expectSameAsTheParse(html);
+        const std::optional<web::MarkupCounts> parsed = web::parsedMarkupCounts(html);
+        ASSERT_TRUE(parsed);
+        EXPECT_LE(web::markupNestingAtLeast(html) + 2, std::max(parsed->depth, 2))
+            << "the nesting scan overstated the depth";
         if (::testing::Test::HasFailure()) break;
     }
     EXPECT_GT(scanned, 200);  // the scan itself was tried
