@@ -1,8 +1,8 @@
 // Feeds bytes with a declared charset to the path a page's text takes in the
 // web view: the input's first line (up to 40 bytes) is the charset the
-// transport declares, the rest the page. The bytes are read as a page (the
-// transport's charset, a byte-order mark, a meta, UTF-8) and as a style
-// sheet (with the page's charset behind), and the page is parsed, laid out
+// transport declares, the rest the page. The bytes are read as a page (a
+// byte-order mark, the transport's charset, the meta prescan, UTF-8) and as
+// a style sheet (with the page's encoding behind), and the page is parsed, laid out
 // and drawn. The text read must always be well-formed UTF-8; any crash,
 // leak, hang or sanitizer report is a fault.
 #include <cstddef>

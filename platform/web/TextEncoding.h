@@ -1,27 +1,28 @@
 #pragma once
 // Pages and style sheets read in the charset they declare, as UTF-8 for the
-// layout engine. Conversion goes through the C library's iconv.
+// layout engine, the way browsers read them.
 //
-//   DecodedText page = decodePage(body, charsetOfContentType("text/html; charset=ISO-8859-1"));
-//   page.text     // "Café crème" in UTF-8
-//   page.charset  // "windows-1252"
+//   DecodedText page = decodePage(body, charsetOfContentType("text/html; charset=Shift_JIS"));
+//   page.text     // the page in UTF-8
+//   page.charset  // "shift_jis"
 //
-// A page: the transport's charset (the HTTP Content-Type) first, then a
-// byte-order mark, then a `<meta charset>` or `<meta http-equiv=
-// "Content-Type" content="…; charset=…">` in the first kMetaScanBytes bytes,
-// then UTF-8. A style sheet: the transport's charset, a byte-order mark, an
-// `@charset "…";` at its very start, the page's charset, then UTF-8.
+// A page: a byte-order mark first (UTF-8, UTF-16LE, UTF-16BE; it is
+// dropped), then the transport's charset (the HTTP Content-Type), then a
+// `<meta charset>` or `<meta http-equiv="Content-Type" content="…;
+// charset=…">` found by the prescan of the first kMetaScanBytes bytes
+// (which passes over comments and other tags' attributes), then UTF-8. A
+// style sheet: a byte-order mark, the transport's charset, an
+// `@charset "…";` at its very start, the page's encoding, then UTF-8.
 //
-// Read: UTF-8; UTF-16 (LE and BE); Windows-1252, also for the labels
-// ISO-8859-1, Latin-1 and US-ASCII (a superset whose 0x80–0x9F are
-// printable); ISO-8859-2 to -16; Windows-1250 to -1258; KOI8-R and -U;
-// Shift_JIS, EUC-JP, EUC-KR, GBK, GB18030 and Big5. A declaration naming
-// anything else is passed over as if absent (and named in `unsupported`),
-// so the next source decides. A meta naming UTF-16 means UTF-8 (the meta
-// was read as ASCII). Bytes the charset does not define become U+FFFD; the
-// result is always well-formed UTF-8, without a byte-order mark.
+// Every label browsers know names one of their 40 encodings (canonicalCharset;
+// the decoders are in TextDecoders.h). A declaration naming anything else
+// is passed over as if absent (and named in `unsupported`), so the next
+// source decides. A meta naming UTF-16 means UTF-8 (the meta was read as
+// ASCII), one naming x-user-defined windows-1252. Bytes the encoding does
+// not define become U+FFFD; the result is always well-formed UTF-8, without
+// a byte-order mark.
 //
-// Pure functions; any thread.
+// Pure functions; any thread. Running out of memory throws std::bad_alloc.
 #include <cstddef>
 #include <string>
 #include <string_view>
@@ -32,18 +33,21 @@ inline constexpr size_t kMetaScanBytes = 1024;
 
 struct DecodedText {
     std::string text;         // UTF-8
-    std::string charset;      // what it was read as, a canonical lowercase name ("utf-8", "windows-1252")
+    std::string charset;      // the encoding it was read as, by its lowercase name ("utf-8", "shift_jis")
     std::string unsupported;  // the first declared charset that could not be used, or ""
 };
 
 // The `charset` parameter of a Content-Type value, unquoted ("" for none).
 std::string charsetOfContentType(std::string_view contentType);
 
-// The canonical name of a charset label ("latin1" → "windows-1252"), or ""
-// for one that is not read.
+// The lowercase name of the encoding a charset label names ("latin1" →
+// "windows-1252", "ks_c_5601-1987" → "euc-kr", "iso-2022-kr" →
+// "replacement"), or "" for a label no encoding has. Blanks around the
+// label and its letters' case do not count.
 std::string canonicalCharset(std::string_view label);
 
 DecodedText decodePage(std::string_view bytes, std::string_view transportCharset);
+// `pageCharset`: the encoding the page was read as (DecodedText::charset).
 DecodedText decodeStyleSheet(std::string_view bytes, std::string_view transportCharset,
                              std::string_view pageCharset);
 

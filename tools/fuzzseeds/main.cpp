@@ -75,6 +75,15 @@ const std::vector<Seed> kCharsetPages = {
     {"shift-jis.charset", "shift_jis\n<p>\x82\xA0\x82\xA2</p>"},
     {"unknown.charset", "x-unknown\n<meta charset=gb18030><p>\x81\x30\x81\x30</p>"},
     {"style.charset", "\n@charset \"iso-8859-1\"; p[title=\"\xE9\"] { color: red }"},
+    {"euc-kr.charset", "ks_c_5601-1987\n<p>\xC7\xD1\x8C\x63\xC9\xA1\x81\x0A</p>"},
+    {"big5.charset", "big5\n<p>\x9D\xEF\x88\x62\xA1\x45\x81\x40</p>"},
+    {"euc-jp.charset", "euc-jp\n<p>\xA4\xA2\xAD\xA1\x8E\xB1\x8F\xB0\xA1\x8F\xA1</p>"},
+    {"iso-2022-jp.charset", "iso-2022-jp\n<p>\x1B$B\x24\x22\x1B(J\\~\x1B(I1\x1B$B\x1B(B\x0E</p>"},
+    {"gb18030.charset", "gbk\n<p>\xD6\xD0\x80\x81\x30\x81\x30\x90\x30\x81\x30\xFE\x39\xFE\x39</p>"},
+    {"replacement.charset", "\n<meta charset=iso-2022-kr><p>\x1B$)C</p>"},
+    {"prescan.charset",
+     "\n<!--><div title='<meta charset=big5>'><meta http-equiv=content-type "
+     "content='charset=x-user-defined'><p>\x80</p>"},
 };
 
 const std::vector<Seed> kXml = {
