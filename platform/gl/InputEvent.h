@@ -21,8 +21,9 @@ struct PointerEvent {
     double timestamp = 0;  // seconds
 };
 
-// A turn of the wheel (or a two-finger scroll) over (x, y): positive dy
-// scrolls the content up (the wheel turned towards the user).
+// A turn of the wheel (or a two-finger scroll) over (x, y): positive dy is
+// the wheel turned up, away from the user (a list shows the rows above, a
+// map zooms in), as the window system reports it.
 struct WheelEvent {
     float dx = 0;
     float dy = 0;

@@ -697,7 +697,7 @@ void MapView::scrollWheel(const gl::WheelEvent& event) {
                                  double(p.y - bounds().origin.y) + offset.y, latitude, longitude);
     Camera zoomed = camera;
     zoomed.projection = MapProjection(
-        {latitude, longitude}, camera.projection.pointsPerDegree() * std::pow(kWheelZoomFactor, -event.dy),
+        {latitude, longitude}, camera.projection.pointsPerDegree() * std::pow(kWheelZoomFactor, event.dy),
         camera.projection.standardParallel());
     zoomed = clamped(zoomed);  // the scale first
     const MapProjection& z = zoomed.projection;

@@ -16,7 +16,8 @@
 // nearest the centre.
 //
 // Input: a drag pans (the point under the finger follows it), a turn of the
-// wheel zooms about the pointer (kWheelZoomFactor a line), a tap on an
+// wheel zooms about the pointer (kWheelZoomFactor a line; turned up, away
+// from the user, it zooms in, as desktop maps do), a tap on an
 // annotation view selects it (its callout shows when it can show one and
 // the annotation has a title), a tap elsewhere but on the callout deselects. Controls among
 // the callout's accessories take their own touches; a tap on one tells the

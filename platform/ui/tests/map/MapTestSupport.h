@@ -77,7 +77,7 @@ struct MapScreen {
 
     // The screen point of `coordinate` on the map.
     gfx::Point at(geo::Location coordinate) const { return map->convertCoordinate(coordinate, nullptr); }
-    // A turn of the wheel over `p` (positive dy: away from the map, zooming out).
+    // A turn of the wheel over `p` (positive dy: up, away from the user, zooming in).
     void wheel(gfx::Point p, float dy) {
         ui::Application::sharedApplication().handleInput(gl::WheelEvent{0, dy, p.x, p.y, ui.clock().now()});
     }

@@ -123,11 +123,12 @@ TEST(MapView, EachChangeOfRegionIsReportedOnce) {
     EXPECT_NEAR(under.latitude, grabbed.latitude, 1e-4);
     EXPECT_NEAR(under.longitude, grabbed.longitude, 1e-4);
 
-    // Wheel turns: once, when they have stopped; the pointer's coordinate stays.
+    // Wheel turns up (away from the user) zoom in, as on desktop maps; the
+    // region changes once, when they have stopped; the pointer's coordinate stays.
     const geo::Location pointed = s.map->convertPoint({80, 120}, nullptr);
     const double span = s.map->region().span.latitudeDelta;
     for (int i = 0; i < 3; ++i) {
-        s.wheel({80, 120}, -1);
+        s.wheel({80, 120}, 1);
         s.ui.advance(0.1);
     }
     EXPECT_EQ(s.events->regionChanges.size(), 3u);
@@ -337,7 +338,7 @@ TEST(MapView, ThePolesStopTheMapAndTheWheelStopsAtTheGlobe) {
     r = s.map->region();
     EXPECT_NEAR(r.center.latitude - r.span.latitudeDelta / 2, -90, 1e-9);
 
-    for (int i = 0; i < 40; ++i) s.wheel({160, 240}, 1);
+    for (int i = 0; i < 40; ++i) s.wheel({160, 240}, -1);  // down: out to the whole globe
     r = s.map->region();
     EXPECT_NEAR(r.span.latitudeDelta, 180, 1e-9);
     EXPECT_NEAR(r.center.latitude, 0, 1e-9);
