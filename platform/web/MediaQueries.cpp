@@ -1,3 +1,7 @@
+// Media lists decided for the page's viewport, and style sheet text
+// rewritten with them in one pass (MediaQueries.h).
+//
+// Sections: values · features · queries · style sheet text
 #include "platform/web/MediaQueries.h"
 
 #include <cmath>
@@ -13,6 +17,9 @@ namespace {
 constexpr double kDeviceDpi = 96;
 constexpr double kColourBits = 8;
 constexpr double kFontPixels = 16;  // em and rem in a query: the initial font size
+// Parentheses nested deeper in a query, or in a calc(), make it malformed
+// (the readers recurse once a level).
+constexpr int kMaxNesting = 32;
 
 bool isCssSpace(char c) {
     return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f';
@@ -28,18 +35,25 @@ std::string_view trimmedCss(std::string_view s) {
     return s;
 }
 
+// The first of `stops` in `s` outside parentheses (npos when none).
+size_t findAtTopLevel(std::string_view s, std::string_view stops, size_t from = 0) {
+    int depth = 0;
+    for (size_t i = from; i < s.size(); ++i) {
+        if (s[i] == '(') ++depth;
+        if (s[i] == ')' && depth > 0) --depth;
+        if (depth == 0 && stops.find(s[i]) != std::string_view::npos) return i;
+    }
+    return std::string_view::npos;
+}
+
 // The parts of `s` between commas outside parentheses.
 std::vector<std::string_view> splitAtTopLevelCommas(std::string_view s) {
     std::vector<std::string_view> parts;
-    int depth = 0;
     size_t start = 0;
-    for (size_t i = 0; i < s.size(); ++i) {
-        if (s[i] == '(') ++depth;
-        if (s[i] == ')') --depth;
-        if (s[i] == ',' && depth == 0) {
-            parts.push_back(s.substr(start, i - start));
-            start = i + 1;
-        }
+    for (size_t comma = findAtTopLevel(s, ","); comma != std::string_view::npos;
+         comma = findAtTopLevel(s, ",", start)) {
+        parts.push_back(s.substr(start, comma - start));
+        start = comma + 1;
     }
     parts.push_back(s.substr(start));
     return parts;
@@ -47,27 +61,12 @@ std::vector<std::string_view> splitAtTopLevelCommas(std::string_view s) {
 
 // --- values ---------------------------------------------------------------------
 
-struct Quantity {
-    double number;
-    std::string_view unit;
-};
+// How a feature's values read: the amount a unit stands for in the
+// feature's own measure (pixels, dots per inch), none for a unit it does not
+// take. A number without a unit is a plain number.
+using UnitScale = std::optional<double> (*)(std::string_view unit);
 
-std::optional<Quantity> quantityOf(std::string_view text) {
-    text = trimmedCss(text);
-    if (text.empty() || text.size() > 64) return std::nullopt;
-    const std::string copy(text);
-    char* end = nullptr;
-    const double number = std::strtod(copy.c_str(), &end);
-    if (end == copy.c_str() || !std::isfinite(number)) return std::nullopt;
-    const std::string_view unit = text.substr(size_t(end - copy.c_str()));
-    for (char c : unit)
-        if (!isIdentChar(c)) return std::nullopt;
-    return Quantity{number, unit};
-}
-
-std::optional<double> pixelsOf(std::string_view text) {
-    const std::optional<Quantity> q = quantityOf(text);
-    if (!q) return std::nullopt;
+std::optional<double> pixelsPerUnit(std::string_view unit) {
     struct Unit {
         std::string_view name;
         double pixels;
@@ -81,30 +80,170 @@ std::optional<double> pixelsOf(std::string_view text) {
                                       {"cm", kDeviceDpi / 2.54},
                                       {"mm", kDeviceDpi / 25.4},
                                       {"q", kDeviceDpi / 101.6}};
-    if (q->unit.empty()) return q->number == 0 ? std::optional<double>(0) : std::nullopt;
     for (const Unit& u : kUnits)
-        if (q->unit == u.name) return q->number * u.pixels;
+        if (unit == u.name) return u.pixels;
     return std::nullopt;
+}
+
+std::optional<double> dotsPerInchPerUnit(std::string_view unit) {
+    if (unit == "dpi") return 1;
+    if (unit == "dpcm") return 2.54;
+    if (unit == "dppx" || unit == "x") return kDeviceDpi;
+    return std::nullopt;
+}
+
+std::optional<double> noUnit(std::string_view) {
+    return std::nullopt;
+}
+
+// A value: its amount in the feature's measure, or a plain number.
+struct Amount {
+    double value;
+    bool measured;  // has a unit (a length, a resolution); false: a plain number
+};
+
+// Reads a value, `calc(…)` included, from a copy of its text (so the number
+// reader has its terminating null).
+class ValueReader {
+public:
+    ValueReader(std::string_view text, UnitScale scale) : text_(text), scale_(scale) {}
+
+    // The whole text as one value; none when it is not one.
+    std::optional<Amount> whole() {
+        std::optional<Amount> a = term(0);
+        skipSpaces();
+        if (!a || at_ != text_.size() || !std::isfinite(a->value)) return std::nullopt;
+        return a;
+    }
+
+private:
+    void skipSpaces() {
+        while (at_ < text_.size() && isCssSpace(text_[at_])) ++at_;
+    }
+    bool startsWith(std::string_view s) const { return text_.compare(at_, s.size(), s) == 0; }
+
+    // A number with its unit, or calc( sum ).
+    std::optional<Amount> term(int depth) {
+        skipSpaces();
+        if (startsWith("calc(")) {
+            at_ += 5;
+            return closedSum(depth);
+        }
+        return number();
+    }
+
+    // A sum and the parenthesis that closes it (the one that opens it read).
+    std::optional<Amount> closedSum(int depth) {
+        if (depth >= kMaxNesting) return std::nullopt;
+        std::optional<Amount> a = sum(depth + 1);
+        skipSpaces();
+        if (!a || at_ >= text_.size() || text_[at_] != ')') return std::nullopt;
+        ++at_;
+        return a;
+    }
+
+    std::optional<Amount> number() {
+        const char first = at_ < text_.size() ? text_[at_] : '\0';
+        const char next = at_ + 1 < text_.size() ? text_[at_ + 1] : '\0';
+        const bool digitFirst = (first >= '0' && first <= '9') || first == '.';
+        const bool signed_ = (first == '+' || first == '-') && ((next >= '0' && next <= '9') || next == '.');
+        if (!digitFirst && !signed_) return std::nullopt;
+        const char* start = text_.c_str() + at_;
+        char* end = nullptr;
+        const double value = std::strtod(start, &end);
+        if (end == start) return std::nullopt;
+        for (const char* p = start; p < end; ++p)
+            if (*p == 'x' || *p == 'X') return std::nullopt;  // not CSS: a hexadecimal number
+        at_ += size_t(end - start);
+        const size_t unitStart = at_;
+        while (at_ < text_.size() && isIdentChar(text_[at_])) ++at_;
+        const std::string_view unit = std::string_view(text_).substr(unitStart, at_ - unitStart);
+        if (unit.empty()) return Amount{value, false};
+        const std::optional<double> scale = scale_(unit);
+        if (!scale) return std::nullopt;
+        return Amount{value * *scale, true};
+    }
+
+    // Inside calc(): sums and products of values and parenthesised sums.
+    std::optional<Amount> sum(int depth) {
+        std::optional<Amount> a = product(depth);
+        for (;;) {
+            if (!a) return std::nullopt;
+            const size_t before = at_;
+            skipSpaces();
+            if (at_ >= text_.size() || (text_[at_] != '+' && text_[at_] != '-')) return a;
+            // `+` and `-` between values have blanks on both sides (else they sign a number).
+            if (at_ == before || at_ + 1 >= text_.size() || !isCssSpace(text_[at_ + 1])) return std::nullopt;
+            const bool minus = text_[at_++] == '-';
+            const std::optional<Amount> b = product(depth);
+            if (!b || b->measured != a->measured) return std::nullopt;
+            a->value += minus ? -b->value : b->value;
+        }
+    }
+
+    std::optional<Amount> product(int depth) {
+        std::optional<Amount> a = factor(depth);
+        for (;;) {
+            if (!a) return std::nullopt;
+            const size_t before = at_;
+            skipSpaces();
+            if (at_ >= text_.size() || (text_[at_] != '*' && text_[at_] != '/')) {
+                at_ = before;  // the blanks before a `+` or `-` are the sum's to see
+                return a;
+            }
+            const bool divide = text_[at_++] == '/';
+            const std::optional<Amount> b = factor(depth);
+            if (!b) return std::nullopt;
+            if (divide) {
+                if (b->measured || b->value == 0) return std::nullopt;
+                a->value /= b->value;
+            } else {
+                if (a->measured && b->measured) return std::nullopt;
+                a = Amount{a->value * b->value, a->measured || b->measured};
+            }
+        }
+    }
+
+    std::optional<Amount> factor(int depth) {
+        skipSpaces();
+        if (at_ < text_.size() && text_[at_] == '(') {
+            ++at_;
+            return closedSum(depth);
+        }
+        return term(depth);
+    }
+
+    std::string text_;
+    UnitScale scale_;
+    size_t at_ = 0;
+};
+
+std::optional<Amount> amountOf(std::string_view text, UnitScale scale) {
+    return ValueReader(trimmedCss(text), scale).whole();
+}
+
+// A length in pixels (a bare 0 is one).
+std::optional<double> pixelsOf(std::string_view text) {
+    const std::optional<Amount> a = amountOf(text, pixelsPerUnit);
+    if (!a || (!a->measured && a->value != 0)) return std::nullopt;
+    return a->value;
 }
 
 std::optional<double> dotsPerInchOf(std::string_view text) {
-    const std::optional<Quantity> q = quantityOf(text);
-    if (!q) return std::nullopt;
-    if (q->unit == "dpi") return q->number;
-    if (q->unit == "dpcm") return q->number * 2.54;
-    if (q->unit == "dppx" || q->unit == "x") return q->number * kDeviceDpi;
-    return std::nullopt;
+    const std::optional<Amount> a = amountOf(text, dotsPerInchPerUnit);
+    if (!a || !a->measured) return std::nullopt;
+    return a->value;
 }
 
 std::optional<double> plainNumberOf(std::string_view text) {
-    const std::optional<Quantity> q = quantityOf(text);
-    if (!q || !q->unit.empty()) return std::nullopt;
-    return q->number;
+    const std::optional<Amount> a = amountOf(text, noUnit);
+    if (!a) return std::nullopt;
+    return a->value;
 }
 
 // "16/9", or one number.
 std::optional<double> ratioOf(std::string_view text) {
-    const size_t slash = text.find('/');
+    const size_t slash = findAtTopLevel(text, "/");
     if (slash == std::string_view::npos) return plainNumberOf(text);
     const std::optional<double> a = plainNumberOf(text.substr(0, slash));
     const std::optional<double> b = plainNumberOf(text.substr(slash + 1));
@@ -206,8 +345,9 @@ bool rangeHolds(std::string_view expression, gfx::Size viewport) {
     return false;
 }
 
-// What lies between one pair of parentheses.
-bool expressionHolds(std::string_view inner, gfx::Size viewport) {
+// What lies between one pair of parentheses that is not a condition: a
+// feature, in either form. An unknown one is false.
+bool featureExpressionHolds(std::string_view inner, gfx::Size viewport) {
     inner = trimmedCss(inner);
     const size_t colon = inner.find(':');
     if (colon != std::string_view::npos)
@@ -217,48 +357,123 @@ bool expressionHolds(std::string_view inner, gfx::Size viewport) {
     return featureHolds(inner, std::nullopt, viewport);
 }
 
-// One query: [not|only] [type] [and (expression)]*, or (expression) [and (expression)]*.
-// A malformed query does not hold, `not` or no `not`.
-bool queryHolds(std::string_view query, gfx::Size viewport) {
-    size_t at = 0;
-    auto skipSpaces = [&] {
-        while (at < query.size() && isCssSpace(query[at])) ++at;
-    };
-    auto word = [&] {
+// --- queries ------------------------------------------------------------------------
+
+// One query, read left to right once:
+//   query     = condition | [not | only] type [and condition-without-or]
+//   condition = not in-parens | in-parens [and in-parens]* | in-parens [or in-parens]*
+//   in-parens = ( condition ) | ( feature )
+// Each answer is none when the text is malformed.
+class QueryReader {
+public:
+    QueryReader(std::string_view text, gfx::Size viewport) : text_(text), viewport_(viewport) {}
+
+    std::optional<bool> query() {
+        std::optional<bool> holds;
+        const std::string_view first = peekWord();
+        if (atParenthesis() || (first == "not" && parenthesisAfter(first))) {
+            holds = condition(true, 0);
+        } else {
+            const bool negated = first == "not";
+            if (first == "not" || first == "only") at_ += first.size();
+            const std::string_view type = takeWord();
+            if (type.empty() || type == "not" || type == "only" || type == "and" || type == "or" ||
+                type == "layer")
+                return std::nullopt;
+            holds = type == "all" || type == "screen";
+            if (peekWord() == "and") {
+                at_ += 3;
+                const std::optional<bool> rest = condition(false, 0);
+                holds = rest ? std::optional<bool>(*holds && *rest) : std::nullopt;
+            }
+            if (holds && negated) holds = !*holds;
+        }
         skipSpaces();
-        const size_t start = at;
-        while (at < query.size() && isIdentChar(query[at])) ++at;
-        return query.substr(start, at - start);
-    };
-    // The next parenthesised expression; false when there is none or it nests.
-    auto expression = [&](bool& holds) {
+        if (at_ != text_.size()) return std::nullopt;
+        return holds;
+    }
+
+private:
+    void skipSpaces() {
+        while (at_ < text_.size() && isCssSpace(text_[at_])) ++at_;
+    }
+    bool atParenthesis() {
         skipSpaces();
-        if (at >= query.size() || query[at] != '(') return false;
-        const size_t close = query.find_first_of("()", at + 1);
-        if (close == std::string_view::npos || query[close] != ')') return false;
-        holds = holds && expressionHolds(query.substr(at + 1, close - at - 1), viewport);
-        at = close + 1;
-        return true;
-    };
-    bool negated = false, holds = true;
-    std::string_view first = word();
-    if (first == "not" || first == "only") {
-        negated = first == "not";
-        first = word();
+        return at_ < text_.size() && text_[at_] == '(';
     }
-    if (first.empty()) {
-        if (!expression(holds)) return false;
-    } else if (first == "and" || first == "not" || first == "only") {
-        return false;
-    } else {
-        holds = first == "all" || first == "screen";
-    }
-    for (;;) {
+    std::string_view peekWord() {
         skipSpaces();
-        if (at >= query.size()) break;
-        if (word() != "and" || !expression(holds)) return false;
+        size_t end = at_;
+        while (end < text_.size() && isIdentChar(text_[end])) ++end;
+        return text_.substr(at_, end - at_);
     }
-    return negated ? !holds : holds;
+    std::string_view takeWord() {
+        const std::string_view w = peekWord();
+        at_ += w.size();
+        return w;
+    }
+    // Whether `word` (just peeked) is followed by a parenthesis.
+    bool parenthesisAfter(std::string_view word) const {
+        size_t i = at_ + word.size();
+        while (i < text_.size() && isCssSpace(text_[i])) ++i;
+        return i < text_.size() && text_[i] == '(';
+    }
+
+    std::optional<bool> condition(bool orAllowed, int depth) {
+        if (peekWord() == "not") {
+            at_ += 3;
+            const std::optional<bool> inner = inParens(depth);
+            if (!inner) return std::nullopt;
+            return !*inner;
+        }
+        std::optional<bool> holds = inParens(depth);
+        const std::string_view joiner = peekWord();
+        if (joiner != "and" && (joiner != "or" || !orAllowed)) return holds;
+        while (holds && peekWord() == joiner) {
+            at_ += joiner.size();
+            const std::optional<bool> next = inParens(depth);
+            if (!next) return std::nullopt;
+            holds = joiner == "and" ? *holds && *next : *holds || *next;
+        }
+        return holds;  // a different joiner after it: malformed (the caller finds text left)
+    }
+
+    std::optional<bool> inParens(int depth) {
+        if (!atParenthesis() || depth >= kMaxNesting) return std::nullopt;
+        ++at_;
+        const std::string_view first = peekWord();
+        if (atParenthesis() || (first == "not" && parenthesisAfter(first))) {
+            const std::optional<bool> inner = condition(true, depth + 1);
+            skipSpaces();
+            if (!inner || at_ >= text_.size() || text_[at_] != ')') return std::nullopt;
+            ++at_;
+            return inner;
+        }
+        // A feature: up to the parenthesis that closes it (calc() nests inside).
+        const size_t start = at_;
+        int open = 1;
+        for (; at_ < text_.size(); ++at_) {
+            if (text_[at_] == '(') ++open;
+            if (text_[at_] == ')' && --open == 0) break;
+        }
+        if (at_ >= text_.size()) return std::nullopt;
+        const std::string_view feature = text_.substr(start, at_ - start);
+        ++at_;
+        return featureExpressionHolds(feature, viewport_);
+    }
+
+    std::string_view text_;
+    gfx::Size viewport_;
+    size_t at_ = 0;
+};
+
+// `list` lowercased, comments gone, trimmed.
+bool listHolds(std::string_view list, gfx::Size viewport) {
+    list = trimmedCss(list);
+    if (list.empty()) return true;
+    for (std::string_view query : splitAtTopLevelCommas(list))
+        if (QueryReader(query, viewport).query().value_or(false)) return true;
+    return false;
 }
 
 // --- style sheet text ---------------------------------------------------------------------
@@ -296,6 +511,22 @@ size_t findOutside(std::string_view css, size_t from, std::string_view stops) {
     return std::string_view::npos;
 }
 
+// Just past the block whose `{` is at `open` (the sheet's end when it never closes).
+size_t pastBlock(std::string_view css, size_t open) {
+    int depth = 0;
+    for (size_t i = open; i < css.size();) {
+        const size_t past = pastCommentOrString(css, i);
+        if (past != i) {
+            i = past;
+            continue;
+        }
+        if (css[i] == '{') ++depth;
+        if (css[i] == '}' && --depth == 0) return i + 1;
+        ++i;
+    }
+    return css.size();
+}
+
 // The prelude's text with comments turned into spaces, lowercased.
 std::string preludeText(std::string_view prelude) {
     std::string out;
@@ -314,67 +545,93 @@ std::string preludeText(std::string_view prelude) {
     return asciiLowercase(out);
 }
 
-// `@import` at `at` (the prelude starts at `from`): where the rule ends, and
-// what it becomes.
-size_t decideImport(std::string_view css, size_t at, size_t from, gfx::Size viewport, std::string& out) {
-    const size_t end = findOutside(css, from, ";{");
-    if (end == std::string_view::npos || css[end] != ';') {
-        out.append(css.substr(at, from - at));  // not an import the engine reads: as it stands
-        return from;
-    }
-    const std::string_view prelude = trimmedCss(css.substr(from, end - from));
-    // The sheet's address: a string or url(…), then the media list.
+// The sheet's address at the start of an `@import` prelude (a string or
+// url(…)) and the media list after it.
+std::pair<std::string_view, std::string_view> importParts(std::string_view prelude) {
     size_t addressEnd = pastCommentOrString(prelude, 0);
     if (addressEnd == 0) {
         const size_t stop = findOutside(prelude, 0, " \t\n\r\f");
         addressEnd = stop == std::string_view::npos ? prelude.size() : stop;
     }
-    const std::string_view media = trimmedCss(prelude.substr(addressEnd));
-    if (media.empty() || mediaListMatches(preludeText(media), viewport))
-        out.append("@import ").append(prelude.substr(0, addressEnd)).append(";");
-    return end + 1;
+    return {prelude.substr(0, addressEnd), trimmedCss(prelude.substr(addressEnd))};
 }
 
 }  // namespace
 
 bool mediaListMatches(std::string_view list, gfx::Size viewport) {
-    const std::string text = asciiLowercase(trimmedCss(list));
-    if (text.empty()) return true;
-    for (std::string_view query : splitAtTopLevelCommas(text))
-        if (queryHolds(trimmedCss(query), viewport)) return true;
-    return false;
+    return listHolds(asciiLowercase(list), viewport);
 }
 
 std::string withMediaDecided(std::string_view css, gfx::Size viewport) {
+    return MediaDecisions(viewport).decided(css);
+}
+
+bool MediaDecisions::decide(std::string list) {
+    const bool holds = listHolds(list, viewport_);
+    lists_.insert(std::move(list));
+    return holds;
+}
+
+bool MediaDecisions::matches(std::string_view list) {
+    return decide(asciiLowercase(trimmedCss(list)));
+}
+
+bool MediaDecisions::decideAlikeOn(gfx::Size other) const {
+    if (other == viewport_) return true;
+    for (const std::string& list : lists_)
+        if (listHolds(list, viewport_) != listHolds(list, other)) return false;
+    return true;
+}
+
+std::string MediaDecisions::decided(std::string_view css) {
     std::string out;
     out.reserve(css.size());
-    for (size_t i = 0; i < css.size();) {
+    // One pass: `i` only goes forward, and a prelude's text is read by
+    // findOutside once, then passed.
+    size_t i = 0;
+    auto moveTo = [&](size_t next) {
+        charactersRead_ += next - i;
+        i = next;
+    };
+    while (i < css.size()) {
         const size_t past = pastCommentOrString(css, i);
         if (past != i) {
             out.append(css.substr(i, past - i));
-            i = past;
+            moveTo(past);
             continue;
         }
         if (css[i] != '@') {
-            out += css[i++];
+            out += css[i];
+            moveTo(i + 1);
             continue;
         }
         size_t nameEnd = i + 1;
         while (nameEnd < css.size() && isIdentChar(css[nameEnd])) ++nameEnd;
         const std::string name = asciiLowercase(css.substr(i + 1, nameEnd - i - 1));
-        if (name == "import") {
-            i = decideImport(css, i, nameEnd, viewport, out);
-            continue;
-        }
-        const size_t brace = name == "media" ? findOutside(css, nameEnd, "{;") : std::string_view::npos;
-        if (brace == std::string_view::npos || css[brace] != '{') {
+        if (name != "media" && name != "import") {
             out.append(css.substr(i, nameEnd - i));
-            i = nameEnd;
+            moveTo(nameEnd);
             continue;
         }
-        const bool holds = mediaListMatches(preludeText(css.substr(nameEnd, brace - nameEnd)), viewport);
-        out.append(holds ? "@media all " : "@media not all ");
-        i = brace;
+        const size_t stop = findOutside(css, nameEnd, "{;}");
+        const char ends = stop == std::string_view::npos ? '\0' : css[stop];
+        charactersRead_ += (ends ? stop : css.size()) - nameEnd;
+        const std::string_view prelude = css.substr(nameEnd, (ends ? stop : css.size()) - nameEnd);
+        if (name == "media" && ends == '{') {
+            out.append(decide(preludeText(prelude)) ? "@media all " : "@media not all ");
+            moveTo(stop);
+        } else if (name == "import" && ends == ';') {
+            const auto [address, media] = importParts(trimmedCss(prelude));
+            if (media.empty() || decide(preludeText(media)))
+                out.append("@import ").append(address).append(";");
+            moveTo(stop + 1);
+        } else if (!ends) {
+            moveTo(css.size());  // the rest is the rule's prelude: left out
+        } else if (ends == '{') {
+            moveTo(pastBlock(css, stop));  // an @import with a block: left out, block and all
+        } else {
+            moveTo(ends == ';' ? stop + 1 : stop);  // an @media without its block; a `}` stays
+        }
     }
     return out;
 }

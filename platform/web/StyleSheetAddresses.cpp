@@ -1,7 +1,7 @@
 #include "platform/web/StyleSheetAddresses.h"
 
-#include <algorithm>
 #include <cctype>
+#include <unordered_set>
 
 #include "platform/web/AsciiText.h"
 #include "platform/web/MediaQueries.h"
@@ -42,9 +42,10 @@ std::vector<std::string> importedSheets(std::string_view sheet) {
 std::vector<std::string> styleSheetsToFetch(const std::vector<StyleReference>& references,
                                             const std::string& pageUrl, gfx::Size viewport) {
     std::vector<std::string> out;
+    std::unordered_set<std::string> seen;  // each address once, however many imports name it
     auto add = [&](const std::string& base, std::string_view reference) {
         std::string absolute = resolveUrl(base, reference);
-        if (std::find(out.begin(), out.end(), absolute) == out.end()) out.push_back(std::move(absolute));
+        if (seen.insert(absolute).second) out.push_back(std::move(absolute));
     };
     for (const StyleReference& reference : references) {
         if (!mediaListMatches(reference.media, viewport)) continue;

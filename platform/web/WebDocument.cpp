@@ -502,12 +502,13 @@ std::string attributeOf(const litehtml::element::ptr& el, const char* name) {
     return value ? std::string(value) : std::string();
 }
 
-// A select's options in document order (inside optgroups too), and the chosen one.
-void readOptions(const litehtml::element::ptr& el, FormControl& select) {
+// A select's options in document order (inside optgroups too, disabled
+// with theirs), and the last one marked selected.
+void readOptions(const litehtml::element::ptr& el, FormControl& select, bool inDisabledGroup = false) {
     for (size_t i = 0; i < el->get_children_count(); ++i) {
         const litehtml::element::ptr child = el->get_child(int(i));
         const std::string tag = asciiLowercase(tagOf(child));
-        if (tag == "optgroup") readOptions(child, select);
+        if (tag == "optgroup") readOptions(child, select, child->get_attr("disabled") != nullptr);
         if (tag != "option") continue;
         litehtml::tstring text;
         child->get_text(text);
@@ -515,9 +516,36 @@ void readOptions(const litehtml::element::ptr& el, FormControl& select) {
         appendCollapsed(text, label);
         while (!label.empty() && label.back() == ' ') label.pop_back();
         const char* value = child->get_attr("value");
-        if (child->get_attr("selected") && select.selected < 0) select.selected = int(select.options.size());
-        select.options.push_back({label, value ? std::string(value) : label});
+        if (child->get_attr("selected")) select.selected = int(select.options.size());
+        select.options.push_back(
+            {label, value ? std::string(value) : label, inDisabledGroup || child->get_attr("disabled")});
     }
+}
+
+// The first element of the tree whose id is `id`, in document order.
+litehtml::element::ptr elementWithId(const litehtml::element::ptr& root, const std::string& id) {
+    std::vector<litehtml::element::ptr> stack{root};
+    while (!stack.empty()) {
+        litehtml::element::ptr el = std::move(stack.back());
+        stack.pop_back();
+        if (const char* own = el->get_attr("id"); own && id == own) return el;
+        for (size_t i = el->get_children_count(); i > 0; --i) stack.push_back(el->get_child(int(i - 1)));
+    }
+    return nullptr;
+}
+
+// Whether a disabled fieldset around `el` disables it: one it does not
+// stand in the first legend of.
+bool disabledByFieldset(const litehtml::element::ptr& el) {
+    litehtml::element::ptr below = el;
+    for (litehtml::element::ptr up = el->parent(); up; below = up, up = up->parent()) {
+        if (!equalsIgnoringAsciiCase(tagOf(up), "fieldset") || !up->get_attr("disabled")) continue;
+        litehtml::element::ptr legend;
+        for (size_t i = 0; i < up->get_children_count() && !legend; ++i)
+            if (equalsIgnoringAsciiCase(tagOf(up->get_child(int(i))), "legend")) legend = up->get_child(int(i));
+        if (below != legend) return true;
+    }
+    return false;
 }
 
 }  // namespace
@@ -541,22 +569,26 @@ std::vector<WebForm> WebDocument::forms() const {
 std::vector<FormControl> WebDocument::formControls() const {
     std::vector<litehtml::element::ptr> elements;
     formElementsInOrder(impl_->document->root(), elements);
-    std::vector<litehtml::element::ptr> formsSeen;
+    std::vector<litehtml::element::ptr> forms;
+    std::copy_if(elements.begin(), elements.end(), std::back_inserter(forms),
+                 [](const litehtml::element::ptr& el) { return equalsIgnoringAsciiCase(tagOf(el), "form"); });
+    const auto formIndex = [&](const litehtml::element::ptr& el) {
+        const auto at = std::find(forms.begin(), forms.end(), el);
+        return at == forms.end() ? -1 : int(at - forms.begin());
+    };
     std::vector<FormControl> out;
     for (const auto& el : elements) {
         const std::string tag = asciiLowercase(tagOf(el));
-        if (tag == "form") {
-            formsSeen.push_back(el);
-            continue;
-        }
+        if (tag == "form") continue;
         FormControl c;
-        for (litehtml::element::ptr up = el->parent(); up; up = up->parent()) {
-            auto at = std::find(formsSeen.begin(), formsSeen.end(), up);
-            if (at != formsSeen.end()) {
-                c.form = int(at - formsSeen.begin());
-                break;
-            }
-        }
+        // Its form: the one it names (the first element with that id, when
+        // that is a form), else the one it stands in.
+        if (const char* owner = el->get_attr("form"))
+            c.form = formIndex(elementWithId(impl_->document->root(), owner));
+        for (litehtml::element::ptr up = el->parent(); up && !el->get_attr("form") && c.form < 0;
+             up = up->parent())
+            c.form = formIndex(up);
+        c.disabled = tag != "label" && (el->get_attr("disabled") || disabledByFieldset(el));
         c.name = attributeOf(el, "name");
         c.id = attributeOf(el, "id");
         c.value = attributeOf(el, "value");
@@ -574,7 +606,11 @@ std::vector<FormControl> WebDocument::formControls() const {
         } else if (tag == "select") {
             c.kind = FormControl::Kind::Select;
             readOptions(el, c);
-            if (c.selected < 0 && !c.options.empty()) c.selected = 0;
+            if (c.selected < 0) {  // none marked: the first that is not disabled, if any
+                const auto enabled = std::find_if(c.options.begin(), c.options.end(),
+                                                  [](const SelectOption& o) { return !o.disabled; });
+                if (enabled != c.options.end()) c.selected = int(enabled - c.options.begin());
+            }
         } else if (tag == "button") {
             c.kind = FormControl::Kind::Button;
             c.isSubmit = type.empty() || type == "submit";

@@ -9,6 +9,7 @@
 
 #include "platform/web/MediaQueries.h"
 #include "platform/web/WebDocument.h"
+#include "platform/web/testing/HostileStyleSheets.h"
 #include "platform/web/tests/DrawnPage.h"
 
 namespace {
@@ -67,8 +68,41 @@ TEST(MediaQueries, ListsHoldForALightScreenOfTheViewsSize) {
         {"screen and", false},
         {"and (color)", false},
         {"screen (color)", false},
-        {"((color))", false},
         {"(color", false},
+        // Nested conditions, `or` and `not (…)`; `and` and `or` never mixed at one level.
+        {"((color))", true},
+        {"(monochrome) or (color)", true},
+        {"(monochrome) or (min-width: 600px)", false},
+        {"not (monochrome)", true},
+        {"not (color)", false},
+        {"screen and not (monochrome)", true},
+        {"screen and (not (color))", false},
+        {"((min-width: 600px) or (orientation: portrait)) and (color)", true},
+        {"(not (monochrome)) and (color)", true},
+        {"(color) and (monochrome) or (grid)", false},
+        {"((color) and (monochrome) or (grid))", false},
+        {"screen and (monochrome) or (color)", false},
+        {"not (color) and (color)", false},
+        {"not or", false},
+        {"not", false},
+        {"or", false},
+        {"only (color)", false},
+        // calc() in a value.
+        {"(min-width: calc(300px + 1em))", true},
+        {"(min-width: calc(300px + 2em))", false},
+        {"(max-width: calc(2 * 10em))", true},
+        {"(width = calc((100px + 60px) * 2))", true},
+        {"(width >= calc(600px - 290px))", true},
+        {"(calc(330px - 1rem) < width)", true},
+        {"(min-color: calc(4 + 4))", true},
+        {"(min-resolution: calc(0.5dppx * 2))", true},
+        {"(aspect-ratio: calc(4 / 2) / calc(1 + 2))", true},
+        {"(min-width: calc(300px+1em))", false},
+        {"(min-width: calc(300px + 1))", false},
+        {"(min-width: calc(1px * 2px))", false},
+        {"(max-width: calc(1px / 0))", false},
+        {"(min-width: calc(300px + 1em)", false},
+        {"(min-width: calc(0x10px))", false},
     };
     for (const Case& c : cases)
         EXPECT_EQ(web::mediaListMatches(c.list, kPortrait), c.holds) << "\"" << c.list << "\"";
@@ -87,6 +121,8 @@ TEST(MediaQueries, StyleSheetTextGetsItsPreludesDecided) {
          "@media not all { body { background: black } } p { margin: 0 }"},
         {"@media /* for phones */ screen { a {} }", "@media all { a {} }"},
         {"@media screen { @media print { b {} } }", "@media all { @media not all { b {} } }"},
+        {"@media not or { p {} }", "@media not all { p {} }"},
+        {"@media (min-width: calc(1px + 2px)) or (color) { p {} }", "@media all { p {} }"},
         {"@import url(\"a.css\") print; p {}", " p {}"},
         {"@import 'a.css' screen, print;", "@import 'a.css';"},
         {"@import url(a;b.css) (prefers-color-scheme: light);", "@import url(a;b.css);"},
@@ -94,10 +130,56 @@ TEST(MediaQueries, StyleSheetTextGetsItsPreludesDecided) {
         {"p::after { content: \"@media print {\" } /* @media print { */",
          "p::after { content: \"@media print {\" } /* @media print { */"},
         {"@font-face { font-family: x } @mediabox {}", "@font-face { font-family: x } @mediabox {}"},
-        {"@media print", "@media print"},
-        {"@import url(never-closed", "@import url(never-closed"},
+        // Not rules: left out up to their end, as CSS drops them.
+        {"@media print", ""},
+        {"@import url(never-closed", ""},
+        {"@media screen; p {}", " p {}"},
+        {"p { @media print } q {}", "p { } q {}"},
+        {"@media (max-width: 600px { p {} } q {}", ""},
+        {"@import url(a.css) { p {} } q {}", " q {}"},
+        {"@import url(a.css) }", "}"},
     };
     for (const Case& c : cases) EXPECT_EQ(web::withMediaDecided(c.css, kPortrait), c.decided) << c.css;
+}
+
+// A document remembers the lists it was decided on: a view of another size
+// that decides them alike needs no new build.
+TEST(MediaQueries, DecisionsTellWhetherAnotherViewportDecidesAlike) {
+    web::MediaDecisions decisions(kPortrait);
+    decisions.decided(
+        "@media (max-width: 400px) { p {} } @media print { q {} } @media PRINT { q {} } "
+        "@import 'a.css' (min-height: 400px);");
+    EXPECT_TRUE(decisions.matches("(orientation: portrait)"));
+    EXPECT_EQ(decisions.lists(), 4u);
+    const struct {
+        gfx::Size size;
+        bool alike;
+    } cases[] = {{kPortrait, true},   {{400, 600}, true},  {{390, 500}, true},
+                 {{401, 600}, false}, {{320, 399}, false}, {{480, 320}, false}};
+    for (const auto& c : cases)
+        EXPECT_EQ(decisions.decideAlikeOn(c.size), c.alike) << c.size.width << " x " << c.size.height;
+}
+
+// Whether every `@media` left in `css` has its prelude decided.
+bool everyMediaDecided(const std::string& css) {
+    for (size_t at = css.find("@media"); at != std::string::npos; at = css.find("@media", at + 1))
+        if (css.compare(at, 11, "@media all ") != 0 && css.compare(at, 15, "@media not all ") != 0)
+            return false;
+    return true;
+}
+
+// Rules that never end or nest without end are read once: before, each
+// `@media` or `@import` read the rest of the sheet again (a quarter of a
+// million characters for every thousand of these 32 KB sheets; 52 s for
+// 128 KB of `@media `). Whatever they hold, the engine gets no media list.
+TEST(MediaQueries, HostileSheetsAreReadInOnePass) {
+    for (const auto& sheet : web::testing::hostileStyleSheets(32 * 1024)) {
+        SCOPED_TRACE(sheet.name);
+        web::MediaDecisions decisions(kPortrait);
+        const std::string decided = decisions.decided(sheet.css);
+        EXPECT_LE(decisions.charactersRead(), 2 * sheet.css.size());
+        EXPECT_TRUE(everyMediaDecided(decided)) << decided.substr(0, 200);
+    }
 }
 
 // Style sheets by URL; the ones the page asked for are noted.
