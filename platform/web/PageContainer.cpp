@@ -95,11 +95,12 @@ private:
 
 // `style`: its text with its media decided (MediaQueries.h), and none of it
 // when its own `media` does not hold (the engine ignores that attribute).
+// The decisions are the container's, which outlives the document's build.
 class PageStyle : public litehtml::el_style {
 public:
     PageStyle(const std::shared_ptr<litehtml::document>& doc, const litehtml::string_map& attributes,
-              gfx::Size viewport)
-        : litehtml::el_style(doc), viewport_(viewport) {
+              MediaDecisions& media)
+        : litehtml::el_style(doc), decisions_(media) {
         for (const auto& [name, value] : attributes)
             if (equalsIgnoringAsciiCase(name, "media")) media_ = value;
     }
@@ -108,14 +109,14 @@ public:
         return litehtml::el_style::appendChild(el);
     }
     void parse_attributes() override {
-        if (!mediaListMatches(media_, viewport_)) return;
+        if (!decisions_.matches(media_)) return;
         litehtml::tstring text;
         for (const auto& child : children_) child->get_text(text);
-        get_document()->add_stylesheet(withMediaDecided(text, viewport_).c_str(), nullptr, nullptr);
+        get_document()->add_stylesheet(decisions_.decided(text).c_str(), nullptr, nullptr);
     }
 
 private:
-    gfx::Size viewport_;
+    MediaDecisions& decisions_;
     std::string media_;
     litehtml::elements_vector children_;
 };
@@ -123,20 +124,19 @@ private:
 // `link`: a style sheet whose `media` does not hold is neither fetched nor used.
 class PageLink : public litehtml::el_link {
 public:
-    PageLink(const std::shared_ptr<litehtml::document>& doc, gfx::Size viewport)
-        : litehtml::el_link(doc), viewport_(viewport) {}
+    PageLink(const std::shared_ptr<litehtml::document>& doc, MediaDecisions& media)
+        : litehtml::el_link(doc), decisions_(media) {}
 
 protected:
     void parse_attributes() override {
         const char* rel = get_attr("rel");
         const char* media = get_attr("media");
-        if (rel && equalsIgnoringAsciiCase(rel, "stylesheet") && media && !mediaListMatches(media, viewport_))
-            return;
+        if (rel && equalsIgnoringAsciiCase(rel, "stylesheet") && media && !decisions_.matches(media)) return;
         litehtml::el_link::parse_attributes();
     }
 
 private:
-    gfx::Size viewport_;
+    MediaDecisions& decisions_;
 };
 
 gfx::Color colourOf(const litehtml::web_color& c) {
@@ -170,6 +170,7 @@ PageContainer::PageContainer(std::string url, gfx::Size viewport, const BodyAttr
     : url_(std::move(url)),
       baseUrl_(url_),
       viewport_(viewport),
+      media_(viewport),
       bodyAttributes_(bodyAttributes),
       resources_(resources) {}
 
@@ -186,8 +187,8 @@ std::shared_ptr<litehtml::element> PageContainer::create_element(
     if (tag == "body") return std::make_shared<PageBody>(doc, bodyAttributes_);
     if (tag == "table") return std::make_shared<PageTable>(doc);
     if (tag == "br") return std::make_shared<PageBreak>(doc);
-    if (tag == "style") return std::make_shared<PageStyle>(doc, attributes, viewport_);
-    if (tag == "link") return std::make_shared<PageLink>(doc, viewport_);
+    if (tag == "style") return std::make_shared<PageStyle>(doc, attributes, media_);
+    if (tag == "link") return std::make_shared<PageLink>(doc, media_);
     return nullptr;
 }
 
@@ -320,7 +321,7 @@ void PageContainer::import_css(litehtml::tstring& text, const litehtml::tstring&
         styleSheets_.push_back(absolute);
     if (const std::string* sheet = resources_->styleSheet(absolute)) {
         importDepths_.emplace(absolute, depth);
-        text = withMediaDecided(*sheet, viewport_);
+        text = media_.decided(*sheet);
     } else {
         resources_->want(absolute, WebResources::Kind::StyleSheet);
     }
@@ -511,7 +512,8 @@ void PageContainer::get_client_rect(litehtml::position& client) const {
 }
 
 // The engine sees media lists only as `all` and `not all` (decided by
-// MediaQueries.h for the same device); these answers match that device.
+// MediaQueries.h); these answers are the viewport's now, for its units
+// (vw, vh), which setViewport changes only while the lists decide alike.
 void PageContainer::get_media_features(litehtml::media_features& media) const {
     media.type = litehtml::media_type_screen;
     media.width = media.device_width = int(viewport_.width);

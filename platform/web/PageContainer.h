@@ -9,7 +9,8 @@
 // ignores (`bgcolor` on `body`, `height` on `table`), puts the script
 // bridge's body attributes in place of the page's own, and decides every
 // media list of the page's style sheets itself (MediaQueries.h): `style`
-// and `link` elements and imported sheets.
+// and `link` elements and imported sheets, remembered with the viewport
+// they were decided on.
 //
 // Ownership: the container owns its fonts; the resources are the caller's.
 // One thread at a time (the document's).
@@ -21,6 +22,7 @@
 #include <vector>
 
 #include "platform/gfx/BitmapContext.h"
+#include "platform/web/MediaQueries.h"
 #include "platform/web/WebDocument.h"
 #include "platform/web/WebFont.h"
 
@@ -36,6 +38,12 @@ public:
     const std::string& baseUrl() const { return baseUrl_; }
     const std::string& title() const { return title_; }
     const std::vector<std::string>& styleSheetUrls() const { return styleSheets_; }
+    // The media lists the page was built with, decided on the viewport it was built for.
+    const MediaDecisions& mediaDecisions() const { return media_; }
+    // The viewport layouts see from now on (the client rect, the media
+    // features the engine reads for viewport units); the lists stay as
+    // decided: only for a viewport on which they decide alike.
+    void setViewport(gfx::Size viewport) { viewport_ = viewport; }
     std::string resolve(std::string_view reference) const;
     // Undoes the clips a draw left set (the current context's states).
     void unwindClips();
@@ -94,6 +102,7 @@ private:
     std::string baseUrl_;
     std::string title_;
     gfx::Size viewport_;
+    MediaDecisions media_;
     const BodyAttributes& bodyAttributes_;
     WebResources* resources_;
     std::vector<std::unique_ptr<WebFont>> fonts_;  // handle = index + 1

@@ -391,6 +391,19 @@ void WebDocument::layout(int width, int downTo) {
     }
 }
 
+gfx::Size WebDocument::viewport() const {
+    return impl_->viewport;
+}
+
+bool WebDocument::setViewport(gfx::Size viewport) {
+    Impl& d = *impl_;
+    if (!d.container->mediaDecisions().decideAlikeOn(viewport)) return false;
+    d.viewport = viewport;
+    d.container->setViewport(viewport);
+    d.document->media_changed();  // the engine reads the viewport again (vw, vh)
+    return true;
+}
+
 bool WebDocument::isWhole() const {
     return impl_->builtUpTo >= impl_->source.size();
 }
@@ -542,7 +555,8 @@ bool disabledByFieldset(const litehtml::element::ptr& el) {
         if (!equalsIgnoringAsciiCase(tagOf(up), "fieldset") || !up->get_attr("disabled")) continue;
         litehtml::element::ptr legend;
         for (size_t i = 0; i < up->get_children_count() && !legend; ++i)
-            if (equalsIgnoringAsciiCase(tagOf(up->get_child(int(i))), "legend")) legend = up->get_child(int(i));
+            if (equalsIgnoringAsciiCase(tagOf(up->get_child(int(i))), "legend"))
+                legend = up->get_child(int(i));
         if (below != legend) return true;
     }
     return false;

@@ -133,6 +133,15 @@ public:
     static std::unique_ptr<WebDocument> build(CheckedPage page, const Options& options, std::string* refusal);
     ~WebDocument();
 
+    // The viewport media queries and viewport units see: Options::viewport,
+    // or the one setViewport took since.
+    gfx::Size viewport() const;
+    // Takes `viewport` for the layouts to come when every media list the
+    // page was built with decides on it as on the one it was built for
+    // (true); when one does not (false, nothing changed), the page must be
+    // built again with it (Options::viewport), as its style differs.
+    bool setViewport(gfx::Size viewport);
+
     // Lays the page out `width` pixels wide; contentSize() afterwards. A
     // page built in part (Options::shownHeight) is built further, as far as
     // needed, until its part reaches `downTo` page pixels (an element of it

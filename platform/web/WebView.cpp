@@ -425,6 +425,7 @@ void WebView::showIncoming() {
 bool WebView::rebuildDocument(std::string* refusal) {
     if (!document_) return false;
     WebDocument::Options options = documentOptions(resources_.get());
+    options.viewport = pageViewport(*document_);
     options.markupChecked = true;  // the same markup as the page shown
     options.cutPoints = document_->cutPoints();
     std::unique_ptr<WebDocument> page =
@@ -558,13 +559,20 @@ void WebView::layoutPage() {
         scroll_->setContentSize({});
         return;
     }
+    // Every change of size (width, height, orientation) decides the page's
+    // media lists again: when one decides otherwise, the page is built again
+    // for the new size (and laid out there); else it is only laid out.
+    const gfx::Size viewport = pageViewport(*document_);
+    if (document_->viewport() != viewport && !document_->setViewport(viewport)) {
+        std::string refusal;
+        if (rebuildDocument(&refusal)) return;
+        core::log("WebView: the page at %.0f x %.0f: %s", double(viewport.width), double(viewport.height),
+                  refusal.c_str());
+    }
     const float width = bounds().size.width;
-    int layoutWidth = std::max(1, int(width));
-    if (scalesPageToFit_)
-        if (std::optional<int> asked = viewportWidth(*document_)) layoutWidth = *asked;
+    const int layoutWidth = int(viewport.width);
     // A page built in part is built down to the store's cut, in page pixels.
-    const float layoutZoom =
-        scalesPageToFit_ && float(layoutWidth) > width && width > 0 ? width / float(layoutWidth) : 1;
+    const float layoutZoom = float(layoutWidth) > width && width > 0 ? width / float(layoutWidth) : 1;
     document_->layout(layoutWidth, int(std::ceil(kMaxPageHeight / layoutZoom)));
     ++work_.layouts;
     gfx::Size size = document_->contentSize();
@@ -577,8 +585,17 @@ void WebView::layoutPage() {
     page_->show(document_.get(), zoom, shown);
     forms_->place(document_.get(), zoom, page_.get());
     scroll_->setContentSize(shown);
-    laidOutWidth_ = width;
+    laidOutSize_ = bounds().size;
     askForPictures();
+}
+
+gfx::Size WebView::pageViewport(const WebDocument& page) const {
+    const gfx::Size view = bounds().size;
+    int width = std::max(1, int(view.width));
+    if (scalesPageToFit_)
+        if (std::optional<int> asked = viewportWidth(page)) width = *asked;
+    const float zoom = float(width) > view.width && view.width > 0 ? view.width / float(width) : 1;
+    return {float(width), view.height / zoom};
 }
 
 void WebView::askForPictures() {
@@ -611,7 +628,7 @@ gfx::Size WebView::boundedPageSize(gfx::Size size) const {
 }
 
 void WebView::layoutSubviews() {
-    if (document_ && bounds().size.width != laidOutWidth_) layoutPage();
+    if (document_ && bounds().size != laidOutSize_) layoutPage();
 }
 
 std::string WebView::dumpPage() const {

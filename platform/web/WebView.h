@@ -51,7 +51,10 @@
 //
 // Pages: laid out at the view's width; with scalesPageToFit a page whose
 // viewport meta names a width is laid out at that width, and a page wider
-// than the view is scaled down to fit. The page's backing store is bounded
+// than the view is scaled down to fit. Media queries see the width laid
+// out at and the view's height in page pixels; every change of the view's
+// size decides them again, and lays the page out again (built again first
+// when one of its media lists decides otherwise). The page's backing store is bounded
 // by side and by area: a page wider than kMaxPageWidth or taller than
 // kMaxPageHeight points is cut there, and one whose store would hold more
 // than kMaxPagePixels pixels (at the screen's scale) is cut in height to
@@ -271,6 +274,10 @@ private:
     // Parses the page shown again (body attributes, style sheets arrived).
     bool rebuildDocument(std::string* refusal);
     void layoutPage();
+    // The viewport `page` is laid out in, which its media queries see: the
+    // view's width (with scalesPageToFit, the width its viewport meta asks
+    // for) by the view's height in page pixels.
+    gfx::Size pageViewport(const WebDocument& page) const;
     // The size the page's store gets for a page of `size` points (cut as
     // the header says; logged when cut).
     gfx::Size boundedPageSize(gfx::Size size) const;
@@ -310,7 +317,7 @@ private:
     bool pendingDomLoaded_ = false;
     bool scalesPageToFit_ = false;
     bool loggedScript_ = false;
-    float laidOutWidth_ = 0;
+    gfx::Size laidOutSize_;  // the view's size at the last layout
     bool arrivalsNeedParse_ = false;
     bool arrivalsNeedLayout_ = false;
     bool arrivalsNeedPictures_ = false;  // a picture's size arrived that no layout reads

@@ -1053,4 +1053,65 @@ TEST(WebView, WidePagesScaleToFitAndTallOnesAreCut) {
     EXPECT_EQ(s.web->scrollView()->contentSize(), stored);
 }
 
+// Media queries follow the view: every change of its width, height or
+// orientation decides them again. A page whose lists decide otherwise is
+// built again for the new size; one whose lists decide alike is only laid
+// out again. A viewport meta's width, scaled to fit, is what they see.
+TEST(WebView, MediaQueriesFollowTheViewsSize) {
+    WebScreen s;
+    const std::string head = R"(<style>
+        @media (max-width: 599px) { .wide { display: none } }
+        @media (min-width: 600px) { .narrow { display: none } }
+        @media (orientation: landscape) { .upright { display: none } }
+        @media (max-height: 399px) { .roomy { display: none } }
+        </style>)";
+    const std::string body = R"(<body><p class="narrow">narrow</p><p class="wide">wide</p>
+        <p class="upright">upright</p><p class="roomy">roomy</p></body>)";
+    auto shown = [&] {
+        std::string words;
+        for (const char* word : {"narrow", "wide", "upright", "roomy"})
+            if (s.web->dumpPage().find(std::string("\"") + word + "\"") != std::string::npos)
+                words += std::string(words.empty() ? "" : " ") + word;
+        return words;
+    };
+    s.web->loadHTMLString("<html><head>" + head + "</head>" + body + "</html>", "https://api.zz.test/m.html");
+    ASSERT_TRUE(s.settle());
+    EXPECT_EQ(shown(), "narrow upright roomy");
+    const struct {
+        const char* what;
+        gfx::Size size;
+        const char* shown;
+        bool builtAgain;
+    } steps[] = {
+        {"a bar shown", {320, 380}, "narrow upright", true},
+        {"turned", {480, 320}, "narrow", true},
+        {"wide", {800, 600}, "wide roomy", true},
+        {"wider, deciding alike", {820, 600}, "wide roomy", false},
+        {"back", {320, 480}, "narrow upright roomy", true},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.what);
+        const WebView::PageWork before = s.web->pageWork();
+        s.web->setFrame(gfx::Rect{{0, 0}, step.size});
+        s.web->layoutSubviews();
+        ASSERT_TRUE(s.settle());
+        EXPECT_EQ(shown(), step.shown);
+        EXPECT_EQ(s.web->document()->viewport(), step.size);
+        EXPECT_EQ(s.web->pageWork().parses, before.parses + (step.builtAgain ? 1 : 0));
+        EXPECT_GT(s.web->pageWork().layouts, before.layouts);
+    }
+
+    // 980 wide, scaled to fit a 320 x 480 view: 980 x 1,470 page pixels.
+    s.web->setScalesPageToFit(true);
+    s.web->loadHTMLString(
+        R"(<html><head><meta name="viewport" content="width=980">)" + head + "</head>" + body + "</html>",
+        "https://api.zz.test/v.html");
+    ASSERT_TRUE(s.settle());
+    EXPECT_EQ(shown(), "wide upright roomy");
+    EXPECT_EQ(s.web->document()->viewport(), (gfx::Size{980, 1470}));
+    EXPECT_EQ(s.web->document()->contentSize().width, 980);
+    s.web->setScalesPageToFit(false);
+    EXPECT_EQ(shown(), "narrow upright roomy");
+}
+
 }  // namespace
