@@ -741,12 +741,13 @@ bool textEncodingAvailable(const TextEncoding& encoding) {
     switch (encoding.kind) {
         case Kind::SingleByte:
             return upperBytesOf(encoding.name)->available;
+        // The rarer tables (GB18030's four-byte characters, JIS X 0212) are
+        // read when a page first has one of theirs, from the same converters.
         case Kind::Gb18030:
-            return gb18030TwoByteIndex().available && gb18030FourByteIndex().available;
+            return gb18030TwoByteIndex().available;
         case Kind::Big5:
             return big5Index().available;
         case Kind::EucJp:
-            return jis0208Index().available && jis0212Index().available;
         case Kind::Iso2022Jp:
         case Kind::ShiftJis:
             return jis0208Index().available;
