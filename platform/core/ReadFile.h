@@ -29,6 +29,12 @@ enum FileErrorCode : int {
 // The cap for callers without a reason to choose another.
 inline constexpr size_t kDefaultMaxFileBytes = size_t(64) << 20;
 
+// A descriptor (O_CLOEXEC, blocking) open for reading on the regular file at
+// `path`, or -1 with `error` set (kFileNotRegular for a folder, a FIFO, a
+// device...). The file is opened without waiting: a FIFO with no writer is
+// refused at once, never waited on. The caller closes the descriptor.
+int openRegularFile(const std::string& path, Error* error = nullptr);
+
 // The bytes of the file at `path`, at most `maxBytes` of them; nullopt with
 // `error` set on failure. An empty file gives an empty string.
 std::optional<std::string> readFile(const std::string& path, size_t maxBytes = kDefaultMaxFileBytes,

@@ -7,6 +7,7 @@
 // after jpeglib.h, which it needs
 #include <jerror.h>
 #include <png.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -120,9 +121,13 @@ bool isGif(const uint8_t* bytes, size_t length) {
     return length >= 6 && (std::memcmp(bytes, "GIF87a", 6) == 0 || std::memcmp(bytes, "GIF89a", 6) == 0);
 }
 
+// Reading from memory fails only where the bytes end.
+bool gifCutShort(int code) {
+    return code == D_GIF_ERR_READ_FAILED || code == D_GIF_ERR_EOF_TOO_SOON;
+}
+
 std::string gifError(int code) {
-    // Reading from memory fails only where the bytes end.
-    if (code == D_GIF_ERR_READ_FAILED || code == D_GIF_ERR_EOF_TOO_SOON) return "GIF: the file is cut short";
+    if (gifCutShort(code)) return "GIF: the file is cut short";
     const char* text = GifErrorString(code);
     return core::format("GIF: %s", text ? text : "unknown error");
 }
@@ -168,14 +173,31 @@ std::string imageSizeRefusal(unsigned long width, unsigned long height) {
     return {};
 }
 
+std::string imageHeaderRefusal(const ImageHeader& header, const void* data, size_t length) {
+    if (std::string refusal = imageSizeRefusal(header.size.width, header.size.height); !refusal.empty())
+        return refusal;
+    if (header.format != ImageFormat::Gif) return {};
+    const std::optional<GifFrameRect> frame = readGifFirstFrame(data, length);
+    return frame ? gifFrameRefusal(header.size, *frame) : std::string();
+}
+
 std::optional<PixelSize> imageFileSize(const std::string& path, std::string* error) {
     std::string reason;
     const auto fail = [&](std::string why) -> std::optional<PixelSize> {
         if (error) *error = std::move(why);
         return std::nullopt;
     };
-    const std::unique_ptr<std::FILE, ClosesFile> file(std::fopen(path.c_str(), "rb"));
-    if (!file) return fail(core::format("%s cannot be opened: %s", path.c_str(), std::strerror(errno)));
+    // Opened without waiting and only as a regular file: a picture replaced
+    // by a FIFO since it was listed must not hold the reader for ever.
+    core::Error opening;
+    const int fd = core::openRegularFile(path, &opening);
+    if (fd < 0) return fail(opening.message);
+    const std::unique_ptr<std::FILE, ClosesFile> file(::fdopen(fd, "rb"));
+    if (!file) {
+        const int e = errno;
+        ::close(fd);
+        return fail(core::format("%s cannot be opened: %s", path.c_str(), std::strerror(e)));
+    }
     // A PNG's signature and IHDR chunk, or a GIF's signature and logical
     // screen, are all in the file's first bytes (ImageHeader.h reads them).
     uint8_t head[kPngHeaderBytes] = {};
@@ -342,9 +364,13 @@ bool ImageDecoder::decodeJpeg(Image& image, const uint8_t* data, size_t length, 
     return true;
 }
 
-// The first frame of a GIF on its logical screen (grown to hold the frame
-// where a broken file makes it smaller); what the frame leaves uncovered and
-// its transparent colour are transparent.
+// The first frame of a GIF on its logical screen; what the frame leaves
+// uncovered and its transparent colour are transparent. A frame reaching
+// past the screen is refused by its descriptor, before any pixel memory is
+// taken, so the header's size is what a decode makes. A file cut short in
+// the frame's data keeps the rows that arrived (the rest transparent), as
+// browsers show it, with a note in `error`; cut before its first row, it is
+// refused.
 bool ImageDecoder::decodeGif(Image& image, const uint8_t* data, size_t length, std::string& error) {
     GifSource src{data, length, 0};
     int code = 0;
@@ -374,13 +400,14 @@ bool ImageDecoder::decodeGif(Image& image, const uint8_t* data, size_t length, s
         if (record != IMAGE_DESC_RECORD_TYPE) continue;
         if (DGifGetImageDesc(gif) != GIF_OK) return fail(gifError(gif->Error));
         const GifImageDesc& frame = gif->Image;
-        if (frame.Left < 0 || frame.Top < 0 || frame.Width <= 0 || frame.Height <= 0)
-            return fail(core::format("GIF: a frame of %d x %d pixels at %d, %d", frame.Width, frame.Height,
-                                     frame.Left, frame.Top));
-        const unsigned long width = std::max<unsigned long>(gif->SWidth, unsigned(frame.Left + frame.Width));
-        const unsigned long height =
-            std::max<unsigned long>(gif->SHeight, unsigned(frame.Top + frame.Height));
-        if (std::string refusal = imageSizeRefusal(width, height); !refusal.empty()) return fail(refusal);
+        const PixelSize screen{unsigned(std::max(gif->SWidth, 0)), unsigned(std::max(gif->SHeight, 0))};
+        if (std::string refusal = imageSizeRefusal(screen.width, screen.height); !refusal.empty())
+            return fail(refusal);
+        // giflib reads the descriptor's fields as unsigned 16-bit numbers.
+        const GifFrameRect rect{unsigned(frame.Left), unsigned(frame.Top), unsigned(frame.Width),
+                                unsigned(frame.Height)};
+        if (std::string refusal = gifFrameRefusal(screen, rect); !refusal.empty()) return fail(refusal);
+        const size_t width = screen.width, height = screen.height;
         const ColorMapObject* colours = frame.ColorMap ? frame.ColorMap : gif->SColorMap;
         if (!colours || !colours->Colors) return fail("GIF: no colour table");
         std::vector<uint8_t>& out = pixels(image);
@@ -394,11 +421,18 @@ bool ImageDecoder::decodeGif(Image& image, const uint8_t* data, size_t length, s
         // Interlaced frames come in four passes of rows.
         static constexpr int kPassStart[] = {0, 4, 2, 1}, kPassStep[] = {8, 8, 4, 2};
         const int passes = frame.Interlace ? 4 : 1;
-        for (int pass = 0; pass < passes; ++pass) {
+        int rowsIn = 0;
+        bool cutShort = false;
+        for (int pass = 0; pass < passes && !cutShort; ++pass) {
             const int start = frame.Interlace ? kPassStart[pass] : 0,
                       step = frame.Interlace ? kPassStep[pass] : 1;
             for (int y = start; y < frame.Height; y += step) {
-                if (DGifGetLine(gif, line.data(), frame.Width) != GIF_OK) return fail(gifError(gif->Error));
+                if (DGifGetLine(gif, line.data(), frame.Width) != GIF_OK) {
+                    if (rowsIn == 0 || !gifCutShort(gif->Error)) return fail(gifError(gif->Error));
+                    cutShort = true;
+                    break;
+                }
+                ++rowsIn;
                 uint8_t* row = out.data() + (size_t(frame.Top + y) * width + size_t(frame.Left)) * 4;
                 for (int x = 0; x < frame.Width; ++x) {
                     const int index = line[size_t(x)];
@@ -409,8 +443,13 @@ bool ImageDecoder::decodeGif(Image& image, const uint8_t* data, size_t length, s
                 }
             }
         }
-        const bool covered = transparent < 0 && frame.Left == 0 && frame.Top == 0 &&
-                             unsigned(frame.Width) == width && unsigned(frame.Height) == height;
+        if (cutShort)
+            error = core::format(
+                "GIF: the file is cut short after %d of the first frame's %d rows; the rest is left "
+                "transparent",
+                rowsIn, frame.Height);
+        const bool covered = !cutShort && transparent < 0 && frame.Left == 0 && frame.Top == 0 &&
+                             size_t(frame.Width) == width && size_t(frame.Height) == height;
         DGifCloseFile(gif, &code);
         set(image, int(width), int(height), 8, covered ? AlphaInfo::None : AlphaInfo::Last, ColorSpace::RGB);
         return true;
@@ -445,6 +484,7 @@ core::Ref<Image> Image::decodedImage(const void* data, size_t length, int minimu
         core::log("Image: cannot decode image data: %s", error.c_str());
         return nullptr;
     }
+    if (!error.empty()) core::log("Image: %s", error.c_str());  // shown in part (a GIF cut short)
     return image;
 }
 

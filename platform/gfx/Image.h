@@ -47,8 +47,12 @@ inline bool alphaInfoHasAlpha(AlphaInfo a) {
 class Image : public core::Object {
 public:
     // PNG, JPEG or GIF (its first frame, transparent where the frame leaves
-    // its screen uncovered), told apart by their signatures. Null (and one
-    // log line naming the file) when the file cannot be read or decoded.
+    // its screen uncovered; a frame reaching past its screen is refused),
+    // told apart by their signatures. Null (and one log line naming the
+    // file) when the file cannot be read or decoded. A GIF cut short inside
+    // its first frame's data comes with the rows that arrived, the rest
+    // transparent, and one log line saying so; cut before its first row, it
+    // is refused.
     //
     // With `minimumSide` above 0, a JPEG comes reduced by the decoder's own
     // scaling (n/8 of each side, the smallest n from 1 to 8 that keeps the
@@ -117,10 +121,20 @@ inline constexpr size_t kMaxImageFileBytes = size_t(64) << 20;
 // limits above); otherwise why not, as their log line says it.
 std::string imageSizeRefusal(unsigned long width, unsigned long height);
 
+// Empty when the decoders take the picture whose whole file is `data`, as
+// read by its header (`header`, from readImageHeader): its size
+// (imageSizeRefusal) and, for a GIF, its first frame within its screen
+// (gifFrameRefusal, by the frame's descriptor; a file that ends before the
+// descriptor is left to the decoder). Otherwise why not. Decodes nothing:
+// what a decode of an accepted picture makes is the header's size.
+std::string imageHeaderRefusal(const ImageHeader& header, const void* data, size_t length);
+
 // The size a picture file declares, from its header alone: a PNG's first
 // chunk, a JPEG's markers up to its first scan (the decoder's own reading of
-// them), a GIF's logical screen (its first frame may reach past that; the
-// decoder then refuses it by the larger size). No pixel is decoded and the
+// them), a GIF's logical screen (a first frame reaching past that is refused
+// by the decoder from the frame's descriptor). The file is opened without
+// waiting and read only when it is a regular file (a FIFO is refused at
+// once). No pixel is decoded and the
 // rest of the file is not read, so a caller can pass over a picture the
 // decoders would refuse (imageSizeRefusal) without reading it. Nothing, with
 // the reason in `error` when given, when the file cannot be opened or does

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "platform/core/ByteOrder.h"
+#include "platform/core/Format.h"
 
 namespace gfx {
 namespace {
@@ -60,6 +61,9 @@ std::optional<ImageHeader> gifHeader(const uint8_t* b, size_t n) {
     return ImageHeader{ImageFormat::Gif, {w, h}, false};
 }
 
+// The signature and the logical screen's descriptor.
+constexpr size_t kGifScreenEnd = 13;
+
 // The decoder's own rounding: a side of n/8 is ceil(side × n / 8).
 unsigned long eighthsOf(unsigned long side, unsigned n) {
     return (side * n + 7) / 8;
@@ -73,6 +77,37 @@ std::optional<ImageHeader> readImageHeader(const void* data, size_t length) {
     if (auto png = pngHeader(bytes, length)) return png;
     if (auto jpeg = jpegHeader(bytes, length)) return jpeg;
     return gifHeader(bytes, length);
+}
+
+std::optional<GifFrameRect> readGifFirstFrame(const void* data, size_t length) {
+    const auto* b = static_cast<const uint8_t*>(data);
+    if (!b || !gifHeader(b, length) || length < kGifScreenEnd) return std::nullopt;
+    // A colour table of 3 × 2^(n+1) bytes follows the screen when its flag is set.
+    size_t at = kGifScreenEnd;
+    if (b[10] & 0x80) at += size_t(3) << ((b[10] & 0x07) + 1);
+    while (at < length) {
+        if (b[at] == 0x2C) {  // the image descriptor: left, top, width, height
+            if (at + 9 > length) return std::nullopt;
+            return GifFrameRect{littleEndian16(b + at + 1), littleEndian16(b + at + 3),
+                                littleEndian16(b + at + 5), littleEndian16(b + at + 7)};
+        }
+        if (b[at] != 0x21 || at + 2 > length)
+            return std::nullopt;  // the trailer, or no block the decoder reads
+        at += 2;  // the introducer and the extension's label, then its sub-blocks up to an empty one
+        while (at < length && b[at] != 0) at += size_t(b[at]) + 1;
+        ++at;
+    }
+    return std::nullopt;
+}
+
+std::string gifFrameRefusal(PixelSize screen, const GifFrameRect& frame) {
+    if (frame.width == 0 || frame.height == 0)
+        return core::format("GIF: the first frame of %lu x %lu pixels is empty", frame.width, frame.height);
+    if (frame.left + frame.width > screen.width || frame.top + frame.height > screen.height)
+        return core::format(
+            "GIF: the first frame (%lu x %lu pixels at %lu, %lu) reaches past its screen of %lu x %lu pixels",
+            frame.width, frame.height, frame.left, frame.top, screen.width, screen.height);
+    return {};
 }
 
 unsigned jpegEighthsToCover(PixelSize whole, PixelSize cover) {

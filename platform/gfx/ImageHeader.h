@@ -7,9 +7,14 @@
 //   gfx::PixelSize size = gfx::decodedSizeToCover(*header, {200, 150});   // 200 x 150
 //   auto image = gfx::Image::imageWithDataToCover(bytes.data(), bytes.size(), {200, 150});
 //
+// A GIF's header gives its screen; its first frame must lie within it
+// (gifFrameRefusal), which readGifFirstFrame tells from the frame's
+// descriptor before anything is decoded.
+//
 // Plain functions over bytes the caller holds: any thread.
 #include <cstddef>
 #include <optional>
+#include <string>
 
 namespace gfx {
 
@@ -46,5 +51,20 @@ PixelSize decodedSizeToCover(const ImageHeader& header, PixelSize cover);
 
 // A JPEG's reduction for `cover`: n of n/8, 1 to 8 (8: whole).
 unsigned jpegEighthsToCover(PixelSize whole, PixelSize cover);
+
+// Where a GIF's first frame lies on its screen, as its image descriptor says.
+struct GifFrameRect {
+    unsigned long left = 0, top = 0, width = 0, height = 0;
+};
+
+// The first frame's descriptor of a GIF, found by stepping over the blocks
+// before it (colour tables, extensions) without decoding a pixel; nullopt
+// when the bytes are not a GIF or end before the descriptor.
+std::optional<GifFrameRect> readGifFirstFrame(const void* data, size_t length);
+
+// Empty when a GIF's first frame lies within its screen (`screen`, the
+// header's size); otherwise why the decoders refuse it. The screen's size is
+// then what a decode makes, so a budget charged by the header holds.
+std::string gifFrameRefusal(PixelSize screen, const GifFrameRect& frame);
 
 }  // namespace gfx

@@ -146,7 +146,9 @@ bool PageResources::keepPictureFile(const std::string& url, Picture& picture, st
         core::log("WebView: %s is not a PNG, JPEG or GIF picture; it is left out", url.c_str());
         return false;
     }
-    if (const std::string refusal = gfx::imageSizeRefusal(header->size.width, header->size.height);
+    // By the header and a GIF's frame descriptor: what is kept decodes to the
+    // header's size, which the budget is charged before any decode.
+    if (const std::string refusal = gfx::imageHeaderRefusal(*header, body.data(), body.size());
         !refusal.empty()) {
         core::log("WebView: %s: %s; it is left out", url.c_str(), refusal.c_str());
         return false;
@@ -202,7 +204,7 @@ void PageResources::decoded(const std::string& url, size_t serial, core::Ref<gfx
     if (image) {
         const size_t held = p.pixels ? p.pixels->pixelSize().count() : 0;
         const size_t made = image->pixelSize().count();
-        if (pixelsHeld_ - held + made > budget_) {  // a file whose frame outgrows its header
+        if (pixelsHeld_ - held + made > budget_) {  // never, while decodes make what the header says
             p.refused = true;
             core::log(
                 "WebView: the picture %s decodes to %d x %d pixels, past the page's budget; it is left out",

@@ -12,7 +12,9 @@
 // style sheets up to kMaxStyleSheetBytes, read in their charset as UTF-8;
 // only http(s). A failed resource stays missing: the page shows without it.
 //
-// Pictures. When a picture's file arrives only its header is read: its size
+// Pictures. When a picture's file arrives only its header is read (and a
+// GIF's first frame descriptor: a frame reaching past its screen is refused
+// there, logged, so no GIF decodes larger than its header says): its size
 // lays the page out (PictureSize). Its pixels are decoded when the page
 // says at what size it is drawn (wantPixels, after a layout with every style
 // sheet in), no larger than that size where the format allows
@@ -22,7 +24,8 @@
 // pictures, decodes under way included, stay within the budget
 // (kPictureBudgetPixels unless set): a decode that would pass it is never
 // started, and that picture stays as it is (missing when it had no pixels),
-// logged once. The files kept for decoding take at most kMaxPictureFileBytes
+// logged once. A GIF cut short shows the rows that arrived (the decoder's
+// part picture, charged like a whole one). The files kept for decoding take at most kMaxPictureFileBytes
 // together; a file past that is left out like a failed one (logged).
 //
 // Imports: when a style sheet arrives, the sheets it imports (@import) are

@@ -221,6 +221,16 @@ struct GifFrame {
     bool interlaced = false;
 };
 
+// A colour index below `colours` that looks random at each x, y (the same on
+// every call): frames of it compress badly, so their data spans many blocks.
+inline uint8_t noiseIndex(int x, int y, int colours) {
+    uint32_t h = uint32_t(x) * 73856093u ^ uint32_t(y) * 19349663u;
+    h ^= h >> 13;
+    h *= 0x5bd1e995u;
+    h ^= h >> 15;
+    return uint8_t(h % uint32_t(colours));
+}
+
 // A GIF89a with a `width` × `height` screen, `palette` as its global colour
 // table (padded to a power of two) and the frames in order.
 inline Bytes encodeGif(int width, int height, const std::vector<Rgba>& palette,

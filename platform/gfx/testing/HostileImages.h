@@ -1,7 +1,8 @@
 #pragma once
 // Malformed and hostile PNG, JPEG and GIF files, by name, for the hostile-input
 // table of platform_gfx_tests and for fuzz seed corpora. Each is built by
-// code; none decodes to a picture.
+// code; none decodes to a picture (a GIF cut short after its first row
+// shows what arrived, so the cut GIF here stops before it).
 #include <zlib.h>
 
 #include <cstddef>
@@ -102,9 +103,17 @@ inline std::vector<std::pair<std::string, std::string>> hostileImages() {
     inputs.emplace_back("GifHugeScreen", gifWithFrame(16384, 16384, 0, 0, 4, 4));
     // A 10 × 10 screen with a frame placed 16,000 pixels to its right.
     inputs.emplace_back("GifFrameFarOutside", gifWithFrame(10, 10, 16000, 0, 1000, 2));
-    // A GIF cut inside its picture data.
+    // A 1 × 1 screen around a frame of 4096 × 4096 in some 12 KB: within the
+    // pixel limit, but 16 Mi pixels where the header promised one (64 such
+    // pictures kept a web page decoding for over a minute).
+    inputs.emplace_back("GifFrameOutgrowsItsScreen", gifWithFrame(1, 1, 0, 0, 4096, 4096));
+    // A frame one pixel wider than its screen.
+    inputs.emplace_back("GifFrameOnePixelTooWide", gifWithFrame(64, 64, 0, 0, 65, 64));
+    // A GIF cut before the first row of its frame arrived: the signature,
+    // screen, two-colour table and frame descriptor (29 bytes), the code
+    // size and two bytes of the first data block.
     const std::string whole = gifWithFrame(64, 64, 0, 0, 64, 64);
-    inputs.emplace_back("GifCutInImageData", whole.substr(0, whole.size() - 40));
+    inputs.emplace_back("GifCutBeforeItsFirstRow", whole.substr(0, 33));
     // A header, a screen and the end: no picture at all.
     inputs.emplace_back("GifWithoutPicture", std::string("GIF89a\x02\x00\x02\x00\x00\x00\x00;", 14));
     return inputs;

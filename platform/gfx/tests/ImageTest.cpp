@@ -285,6 +285,114 @@ TEST(Image, GifGivesItsFirstFrame) {
     }
 }
 
+// A GIF cut short inside its first frame shows the rows that arrived, in
+// the order the file gives them (an interlaced frame's passes), the rest
+// transparent, at the header's size, with a line saying how far it came.
+// The decoder takes the frame's data in blocks of up to 255 bytes, so the
+// rows of a block cut short are lost with it: the frame is of noise, which
+// compresses badly, so that half its file holds many blocks.
+TEST(Image, AGifCutShortShowsTheRowsThatArrived) {
+    const std::vector<Rgba> palette = {
+        {255, 0, 0, 255}, {0, 255, 0, 255}, {0, 0, 255, 255}, {255, 255, 255, 255}};
+    for (const bool interlaced : {false, true}) {
+        SCOPED_TRACE(interlaced ? "interlaced" : "row by row");
+        assets::GifFrame frame;
+        frame.width = 64, frame.height = 64, frame.interlaced = interlaced;
+        for (int y = 0; y < 64; ++y)
+            for (int x = 0; x < 64; ++x) frame.indices.push_back(assets::noiseIndex(x, y, 4));
+        const assets::Bytes whole = assets::encodeGif(64, 64, palette, {frame});
+        const assets::Bytes cut(whole.begin(), whole.begin() + std::ptrdiff_t(whole.size() / 2));
+        core::LogCapture log;
+        core::Ref<gfx::Image> image = gfx::Image::imageWithData(cut.data(), cut.size());
+        ASSERT_TRUE(image);
+        EXPECT_EQ(image->pixelSize(), (gfx::PixelSize{64, 64}));
+        EXPECT_EQ(image->alphaInfo(), gfx::AlphaInfo::Last);
+        // The rows in the order the file holds them.
+        std::vector<int> order;
+        for (auto [start, step] : interlaced
+                                      ? std::vector<std::pair<int, int>>{{0, 8}, {4, 8}, {2, 4}, {1, 2}}
+                                      : std::vector<std::pair<int, int>>{{0, 1}})
+            for (int y = start; y < 64; y += step) order.push_back(y);
+        size_t arrived = 0;
+        while (arrived < order.size() && image->pixel(0, order[arrived])[3] == 255) ++arrived;
+        EXPECT_GT(arrived, 8u);
+        EXPECT_LT(arrived, 64u);
+        for (size_t i = 0; i < order.size(); ++i) {
+            const int y = order[i];
+            for (int x = 0; x < 64; ++x) {
+                const uint8_t* p = image->pixel(x, y);
+                if (i < arrived) {
+                    const Rgba& c = palette[assets::noiseIndex(x, y, 4)];
+                    ASSERT_EQ(p[0], c.r) << x << ", " << y;
+                    ASSERT_EQ(p[1], c.g) << x << ", " << y;
+                    ASSERT_EQ(p[3], 255) << x << ", " << y;
+                } else {
+                    ASSERT_EQ(p[3], 0) << x << ", " << y << " did not arrive";
+                }
+            }
+        }
+        EXPECT_TRUE(log.contains("Image: GIF: the file is cut short after " + std::to_string(arrived) +
+                                 " of the first frame's 64 rows"))
+            << (log.lines().empty() ? "" : log.lines().front());
+    }
+}
+
+// A GIF's first frame descriptor, found past the colour table and the
+// extensions before it without decoding anything, and the rule the decoders
+// hold it to: within its screen.
+TEST(Image, AGifsFirstFrameIsReadFromItsDescriptorAndMustLieWithinItsScreen) {
+    assets::GifFrame frame;
+    frame.left = 3, frame.top = 2, frame.width = 5, frame.height = 4, frame.transparent = 1;
+    frame.indices.assign(20, 0);
+    const assets::Bytes withExtension = assets::encodeGif(10, 8, {{0, 0, 0, 255}, {9, 9, 9, 255}}, {frame});
+    const std::string bare = gfx::testing::gifWithFrame(1, 1, 0, 0, 4096, 4096);
+    struct Case {
+        const char* name;
+        std::string bytes;
+        std::optional<gfx::GifFrameRect> frame;
+        const char* refusal;  // gfx::imageHeaderRefusal's, "" for none
+    } cases[] = {
+        {"a control extension before the frame", std::string(withExtension.begin(), withExtension.end()),
+         gfx::GifFrameRect{3, 2, 5, 4}, ""},
+        {"a frame past its 1 x 1 screen", bare, gfx::GifFrameRect{0, 0, 4096, 4096},
+         "GIF: the first frame (4096 x 4096 pixels at 0, 0) reaches past its screen of 1 x 1 pixels"},
+        {"cut inside the descriptor", bare.substr(0, 25), std::nullopt, ""},
+        {"the trailer before any frame", std::string("GIF89a\x02\x00\x02\x00\x00\x00\x00;", 14), std::nullopt,
+         ""},
+        {"a screen too large", gfx::testing::gifWithFrame(16384, 16384, 0, 0, 4, 4),
+         gfx::GifFrameRect{0, 0, 4, 4}, "16384 x 16384 pixels is too large"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::optional<gfx::GifFrameRect> got = gfx::readGifFirstFrame(c.bytes.data(), c.bytes.size());
+        ASSERT_EQ(got.has_value(), c.frame.has_value());
+        if (got) {
+            EXPECT_EQ(got->left, c.frame->left);
+            EXPECT_EQ(got->top, c.frame->top);
+            EXPECT_EQ(got->width, c.frame->width);
+            EXPECT_EQ(got->height, c.frame->height);
+        }
+        const std::optional<gfx::ImageHeader> header = gfx::readImageHeader(c.bytes.data(), c.bytes.size());
+        ASSERT_TRUE(header);
+        const std::string refusal = gfx::imageHeaderRefusal(*header, c.bytes.data(), c.bytes.size());
+        if (*c.refusal == 0) {
+            EXPECT_EQ(refusal, "");
+        } else {
+            EXPECT_NE(refusal.find(c.refusal), std::string::npos) << refusal;
+        }
+    }
+    const struct {
+        gfx::GifFrameRect frame;
+        bool fits;
+    } rules[] = {
+        {{0, 0, 10, 8}, true},  {{9, 7, 1, 1}, true},  {{9, 7, 2, 1}, false},
+        {{0, 0, 10, 9}, false}, {{0, 0, 0, 8}, false}, {{70000, 0, 1, 1}, false},
+    };
+    for (const auto& r : rules)
+        EXPECT_EQ(gfx::gifFrameRefusal({10, 8}, r.frame).empty(), r.fits)
+            << r.frame.left << ", " << r.frame.top << ": " << r.frame.width << " x " << r.frame.height;
+}
+
 TEST(Image, MalformedFilesAreRefusedWithAMessage) {
     const assets::Bytes png = assets::encodePng(kPicture, 4, 2);
     const assets::Bytes jpeg = assets::encodeJpeg(assets::solid(16, 16, Rgba{1, 2, 3, 255}), 16, 16);
@@ -364,7 +472,7 @@ TEST(Image, AFileSizeIsReadFromItsHeaderAlone) {
     }
     std::string error;
     EXPECT_FALSE(gfx::imageFileSize(dir.file("missing.png"), &error));
-    EXPECT_NE(error.find("cannot be opened"), std::string::npos) << error;
+    EXPECT_NE(error.find("cannot open"), std::string::npos) << error;
     // What the decoders take, by size.
     EXPECT_EQ(gfx::imageSizeRefusal(4096, 4096), "");
     EXPECT_EQ(gfx::imageSizeRefusal(16384, 1024), "");
@@ -401,8 +509,10 @@ const std::map<std::string, std::string> kHostileImageReasons = {
     {"JpegCutInHalf", "Premature end of JPEG file"},
     {"JpegCutInHalfThenEnded", "premature end of data segment"},
     {"GifHugeScreen", "16384 x 16384 pixels is too large"},
-    {"GifFrameFarOutside", "17000 x 10 pixels is too large"},
-    {"GifCutInImageData", "GIF: the file is cut short"},
+    {"GifFrameFarOutside", "(1000 x 2 pixels at 16000, 0) reaches past its screen of 10 x 10 pixels"},
+    {"GifFrameOutgrowsItsScreen", "(4096 x 4096 pixels at 0, 0) reaches past its screen of 1 x 1 pixels"},
+    {"GifFrameOnePixelTooWide", "(65 x 64 pixels at 0, 0) reaches past its screen of 64 x 64 pixels"},
+    {"GifCutBeforeItsFirstRow", "GIF: the file is cut short"},
     {"GifWithoutPicture", "GIF: no picture in the file"},
 };
 

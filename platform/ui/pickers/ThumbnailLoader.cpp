@@ -65,8 +65,12 @@ ThumbnailLoader::Result ThumbnailLoader::make(size_t index, const std::string& p
         result.problem = path + " cannot be shown (not a PNG or JPEG picture this game can read)";
         return result;
     };
-    const std::optional<gfx::PixelSize> size = gfx::imageFileSize(path);
-    if (!size) return unreadable();
+    std::string opening;
+    const std::optional<gfx::PixelSize> size = gfx::imageFileSize(path, &opening);
+    if (!size) {
+        result.problem = path + " cannot be shown: " + opening;
+        return result;
+    }
     if (const std::string refusal = gfx::imageSizeRefusal(size->width, size->height); !refusal.empty()) {
         result.problem = path + " is passed over: " + refusal;
         return result;

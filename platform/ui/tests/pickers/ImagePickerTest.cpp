@@ -3,10 +3,14 @@
 // told in one line, links out of the folder not followed), the grid of
 // thumbnails made off the main thread (placeholders until each arrives, a
 // picture that does not decode shown grey and not pickable, one too large
-// passed over undecoded, a picker closed while they load), a tapped picture
+// passed over undecoded, one replaced by a FIFO refused without waiting, a
+// picker closed while they load), a tapped picture
 // handed over as the original and, with editing, its centred square, and
 // Cancel.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <condition_variable>
@@ -269,6 +273,36 @@ TEST(ImagePicker, APictureOverTheDecodersLimitsIsPassedOverUndecoded) {
     ASSERT_NE(s.thumbnail(3), nullptr);
     EXPECT_FALSE(s.thumbnail(3)->isEnabled());
     EXPECT_NEAR(channel(s.ui.pixel(s.onScreen(3).midX(), s.onScreen(3).midY()), 0), 191, 3);
+}
+
+// Two listed pictures replaced by FIFOs before their headers are read (as
+// many as the decoding workers): each is refused as no regular file at once
+// and the other thumbnails still arrive, where opening them used to wait for
+// a writer for ever.
+TEST(ImagePicker, PicturesReplacedByFifosAreRefusedWithoutWaiting) {
+    PickerStage s(/*holdTheDecodes=*/true);
+    const std::vector<std::string> fifos = {s.dir.file("1-wide.png"), s.dir.file("3-tall.png")};
+    for (const std::string& path : fifos) {
+        ASSERT_EQ(::unlink(path.c_str()), 0);
+        ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);
+    }
+    // Whatever happens, a reader stuck in its open is let go before the stage goes.
+    struct LetReadersGo {
+        const std::vector<std::string>& fifos;
+        ~LetReadersGo() {
+            for (const std::string& path : fifos)
+                if (const int fd = ::open(path.c_str(), O_WRONLY | O_NONBLOCK); fd >= 0) ::close(fd);
+        }
+    } letGo{fifos};
+    s.gate->open();
+    s.thumbnailsArrive();
+    EXPECT_TRUE(s.logLines.contains("1-wide.png is not a regular file"));
+    EXPECT_TRUE(s.logLines.contains("3-tall.png is not a regular file"));
+    for (const int index : {0, 2}) {
+        ASSERT_NE(s.thumbnail(index), nullptr) << index;
+        EXPECT_FALSE(s.thumbnail(index)->isEnabled()) << index;
+    }
+    EXPECT_TRUE(s.logLines.contains("4-huge.png is passed over")) << "the other pictures were read";
 }
 
 // A picker let go while its thumbnails load: the decodes not started are

@@ -14,6 +14,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -32,6 +33,7 @@
 #include "platform/core/testing/RunWhatIsDue.h"
 #include "platform/gfx/PngWriter.h"
 #include "platform/gfx/testing/AssetMaker.h"
+#include "platform/gfx/testing/HostileImages.h"
 #include "platform/net/CookieStore.h"
 #include "platform/net/testing/LocalHttpServer.h"
 #include "platform/net/testing/NoRoute.h"
@@ -939,6 +941,60 @@ TEST(WebView, PicturesPastThePagesBudgetStayMissingAndAreLoggedOnce) {
         }
     }
     EXPECT_EQ(drawn, 3u);
+}
+
+// GIFs whose first frame outgrows their 1 × 1 screen (4096² frames of some
+// 12 KB each) are refused from their frame descriptors as their files
+// arrive: none is decoded, each is logged once, and the budget, charged by
+// the header, is never passed by what a decode makes.
+TEST(WebView, GifsWhoseFrameOutgrowsTheirScreenAreRefusedBeforeAnyDecode) {
+    WebScreen s;
+    s.serve("/page", R"(<body style="margin:0">)" + pictureTags("h", 4, R"(width=40 height=40)") + "</body>");
+    const std::string gif = gfx::testing::gifWithFrame(1, 1, 0, 0, 4096, 4096);
+    servePictures(s, R"(/h\d\.png)", gif);
+    s.server.start();
+    core::LogCapture log;
+    s.load("/page");
+    const WebView::PageWork work = s.web->pageWork();
+    EXPECT_EQ(work.pictureDecodes, 0u);
+    EXPECT_EQ(work.peakPicturePixels, 0u);
+    for (int i = 0; i < 4; ++i) {
+        const std::string name = "/h" + std::to_string(i) + ".png: ";
+        EXPECT_EQ(std::count_if(log.lines().begin(), log.lines().end(),
+                                [&](const std::string& line) {
+                                    return line.find(name) != std::string::npos &&
+                                           line.find(
+                                               "reaches past its screen of 1 x 1 pixels; it is left "
+                                               "out") != std::string::npos;
+                                }),
+                  1)
+            << name;
+    }
+}
+
+// A GIF cut short in its frame's data shows the rows that arrived, the rest
+// of its box the page's own background, as browsers show it.
+TEST(WebView, AGifCutShortShowsTheRowsThatArrived) {
+    WebScreen s;
+    s.serve("/page", R"(<body style="margin:0"><img src="/cut.gif" width=64 height=64 style="display:block">
+        </body>)");
+    assets::GifFrame frame;
+    frame.width = 64, frame.height = 64;
+    for (int y = 0; y < 64; ++y)
+        for (int x = 0; x < 64; ++x) frame.indices.push_back(assets::noiseIndex(x, y, 2));
+    const assets::Bytes whole = assets::encodeGif(64, 64, {{255, 0, 0, 255}, {0, 0, 255, 255}}, {frame});
+    const std::string cut(whole.begin(), whole.begin() + std::ptrdiff_t(whole.size() / 2));
+    servePictures(s, "/cut.gif", cut);
+    s.server.start();
+    core::LogCapture log;
+    s.load("/page");
+    s.ui.frame();
+    for (int x = 0; x < 8; ++x)
+        EXPECT_EQ(s.ui.pixel(float(x) + 0.5f, 2.5f), assets::noiseIndex(x, 2, 2) ? 0x0000FFFFu : 0xFF0000FFu)
+            << x << ": the first rows arrived";
+    EXPECT_EQ(s.ui.pixel(2, 62), 0xFFFFFFFFu) << "the last rows did not";
+    EXPECT_TRUE(log.contains("Image: GIF: the file is cut short after"));
+    EXPECT_EQ(s.web->pageWork().peakPicturePixels, 64u * 64u) << "charged like a whole picture";
 }
 
 // Decoding runs on worker threads: the decoder's own complaint about a
