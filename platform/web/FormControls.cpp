@@ -7,6 +7,7 @@
 #include "platform/ui/controls/Button.h"
 #include "platform/ui/text/TextField.h"
 #include "platform/ui/text/TextView.h"
+#include "platform/ui/text/Utf8Text.h"
 #include "platform/web/SelectList.h"
 
 namespace web {
@@ -23,10 +24,24 @@ gfx::Rect scaled(const gfx::Rect& r, float zoom) {
     return gfx::Rect{{r.origin.x * zoom, r.origin.y * zoom}, {r.size.width * zoom, r.size.height * zoom}};
 }
 
-// A select's face: its chosen option and a down arrow.
-std::string selectTitle(const FormControl& c, int selected) {
+// An option as the select's face and its list show it: its first
+// kMaxShownOptionCharacters characters, an ellipsis for the rest (what is
+// sent is the whole value). A page may give an option megabytes of text in
+// one word, and a label measures and draws its whole text on every draw.
+constexpr size_t kMaxShownOptionCharacters = 300;
+
+std::string shownOptionLabel(const std::string& label) {
+    size_t end = 0;
+    for (size_t n = 0; n < kMaxShownOptionCharacters && end < label.size(); ++n)
+        end = ui::utf8::nextBoundary(label, end);
+    if (end >= label.size()) return label;
+    return label.substr(0, end) + "\xE2\x80\xA6";  // …
+}
+
+// A select's face: its chosen option as shown and a down arrow.
+std::string selectTitle(const std::vector<std::string>& shownLabels, int selected) {
     const std::string label =
-        selected >= 0 && size_t(selected) < c.options.size() ? c.options[size_t(selected)].label : "";
+        selected >= 0 && size_t(selected) < shownLabels.size() ? shownLabels[size_t(selected)] : "";
     return label + "  \xE2\x96\xBE";  // ▾
 }
 
@@ -101,6 +116,7 @@ void FormControls::place(const WebDocument* document, float zoom, ui::View* host
             }
         }
         p.control.value = value;
+        for (const SelectOption& o : p.control.options) p.shownLabels.push_back(shownOptionLabel(o.label));
         const FormControl& c = p.control;
         if (c.frame && c.kind != FormControl::Kind::Hidden && c.kind != FormControl::Kind::Label) {
             const gfx::Rect frame = scaled(*c.frame, zoom);
@@ -126,7 +142,7 @@ void FormControls::place(const WebDocument* document, float zoom, ui::View* host
                     button->setTitle(p.checked ? std::optional<std::string>(kCheckMark) : std::nullopt,
                                      ui::ControlStateBit::Normal);
                 } else if (c.kind == FormControl::Kind::Select) {
-                    button->setTitle(selectTitle(c, p.selected), ui::ControlStateBit::Normal);
+                    button->setTitle(selectTitle(p.shownLabels, p.selected), ui::ControlStateBit::Normal);
                     button->titleLabel()->setFont(gfx::SystemFont::systemFontOfSize(14).get());
                 } else {
                     button->setTitle(c.text, ui::ControlStateBit::Normal);
@@ -136,6 +152,9 @@ void FormControls::place(const WebDocument* document, float zoom, ui::View* host
                                   ui::ControlEvent::TouchUpInside);
                 p.view = button;
             }
+            // A disabled control takes no taps and no typing (and is not sent: formFields).
+            if (auto* control = dynamic_cast<ui::Control*>(p.view.get())) control->setEnabled(!c.disabled);
+            if (auto* area = dynamic_cast<ui::TextView*>(p.view.get())) area->setEditable(!c.disabled);
             p.view->setDebugName(!c.name.empty() ? c.name : c.id);
             host->addSubview(p.view.get());
         }
@@ -155,6 +174,7 @@ void FormControls::controlTapped(core::Object* sender) {
     for (size_t i = 0; i < placed_.size(); ++i) {
         Placed& p = placed_[i];
         if (p.view.get() != sender) continue;
+        if (p.control.disabled) return;
         if (p.control.kind == FormControl::Kind::Checkbox) {
             toggle(p);
             return;
@@ -176,45 +196,27 @@ void FormControls::controlTapped(core::Object* sender) {
 }
 
 FormFields FormControls::fields(int form, int pressed) const {
-    FormFields out;
-    for (size_t i = 0; i < placed_.size(); ++i) {
-        const Placed& p = placed_[i];
-        const FormControl& c = p.control;
-        if (c.form != form || c.name.empty()) continue;
-        switch (c.kind) {
-            case FormControl::Kind::Text:
-            case FormControl::Kind::Password:
-            case FormControl::Kind::Email:
-            case FormControl::Kind::Hidden:
-            case FormControl::Kind::TextArea:
-                out.emplace_back(c.name, currentValue(p));
-                break;
-            case FormControl::Kind::Checkbox:
-                if (p.checked) out.emplace_back(c.name, c.value.empty() ? "on" : c.value);
-                break;
-            case FormControl::Kind::Select:
-                if (p.selected >= 0) out.emplace_back(c.name, currentValue(p));
-                break;
-            case FormControl::Kind::Submit:
-            case FormControl::Kind::Button:
-                if (int(i) == pressed) out.emplace_back(c.name, c.value);
-                break;
-            case FormControl::Kind::Label:
-                break;
-        }
+    std::vector<FormControl> now;
+    now.reserve(placed_.size());
+    for (const Placed& p : placed_) {
+        FormControl c = p.control;
+        c.value = currentValue(p);
+        c.checked = p.checked;
+        c.selected = p.selected;
+        now.push_back(std::move(c));
     }
-    return out;
+    return formFields(now, form, pressed);
 }
 
 void FormControls::openOptions(size_t index) {
     closeList();
     const Placed& p = placed_[index];
     if (!p.view || p.control.options.empty()) return;
-    std::vector<std::string> labels;
-    for (const SelectOption& o : p.control.options) labels.push_back(o.label);
+    std::vector<bool> disabled;
+    for (const SelectOption& o : p.control.options) disabled.push_back(o.disabled);
     core::Weak<FormControls> weakSelf(this);
     openList_ = SelectList::present(
-        std::move(labels), p.selected,
+        p.shownLabels, std::move(disabled), p.selected,
         [weakSelf, index](int option) {
             if (core::Ref<FormControls> self = weakSelf.lock()) self->choose(index, option);
         },
@@ -227,7 +229,7 @@ void FormControls::choose(size_t index, int option) {
     Placed& p = placed_[index];
     p.selected = option;
     if (auto* button = dynamic_cast<ui::Button*>(p.view.get()))
-        button->setTitle(selectTitle(p.control, option), ui::ControlStateBit::Normal);
+        button->setTitle(selectTitle(p.shownLabels, option), ui::ControlStateBit::Normal);
 }
 
 void FormControls::closeList() {
@@ -240,6 +242,7 @@ bool FormControls::tapAt(gfx::Point pagePoint) {
         if (!label.control.frame->containsPoint(pagePoint) || label.control.labelFor.empty()) continue;
         for (Placed& target : placed_) {
             if (target.control.id != label.control.labelFor || !target.view) continue;
+            if (target.control.disabled) return true;  // the label takes the tap; its control does nothing
             if (target.control.kind == FormControl::Kind::Checkbox)
                 toggle(target);
             else if (target.control.kind == FormControl::Kind::Select)

@@ -57,6 +57,8 @@ private:
         core::Ref<ui::View> view;  // null for hidden and label controls
         bool checked = false;
         int selected = -1;  // a select's chosen option
+        // A select's options as its face and list show them (cut short), made once.
+        std::vector<std::string> shownLabels;
     };
     std::string currentValue(const Placed& p) const;
     void toggle(Placed& p);

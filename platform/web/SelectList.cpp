@@ -8,6 +8,9 @@
 namespace web {
 namespace {
 
+// A disabled option's text: grey, as a disabled control's.
+constexpr gfx::Color kDisabledOptionText{0.6f, 0.6f, 0.6f, 1};
+
 // The list's table, taking the keys the list answers while it is the popover
 // window's first responder.
 class OptionTable : public ui::TableView, public ui::TextInput {
@@ -44,14 +47,20 @@ private:
 
 }  // namespace
 
-core::Ref<ui::Popover> SelectList::present(std::vector<std::string> labels, int selected, Chosen chosen,
-                                           const gfx::Rect& anchor, ui::View* view) {
+core::Ref<ui::Popover> SelectList::present(std::vector<std::string> labels, std::vector<bool> disabled,
+                                           int selected, Chosen chosen, const gfx::Rect& anchor,
+                                           ui::View* view) {
     core::Ref<SelectList> list(new SelectList);
     if (!list->initWithStyle(ui::TableViewStyle::Plain)) return nullptr;
     const int rows = int(labels.size());
     list->labels_ = std::move(labels);
+    list->disabled_ = std::move(disabled);
     list->selected_ = selected >= 0 && selected < rows ? selected : -1;
-    list->highlighted_ = std::max(list->selected_, 0);
+    // The chosen row, else the first that can be chosen.
+    list->highlighted_ = list->selected_;
+    for (int row = 0; row < rows && list->highlighted_ < 0; ++row)
+        if (!list->isDisabled(row)) list->highlighted_ = row;
+    list->highlighted_ = std::max(list->highlighted_, 0);
     list->chosen_ = std::move(chosen);
     core::Ref<ui::Popover> popover = ui::Popover::popoverWithContentViewController(list.get());
     if (!popover) return nullptr;
@@ -78,10 +87,17 @@ void SelectList::viewDidAppear(bool animated) {
 void SelectList::moveHighlight(gl::Key key) {
     const int last = int(labels_.size()) - 1;
     if (last < 0) return;
-    if (key == gl::Key::Up || key == gl::Key::Left) highlighted_ = std::max(0, highlighted_ - 1);
-    if (key == gl::Key::Down || key == gl::Key::Right) highlighted_ = std::min(last, highlighted_ + 1);
-    if (key == gl::Key::Home) highlighted_ = 0;
-    if (key == gl::Key::End) highlighted_ = last;
+    // The next row that can be chosen in the key's direction (from an end, towards the other).
+    int step = 0, from = highlighted_;
+    if (key == gl::Key::Up || key == gl::Key::Left) step = -1;
+    if (key == gl::Key::Down || key == gl::Key::Right) step = 1;
+    if (key == gl::Key::Home) step = 1, from = -1;
+    if (key == gl::Key::End) step = -1, from = last + 1;
+    for (int row = from + step; step != 0 && row >= 0 && row <= last; row += step)
+        if (!isDisabled(row)) {
+            highlighted_ = row;
+            break;
+        }
     if (ui::TableView* table = tableView())
         table->selectRowAtIndexPath(ui::IndexPath{0, highlighted_}, false,
                                     ui::TableViewScrollPosition::Middle);
@@ -93,6 +109,10 @@ core::Ref<ui::TableViewCell> SelectList::tableViewCellForRowAtIndexPath(ui::Tabl
     core::Ref<ui::TableViewCell> cell = table->dequeueReusableCellWithIdentifier(kReuse);
     if (!cell) cell = ui::TableViewCell::cellWithStyle(ui::TableViewCellStyle::Default, kReuse);
     cell->textLabel()->setText(labels_[size_t(path.row)]);
+    cell->textLabel()->setTextColor(isDisabled(path.row) ? std::optional<gfx::Color>(kDisabledOptionText)
+                                                         : std::nullopt);
+    cell->setSelectionStyle(isDisabled(path.row) ? ui::TableViewCellSelectionStyle::None
+                                                 : ui::TableViewCellSelectionStyle::Blue);
     cell->setAccessoryType(path.row == selected_ ? ui::TableViewCellAccessoryType::Checkmark
                                                  : ui::TableViewCellAccessoryType::None);
     return cell;
@@ -103,6 +123,7 @@ void SelectList::tableViewDidSelectRowAtIndexPath(ui::TableView*, const ui::Inde
 }
 
 void SelectList::choose(int index) {
+    if (isDisabled(index)) return;
     const auto self = core::keepAlive(this);
     const Chosen chosen = chosen_;
     close();

@@ -4,7 +4,9 @@
 // ticked. A tap on a row chooses it; from the keyboard, Up and Down (Left
 // and Right too) move the highlight, Home and End go to the first and last
 // row, Return chooses the highlighted row and Escape closes the list
-// without a choice. Choosing tells the owner, then closes the list.
+// without a choice. Choosing tells the owner, then closes the list. A
+// disabled option's row is greyed and cannot be chosen: taps and Return
+// pass it by, and the highlight steps over it.
 //
 // Ownership: the popover holds the list while it is up; the owner keeps the
 // popover to close it (close()) when its page goes. Main thread only.
@@ -26,14 +28,17 @@ public:
 
     using Chosen = std::function<void(int index)>;
     // The popover showing `labels` beside `anchor` (in `view`, which must be
-    // in a window), `selected` ticked and highlighted; null when it cannot be shown.
-    static core::Ref<ui::Popover> present(std::vector<std::string> labels, int selected, Chosen chosen,
-                                          const gfx::Rect& anchor, ui::View* view);
+    // in a window), those `disabled` marks (by index; the rest when it is
+    // shorter are not) greyed, `selected` ticked and highlighted; null when
+    // it cannot be shown.
+    static core::Ref<ui::Popover> present(std::vector<std::string> labels, std::vector<bool> disabled,
+                                          int selected, Chosen chosen, const gfx::Rect& anchor,
+                                          ui::View* view);
 
     int highlighted() const { return highlighted_; }
     // Moves the highlight as the key asks.
     void moveHighlight(gl::Key key);
-    // Chooses a row (out of range: closes without a choice).
+    // Chooses a row (out of range: closes without a choice; a disabled row: nothing).
     void choose(int index);
     void close();
 
@@ -48,7 +53,12 @@ protected:
     core::Ref<ui::TableView> makeTableView(const gfx::Rect& frame, ui::TableViewStyle style) override;
 
 private:
+    bool isDisabled(int row) const {
+        return row >= 0 && size_t(row) < disabled_.size() && disabled_[size_t(row)];
+    }
+
     std::vector<std::string> labels_;
+    std::vector<bool> disabled_;
     int selected_ = -1;
     int highlighted_ = -1;
     Chosen chosen_;

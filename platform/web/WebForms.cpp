@@ -19,6 +19,38 @@ std::string urlEncodedFields(const FormFields& fields) {
 
 }  // namespace
 
+FormFields formFields(const std::vector<FormControl>& controls, int form, int pressed) {
+    FormFields out;
+    for (size_t i = 0; i < controls.size(); ++i) {
+        const FormControl& c = controls[i];
+        if (c.form != form || c.name.empty() || c.disabled) continue;
+        switch (c.kind) {
+            case FormControl::Kind::Text:
+            case FormControl::Kind::Password:
+            case FormControl::Kind::Email:
+            case FormControl::Kind::Hidden:
+            case FormControl::Kind::TextArea:
+                out.emplace_back(c.name, c.value);
+                break;
+            case FormControl::Kind::Checkbox:
+                if (c.checked) out.emplace_back(c.name, c.value.empty() ? "on" : c.value);
+                break;
+            case FormControl::Kind::Select:
+                if (c.selected >= 0 && size_t(c.selected) < c.options.size() &&
+                    !c.options[size_t(c.selected)].disabled)
+                    out.emplace_back(c.name, c.options[size_t(c.selected)].value);
+                break;
+            case FormControl::Kind::Submit:
+            case FormControl::Kind::Button:
+                if (int(i) == pressed) out.emplace_back(c.name, c.value);
+                break;
+            case FormControl::Kind::Label:
+                break;
+        }
+    }
+    return out;
+}
+
 std::optional<net::UrlRequest> formSubmission(const WebForm& form, const FormFields& fields,
                                               std::string* refusal) {
     net::UrlRequest request;

@@ -6,19 +6,24 @@
 // Controls: input of type text (and any type not listed), password, email,
 // hidden, submit, checkbox and button; textarea; button (type submit by
 // default, or button); label (its `for`, or the control it wraps); select
-// with its options (in optgroups too; one chosen: the first marked
-// `selected`, else the first). Other input types (file, radio, image…) are
-// shown as text fields; a `select multiple` is one choice like any select.
+// with its options (in optgroups too; one chosen: the last marked
+// `selected`, else the first not disabled, else none). Other input types
+// (file, radio, image…) are shown as text fields; a `select multiple` is
+// one choice like any select. A control's form is the one it stands in,
+// or, when it names one with `form="id"`, the form the first element with
+// that id is (none when that element is no form). A control is disabled
+// by its `disabled` attribute or by a disabled `fieldset` around it (not
+// when it stands in that fieldset's first `legend`); an option by its own
+// `disabled` or its optgroup's.
 //
 // Submission: the fields of one form in document order — every named text,
 // password, e-mail, hidden and textarea control; checked checkboxes (value
 // "on" without one); each named select's chosen option (its value, else
-// its text); the submit control that was pressed when it has a
-// name. GET replaces the action's query with the fields; POST sends them as
-// application/x-www-form-urlencoded, or as multipart/form-data when the
-// form's enctype says so: a fresh random boundary for every submission,
-// one that no name or value holds, and the body closed with the final
-// delimiter (platform/net/MultipartBody.h). Urlencoded names and values are
+// its text) unless that option is disabled; the submit control that was
+// pressed when it has a name. Disabled controls send nothing. GET replaces the action's query with the
+// fields; POST sends them as application/x-www-form-urlencoded, or as multipart/form-data when the form's
+// enctype says so: a fresh random boundary for every submission, one that no name or value holds, and the
+// body closed with the final delimiter (platform/net/MultipartBody.h). Urlencoded names and values are
 // percent-encoded (a blank as %20). A multipart submission whose field name
 // holds a carriage return, a line feed or a double quote is refused: it
 // could not be told apart from the part's header.
@@ -43,6 +48,7 @@ struct WebForm {
 struct SelectOption {
     std::string label;  // its text, blanks collapsed
     std::string value;  // its value attribute, else its text
+    bool disabled = false;
 };
 
 struct FormControl {
@@ -56,12 +62,18 @@ struct FormControl {
     std::string labelFor;               // a label's target id (the control it wraps when it names none)
     bool checked = false;               // a checkbox's initial state
     bool isSubmit = false;              // pressing it submits its form
+    bool disabled = false;              // neither editable nor sent
     std::vector<SelectOption> options;  // a select's, in document order
     int selected = -1;                  // a select's chosen option (-1: it has none)
     std::optional<gfx::Rect> frame;     // page pixels; none when it is not laid out (hidden)
 };
 
 using FormFields = std::vector<std::pair<std::string, std::string>>;
+
+// The fields form `form` sends (above), from `controls` as they stand now
+// (a text control's value, a checkbox's checked, a select's selected);
+// `pressed` is the index of the submit control pressed, -1 for none.
+FormFields formFields(const std::vector<FormControl>& controls, int form, int pressed = -1);
 
 // The request submitting `fields` to `form`; null, with the reason in
 // `refusal`, for a multipart form with a field name refused above.

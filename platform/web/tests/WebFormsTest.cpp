@@ -71,11 +71,11 @@ TEST(WebForms, ASelectKeepsItsOptionsAndItsChoice) {
          R"(<select name="s"><option>One</option><option>Two</option></select>)",
          {{"One", "One"}, {"Two", "Two"}},
          0},
-        {"options in groups, the first marked wins",
+        {"options in groups, the last marked wins",
          R"(<select name="s"><optgroup label="Fruit"><option value="1">Fig</option><option selected value="2">Kiwi</option>
             </optgroup><optgroup label="Nuts"><option selected value="3">Pecan</option></optgroup></select>)",
          {{"Fig", "1"}, {"Kiwi", "2"}, {"Pecan", "3"}},
-         1},
+         2},
         {"no options", R"(<select name="s"></select>)", {}, -1},
     };
     for (const Case& c : cases) {
@@ -97,6 +97,60 @@ TEST(WebForms, ASelectKeepsItsOptionsAndItsChoice) {
         EXPECT_EQ(controls[0].selected, c.selected);
         ASSERT_TRUE(controls[0].frame) << "laid out as a control's box";
         EXPECT_EQ(controls[0].frame->size.width, 180);
+    }
+}
+
+TEST(WebForms, WhatAFormSendsFollowsItsControls) {
+    // Each page's first form, sent without a submit control pressed.
+    const struct {
+        const char* rule;
+        const char* page;
+        const char* sent;
+    } cases[] = {
+        {"a disabled control sends nothing",
+         R"(<form><input name=a value=1 disabled><input name=b value=2><textarea name=c disabled>x</textarea>
+            <select name=d disabled><option>o</option></select><input type=checkbox name=e checked disabled>
+            <input type=hidden name=f value=h disabled><input type=checkbox name=g checked></form>)",
+         "b=2&g=on"},
+        {"a disabled fieldset disables what it holds, not what its first legend holds",
+         R"(<form><fieldset disabled><legend><input name=a value=1></legend><input name=b value=2>
+            <legend><input name=c value=3></legend></fieldset><fieldset><input name=d value=4></fieldset></form>)",
+         "a=1&d=4"},
+        {"a disabled placeholder is not the chosen one when another can be",
+         R"(<form><select name=s><option disabled value="">Choose…</option><option>Apple</option></select></form>)",
+         "s=Apple"},
+        {"nor an option of a disabled group",
+         R"(<form><select name=s><optgroup disabled label=G><option>A</option></optgroup><option>B</option>
+            </select></form>)",
+         "s=B"},
+        {"when none can be chosen, the select sends nothing",
+         R"(<form><select name=s><option disabled>x</option></select><input name=t value=1></form>)", "t=1"},
+        {"a disabled option marked selected is chosen, and not sent",
+         R"(<form><select name=s><option>A</option><option selected disabled>B</option></select></form>)",
+         ""},
+        {"of two options marked selected, the last wins",
+         R"(<form><select name=s><option selected>A</option><option selected>B</option><option>C</option>
+            </select></form>)",
+         "s=B"},
+        {"a control outside its form joins it with form=",
+         R"(<form id=f><input name=a value=1></form><p><input name=b value=2 form=f></p><input name=c value=3>)",
+         "a=1&b=2"},
+        {"form= takes a control out of the form it stands in",
+         R"(<form id=f><input name=a value=1></form><form id=g><input name=b value=2 form=f>
+            <input name=c value=3 form=nowhere><input name=d value=4></form>)",
+         "a=1&b=2"},
+        {"form= naming an element that is not a form leaves the control without one",
+         R"(<div id=f></div><form id=f><input name=a value=1 form=f><input name=b value=2></form>)", "b=2"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.rule);
+        std::string why;
+        auto page = web::WebDocument::parse(c.page, "https://api.zz.test/p", {}, &why);
+        ASSERT_TRUE(page) << why;
+        page->layout(320);
+        const auto sent = web::formSubmission(page->forms().at(0), web::formFields(page->formControls(), 0));
+        ASSERT_TRUE(sent);
+        EXPECT_EQ(sent->url, std::string("https://api.zz.test/p?") + c.sent);
     }
 }
 

@@ -1,0 +1,159 @@
+// A page's form controls in the web view on the headless driver, from
+// pages given as text: what a select shows of a huge option, and controls
+// and options a page disables (neither editable nor chosen nor sent).
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/core/RunLoop.h"
+#include "platform/ui/controls/Button.h"
+#include "platform/ui/tables/TableView.h"
+#include "platform/ui/testing/Driver.h"
+#include "platform/ui/testing/Find.h"
+#include "platform/ui/text/TextField.h"
+#include "platform/ui/text/Utf8Text.h"
+#include "platform/ui/views/Application.h"
+#include "platform/ui/views/Window.h"
+#include "platform/web/WebView.h"
+
+namespace {
+
+// Keeps the requests the page's navigations ask for, and refuses them (a
+// form's submission stays a question).
+class SubmittedRequests : public core::Object, public web::WebViewDelegate {
+public:
+    bool webViewShouldStartLoad(web::WebView*, const net::UrlRequest& request,
+                                web::NavigationType type) override {
+        if (type == web::NavigationType::FormSubmitted) urls.push_back(request.url);
+        return type != web::NavigationType::FormSubmitted;
+    }
+    std::vector<std::string> urls;
+};
+
+struct FormScreen {
+    explicit FormScreen(const std::string& html) {
+        window = ui::Window::windowWithFrame(gfx::makeRect(0, 0, 320, 480));
+        window->makeKeyAndVisible();
+        web = web::WebView::webViewWithFrame(window->bounds());
+        window->addSubview(web.get());
+        web->setDelegate(requests.get());
+        web->loadHTMLString(html, "https://api.zz.test/form");
+        EXPECT_TRUE(core::RunLoop::current()->runUntil([&] { return !web->isLoading(); }, 20));
+    }
+    ui::Button* button(const std::string& name) const {
+        return dynamic_cast<ui::Button*>(web->formControlNamed(name));
+    }
+
+    ui::testing::Driver ui;
+    core::Ref<ui::Window> window;
+    core::Ref<web::WebView> web;
+    core::Ref<SubmittedRequests> requests{new SubmittedRequests};
+};
+
+// The table of the option list open in the popover's (key) window.
+ui::TableView* openOptionTable() {
+    return dynamic_cast<ui::TableView*>(ui::testing::find(ui::Application::sharedApplication().keyWindow(),
+                                                          ui::testing::By::cls("OptionTable")));
+}
+
+constexpr const char* kArrow = "  \xE2\x96\xBE";
+constexpr const char* kEllipsis = "\xE2\x80\xA6";
+
+TEST(FormControls, AHugeOptionIsShownCutShortAndSentWhole) {
+    // One word of 1.5 MB (é: two bytes a character), and a short option.
+    const std::string huge = std::string(100, 'a') + [] {
+        std::string e;
+        for (int i = 0; i < 750'000; ++i) e += "\xC3\xA9";
+        return e;
+    }();
+    FormScreen s(
+        "<body style='margin:0'><form action='/sent'><select name=s style='display:block'>"
+        "<option value=short>Short</option><option selected>" +
+        huge + "</option></select><input type=submit name=go value=Go style='display:block'></form></body>");
+    ui::Button* select = s.button("s");
+    ASSERT_TRUE(select);
+    const std::string shown = std::string(100, 'a') + [] {
+        std::string e;
+        for (int i = 0; i < 200; ++i) e += "\xC3\xA9";
+        return e;
+    }() + kEllipsis;
+    EXPECT_EQ(select->currentTitle(), shown + kArrow) << "300 characters and an ellipsis, cut on a character";
+    s.ui.frame();
+
+    s.ui.tap(select);
+    ui::TableView* list = openOptionTable();
+    ASSERT_TRUE(list);
+    ASSERT_EQ(list->numberOfRowsInSection(0), 2);
+    EXPECT_EQ(list->cellForRowAtIndexPath({0, 0})->textLabel()->text(), "Short");
+    EXPECT_EQ(list->cellForRowAtIndexPath({0, 1})->textLabel()->text(), shown);
+    s.ui.key(gl::Key::Escape);
+
+    s.ui.tap(s.web->formControlNamed("go"));
+    ASSERT_EQ(s.requests->urls.size(), 1u);
+    const std::string& sent = s.requests->urls[0];
+    EXPECT_EQ(sent.substr(0, sent.find('?')), "https://api.zz.test/sent");
+    EXPECT_EQ(sent.size(), sent.find('?') + std::string("?s=").size() + 100 + 750'000 * 6 + 6)
+        << "the whole text, percent-encoded, then &go=Go";
+}
+
+TEST(FormControls, DisabledControlsTakeNoInputAndAreNotSent) {
+    FormScreen s(R"(<body style='margin:0'><form action='/sent'>
+        <input name=on value=1 style='display:block'>
+        <input name=off value=2 disabled style='display:block'>
+        <textarea name=note disabled style='display:block'>fixed</textarea>
+        <input type=checkbox name=tick id=tick disabled style='display:block'>
+        <label for=tick style='display:block; height:20px'>Tick</label>
+        <select name=pick style='display:block' disabled><option>A</option></select>
+        <fieldset disabled><input type=submit name=blocked value=No style='display:block'></fieldset>
+        <select name=size style='display:block'><option disabled value=''>Choose…</option><option value=s>Small</option>
+        <option value=l>Large</option><option disabled>Gone</option></select>
+        <input type=submit name=go value=Go style='display:block'></form></body>)");
+    s.ui.frame();
+    auto* off = dynamic_cast<ui::TextField*>(s.web->formControlNamed("off"));
+    ASSERT_TRUE(off);
+    s.ui.tap(off);
+    EXPECT_FALSE(off->isFirstResponder()) << "a disabled field takes no typing";
+    auto* on = dynamic_cast<ui::TextField*>(s.web->formControlNamed("on"));
+    s.ui.tap(on);
+    EXPECT_TRUE(on->isFirstResponder());
+    s.ui.type("5");
+    s.ui.tap(s.web->formControlNamed("note"));
+    EXPECT_FALSE(s.web->formControlNamed("note")->isFirstResponder());
+    ui::Button* tick = s.button("tick");
+    s.ui.tap(tick);
+    EXPECT_FALSE(tick->currentTitle()) << "a disabled check box is not ticked by a tap";
+    s.ui.tap(gfx::Point{20, tick->frame().origin.y + tick->frame().size.height + 10});  // its label
+    EXPECT_FALSE(tick->currentTitle()) << "nor by its label";
+    s.ui.tap(s.button("pick"));
+    EXPECT_FALSE(openOptionTable()) << "a disabled select opens no list";
+    s.ui.tap(s.button("blocked"));
+    EXPECT_TRUE(s.requests->urls.empty()) << "a disabled submit control sends nothing";
+
+    // The placeholder is not chosen; in the list the disabled rows are passed by.
+    ui::Button* size = s.button("size");
+    EXPECT_EQ(size->currentTitle(), std::string("Small") + kArrow);
+    s.ui.tap(size);
+    ui::TableView* list = openOptionTable();
+    ASSERT_TRUE(list);
+    s.ui.tap(list->cellForRowAtIndexPath({0, 0}));
+    EXPECT_TRUE(openOptionTable()) << "a tap on a disabled row chooses nothing";
+    s.ui.key(gl::Key::Down);
+    s.ui.key(gl::Key::Down);
+    s.ui.key(gl::Key::Return);
+    EXPECT_FALSE(openOptionTable());
+    EXPECT_EQ(size->currentTitle(), std::string("Large") + kArrow)
+        << "Down stops at the last that can be chosen";
+    s.ui.tap(size);
+    ASSERT_TRUE(openOptionTable());
+    s.ui.key(gl::Key::Home);
+    s.ui.key(gl::Key::Return);
+    EXPECT_EQ(size->currentTitle(), std::string("Small") + kArrow)
+        << "Home goes to the first that can be chosen";
+
+    s.ui.tap(s.web->formControlNamed("go"));
+    ASSERT_EQ(s.requests->urls.size(), 1u);
+    EXPECT_EQ(s.requests->urls[0], "https://api.zz.test/sent?on=15&size=s&go=Go");
+}
+
+}  // namespace
