@@ -3,11 +3,15 @@
 // preludes decided, and pages whose dark or print styles must not show.
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <set>
 #include <string>
 #include <utility>
+#include <vector>
 
+#include "platform/core/testing/AllocFailure.h"
 #include "platform/web/MediaQueries.h"
+#include "platform/web/StyleSheetAddresses.h"
 #include "platform/web/WebDocument.h"
 #include "platform/web/testing/HostileStyleSheets.h"
 #include "platform/web/tests/DrawnPage.h"
@@ -180,6 +184,45 @@ TEST(MediaQueries, HostileSheetsAreReadInOnePass) {
         EXPECT_LE(decisions.charactersRead(), 2 * sheet.css.size());
         EXPECT_TRUE(everyMediaDecided(decided)) << decided.substr(0, 200);
     }
+}
+
+// Memory running out at each allocation in turn while media lists are
+// decided, a sheet's text rewritten and its imports listed: std::bad_alloc
+// comes out, or the whole answer; never a part of one.
+TEST(MediaQueries, RunningOutOfMemoryAnywhereIsReported) {
+    const std::string css =
+        "@media screen and (min-width: calc(100px + 1em)) { p {} } @import 'a.css' print; "
+        "@import url(b.css); @media ((monochrome) or (width >= 300px)) { q {} } /* @media */ @media print;";
+    const std::string list = "print, screen and (not (monochrome)) and (min-resolution: calc(0.5dppx * 2))";
+    const std::string decided = web::withMediaDecided(css, kPortrait);
+    const std::vector<std::string> sheets = {"https://api.zz.test/a.css", "https://api.zz.test/b.css"};
+    ASSERT_TRUE(web::mediaListMatches(list, kPortrait));
+    ASSERT_EQ(web::styleSheetsToFetch({{false, css, "", ""}}, "https://api.zz.test/", kPortrait), sheets);
+    std::optional<bool> holds;
+    std::string text;
+    std::vector<std::string> addresses;
+    int64_t failed = 0;  // allocations failed in turn: the work makes some
+    EXPECT_TRUE(core::testing::failEachAllocationInTurn(
+        [&] {
+            holds.reset();
+            text.clear();
+            addresses.clear();
+            holds = web::mediaListMatches(list, kPortrait);
+            web::MediaDecisions decisions(kPortrait);
+            text = decisions.decided(css);
+            addresses = web::styleSheetsToFetch({{false, css, "", ""}}, "https://api.zz.test/", kPortrait);
+        },
+        [&](const core::testing::FailedAllocationRun& run) {
+            EXPECT_TRUE(run.otherError.empty()) << run.otherError;
+            failed += run.fired;
+            if (!run.threwBadAlloc) {
+                EXPECT_EQ(holds, std::optional<bool>(true)) << "allocation " << run.nth;
+                EXPECT_EQ(text, decided) << "allocation " << run.nth;
+                EXPECT_EQ(addresses, sheets) << "allocation " << run.nth;
+            }
+            return !::testing::Test::HasFailure();
+        }));
+    EXPECT_GT(failed, 20);
 }
 
 // Style sheets by URL; the ones the page asked for are noted.
