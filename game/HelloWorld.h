@@ -28,6 +28,7 @@
 // blast sprites until their animation ends. Main thread.
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -122,6 +123,16 @@ inline float lessBy(float value, double by) {
 // its content size. How the game has always measured overlaps.
 gfx::Rect nodeRect(const CCNode* node);
 
+class HelloWorld;
+
+// What a challenge run must beat, and who hears its end: the crash hands
+// the run to `gameOver` in place of the best-ten list, which waits until
+// the challenge's screen has gone (HelloWorld::whetherScoreIsHigh then).
+struct ChallengeGoal {
+    int32_t km = 0;  // the distance to beat
+    std::function<void(HelloWorld& run)> gameOver;
+};
+
 class HelloWorld : public CCLayer {
 public:
     static core::Ref<HelloWorld> node();
@@ -148,6 +159,15 @@ public:
     void pauseGame();
 
     // --- game over (RunEnd.cpp)
+    // The crash's blast has ended: a challenge run hands itself to its
+    // goal's gameOver (the frame stopped, the music too), any other run
+    // goes on to whetherScoreIsHigh.
+    void gameOver();
+    // A challenge run: the goal's distance shows under the run's distance
+    // ("BEAT 3 Kms", right-aligned). Set before the run's first frame.
+    void setChallengeGoal(ChallengeGoal goal);
+    const std::optional<ChallengeGoal>& challengeGoal() const { return goal_; }
+    CCLabelAtlas* goalLabel() const { return goalLabel_.get(); }
     void whetherScoreIsHigh();
     void addBlackImage();
     // The alerts' answer: 0 Resume or OK, 1 Restart, 2 Main Menu. `text` is
@@ -225,7 +245,7 @@ private:
     void crash(CCSprite* other);
     // A blast at `at` (flying to `flyTo` first, when given) that plays the
     // seven blast frames once, then parks at kBlastDone; the crash's blast
-    // then calls whetherScoreIsHigh.
+    // then calls gameOver.
     core::Ref<CCSprite> makeBlast(gfx::Point at, float delay, bool endsRun,
                                   std::optional<gfx::Point> flyTo = std::nullopt);
     void cleanUpBlasts();
@@ -250,6 +270,7 @@ private:
 
     RunState s_;
     std::optional<int32_t> crashAtKm_;
+    std::optional<ChallengeGoal> goal_;
     bool playable_ = false;
 
     core::Ref<CCMenuItemImage> rightButton_, leftButton_;
@@ -263,7 +284,7 @@ private:
     core::Ref<CCSprite> circleCar_, lb_, lb2_, rb_, rb2_;
     core::Ref<CCParticleSystem> spark_, smoke_, fire_;
     core::Ref<CCLayer> layer_, bridgeLayer_;
-    core::Ref<CCLabelAtlas> distanceLabel_, scoreLabel_;
+    core::Ref<CCLabelAtlas> distanceLabel_, scoreLabel_, goalLabel_;
     std::vector<core::Ref<CCSprite>> enemyArray_;
     std::vector<core::Ref<CCSpriteFrame>> blastAnimFrames_;
     std::vector<core::Ref<CCSprite>> blastedSpritesArray_;

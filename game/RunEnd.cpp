@@ -1,6 +1,7 @@
 // The end of a run and the pause: the best-ten list after the crash, the
 // score posts, the overlay, the name entry or the shortfall message, and the
-// one answer handler of the three alerts (RunAlerts.h).
+// one answer handler of the three alerts (RunAlerts.h); a challenge run's
+// end and what it must beat.
 #include "engine/director/CCDirector.h"
 #include "game/HelloWorld.h"
 #include "game/Highscore.h"
@@ -16,6 +17,9 @@ namespace game {
 
 namespace {
 
+// Where the goal's text ends: the screen's right edge less a margin.
+constexpr float kGoalRight = 315;
+
 // The answer keeps the layer alive until the alert is answered.
 RunAlerts::Answer answerTo(HelloWorld* layer) {
     return [layer = core::Ref<HelloWorld>(layer)](int index, std::optional<std::string> text) {
@@ -24,6 +28,32 @@ RunAlerts::Answer answerTo(HelloWorld* layer) {
 }
 
 }  // namespace
+
+void HelloWorld::gameOver() {
+    if (!goal_ || !goal_->gameOver) {
+        whetherScoreIsHigh();
+        return;
+    }
+    unschedule(CORE_SELECTOR(HelloWorld, startNow));
+    sound().stopBackgroundMusic();
+    goal_->gameOver(*this);
+}
+
+void HelloWorld::setChallengeGoal(ChallengeGoal goal) {
+    goal_ = std::move(goal);
+    if (!playable_) return;
+    const std::string text = "BEAT " + kmsText(goal_->km);
+    if (!goalLabel_) {
+        goalLabel_ = CCLabelAtlas::labelAtlasWithString(text, "tuffy_bold_italic-charmap.png", 12, 16, ' ');
+        if (!goalLabel_) return;  // the map was there for the other labels
+        goalLabel_->setScaleX(0.75f);
+        addChild(goalLabel_.get(), 0);
+    } else {
+        goalLabel_->setString(text);
+    }
+    // Right-aligned under the distance, 9 points a character once narrowed.
+    goalLabel_->setPosition({kGoalRight - 9.0f * static_cast<float>(text.size()), 447});
+}
 
 void HelloWorld::whetherScoreIsHigh() {
     ScoreRows rows = readScores();  // always ten rows: a bad file reads as the default list

@@ -199,8 +199,7 @@ core::Ref<CCSprite> HelloWorld::makeBlast(gfx::Point at, float delay, bool endsR
     if (flyTo) steps.push_back(CCMoveTo::actionWithDuration(kEffectBlastDelay, *flyTo));
     steps.push_back(CCRepeat::actionWithAction(CCAnimate::actionWithAnimation(animation, false).get(), 1));
     steps.push_back(CCMoveTo::actionWithDuration(0, kBlastDone));
-    if (endsRun)
-        steps.push_back(CCCallFunc::actionWithTarget(this, CORE_SELECTOR(HelloWorld, whetherScoreIsHigh)));
+    if (endsRun) steps.push_back(CCCallFunc::actionWithTarget(this, CORE_SELECTOR(HelloWorld, gameOver)));
     core::Ref<CCFiniteTimeAction> sequence = steps.front();
     for (size_t k = 1; k < steps.size(); ++k)
         sequence = CCSequence::actionOne(sequence.get(), steps[k].get());

@@ -7,7 +7,8 @@
 //                  [--no-presence] [--push-online NAME] [--push-post AUTHOR]
 //
 // The game seed also defines the game's leaderboards and achievements, each
-// new player finds a challenge and an invitation from "Tester" waiting, and
+// new player finds a challenge (beat 3 km, one attempt) and an invitation
+// from "Tester" waiting, and
 // Tester signs in as tester@zz.test with the password "racer", one
 // achievement completed.
 // DIR, made when missing (with its parents), receives ca.pem (the
@@ -93,9 +94,9 @@ void welcomeNewPlayers(testserver::Model& model) {
         testserver::SocialState::Challenge challenge;
         challenge.definitionId = 1;  // "Beat My Distance"
         challenge.senderId = kTester;
-        challenge.description = "Drive farther than 2.4 km on the coast road";
-        challenge.hiddenText = "2400";
-        challenge.userMessage = "Bet you can't beat my 2.4 km!";
+        challenge.description = "Drive farther than 3 km on the coast road";
+        challenge.userMessage = "Bet you can't beat my 3 km!";
+        challenge.data = "3";  // the game's challenge data: the distance to beat, in whole km
         model.social().sendChallenge(challenge, {player});
         model.social().receiveInvite(kTester, player, "Come race with me on the coast road");
     });

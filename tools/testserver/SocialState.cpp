@@ -147,9 +147,22 @@ bool SocialState::updateChallengeToUser(int id, const std::optional<std::string>
     std::lock_guard<std::mutex> g(mutex_);
     auto it = copies_.find(id);
     if (it == copies_.end()) return false;
-    if (result) it->second.result = *result;
+    if (result) {
+        it->second.result = *result;
+        ++it->second.attempts;
+    }
     if (resultText) it->second.resultText = *resultText;
     if (ignore) it->second.ignored = true;
+    return true;
+}
+
+bool SocialState::isCompleted(const ChallengeToUser& copy) {
+    if (copy.result.empty()) return false;
+    std::lock_guard<std::mutex> g(mutex_);
+    const auto challenge = challenges_.find(copy.challengeId);
+    if (challenge == challenges_.end()) return true;
+    for (const auto& d : definitions_)
+        if (d.id == challenge->second.definitionId && d.multiAttempt) return copy.result == "win";
     return true;
 }
 

@@ -2,10 +2,9 @@
 // The social area's state for the social endpoints (endpoints/Social.cpp):
 // who follows whom, the challenge definitions (seeded: 1 "Beat My Distance",
 // single attempt; 2 "Race", multi attempt), the challenges sent with their
-// data, and each recipient's copy with its result, viewed and ignored
-// flags, who plays which game (with their score in it) and which he played
-// last, and the ticker's
-// messages (seeded with three), and the invites players received (each
+// data, and each recipient's copy with its result, its attempts, viewed and
+// ignored flags (open until a result ends it: isCompleted), who plays which game (with their score in it) and
+// which he played last, and the ticker's messages (seeded with three), and the invites players received (each
 // "unviewed" until a listing marks it viewed; an ignored one is gone).
 //
 // Threads: any; every public member takes the state's own lock.
@@ -37,6 +36,7 @@ public:
         int challengeId = 0;
         int recipientId = 0;
         std::string result, resultText;
+        int attempts = 0;  // results received
         bool viewed = false, ignored = false;
     };
 
@@ -67,9 +67,14 @@ public:
     std::vector<Challenge> challengesSentBy(int sender);
     std::optional<ChallengeToUser> challengeToUser(int id);
     std::vector<ChallengeToUser> challengesOf(int recipient);
-    // Changes a copy (absent values leave it); false when unknown.
+    // Changes a copy (absent values leave it; a result counts an attempt);
+    // false when unknown.
     bool updateChallengeToUser(int id, const std::optional<std::string>& result,
                                const std::optional<std::string>& resultText, bool ignore);
+    // Whether the copy is done with: it has a result, and that ends it (a
+    // challenge of one attempt, or a win); a lost or tied attempt at a
+    // challenge of several stays open for the next.
+    bool isCompleted(const ChallengeToUser& copy);
     // Marks the recipient's open copies as viewed.
     void markViewed(int recipient);
     int unviewedCount(int recipient);

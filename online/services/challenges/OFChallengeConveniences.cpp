@@ -167,3 +167,11 @@ core::Ref<OFRequestHandle> OFChallengeToUser::completeWithResult(int newResult) 
         resourceId().value_or(""), result, resultDescription, reportWith(self, &D::didCompleteChallenge),
         reportWith(self, &D::didFailCompleteChallenge)));
 }
+
+bool OFChallengeToUser::displayCompletionWithData(const std::string& resultData,
+                                                  const std::string& reChallengeDescription) {
+    OFChallengeService* service = challenges();
+    if (result == None || !service) return false;
+    service->displayChallengeCompletedModal(*this, resultData, resultDescription, reChallengeDescription);
+    return true;
+}

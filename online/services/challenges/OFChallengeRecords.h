@@ -150,6 +150,11 @@ public:
     // Keeps the result and submits it with resultDescription; a result of
     // None sends nothing and answers null.
     core::Ref<OFRequestHandle> completeWithResult(int newResult);
+    // The completed-challenge screen for this copy ("Challenge Result"),
+    // with the attempt's data and the text of a challenge sent back; nothing
+    // while the copy has no result. False when no screen was asked for (no
+    // result, or no challenge service running).
+    bool displayCompletionWithData(const std::string& resultData, const std::string& reChallengeDescription);
 
 protected:
     OFChallengeToUser() = default;

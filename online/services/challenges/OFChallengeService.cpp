@@ -206,11 +206,11 @@ void OFChallengeService::displayChallengeCompletedModal(OFChallengeToUser& recor
                                  {"challengeText", reChallengeDescription},
                                  {"resultData", resultData},
                                  {"isCompleted", record.isCompleted ? "1" : "0"},
-                                 {"title", "Challenge Result"}},
+                                 {"title", kResultTitle}},
                                 {{"userChallenge", copy}}});
         return;
     }
-    context().presentModal({"CompletedChallengeHeader", {}, {{"challenge", copy}}});
+    context().presentModal({"CompletedChallengeHeader", {{"title", kResultTitle}}, {{"challenge", copy}}});
 }
 
 void OFChallengeService::getChallengeToUserAndShowNotification(const std::string& challengeToUserId) {

@@ -26,6 +26,8 @@
 class OFChallengeService : public OFContextService {
 public:
     static constexpr std::string_view kServiceName = "OFChallengeService";
+    // The title of the completed-challenge screen, either form.
+    static constexpr const char* kResultTitle = "Challenge Result";
     static core::Ref<OFChallengeService> make(const OFServiceParts& parts) {
         return bound(core::Ref<OFChallengeService>(new OFChallengeService), parts);
     }
@@ -82,7 +84,8 @@ public:
     void displaySendChallengeModal(const std::string& definitionId, const std::string& challengeText,
                                    const std::string& challengeData);
     // Marks the copy completed and shows "SendChallenge" (a won
-    // multi-attempt challenge) or "CompletedChallengeHeader".
+    // multi-attempt challenge) or "CompletedChallengeHeader", titled
+    // kResultTitle.
     void displayChallengeCompletedModal(OFChallengeToUser& record, const std::string& resultData,
                                         const std::string& resultDescription,
                                         const std::string& reChallengeDescription);

@@ -327,8 +327,8 @@ std::string copyXml(Model& m, const SocialState::ChallengeToUser& c) {
     const auto ch = m.social().challenge(c.challengeId);
     return "<challenges_user>" + xmlElement("id", std::to_string(c.id)) +
            xmlElement("result_text", c.resultText) + xmlElement("result", c.result) +
-           xmlElement("completed_at", c.result.empty() ? "" : "2026-12-01T10:00:00Z") +
-           xmlElement("viewed", c.viewed ? "1" : "0") + xmlElement("attempts", "0") +
+           xmlElement("completed_at", m.social().isCompleted(c) ? "2026-12-01T10:00:00Z" : "") +
+           xmlElement("viewed", c.viewed ? "1" : "0") + xmlElement("attempts", std::to_string(c.attempts)) +
            (ch ? challengeXml(m, *ch) : std::string()) + user(m, c.recipientId) + "</challenges_user>";
 }
 
@@ -388,8 +388,8 @@ Reply challengeCopies(Model& m, const Request& r, const oauth::Verdict& v) {
     std::string out;
     for (const auto& c : copies) {
         if (c.ignored) continue;
-        if (flagSet(r, "incomplete") && !c.result.empty()) continue;
-        if (flagSet(r, "complete") && c.result.empty()) continue;
+        if (flagSet(r, "incomplete") && m.social().isCompleted(c)) continue;
+        if (flagSet(r, "complete") && !m.social().isCompleted(c)) continue;
         out += copyXml(m, c);
     }
     if (flagSet(r, "mark_as_viewed")) m.social().markViewed(me);

@@ -402,8 +402,8 @@ TEST_F(Challenges, TheGamesModalScreensGetTheirValues) {
         {2, OFChallengeToUser::Won,
          "modal:SendChallenge{challengeDefinitionId=2,challengeText=Again?,isCompleted=1,resultData=run,"
          "title=Challenge Result,userChallenge=#1}"},
-        {2, OFChallengeToUser::Lost, "modal:CompletedChallengeHeader{challenge=#1}"},
-        {1, OFChallengeToUser::Lost, "modal:CompletedChallengeHeader{challenge=#1}"},
+        {2, OFChallengeToUser::Lost, "modal:CompletedChallengeHeader{title=Challenge Result,challenge=#1}"},
+        {1, OFChallengeToUser::Lost, "modal:CompletedChallengeHeader{title=Challenge Result,challenge=#1}"},
     };
     auto r = run(
         [&](Recorder& x) { return challenges->getChallengeToUserWithId("1", x.onSuccess(), x.onFailure()); });
@@ -425,6 +425,49 @@ TEST_F(Challenges, TheGamesModalScreensGetTheirValues) {
         EXPECT_EQ(copy->isCompleted, c.definition == 1 || c.result == OFChallengeToUser::Won);
         EXPECT_EQ(copy->resultDescription, "You did it");
     }
+}
+
+// The game hands its attempt's result to the copy: it is sent as the
+// server's word for it and shown on the completed-challenge screen; a copy
+// without a result shows nothing; the one-attempt challenge then leaves the
+// pending list for the completed one.
+TEST_F(Challenges, AResultHandedOnIsSentShownAndNoLongerPending) {
+    registerRunning(challenges);
+    sendOne("3");
+    signInAs(2);
+    const auto pending = [&] {
+        auto r = run([&](Recorder& x) {
+            return challenges->getPendingChallenges("", 1, "", x.onSuccess(), x.onFailure());
+        });
+        return core::keepAlive(first<OFChallengeToUser>(*r));
+    };
+    core::Ref<OFChallengeToUser> copy = pending();
+    ASSERT_TRUE(copy && copy->challenge && copy->challenge->challengeDefinition);
+    ASSERT_FALSE(copy->challenge->challengeDefinition->multiAttempt);
+    EXPECT_FALSE(copy->displayCompletionWithData("2", ""));
+    EXPECT_TRUE(context.calls.empty()) << "no result, no screen";
+
+    copy->resultDescription = "%@ ran out of road at 2 km, short of 3 km.";
+    ASSERT_TRUE(copy->completeWithResult(OFChallengeToUser::Lost));
+    EXPECT_TRUE(copy->displayCompletionWithData("2", ""));
+    EXPECT_EQ(
+        context.calls,
+        (std::vector<std::string>{"modal:CompletedChallengeHeader{title=Challenge Result,challenge=#1}"}));
+    EXPECT_TRUE(copy->isCompleted);
+    const std::string update = "challenges_users/1/update.xml";
+    ASSERT_TRUE(waitUntil([&] { return srv().log().count(testserver::post(update)) == 1; }));
+    EXPECT_EQ(plainParams(srv().log().only(testserver::post(update))),
+              (Params{{"challenges_user[result_text]", "%@ ran out of road at 2 km, short of 3 km."},
+                      {"challenges_user[result]", "lose"}}));
+    EXPECT_EQ(pending(), nullptr) << "a one-attempt challenge is played once";
+    auto done = run([&](Recorder& x) {
+        return challenges->getCompletedChallengesForLocalUserAndLocalApplication(1, x.onSuccess(),
+                                                                                 x.onFailure());
+    });
+    auto* completed = first<OFChallengeToUser>(*done);
+    ASSERT_NE(completed, nullptr);
+    EXPECT_EQ(completed->result, OFChallengeToUser::Lost);
+    EXPECT_TRUE(completed->isCompleted);
 }
 
 TEST_F(Challenges, ACopySavedToAFileReadsBack) {
