@@ -194,8 +194,12 @@ const UpperBytes* upperBytesOf(std::string_view encoding, std::index_sequence<I.
     return nullptr;
 }
 
-const UpperBytes* upperBytesOf(std::string_view encoding) {
-    return upperBytesOf(encoding, std::make_index_sequence<std::size(kSingleByteSources)>());
+// The table of a single-byte encoding (an unavailable one for any other name).
+const UpperBytes& upperBytesOf(std::string_view encoding) {
+    static const UpperBytes kNoTable;
+    const UpperBytes* table =
+        upperBytesOf(encoding, std::make_index_sequence<std::size(kSingleByteSources)>());
+    return table ? *table : kNoTable;
 }
 
 // A multi-byte encoding's index: pointer → code point (0: none).
@@ -740,7 +744,7 @@ const TextEncoding* textEncodingNamed(std::string_view name) {
 bool textEncodingAvailable(const TextEncoding& encoding) {
     switch (encoding.kind) {
         case Kind::SingleByte:
-            return upperBytesOf(encoding.name)->available;
+            return upperBytesOf(encoding.name).available;
         // The rarer tables (GB18030's four-byte characters, JIS X 0212) are
         // read when a page first has one of theirs, from the same converters.
         case Kind::Gb18030:
@@ -772,7 +776,7 @@ std::string decodeText(std::string_view bytes, const TextEncoding& encoding) {
         case Kind::Utf16Le:
             return decodeUtf16(bytes, false);
         case Kind::SingleByte:
-            return decodeSingleByte(bytes, *upperBytesOf(encoding.name));
+            return decodeSingleByte(bytes, upperBytesOf(encoding.name));
         case Kind::Gb18030:
             return decodeGb18030(bytes);
         case Kind::Big5:
