@@ -265,13 +265,14 @@ GumboOutput* parseInArena(ParseArena& arena, std::string_view html, const HtmlLi
     return parseWithinBudget(arena, options, html.data(), html.size());
 }
 
-// Step 2 by the checking parse.
+// Step 2 by the checking parse; with `counted` false, without its counts
+// (the budget still holds).
 bool treeWithinLimits(std::string_view html, const HtmlLimits& limits, std::string* reason,
-                      std::vector<StyleReference>* styles, std::vector<size_t>* cuts) {
+                      std::vector<StyleReference>* styles, std::vector<size_t>* cuts, bool counted = true) {
     ParseArena arena;
     GumboOutput* output = parseInArena(arena, html, limits);
     if (!output) return core::failWithReason(reason, "The page's markup would make too large a document.");
-    const MarkupCounts counts = countTree(output->document);
+    const MarkupCounts counts = counted ? countTree(output->document) : MarkupCounts{};
     // The arena frees the tree (its destructor), without gumbo's recursive clean-up.
     if (counts.elements > limits.maxElements)
         return core::failWithReason(reason, core::format("The page has more than %d elements (%d).",
@@ -520,19 +521,35 @@ bool htmlTextWithinLimits(std::string_view html, const HtmlLimits& limits, std::
     return true;
 }
 
-bool htmlWithinLimits(std::string_view html, const HtmlLimits& limits, std::string* reason,
-                      std::vector<StyleReference>* styles, std::vector<size_t>* cuts) {
+namespace {
+
+// Steps 1 and 2, the latter's counts only when `counted`.
+bool markupWithinLimits(std::string_view html, const HtmlLimits& limits, std::string* reason,
+                        std::vector<StyleReference>* styles, std::vector<size_t>* cuts, bool counted) {
     if (!htmlTextWithinLimits(html, limits, reason)) return false;
     // Plain markup well within the limits needs no parse; near them, the parse decides.
     if (std::optional<PlainMarkupScan> scan = scanPlainMarkup(html);
-        scan && scan->elements <= limits.maxElements && scan->depth <= limits.maxDepth &&
-        scan->textRunsAtMost <= limits.maxTextRuns &&
+        scan &&
+        (!counted || (scan->elements <= limits.maxElements && scan->depth <= limits.maxDepth &&
+                      scan->textRunsAtMost <= limits.maxTextRuns)) &&
         scan->parseBytesAtMost <= parseBudgetFor(html, limits) / 2) {
         if (styles) *styles = std::move(scan->styles);
         if (cuts) *cuts = std::move(scan->cuts);
         return true;
     }
-    return treeWithinLimits(html, limits, reason, styles, cuts);
+    return treeWithinLimits(html, limits, reason, styles, cuts, counted);
+}
+
+}  // namespace
+
+bool htmlWithinLimits(std::string_view html, const HtmlLimits& limits, std::string* reason,
+                      std::vector<StyleReference>* styles, std::vector<size_t>* cuts) {
+    return markupWithinLimits(html, limits, reason, styles, cuts, true);
+}
+
+bool htmlMarkupWithinLimits(std::string_view html, const HtmlLimits& limits, std::string* reason,
+                            std::vector<StyleReference>* styles, std::vector<size_t>* cuts) {
+    return markupWithinLimits(html, limits, reason, styles, cuts, false);
 }
 
 std::optional<MarkupCounts> parsedMarkupCounts(std::string_view html, const HtmlLimits& limits) {

@@ -21,6 +21,8 @@
 //      blank between words: the layout engine makes a node of each, and a
 //      page of nothing but short words would take it seconds and hundreds
 //      of megabytes);
+//      A page built only in part has these counts checked over the
+//      part, before it is built (htmlMarkupWithinLimits);
 //   3. after the layout engine has built its tree, with styles applied: the
 //      same counts on that tree (it adds anonymous boxes for table parts out
 //      of place, so up to three times the elements and depth), and at most
@@ -81,6 +83,15 @@ struct StyleReference {
 // to a cut point has the whole page's styles, metas and forms.
 bool htmlWithinLimits(std::string_view html, const HtmlLimits& limits, std::string* reason,
                       std::vector<StyleReference>* styles = nullptr, std::vector<size_t>* cuts = nullptr);
+
+// For a page built only in part (WebDocument's shownHeight): the same
+// without step 2's counts (elements, depth, runs of text), which must then
+// hold for each part before it is built (htmlWithinLimits on the markup up
+// to its cut). Step 1 and the checking parse's budget still hold for the
+// whole markup: they bound reading it.
+bool htmlMarkupWithinLimits(std::string_view html, const HtmlLimits& limits, std::string* reason,
+                            std::vector<StyleReference>* styles = nullptr,
+                            std::vector<size_t>* cuts = nullptr);
 
 // The same with step 2 always by the checking parse (for comparing the two).
 bool htmlWithinLimitsByParsing(std::string_view html, const HtmlLimits& limits, std::string* reason,

@@ -229,6 +229,7 @@ struct WebDocument::Impl {
     WebResources* resources = nullptr;
     std::vector<size_t> cuts;  // where the markup may be cut
     size_t builtUpTo = 0;      // the markup built: source[0, builtUpTo)
+    size_t countedUpTo = 0;    // source[0, countedUpTo) is within the limits' counts
     bool partFinal = false;    // building more broke a limit: the part built stays
     EngineDocument engine;
     // The engine's (the container and the tree built), as the code below names them.
@@ -245,6 +246,8 @@ struct WebDocument::Impl {
     // Builds the markup up to `upTo` in place of the part built; false (the
     // part kept), with the reason, when that breaks a limit.
     bool buildUpTo(size_t upTo, std::string* refusal);
+    // Whether source[0, upTo) keeps the limits' counts (checked once for each part).
+    bool partWithinLimits(size_t upTo, std::string* refusal) const;
     // The first cut point at `bytes` or past it; the markup's end past the last.
     size_t cutFrom(size_t bytes) const;
     // Whether an element of the part built starts at `downTo` or below.
@@ -289,7 +292,13 @@ std::optional<WebDocument::Impl::EngineDocument> WebDocument::Impl::buildEngine(
     return built;
 }
 
+bool WebDocument::Impl::partWithinLimits(size_t upTo, std::string* refusal) const {
+    return upTo <= countedUpTo || htmlWithinLimits(std::string_view(source).substr(0, upTo), limits, refusal);
+}
+
 bool WebDocument::Impl::buildUpTo(size_t upTo, std::string* refusal) {
+    if (!partWithinLimits(upTo, refusal)) return false;
+    countedUpTo = std::max(countedUpTo, std::min(upTo, source.size()));
     std::optional<EngineDocument> built = buildEngine(upTo, resources, refusal);
     if (!built) return false;
     engine = std::move(*built);
@@ -330,14 +339,18 @@ std::optional<WebDocument::CheckedPage> WebDocument::check(std::string html, std
         core::log("WebView: %s declares the charset \"%.40s\", which is not read; it is read as %s",
                   url.c_str(), text.unsupported.c_str(), text.charset.c_str());
     CheckedPage page;
+    // A page built in part has the counts checked on each part as it is built.
+    const bool inPart = options.shownHeight > 0;
     if (options.markupChecked) {
         if (!htmlTextWithinLimits(text.text, options.limits, refusal)) return std::nullopt;
         page.cuts = options.cutPoints;
     } else {
         std::vector<StyleReference> styles;
-        if (!htmlWithinLimits(text.text, options.limits, refusal, &styles, &page.cuts)) return std::nullopt;
+        const auto checkMarkup = inPart ? htmlMarkupWithinLimits : htmlWithinLimits;
+        if (!checkMarkup(text.text, options.limits, refusal, &styles, &page.cuts)) return std::nullopt;
         page.styleSheets = styleSheetsToFetch(styles, url, options.viewport);
     }
+    page.countedBytes = inPart ? 0 : text.text.size();
     page.url = std::move(url);
     page.text = std::move(text.text);
     page.charset = std::move(text.charset);
@@ -355,6 +368,7 @@ std::unique_ptr<WebDocument> WebDocument::build(CheckedPage checked, const Optio
     d.viewport = options.viewport;
     d.limits = options.limits;
     d.resources = options.resources;
+    d.countedUpTo = checked.countedBytes;
     size_t upTo = d.source.size();
     if (options.shownHeight > 0) {
         d.cuts = std::move(checked.cuts);
@@ -666,7 +680,7 @@ const std::string& WebDocument::charset() const {
 std::string WebDocument::dump() const {
     std::string out;
     const Impl& d = *impl_;
-    if (d.builtUpTo < d.source.size()) {
+    if (d.builtUpTo < d.source.size() && d.partWithinLimits(d.source.size(), nullptr)) {
         SheetsOnly sheets(d.resources);
         std::optional<Impl::EngineDocument> whole =
             d.buildEngine(d.source.size(), d.resources ? &sheets : nullptr, nullptr);

@@ -96,7 +96,8 @@ public:
         // only from its markup up to a cut point a little past that
         // (HtmlLimits.h: the start of an element directly in `body`, after
         // everything the whole page needs), and built further when a layout
-        // needs more (layout). Content of the part left out that would
+        // needs more (layout). The limits' counts (elements, depth, runs of
+        // text) hold for each part built, not the whole markup. Content of the part left out that would
         // place itself above the cut (absolute positions, negative margins)
         // is not drawn.
         int shownHeight = 0;
@@ -127,6 +128,10 @@ public:
         // Where the markup may be cut (htmlWithinLimits); when it was
         // checked before, Options::cutPoints.
         std::vector<size_t> cuts;
+        // How much of `text` had the limits' counts checked: all of it for a
+        // page built whole; none for one built in part, whose parts are
+        // checked as they are built (htmlMarkupWithinLimits).
+        size_t countedBytes = 0;
     };
     static std::optional<CheckedPage> check(std::string html, std::string url, const Options& options,
                                             std::string* refusal);
@@ -195,7 +200,8 @@ public:
     const std::string& charset() const;
 
     // The page as text for tests (the whole page, also one built in part:
-    // the rest is built for it, unstyled by pictures): one line per block (block, list item,
+    // the rest is built for it, unstyled by pictures, when the whole is
+    // within the limits; else the part): one line per block (block, list item,
     // table, cell, caption) and per link and image, indented two spaces per
     // level, each with the block's own text collapsed, in document order:
     //   | h1 "Help"

@@ -8,8 +8,10 @@
 #include <algorithm>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "platform/web/WebDocument.h"
+#include "platform/web/testing/HostileHtml.h"
 #include "platform/web/testing/SamplePages.h"
 #include "platform/web/tests/DrawnPage.h"
 
@@ -222,6 +224,42 @@ TEST(WebDocument, ALongPageBuiltToItsCutDrawsAsTheWholePageAndIsBuiltFurtherWhen
         EXPECT_TRUE(part->isWhole());
         EXPECT_EQ(part->contentSize(), whole->contentSize());
     }
+}
+
+TEST(WebDocument, ALongPageKeepsTheLimitsOverThePartBuilt) {
+    // 1 MB of prose holds more runs of text than the limit, its part a few
+    // thousand: built in part it opens; built whole it is refused.
+    std::vector<web::testing::SampleBlock> blocks = web::testing::longPageBlocks(3000);
+    const std::string prose = web::testing::samplePageHtml("Notes", blocks);
+    ASSERT_GT(prose.size(), 1'000'000u);
+    WebDocument::Options inPart;
+    inPart.shownHeight = 8192;
+    std::string why;
+    auto page = WebDocument::parse(prose, "https://api.zz.test/notes", inPart, &why);
+    ASSERT_TRUE(page) << why;
+    page->layout(320, 8192);
+    EXPECT_GE(page->contentSize().height, 8192);
+    EXPECT_LT(page->builtBytes(), 64'000u);
+    EXPECT_FALSE(WebDocument::parse(prose, "https://api.zz.test/notes", {}, &why));
+    EXPECT_NE(why.find("runs of text"), std::string::npos) << why;
+    EXPECT_NE(page->dump().find("Note 1: "), std::string::npos) << "the dump, of the part";
+
+    // A part over the limit is never built: a paragraph of 70,000 words at
+    // the start refuses the page; further down, the part built before stays.
+    const web::testing::SampleBlock words{"p", web::testing::repeated("a ", 70'000)};
+    std::vector<web::testing::SampleBlock> first = blocks;
+    first.insert(first.begin() + 1, words);
+    EXPECT_FALSE(WebDocument::parse(web::testing::samplePageHtml("Notes", first), "https://api.zz.test/notes",
+                                    inPart, &why));
+    EXPECT_NE(why.find("runs of text"), std::string::npos) << why;
+    std::vector<web::testing::SampleBlock> later(blocks.begin(), blocks.begin() + 200);
+    later.push_back(words);
+    const std::string laterPage = web::testing::samplePageHtml("Notes", later);
+    page = WebDocument::parse(laterPage, "https://api.zz.test/notes", inPart, &why);
+    ASSERT_TRUE(page) << why;
+    page->layout(320, 100'000);
+    EXPECT_LE(page->builtBytes(), laterPage.find("a a a"));
+    EXPECT_GE(page->contentSize().height, 8192) << "the part built before stays";
 }
 
 }  // namespace
