@@ -89,6 +89,7 @@ gfx::Rect OFIntroNavigationController::loadingViewRect() {
 
 void OFIntroNavigationController::layOutFrame() {
     if (m_frameView) m_frameView->setFrame(frameViewRect());
+    if (m_cardView) m_cardView->setFrame(frameViewRect());
     m_nav->view()->setFrame(contentFrame());
     if (m_loadingView) m_loadingView->setFrame(loadingViewRect());
 }
@@ -101,7 +102,9 @@ void OFIntroNavigationController::loadView() {
         background = intro;
     } else {
         background = ui::View::viewWithFrame(OFTabBarController::dashboardFrame());
-        background->setBackgroundColor(ui::Color::colorWithWhite(kSmallScreenWhite, 1));
+        m_cardView = ui::View::viewWithFrame(background->bounds());  // laid out with the frame
+        m_cardView->setBackgroundColor(ui::Color::colorWithWhite(kSmallScreenWhite, 1));
+        background->addSubview(m_cardView.get());
     }
     background->setClipsToBounds(true);
     setView(background.get());

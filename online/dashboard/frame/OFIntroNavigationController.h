@@ -2,13 +2,14 @@
 // The first-run flow's frame: the flow's own dashboard navigation stack
 // (`navController`) 6 points inside the content frame (OFContentFrameView),
 // whose border is drawn over the stack's edges, on the flow's background:
-// opaque white at 0.93 on a small screen, the light patterned intro
-// gradient on a large one (where the frame stands inside a larger screen and
-// the game would otherwise show round it). The flow's screens (approval,
+// on a small screen an opaque white card at 0.93 under the frame alone (the
+// game shows in the padding below it), the light patterned intro gradient
+// on a large one (where the frame stands inside a larger screen and the
+// game would otherwise show round it). The flow's screens (approval,
 // bootstrap, account set-up, login) are pushed onto the stack.
 //
-// The frame stands full screen, or leaves `bottomPadding` of the background
-// free below it (the flow's own footer): each account screen asks for the
+// The frame stands full screen, or leaves `bottomPadding` free below it
+// (the flow's own footer): each account screen asks for the
 // one it wants as it comes on screen (setFullscreenFrame); the frame starts
 // with the padding. The stack moves with the frame, so a page's bottom (its
 // buttons) stays inside the border rather than running on below it into
@@ -44,6 +45,8 @@ public:
 
     OFNavigationController* navController() const { return m_nav.get(); }
     OFContentFrameView* contentFrameView() const { return m_frameView.get(); }
+    // The white card under the frame on a small screen (null on a large one).
+    ui::View* cardView() const { return m_cardView.get(); }
     // The framed area the stack fills, in the flow's view.
     gfx::Rect contentFrame();
 
@@ -74,6 +77,7 @@ private:
 
     core::Ref<OFNavigationController> m_nav;
     core::Ref<OFContentFrameView> m_frameView;
+    core::Ref<ui::View> m_cardView;
     core::Ref<ui::View> m_loadingView;
     bool m_fullscreenFrame = false;
 };

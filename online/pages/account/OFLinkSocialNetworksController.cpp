@@ -56,6 +56,9 @@ void OFLinkSocialNetworksController::loadView() {
                                     OFAccountFlow::kFanbaseButtonFace);
     m_btnConnectTwitter = addButton(root.get(), gfx::makeRect(30, 142, 260, 40), "Connect Twitter",
                                     OFAccountFlow::kTwitterButtonFace);
+    // A network already linked leaves its button disabled, saying so.
+    m_btnConnectFanbase->setTitle(kFanbaseConnectedTitle, ui::ControlStateBit::Disabled);
+    m_btnConnectTwitter->setTitle(kTwitterConnectedTitle, ui::ControlStateBit::Disabled);
     m_btnConnectFanbase->addTarget(
         this, core::CallSelector(CORE_SELECTOR(OFLinkSocialNetworksController, onImportFromFanbase)),
         ui::ControlEvent::TouchUpInside);

@@ -135,6 +135,13 @@ void OFNewAccountController::textFieldDidBeginEditing(ui::TextField* field) {
     m_useDefaultNameButton->setHidden(false);
 }
 
+bool OFNewAccountController::textFieldShouldReturn(ui::TextField* field) {
+    // The form's only field: Return does not move on to the accept button
+    // (tagged next) but presses it.
+    if (field == m_nameEntryField.get() && m_acceptNameButton->isEnabled()) submitName();
+    return true;
+}
+
 void OFNewAccountController::submitName() {
     if (m_nameEntryField->text().empty()) m_nameEntryField->setText(m_nameEntryField->placeholder());
     m_desiredName = m_nameEntryField->text();

@@ -5,8 +5,8 @@
 // POSTed to users/update_name.xml (user[name], id = me) and, once accepted,
 // stored as the local user's name. A refused name (e.g. taken) shows the
 // form's error alert with the server's reason, and the name stays in the
-// field. "Use <name>" keeps the current name; "I already have an account"
-// opens the e-mail login.
+// field. Return in the field accepts as the button does. "Use <name>" keeps
+// the current name; "I already have an account" opens the e-mail login.
 //
 // Going on: with closeDashboardOnCompletion (the first-run flow) and a
 // completed bootstrap, "LinkSocialNetworks" is pushed with the completion
@@ -77,6 +77,8 @@ public:
     void viewDidAppear(bool animated) override;
     void viewWillDisappear(bool animated) override;
     void textFieldDidBeginEditing(ui::TextField* field) override;
+    // Return in the name field is the accept button (submitName).
+    bool textFieldShouldReturn(ui::TextField* field) override;
     bool canReceiveCallbacksNow() override { return true; }
 
 protected:

@@ -438,6 +438,14 @@ void OFConversationController::multilineTextFieldDidResize(OFExpandableSinglelin
     gfx::Rect frame = bar->frame();
     const float before = frame.size.height;
     const float margin = OFDashboardDevice::isLargeScreen() ? 12 : 6;
+    // The field rests at the bar's own height: measured to an empty or
+    // one-line text it would shrink to a thin strip beside the Send button.
+    const float rest = OFConversationMessageBoxController::kHeight - margin;
+    if (field->frame().size.height < rest) {
+        gfx::Rect grown = field->frame();
+        grown.size.height = rest;
+        field->setFrame(grown);
+    }
     const float bottom = frame.origin.y + frame.size.height;
     frame.size.height = field->frame().size.height + margin;
     frame.origin.y = bottom - frame.size.height;

@@ -131,10 +131,10 @@ void OFMyRuzezController::loadView() {
         m_friendsPlayingThisGame->setAutoresizingMask(ui::Autoresizing::FlexibleWidth);
     }
     // The line reads on a navy strip: white on the bare pattern's light top is too faint.
-    core::Ref<ui::View> strip = ui::View::viewWithFrame(gfx::makeRect(kMargin, 6, width - 2 * kMargin, 32));
-    strip->setBackgroundColor(ui::Color::colorWithRed(0.12f, 0.18f, 0.32f, 0.75f));
-    strip->setAutoresizingMask(ui::Autoresizing::FlexibleWidth);
-    root->addSubview(strip.get());
+    m_friendsPlayingStrip = ui::View::viewWithFrame(gfx::makeRect(kMargin, 6, width - 2 * kMargin, 32));
+    m_friendsPlayingStrip->setBackgroundColor(ui::Color::colorWithRed(0.12f, 0.18f, 0.32f, 0.75f));
+    m_friendsPlayingStrip->setAutoresizingMask(ui::Autoresizing::FlexibleWidth);
+    root->addSubview(m_friendsPlayingStrip.get());
     root->addSubview(m_friendsPlayingThisGame.get());
     struct Entry {
         const char* title;
@@ -166,10 +166,12 @@ void OFMyRuzezController::loadView() {
     setView(root.get());
 }
 
-// Once per page: the visit to the player's own page (none in another
-// player's context).
+// The strip follows the line; once per page: the visit to the player's own
+// page (none in another player's context).
 void OFMyRuzezController::viewWillAppear(bool animated) {
     OFViewController::viewWillAppear(animated);
+    // No line (none written, as for a player without friends): no empty strip.
+    m_friendsPlayingStrip->setHidden(m_friendsPlayingThisGame->text().empty());
     if (m_reportedView) return;
     m_reportedView = true;
     const OFUser* context = getPageContextUser();

@@ -3,7 +3,9 @@
 // "My Ruzez" tab: buttons to help, settings, the message centre, the
 // player's games and friends, a badge of pending friend requests on the
 // friends button and one of unread inbox items on the message centre's,
-// and a line about friends playing this game (the page does not write it).
+// and a line about friends playing this game (the page does not write it;
+// the navy strip it reads on shows only when it has text as the page comes
+// up).
 // The page's banner is the local player; touching it opens his profile.
 //
 // The badges start from the front's counts when the page is made and
@@ -42,6 +44,7 @@ public:
     OFBadgeView* friendsBadge() const { return m_friendsBadge.get(); }
     OFBadgeView* inboxBadge() const { return m_inboxBadge.get(); }
     ui::Label* friendsPlayingThisGame() const { return m_friendsPlayingThisGame.get(); }
+    ui::View* friendsPlayingStrip() const { return m_friendsPlayingStrip.get(); }
     void setFriendsBadge(ui::View* view);
     void setInboxBadge(ui::View* view);
     void setFriendsPlayingThisGame(ui::View* view);
@@ -84,6 +87,7 @@ private:
     core::Ref<OFBadgeView> m_friendsBadge;
     core::Ref<OFBadgeView> m_inboxBadge;
     core::Ref<ui::Label> m_friendsPlayingThisGame;
+    core::Ref<ui::View> m_friendsPlayingStrip;
     std::vector<core::Ref<ui::Button>> m_buttons;
     core::Ref<OFProfileService> m_profileService;
     core::Ref<OFUser> m_bannerUser;

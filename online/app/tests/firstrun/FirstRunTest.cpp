@@ -199,8 +199,9 @@ protected:
 
 // A device the server has not seen: the bootstrap makes an account, the
 // new-account screen offers its name; a name another player has is refused
-// with the server's reason and stays in the field; a free one is POSTed with
-// id = me, becomes the local user's name, and the flow closes.
+// with the server's reason and stays in the field; a free one, sent by
+// Return in the field, is POSTed with id = me, becomes the local user's
+// name, and the flow closes.
 TEST_F(FirstRun, ANewDeviceMakesAnAccountAndThePlayerNamesIt) {
     srv().model().addUser("Ann");
     approve();
@@ -216,11 +217,17 @@ TEST_F(FirstRun, ANewDeviceMakesAnAccountAndThePlayerNamesIt) {
     struct Case {
         const char* name;
         bool accepted;
+        bool byReturn;  // Return in the field, as the accept button
     };
-    for (const Case& c : {Case{"Ann", false}, Case{"Bob", true}}) {
+    for (const Case& c : {Case{"Ann", false, false}, Case{"Bob", true, true}}) {
         SCOPED_TRACE(c.name);
         account->nameEntryField()->setText(c.name);
-        account->submitName();
+        if (c.byReturn) {
+            ASSERT_TRUE(account->nameEntryField()->becomeFirstResponder());
+            m_ui.key(gl::Key::Return);
+        } else {
+            account->submitName();
+        }
         ASSERT_TRUE(until([&] { return alert() != nullptr || ZaruZudiv::lastLoggedInUserName() == c.name; }));
         const auto sent = srv().log().all(post("users/update_name.xml")).back();
         EXPECT_EQ(*sent.request.param("user[name]"), c.name);
@@ -770,7 +777,7 @@ TEST_F(FirstRun, AFanbaseLoginPageThatFailsToLoadShowsTheConnectErrorAndReturnsT
 // users_credentials.xml signed, with enable_stream_integration, the server
 // links the identity, and "Connected to ..." follows under "Finding
 // Friends". The network's button is disabled the next time the screen
-// shows.
+// shows, titled as connected.
 TEST_F(FirstRun, LinkingEitherNetworkFromTheLinkingScreen) {
     useSocialNetworkSettings();
     int completions = 0;
@@ -806,7 +813,10 @@ TEST_F(FirstRun, LinkingEitherNetworkFromTheLinkingScreen) {
         OFIntroNavigationController::activeIntroNavigationController()->navController()->popToViewController(
             link, false);
         link->viewWillAppear(false);
-        EXPECT_FALSE((twitter ? link->connectTwitterButton() : link->connectFanbaseButton())->isEnabled());
+        ui::Button* connect = twitter ? link->connectTwitterButton() : link->connectFanbaseButton();
+        EXPECT_FALSE(connect->isEnabled());
+        EXPECT_EQ(connect->currentTitle(), std::optional<std::string>(std::string(c.network) + " Connected"))
+            << "the screen says the network is connected";
     }
 }
 

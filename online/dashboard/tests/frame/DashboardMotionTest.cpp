@@ -375,10 +375,14 @@ TEST_F(DashboardMotion, TheFirstRunFlowShowsItsStacksIndicatorInsideItsFrame) {
     EXPECT_EQ(stack->view()->frame(), flow->contentFrame());
     EXPECT_EQ(flow->contentFrame(), gfx::makeRect(6, 6, 308, 418)) << "50 points of background below";
     EXPECT_EQ(flow->contentFrameView()->frame(), gfx::makeRect(0, 0, 320, 430));
-    EXPECT_EQ(flow->view()->backgroundColor(), ui::Color::colorWithWhite(0.93f, 1)) << "a small screen's";
+    ASSERT_NE(flow->cardView(), nullptr) << "a small screen's";
+    EXPECT_EQ(flow->cardView()->backgroundColor(), ui::Color::colorWithWhite(0.93f, 1));
+    EXPECT_EQ(flow->cardView()->frame(), flow->contentFrameView()->frame()) << "the padding is not painted";
+    EXPECT_EQ(flow->view()->backgroundColor(), std::nullopt) << "the game shows below the frame";
     flow->setFullscreenFrame(true, false);
     EXPECT_EQ(flow->contentFrame(), gfx::makeRect(6, 6, 308, 468));
     EXPECT_EQ(stack->view()->frame(), flow->contentFrame());
+    EXPECT_EQ(flow->cardView()->frame(), gfx::makeRect(0, 0, 320, 480));
 
     const size_t stackViews = stack->view()->subviews().size();
     const size_t flowViews = flow->view()->subviews().size();
@@ -391,8 +395,9 @@ TEST_F(DashboardMotion, TheFirstRunFlowShowsItsStacksIndicatorInsideItsFrame) {
     EXPECT_TRUE(flow->loadingView()->clipsToBounds());
     std::vector<ui::View*> layers;
     for (const auto& v : flow->view()->subviews()) layers.push_back(v.get());
-    EXPECT_EQ(layers, (std::vector<ui::View*>{stack->view(), flow->loadingView(), flow->contentFrameView()}))
-        << "the border over the loading view, the loading view over the stack";
+    EXPECT_EQ(layers, (std::vector<ui::View*>{flow->cardView(), stack->view(), flow->loadingView(),
+                                              flow->contentFrameView()}))
+        << "the border over the loading view, the loading view over the stack, the stack on the card";
     EXPECT_EQ(stack->view()->subviews().size(), stackViews) << "nothing over the stack alone";
     EXPECT_EQ(flow->view()->subviews().size(), flowViews + 1) << "shown twice, one indicator";
     stack->hideLoadingIndicator();

@@ -4,11 +4,11 @@
 // first page is empty shows the online line, then the player's sent line
 // and the other's reply as the polls bring them; a start
 // answer of any other size shows the IM error and loads nothing; "Send"
-// POSTs post[body], an empty field sends nothing and a failed send keeps
-// the text; the field's return key sends the line as "Send" does; the other player's presence pushes add
-// online lines (no one else's), posts of other conversations are not shown; a failed poll closes the page;
-// with the keyboard up the last line sits whole just above the message bar and the navigation bar stays; the
-// bubbles take the side of their author.
+// POSTs post[body] (the field keeping its height), an empty field sends
+// nothing and a failed send keeps the text; the field's return key sends the line as "Send" does; the other
+// player's presence pushes add online lines (no one else's), posts of other conversations are not shown; a
+// failed poll closes the page; with the keyboard up the last line sits whole just above the message bar and
+// the navigation bar stays; the bubbles take the side of their author.
 #include <gtest/gtest.h>
 
 #include "online/client/net/OFPoller.h"
@@ -196,11 +196,17 @@ TEST_F(Conversation, SendPostsTheBodyAnEmptyFieldSendsNothingAndAFailedSendKeeps
     ASSERT_NE(c.bar, nullptr);
     OFConversationMessageBoxController* bar = c.bar;
     const std::string& posts = c.posts;
+    const float fieldHeight = bar->messageField()->frame().size.height;
+    const float barHeight = bar->view()->frame().size.height;
 
     bar->send();
     bar->messageField()->setText("hi");
+    EXPECT_EQ(bar->messageField()->frame().size.height, fieldHeight)
+        << "a short line keeps the field's height";
     bar->send();
     EXPECT_EQ(bar->messageField()->text(), "") << "the field empties as the message goes";
+    EXPECT_EQ(bar->messageField()->frame().size.height, fieldHeight) << "and keeps its height";
+    EXPECT_EQ(bar->view()->frame().size.height, barHeight);
     ASSERT_TRUE(
         stage().waitUntil([&] { return srv().log().count(post(posts)) == 1 && !bar->isSubmitting(); }));
     EXPECT_EQ(*srv().log().only(post(posts)).param("post[body]"), "hi") << "the empty field sent nothing";

@@ -35,6 +35,7 @@
 #include "platform/gfx/Image.h"
 #include "platform/gfx/JpegWriter.h"
 #include "platform/gfx/PngWriter.h"
+#include "platform/gfx/SquarePicture.h"
 #include "platform/net/testing/ConnectionsIdle.h"
 #include "platform/ui/alerts/AlertView.h"
 #include "platform/ui/alerts/ModalSheet.h"
@@ -124,6 +125,7 @@ TEST_F(OwnTab, TheOwnPageReportsTheVisitOnceAndItsButtonsOpenRegisteredPagesByNa
     auto* page = top<OFMyRuzezController>();
     ASSERT_NE(page, nullptr);
     ASSERT_EQ(page->buttons().size(), 5u);
+    EXPECT_TRUE(page->friendsPlayingStrip()->isHidden()) << "no line about friends, no empty strip";
     // The visit is reported without an answer awaited: the page shows without
     // waiting for it, so the report may reach the server after the page settled.
     EXPECT_TRUE(dashboardtesting::DashboardStage::waitUntil(
@@ -434,6 +436,13 @@ TEST_F(OwnTabPicture, ALibraryPictureUploadsAsA50By50JpegOfItsCentredSquare) {
     ASSERT_TRUE(waitLoaded());
 
     expectCentredSquareUploaded();
+    // Encoded at the upload's quality, 0.7: the very bytes of that encoding.
+    const auto picture = gfx::Image::imageWithContentsOfFile(m_dir.file("pictures/road.png"));
+    ASSERT_NE(picture, nullptr);
+    std::vector<uint8_t> atQuality;
+    ASSERT_TRUE(gfx::encodeCentredSquareJpeg(*picture, 50, 0.7f, &atQuality, nullptr));
+    EXPECT_TRUE(srv().model().pictures().lastUpload(m_user)->jpeg ==
+                std::string(atQuality.begin(), atQuality.end()));
     EXPECT_EQ(srv().log().count(post("profile_picture/refresh")), 1u);
     EXPECT_TRUE(page->refreshButton()->isEnabled());
     EXPECT_EQ(shownAlert(), nullptr);
