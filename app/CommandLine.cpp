@@ -50,6 +50,20 @@ std::string usage(const Invocation& invocation) {
         static_cast<int>(invocation.defaultScene.size()), invocation.defaultScene.data(), kRunScene);
 }
 
+// The scenes' binary that holds what this one lacks.
+constexpr const char* kScenesProgram = "varnotrek-scenes";
+
+// For a registry without the dashboard's scenes (the game's own): where
+// they are, one line starting with a blank ("" for the scenes' binary).
+std::string scenesElsewhere(const SceneRegistry& scenes) {
+    for (const SceneEntry& entry : scenes.entries())
+        if (entry.group == kDashboardGroup) return "";
+    return core::format(
+        " The demos and the online dashboard's screens are scenes of %s, which takes the\n"
+        " same words (%s --list-scenes lists every scene).\n",
+        kScenesProgram, kScenesProgram);
+}
+
 CommandLine exitWith(int status, std::string out, std::string err) {
     CommandLine result;
     result.action = CommandLine::Action::Exit;
@@ -197,8 +211,9 @@ CommandLine readCommandLine(const std::vector<std::string>& args, const SceneReg
             return badCommandLine("unknown argument \"" + arg + "\"", invocation);
         }
     }
-    if (help) return exitWith(0, usage(invocation), "");
-    if (list) return exitWith(0, scenes.listing(), "");
+    const std::string elsewhere = scenesElsewhere(scenes);
+    if (help) return exitWith(0, usage(invocation) + elsewhere, "");
+    if (list) return exitWith(0, scenes.listing() + (elsewhere.empty() ? "" : "\n" + elsewhere), "");
     if (!sceneName)
         sceneName =
             std::string(options.autopilot || options.crashAtKm ? std::string_view(kRunScene) : defaultScene);
@@ -206,7 +221,7 @@ CommandLine readCommandLine(const std::vector<std::string>& args, const SceneReg
     if (!options.scene)
         return exitWith(2, "",
                         std::string(program) + ": unknown scene \"" + *sceneName +
-                            "\"; the scenes are: " + scenes.names() + " (see --list-scenes)\n");
+                            "\"; the scenes are: " + scenes.names() + " (see --list-scenes)\n" + elsewhere);
     CommandLine result;
     result.action = CommandLine::Action::Play;
     result.options = options;

@@ -23,6 +23,11 @@
 // (for checks) crashes the car once the distance reaches K. Either starts
 // with the gameplay scene unless --scene names another.
 //
+// The game's own registry holds only its screens: its help, its scene list
+// and an unknown scene's error end with a line saying that the demos and the
+// dashboard's screens are scenes of varnotrek-scenes (a registry with the
+// dashboard's scenes says nothing of it).
+//
 // readCommandLine turns the arguments into what main does: play with the
 // options, or stop at once (help, the scene list, a bad command line) with an
 // exit status. It prints nothing itself: what goes to standard output and

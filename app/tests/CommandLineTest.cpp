@@ -119,6 +119,36 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"HelpGoesToStandardOutput", {"--help"}, false, 0, "", "--list-scenes", ""}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// The game's registry lacks the dashboard's scenes: its help, its listing
+// and an unknown scene's error say they are varnotrek-scenes'; the scenes'
+// binary, which has them, says nothing of it.
+TEST(CommandLine, TheGameSaysWhereTheDashboardsScenesAre) {
+    SceneRegistry game;
+    game.startGroup(app::kGameScreensGroup);
+    game.add("menu", "the menu", noScene);
+    SceneRegistry all = game;
+    all.startGroup(app::kDashboardGroup);
+    all.add("dashboard-my-page", "the player's own page", noScene);
+    const std::string note = "screens are scenes of varnotrek-scenes";
+    struct Case {
+        std::vector<std::string> args;
+        bool toStandardError;
+    };
+    for (const Case& c : {Case{{"--help"}, false}, Case{{"--list-scenes"}, false},
+                          Case{{"--scene", "dashboard-my-page"}, true}}) {
+        SCOPED_TRACE(c.args.back());
+        const CommandLine inGame = app::readCommandLine(c.args, game, "menu");
+        EXPECT_NE((c.toStandardError ? inGame.err : inGame.out).find(note), std::string::npos)
+            << inGame.out << inGame.err;
+        const CommandLine inScenes = app::readCommandLine(c.args, all, "menu", "varnotrek-scenes");
+        EXPECT_EQ((inScenes.out + inScenes.err).find(note), std::string::npos) << inScenes.out;
+    }
+    const std::string listing = app::readCommandLine({"--list-scenes"}, game, "menu").out;
+    EXPECT_EQ(listing.find('\n' + std::string(" The demos")) != std::string::npos, true)
+        << "the note starts with a blank, as a heading: no scene name is read from it\n"
+        << listing;
+}
+
 TEST(CommandLine, KeepsTheOptionsItPlaysWith) {
     const SceneRegistry scenes = twoScenes();
     const CommandLine command = app::readCommandLine(
