@@ -7,8 +7,9 @@ namespace messaging {
 
 namespace {
 
+// The chat calls are made from dashboard pages: foreground notices.
 core::Ref<OFNotificationData> notice(const char* text) {
-    return OFNotificationData::dataWithText(text, 0);
+    return OFNotificationData::foreGroundDataWithText(text);
 }
 
 void invokeChained(core::Object* next, core::Object* result) {

@@ -14,6 +14,7 @@
 #include "online/client/net/OFClientFront.h"
 #include "online/client/net/OFNotificationData.h"
 #include "online/client/resource/OFServerNotification.h"
+#include "online/client/testing/QuietFront.h"
 #include "online/kernel/oauth/OAuthAPIRequestLoader.h"
 
 namespace clienttesting {
@@ -56,6 +57,7 @@ public:
     void showBackgroundNoticeForLoader(OAuthAPIRequestLoader& loader,
                                        const OFNotificationData* notice) override {
         calls.push_back("banner:" + (notice ? notice->notificationText() : std::string()));
+        notices.push_back(noticeLine(notice));
         loader.loadSynchronously(false);
     }
     void showDefaultNotice() override { ++defaultNotices; }
@@ -74,6 +76,7 @@ public:
     bool hubOpen = false;  // the dashboard's hub shows (without `screens`)
     std::vector<std::string> calls;
     std::vector<std::string> banners;
+    std::vector<std::string> notices;  // noticeLine of each banner request, in order
     int defaultNotices = 0;
     core::Value::Dictionary settings;       // the start-up settings the services read
     core::Ref<OFActionRequest> kept;        // held by a flow

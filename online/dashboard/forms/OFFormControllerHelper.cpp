@@ -248,7 +248,7 @@ void OFFormControllerHelper::submitForm() {
     }
     std::vector<const OFHttpQueryParameter*> parameters;
     for (const auto& p : writer->getQueryParameters()) parameters.push_back(p.get());
-    core::Ref<OFNotificationData> notice = OFNotificationData::dataWithText(getLoadingScreenText(), 0);
+    core::Ref<OFNotificationData> notice = OFNotificationData::foreGroundDataWithText(getLoadingScreenText());
     provider->performAction(getFormSubmissionUrl(),
                             OAuthURLRequestParameter::fromHttpQueryParameters(parameters), getHTTPMethod(),
                             OFDelegate(this, CORE_SELECTOR(OFFormControllerHelper, requestResponded)),

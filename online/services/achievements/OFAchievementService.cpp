@@ -197,7 +197,7 @@ core::Ref<OFRequestHandle> OFAchievementService::getAchievementsForApplication(
     w->io("get_unlocked_info", unlockedInfo);
     return getAction("client_applications/@me/achievement_definitions.xml", w.get(), success, failure,
                      silently ? 0 : 2,
-                     OFNotificationData::dataWithText("Downloaded Achievement Information", 0).get());
+                     OFNotificationData::foreGroundDataWithText("Downloaded Achievement Information").get());
 }
 
 bool OFAchievementService::localUpdateAchievement(const std::string& achievementId, const std::string& userId,
@@ -257,8 +257,9 @@ void OFAchievementService::showUnlockNotice(const core::Ref<OFAchievement>& achi
 
 void OFAchievementService::finishAchievementsPage(const OFPaginatedSeries& page, bool duringSync) {
     if (page.count() >= 2 && !duringSync)
-        m_state.showBackgroundNotice(*OFNotificationData::dataWithText("Submitted Achievements To Server", 6),
-                                     OFClientContext::kSubmissionBanner, true);
+        m_state.showBackgroundNotice(
+            *OFNotificationData::dataWithTextCategoryAndType("Submitted Achievements To Server", 6, 4),
+            OFClientContext::kSubmissionBanner, true);
 }
 
 core::Ref<OFRequestHandle> OFAchievementService::submit(std::vector<std::string> ids,
@@ -268,7 +269,7 @@ core::Ref<OFRequestHandle> OFAchievementService::submit(std::vector<std::string>
     if (OFUserIdValue(m_state.lastLoggedInUserId()) <= 0 || ids.empty()) return nullptr;
     // The answer is applied to the store before the caller hears of it (the
     // call-back keeps the service until then); a failure goes straight to the
-    // caller.
+    // caller with the failed request.
     auto answered = OFCallbackBridge<OFPaginatedSeries>::make(
         [self = core::keepAlive(this), sync, success](OFPaginatedSeries* page) {
             if (page) {
@@ -276,8 +277,7 @@ core::Ref<OFRequestHandle> OFAchievementService::submit(std::vector<std::string>
                 self->syncOfflineAchievements(*page);
             }
             success.invoke(page);
-        },
-        [failure](const OFFailure&) { failure.invoke(nullptr); });
+        });
     return updateAchievements(ids, percents, answered->onSuccess(), failure);
 }
 
@@ -303,8 +303,9 @@ core::Ref<OFRequestHandle> OFAchievementService::updateAchievements(const std::v
         failure.invoke(nullptr);  // nothing to send, or no connection: rows stay pending
         return nullptr;
     }
-    return postAction(kUnlockPath, writer.get(), success, failure, 0,
-                      OFNotificationData::dataWithText("Submitted Unlocked Achivements", 6).get());
+    return postAction(
+        kUnlockPath, writer.get(), success, failure, 0,
+        OFNotificationData::dataWithTextCategoryAndType("Submitted Unlocked Achivements", 6, 1).get());
 }
 
 core::Ref<OFRequestHandle> OFAchievementService::sendPendingAchievements(const std::string& userId,

@@ -63,7 +63,7 @@ core::Ref<OFRequestHandle> OFLeaderboardService::getLeaderboardsForApplication(
     }
     const std::string app = applicationId.empty() ? "@me" : OFPathSegment(applicationId);
     return getAction("client_applications/" + app + "/leaderboards.xml", w.get(), success, failure, 2,
-                     OFNotificationData::dataWithText("Downloaded Leaderboards", 5).get());
+                     OFNotificationData::dataWithTextCategoryAndType("Downloaded Leaderboards", 5, 2).get());
 }
 
 void OFLeaderboardService::prepareStatements() {

@@ -93,7 +93,7 @@ void OFContextService::init(const OFServiceParts& parts) {
 }
 
 core::Ref<OFNotificationData> OFContextService::foreground(const std::string& text) {
-    return OFNotificationData::dataWithText(text, 0);
+    return OFNotificationData::foreGroundDataWithText(text);
 }
 
 core::Ref<OFRequestHandle> OFContextService::failAtOnce(const OFDelegate& failure) {

@@ -48,7 +48,7 @@ core::Ref<OFRequestHandle> OFUsersCredentialService::getIndex(bool onlyIncludeNo
     addFlag(*w, "only_include_friends_credentials", onlyIncludeFriendsCredentials);
     addMe(*w);
     return getAction("users_credentials", w.get(), success, failure, 2,
-                     OFNotificationData::dataWithText("Downloaded", 0).get());
+                     OFNotificationData::foreGroundDataWithText("Downloaded").get());
 }
 
 core::Ref<OFRequestHandle> OFUsersCredentialService::importFriendsFromCredentialType(

@@ -137,6 +137,8 @@ TEST_F(Forms, TheReturnKeyWalksTheTagsThenSubmitsTaggedViewsAsResourceParameters
                                         {"user[name]", "Ann"},
                                         {"user[newsletter]", "0"}}));
     EXPECT_EQ(m_front.calls, std::vector<std::string>{"banner:Submitting"});
+    // A form is sent from a dashboard page: a foreground notice (category 1).
+    EXPECT_EQ(m_front.notices, std::vector<std::string>{"Submitting 1.0"});
 }
 
 TEST_F(Forms, AnErrorReplyShowsTheRetryMessageThenTheFormsExactAlert) {

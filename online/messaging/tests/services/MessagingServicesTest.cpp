@@ -345,7 +345,7 @@ TEST_F(MessagingServicesTest, AMalformedReplyReachesTheFailureCallBack) {
     }
 }
 
-TEST_F(MessagingServicesTest, JoiningRemembersTheLastRoomForTenSeconds) {
+TEST_F(MessagingServicesTest, JoiningRemembersTheLastRoomForTenSecondsAndEachChatCallHasAForegroundNotice) {
     core::ManualClock clock(core::Clock::real().wallTime());
     int polls = 0;
     chatInstances->setMessagePolling([&] { ++polls; });
@@ -366,6 +366,12 @@ TEST_F(MessagingServicesTest, JoiningRemembersTheLastRoomForTenSeconds) {
     auto fresh = run([&](auto& s, auto& f) { chatInstances->loadLastRoomJoined(s, f); });
     EXPECT_EQ(fresh->lastAddress, &lobby);
     EXPECT_EQ(srv().log().entries().size(), requests);  // answered from memory
+
+    // Each call's banner is a foreground notice (category 1): the chat is a dashboard page's.
+    run([&](auto& s, auto& f) { chatRooms->getIndex(s, f); });
+    EXPECT_EQ(m_front.notices,
+              (std::vector<std::string>{"Downloaded Room Instances 1.0", "Joined Chat Room 1.0",
+                                        "Joined Chat Room 1.0", "Downloaded Chat Rooms 1.0"}));
 
     clock.advance(OFChatRoomInstanceService::kLastRoomFreshSeconds);
     auto asked = run([&](auto& s, auto& f) { chatInstances->loadLastRoomJoined(s, f); });

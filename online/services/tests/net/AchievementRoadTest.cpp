@@ -6,6 +6,7 @@
 #include <regex>
 #include <tuple>
 
+#include "online/services/testing/SampleBoards.h"
 #include "online/services/testing/ServicesNet.h"
 
 namespace {
@@ -19,14 +20,7 @@ protected:
     void SetUp() override {
         ServicesNet::SetUp();
         auto& board = srv().model().achievementBoard();
-        for (auto [id, title, gamerscore] : {std::tuple{"17", "Far", 10}, std::tuple{"18", "Farther", 20}}) {
-            testserver::AchievementDefinition definition;
-            definition.id = id;
-            definition.title = title;
-            definition.gamerscore = gamerscore;
-            definition.position = gamerscore;
-            board.addAchievement(definition);
-        }
+        servicestesting::addFarAchievements(board);
         for (auto [id, name, aggregate] :
              {std::tuple{"3", "Distance", false}, std::tuple{"4", "All runs", true}}) {
             testserver::LeaderboardDefinition definition;
@@ -145,6 +139,7 @@ TEST_F(AchievementRoad, AnUnlockMadeWhileTheServerIsDownIsSentOnceAfterTheNextLo
     store->achievements().updateAchievement("17", 100.0, false, r->onSuccess(), r->onFailure());
     ASSERT_TRUE(waitFor(*r));
     EXPECT_EQ(r->failures, 1);
+    EXPECT_NE(r->lastAddress, nullptr) << "the failed request reaches the caller's failure";
     EXPECT_EQ(rows("SELECT server_sync_at FROM unlocked_achievements"), std::vector<std::string>{"NULL"});
     EXPECT_EQ(srv().model().achievementBoard().receivedCount(player(), "17"), 0);
 
@@ -242,6 +237,43 @@ TEST_F(AchievementRoad, ListsComeFromTheServerOnlineAndFromTheStoreOffline) {
     ASSERT_EQ(localBoards->successes, 1);
     EXPECT_EQ(dynamic_cast<OFPaginatedSeries&>(*localBoards->last).count(), 2u);
     EXPECT_EQ(srv().log().entries().size(), requests);
+}
+
+// What the game's notification delegate is told of each call: the list a
+// page asks for is a foreground notice (category 1), the leaderboards' 5.2,
+// the summary of two or more uploaded unlocks 6.4; the unlock upload 6.1 (a
+// request without a banner: seen as the login flow receives it, before any
+// login; the flow keeps it, so the provider never settles after it).
+TEST_F(AchievementRoad, TheUnlockUploadsNoticeIsAnAchievementSubmission) {
+    m_front.reachable = true;  // not signed in yet: the upload goes to the login flow
+    auto upload = kernelnet::Recorder::make();
+    store->achievements().updateAchievements({"17"}, {100.0}, upload->onSuccess(), upload->onFailure());
+    EXPECT_TRUE(waitUntil([&] { return !m_front.loginNotices.empty(); }));
+    EXPECT_EQ(m_front.loginNotices, std::vector<std::string>{"Submitted Unlocked Achivements 6.1"});
+}
+
+TEST_F(AchievementRoad, EachCallsNoticeHasTheCategoryAndTypeTheGameIsTold) {
+    ASSERT_TRUE(bootstrapAndLogIn());
+    ASSERT_TRUE(settled());
+    m_front.notices.clear();
+    auto list = kernelnet::Recorder::make();
+    store->achievements().getAchievementsForApplication("", "", 1, false, list->onSuccess(),
+                                                        list->onFailure());
+    ASSERT_TRUE(waitFor(*list));
+    auto boards = kernelnet::Recorder::make();
+    store->leaderboards().getLeaderboardsForApplication("", "", boards->onSuccess(), boards->onFailure());
+    ASSERT_TRUE(waitFor(*boards));
+    EXPECT_EQ(m_front.notices, (std::vector<std::string>{"Downloaded Achievement Information 1.0",
+                                                         "Downloaded Leaderboards 5.2"}));
+
+    store->achievements().queueUpdateAchievement("17", 100.0, false);
+    store->achievements().queueUpdateAchievement("18", 100.0, false);
+    auto submitted = kernelnet::Recorder::make();
+    ASSERT_TRUE(
+        store->achievements().submitQueuedUpdateAchievements(submitted->onSuccess(), submitted->onFailure()));
+    ASSERT_TRUE(waitFor(*submitted));
+    ASSERT_TRUE(state.lastNotice);
+    EXPECT_EQ(clienttesting::noticeLine(state.lastNotice.get()), "Submitted Achievements To Server 6.4");
 }
 
 }  // namespace

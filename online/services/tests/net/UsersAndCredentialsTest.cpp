@@ -208,6 +208,8 @@ TEST_F(UsersAndCredentials, RequestsGoToTheirPathsWithTheirParameters) {
                   c.path);
         EXPECT_EQ(sent(entries.back()), c.params);
     }
+    // The friends' credentials are asked for from a dashboard page: a foreground notice (category 1).
+    EXPECT_EQ(std::count(m_front.notices.begin(), m_front.notices.end(), "Downloaded 1.0"), 1);
 }
 
 TEST(Credentials, TypesPredicatesAndPermissions) {

@@ -209,7 +209,10 @@ TEST_F(CommunityAndAccount, RecordsKeepWhatTheServerSent) {
     ASSERT_TRUE(stamp.time);
     EXPECT_EQ(*stamp.time, stamp.secondsSinceEpoch);
 
+    m_front.notices.clear();
     r = run([&](Recorder& x) { return settings->getIndex(x.onSuccess(), x.onFailure()); });
+    // Asked for from the settings page: a foreground notice (category 1).
+    EXPECT_EQ(m_front.notices, std::vector<std::string>{"Downloaded Settings 1.0"});
     auto& privacy = dynamic_cast<OFTableSectionDescription&>(*series(*r)->objectAtIndex(0));
     EXPECT_EQ(privacy.title, "Privacy");
     auto& first = dynamic_cast<OFUserSetting&>(*privacy.page->objectAtIndex(0));
