@@ -1,9 +1,17 @@
-// 10,000 high-score writes into the offline store (WAL, full sync, as the
-// client opens it) over 2 and over 50 leaderboards: the score service's
-// local write beside the same statements prepared once and run through
-// SQLite's C API: the definition, the previous best, the insert, the
-// keep-ten row and delete, the last-sync time and the one-pending update.
-// Scores rise, so every write is a new best that stays pending.
+// High-score writes into the offline store (WAL, full sync, as the client
+// opens it) over 2 and over 50 leaderboards: the score service's local
+// write beside the same statements prepared once and run through SQLite's
+// C API: the definition, the previous best, the insert, the keep-ten row
+// and delete, the last-sync time and the one-pending update. Scores rise,
+// so every write is a new best that stays pending.
+//
+// A write is three committed statements (the insert, the delete, the
+// pending update), each made durable with its own sync of the log, on both
+// sides: the syncs are most of a write's time (1 to 10 ms a write on the
+// shared host, by how busy its disk is), so a pass is 200 writes, three
+// passes a side, the two sides of a row one after the other, and the whole
+// run ends within a minute or two even on a busy disk (with 10,000 writes a
+// pass it took up to 15 minutes there).
 //
 // And the local leaderboard list (the game's list while offline) over 50
 // leaderboards with ten scores each, every leaderboard with the player's
@@ -25,10 +33,11 @@
 
 namespace {
 
-// 10,000 writes a pass; a hundred in CI's smoke run (bench::smokeRun).
+// 200 writes a pass; ten in CI's smoke run (bench::smokeRun).
 int writes() {
-    return bench::smokeRun() ? 100 : 10000;
+    return bench::smokeRun() ? 10 : 200;
 }
+constexpr int kWritePasses = 3;
 
 std::string freshDatabase(const char* name) {
     const auto path =
@@ -248,21 +257,24 @@ void BM_LocalList_Sqlite(benchmark::State& state) {
     state.SetItemsProcessed(int64_t(state.iterations()) * kLists);
 }
 
-BENCHMARK(BM_ScoreWrites_Ours)->Arg(2)->Arg(50)->Iterations(2)->Unit(benchmark::kMillisecond);
+// Each side of a row right after the other, so both meet the same disk.
+BENCHMARK(BM_ScoreWrites_Ours)->Arg(2)->Iterations(kWritePasses)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ScoreWrites_Sqlite)->Arg(2)->Iterations(kWritePasses)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ScoreWrites_Ours)->Arg(50)->Iterations(kWritePasses)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ScoreWrites_Sqlite)->Arg(50)->Iterations(kWritePasses)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LocalList_Ours)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LocalList_Sqlite)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ScoreWrites_Sqlite)->Arg(2)->Arg(50)->Iterations(2)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
 int main(int argc, char** argv) {
     return bench::runWithRatios(
         argc, argv,
-        {{"10,000 writes over 2 leaderboards", "BM_ScoreWrites_Ours/2/iterations:2",
-          "BM_ScoreWrites_Sqlite/2/iterations:2"},
-         {"10,000 writes over 50 leaderboards", "BM_ScoreWrites_Ours/50/iterations:2",
-          "BM_ScoreWrites_Sqlite/50/iterations:2"},
+        {{"200 writes over 2 leaderboards", "BM_ScoreWrites_Ours/2/iterations:3",
+          "BM_ScoreWrites_Sqlite/2/iterations:3"},
+         {"200 writes over 50 leaderboards", "BM_ScoreWrites_Ours/50/iterations:3",
+          "BM_ScoreWrites_Sqlite/50/iterations:3"},
          {"200 local lists of 50 leaderboards with the player's best", "BM_LocalList_Ours",
           "BM_LocalList_Sqlite"}},
-        "(real time per 10,000 writes, or per 200 lists; both on a store in WAL mode with full sync)");
+        "(real time per 200 writes, or per 200 lists; both on a store in WAL mode with full sync)");
 }
