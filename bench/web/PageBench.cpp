@@ -12,13 +12,15 @@
 // ManyPictures: 64 pictures of 4096 x 4096 (PNG, about 65 KB each) at their
 // own size on a 3 KB page; VastPage: a 110-byte page with a block 16,000
 // pixels wide; DeepImports: a 437 KB page whose sheet imports another 60
-// levels deep. No baseline: their time, the process's peak memory while
-// loading (peak_MB, and rise_MB over the memory before the load: the page's
-// own, since the process holds the GL stage and the server besides; run one
-// page a process for figures that no earlier page's leftovers lower) and the
-// page's work (parses, layouts, decodes, decoded pixels) are the figures
-// (goals: peak at most 128 MB, well under a second; at most one layout a
-// frame).
+// levels deep. HugeOption: a form whose select has one option of 1.5 MB
+// (one word), against the same page with that text in a comment in its
+// place (goal: at most 2 times). LongProse: a page of 1 MB of prose (some
+// 3,000 paragraphs), against a page of its first 16 KB, the part of it the
+// view builds (goal: at most 1.5 times). No baseline for the rest: their time, the process's peak memory
+// while loading (peak_MB, and rise_MB over the memory before the load: the page's own, since the process
+// holds the GL stage and the server besides; run one page a process for figures that no earlier page's
+// leftovers lower) and the page's work (parses, layouts, decodes, decoded pixels) are the figures (goals:
+// peak at most 128 MB, well under a second; at most one layout a frame).
 //
 // Sections: the pages · the server and the view · the layout engine alone
 #include <benchmark/benchmark.h>
@@ -163,6 +165,25 @@ const std::string& deepImportsHtml() {
     return html;
 }
 
+// A form whose select has one option of 1.5 MB (one word), or the same
+// page with that text in a comment in its place.
+std::string hugeOptionHtml(bool inComment) {
+    const std::string word(1'500'000, 'w');
+    return "<!DOCTYPE html><html><body><h1>Order</h1><form action=\"/sent\"><p>Size</p>"
+           "<select name=\"size\"><option>Small</option>" +
+           (inComment ? "<!--" + word + "-->" : "<option>" + word + "</option>") +
+           "</select><input type=\"submit\" value=\"Go\"></form><p>Pick one.</p></body></html>";
+}
+
+// A page of prose (numbered paragraphs) of at least `bytes` bytes.
+std::string prosePageHtml(size_t bytes) {
+    static const std::vector<web::testing::SampleBlock> paragraphs = web::testing::longPageBlocks(4000);
+    std::string page = "<!DOCTYPE html><html><head><title>Notes</title></head><body><h1>Notes</h1>\n";
+    for (size_t i = 1; page.size() < bytes && i < paragraphs.size(); ++i)
+        page += "<p>" + paragraphs[i].text + "</p>\n";
+    return page + "</body></html>";
+}
+
 // --- the server and the view ---------------------------------------------------------------
 
 LocalHttpServer& server() {
@@ -198,6 +219,10 @@ LocalHttpServer& server() {
               "style=\"width:16000px;height:9000px;background:#0a0\">vast</div></body>",
               "text/html");
         serve("/deep/page", deepImportsHtml(), "text/html");
+        serve("/option/huge", hugeOptionHtml(false), "text/html");
+        serve("/option/comment", hugeOptionHtml(true), "text/html");
+        serve("/prose/long", prosePageHtml(1'000'000), "text/html");
+        serve("/prose/part", prosePageHtml(16'000), "text/html");
         for (int level = 1; level <= kImportLevels; ++level) {
             std::string sheet =
                 level < kImportLevels ? "@import url(\"s" + std::to_string(level + 1) + ".css\");\n" : "";
@@ -337,6 +362,22 @@ void DeepImports_Ours(benchmark::State& state) {
     loadPage(state, "/deep/page");
 }
 
+void HugeOption_Ours(benchmark::State& state) {
+    loadPage(state, "/option/huge");
+}
+
+void HugeOption_Baseline(benchmark::State& state) {
+    loadPage(state, "/option/comment");
+}
+
+void LongProse_Ours(benchmark::State& state) {
+    loadPage(state, "/prose/long");
+}
+
+void LongProse_Baseline(benchmark::State& state) {
+    loadPage(state, "/prose/part");
+}
+
 // --- the layout engine alone -------------------------------------------------------------
 
 void RealPage_Baseline(benchmark::State& state) {
@@ -361,5 +402,9 @@ int loadsPerRun(int loads) {
 BENCHMARK(ManyPictures_Ours)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(loadsPerRun(3));
 BENCHMARK(VastPage_Ours)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(loadsPerRun(5));
 BENCHMARK(DeepImports_Ours)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(loadsPerRun(3));
+BENCHMARK(HugeOption_Ours)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(loadsPerRun(5));
+BENCHMARK(HugeOption_Baseline)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(loadsPerRun(5));
+BENCHMARK(LongProse_Ours)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(loadsPerRun(10));
+BENCHMARK(LongProse_Baseline)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(loadsPerRun(10));
 
 }  // namespace

@@ -265,14 +265,23 @@ GumboOutput* parseInArena(ParseArena& arena, std::string_view html, const HtmlLi
     return parseWithinBudget(arena, options, html.data(), html.size());
 }
 
-// Step 2 by the checking parse; with `counted` false, without its counts
-// (the budget still holds).
+// Whether `counts` keep the limits.
+bool countsWithinLimits(const MarkupCounts& counts, const HtmlLimits& limits) {
+    return counts.elements <= limits.maxElements && counts.depth <= limits.maxDepth &&
+           counts.textRuns <= limits.maxTextRuns;
+}
+
+// Step 2 by the checking parse; with `counted` false, without refusing for
+// its counts (the budget still holds), saying in `countsHold` whether they do.
 bool treeWithinLimits(std::string_view html, const HtmlLimits& limits, std::string* reason,
-                      std::vector<StyleReference>* styles, std::vector<size_t>* cuts, bool counted = true) {
+                      std::vector<StyleReference>* styles, std::vector<size_t>* cuts, bool counted = true,
+                      bool* countsHold = nullptr) {
     ParseArena arena;
     GumboOutput* output = parseInArena(arena, html, limits);
     if (!output) return core::failWithReason(reason, "The page's markup would make too large a document.");
-    const MarkupCounts counts = counted ? countTree(output->document) : MarkupCounts{};
+    MarkupCounts counts = countTree(output->document);
+    if (countsHold) *countsHold = countsWithinLimits(counts, limits);
+    if (!counted) counts = {};
     // The arena frees the tree (its destructor), without gumbo's recursive clean-up.
     if (counts.elements > limits.maxElements)
         return core::failWithReason(reason, core::format("The page has more than %d elements (%d).",
@@ -523,21 +532,26 @@ bool htmlTextWithinLimits(std::string_view html, const HtmlLimits& limits, std::
 
 namespace {
 
-// Steps 1 and 2, the latter's counts only when `counted`.
+// Steps 1 and 2, refusing for the latter's counts only when `counted`;
+// `countsHold` says whether they hold (false when unsure).
 bool markupWithinLimits(std::string_view html, const HtmlLimits& limits, std::string* reason,
-                        std::vector<StyleReference>* styles, std::vector<size_t>* cuts, bool counted) {
+                        std::vector<StyleReference>* styles, std::vector<size_t>* cuts, bool counted,
+                        bool* countsHold = nullptr) {
     if (!htmlTextWithinLimits(html, limits, reason)) return false;
-    // Plain markup well within the limits needs no parse; near them, the parse decides.
-    if (std::optional<PlainMarkupScan> scan = scanPlainMarkup(html);
-        scan &&
-        (!counted || (scan->elements <= limits.maxElements && scan->depth <= limits.maxDepth &&
-                      scan->textRunsAtMost <= limits.maxTextRuns)) &&
-        scan->parseBytesAtMost <= parseBudgetFor(html, limits) / 2) {
-        if (styles) *styles = std::move(scan->styles);
-        if (cuts) *cuts = std::move(scan->cuts);
-        return true;
+    // Plain markup well within the limits needs no parse; near them, the parse
+    // decides. Not counted, only the budget can refuse: the scan's bound
+    // (one the parse never passes) decides it alone.
+    if (std::optional<PlainMarkupScan> scan = scanPlainMarkup(html)) {
+        const bool within = countsWithinLimits({scan->elements, scan->depth, scan->textRunsAtMost}, limits);
+        const size_t budget = parseBudgetFor(html, limits);
+        if (counted ? within && scan->parseBytesAtMost <= budget / 2 : scan->parseBytesAtMost <= budget) {
+            if (countsHold) *countsHold = within;
+            if (styles) *styles = std::move(scan->styles);
+            if (cuts) *cuts = std::move(scan->cuts);
+            return true;
+        }
     }
-    return treeWithinLimits(html, limits, reason, styles, cuts, counted);
+    return treeWithinLimits(html, limits, reason, styles, cuts, counted, countsHold);
 }
 
 }  // namespace
@@ -548,8 +562,9 @@ bool htmlWithinLimits(std::string_view html, const HtmlLimits& limits, std::stri
 }
 
 bool htmlMarkupWithinLimits(std::string_view html, const HtmlLimits& limits, std::string* reason,
-                            std::vector<StyleReference>* styles, std::vector<size_t>* cuts) {
-    return markupWithinLimits(html, limits, reason, styles, cuts, false);
+                            std::vector<StyleReference>* styles, std::vector<size_t>* cuts,
+                            bool* countsHold) {
+    return markupWithinLimits(html, limits, reason, styles, cuts, false, countsHold);
 }
 
 std::optional<MarkupCounts> parsedMarkupCounts(std::string_view html, const HtmlLimits& limits) {

@@ -85,13 +85,15 @@ bool htmlWithinLimits(std::string_view html, const HtmlLimits& limits, std::stri
                       std::vector<StyleReference>* styles = nullptr, std::vector<size_t>* cuts = nullptr);
 
 // For a page built only in part (WebDocument's shownHeight): the same
-// without step 2's counts (elements, depth, runs of text), which must then
-// hold for each part before it is built (htmlWithinLimits on the markup up
-// to its cut). Step 1 and the checking parse's budget still hold for the
-// whole markup: they bound reading it.
+// without refusing for step 2's counts (elements, depth, runs of text),
+// which must then hold for each part before it is built (htmlWithinLimits
+// on the markup up to its cut) unless `countsHold` says they hold for the
+// whole (false when unsure: the quick scan's bounds pass a limit). Step 1
+// and the checking parse's budget still hold for the whole markup: they
+// bound reading it.
 bool htmlMarkupWithinLimits(std::string_view html, const HtmlLimits& limits, std::string* reason,
                             std::vector<StyleReference>* styles = nullptr,
-                            std::vector<size_t>* cuts = nullptr);
+                            std::vector<size_t>* cuts = nullptr, bool* countsHold = nullptr);
 
 // The same with step 2 always by the checking parse (for comparing the two).
 bool htmlWithinLimitsByParsing(std::string_view html, const HtmlLimits& limits, std::string* reason,

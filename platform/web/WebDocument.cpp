@@ -248,7 +248,8 @@ struct WebDocument::Impl {
     bool buildUpTo(size_t upTo, std::string* refusal);
     // Whether source[0, upTo) keeps the limits' counts (checked once for each part).
     bool partWithinLimits(size_t upTo, std::string* refusal) const;
-    // The first cut point at `bytes` or past it; the markup's end past the last.
+    // The first cut point at `bytes` or past it; the markup's end past the
+    // last, or when less than `bytes` would be left past the cut.
     size_t cutFrom(size_t bytes) const;
     // Whether an element of the part built starts at `downTo` or below.
     bool partReaches(int downTo) const;
@@ -311,7 +312,9 @@ bool WebDocument::Impl::buildUpTo(size_t upTo, std::string* refusal) {
 
 size_t WebDocument::Impl::cutFrom(size_t bytes) const {
     const auto at = std::lower_bound(cuts.begin(), cuts.end(), bytes);
-    return at == cuts.end() ? source.size() : *at;
+    // Less markup left past the cut than was wanted: the whole costs little
+    // more than the part, and spares building again when the part falls short.
+    return at == cuts.end() || source.size() - *at < bytes ? source.size() : *at;
 }
 
 bool WebDocument::Impl::partReaches(int downTo) const {
@@ -346,11 +349,15 @@ std::optional<WebDocument::CheckedPage> WebDocument::check(std::string html, std
         page.cuts = options.cutPoints;
     } else {
         std::vector<StyleReference> styles;
-        const auto checkMarkup = inPart ? htmlMarkupWithinLimits : htmlWithinLimits;
-        if (!checkMarkup(text.text, options.limits, refusal, &styles, &page.cuts)) return std::nullopt;
+        bool countsHold = true;
+        if (inPart ? !htmlMarkupWithinLimits(text.text, options.limits, refusal, &styles, &page.cuts,
+                                             &countsHold)
+                   : !htmlWithinLimits(text.text, options.limits, refusal, &styles, &page.cuts))
+            return std::nullopt;
         page.styleSheets = styleSheetsToFetch(styles, url, options.viewport);
+        page.countedBytes = countsHold ? text.text.size() : 0;
     }
-    page.countedBytes = inPart ? 0 : text.text.size();
+    if (options.markupChecked) page.countedBytes = inPart ? 0 : text.text.size();
     page.url = std::move(url);
     page.text = std::move(text.text);
     page.charset = std::move(text.charset);
