@@ -4,6 +4,8 @@
 #include FT_FREETYPE_H
 #include FT_ADVANCES_H
 #include FT_TRUETYPE_TABLES_H
+#include <hb-ot.h>
+#include <hb.h>
 
 #include <algorithm>
 #include <cmath>
@@ -48,6 +50,7 @@ struct Font::Face {
 };
 
 Font::~Font() {
+    if (shapingFont_) hb_font_destroy(shapingFont_);
     if (face_ && face_->face) {
         std::lock_guard<std::mutex> g(gLibraryMutex);
         FT_Done_Face(face_->face);
@@ -81,6 +84,7 @@ bool Font::open(int faceIndex) {
     FT_Library lib = library();
     if (!lib) return false;
     face_ = std::make_unique<Face>();
+    faceIndex_ = faceIndex;
     {
         std::lock_guard<std::mutex> g(gLibraryMutex);
         if (FT_New_Memory_Face(lib, data_.data(), FT_Long(data_.size()), faceIndex, &face_->face) != 0) {
@@ -173,6 +177,23 @@ void glyphsWithFallback(Font& font, std::u32string_view text, float size, std::v
         face->glyphAdvances(&ids[i], 1, &unitsOfFace);
         out[i] = float(unitsOfFace) * size / float(face->unitsPerEm());
     }
+}
+
+hb_font_t* Font::shapingFont() {
+    std::lock_guard<std::mutex> g(mutex_);
+    if (!shapingFont_) {
+        // The blob reads the font's own bytes, which live as long as the font.
+        hb_blob_t* blob = hb_blob_create(reinterpret_cast<const char*>(data_.data()), unsigned(data_.size()),
+                                         HB_MEMORY_MODE_READONLY, nullptr, nullptr);
+        hb_face_t* face = hb_face_create(blob, unsigned(faceIndex_));
+        hb_blob_destroy(blob);
+        shapingFont_ = hb_font_create(face);
+        hb_face_destroy(face);
+        hb_ot_font_set_funcs(shapingFont_);
+        hb_font_set_scale(shapingFont_, unitsPerEm_, unitsPerEm_);
+        hb_font_make_immutable(shapingFont_);  // shaped from any thread
+    }
+    return shapingFont_;
 }
 
 std::optional<std::vector<uint8_t>> Font::copyTable(uint32_t tag) const {

@@ -22,6 +22,8 @@
 #include "platform/core/Object.h"
 #include "platform/core/Ref.h"
 
+struct hb_font_t;
+
 namespace gfx {
 
 class Font;
@@ -56,6 +58,7 @@ public:
     static core::Ref<Font> fontWithName(const std::string& name);
 
     const std::string& path() const { return path_; }
+    int faceIndex() const { return faceIndex_; }  // in its file
     // The PostScript name, or the family name when the font has none.
     std::string postScriptName() const;
 
@@ -78,6 +81,9 @@ public:
     // .notdef box) when no installed face has it, and for control
     // characters and line separators, which are never drawn.
     FaceGlyph glyphWithFallback(uint32_t codePoint);
+    // The font as HarfBuzz shapes with it (FontShaping.h), in font units;
+    // made on first use and owned by the font.
+    hb_font_t* shapingFont();
     // The raw bytes of a table ('cmap' is 0x636D6170), or nothing.
     std::optional<std::vector<uint8_t>> copyTable(uint32_t tag) const;
 
@@ -102,6 +108,8 @@ private:
     std::vector<uint8_t> data_;
     std::string path_;
     std::unique_ptr<FontFallback> fallback_;
+    hb_font_t* shapingFont_ = nullptr;
+    int faceIndex_ = 0;
     int unitsPerEm_ = 0, ascent_ = 0, descent_ = 0, capHeight_ = 0, xHeight_ = 0, glyphCount_ = 0;
     mutable std::mutex mutex_;
 };

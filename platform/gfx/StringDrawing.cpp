@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/gfx/BitmapContext.h"
+#include "platform/gfx/FontShaping.h"
 
 namespace gfx {
 namespace {
@@ -31,18 +32,70 @@ struct Line {
     float width = 0;
 };
 
+// Text that needs shaping (FontShaping.h) is measured with its shaped
+// advances and drawn a shaped line at a time; other text keeps a glyph per
+// character.
 class Layout {
 public:
-    Layout(const std::u32string& text, const SystemFont* font) : text_(text), font_(font) {
-        glyphsWithFallback(*font->font(), text, font->pointSize(), &g_.glyphs, &g_.advances);
+    Layout(const std::u32string& text, const SystemFont* font)
+        : text_(text), font_(font), shaped_(needsShaping(text)) {
+        if (shaped_) {
+            shapedAdvances(*font->font(), text, font->pointSize(), &g_.advances);
+            g_.glyphs.resize(g_.advances.size());  // unused: lines are shaped as they are drawn
+        } else {
+            glyphsWithFallback(*font->font(), text, font->pointSize(), &g_.glyphs, &g_.advances);
+        }
         glyphsWithFallback(*font->font(), std::u32string_view(&kEllipsis, 1), font->pointSize(), &g_.glyphs,
                            &g_.advances);
     }
 
+    bool shaped() const { return shaped_; }
     float advance(size_t i) const { return g_.advances[i]; }
     float ellipsisWidth() const { return g_.advances.back(); }
-    FaceGlyph glyph(size_t i) const { return g_.glyphs[i]; }
+    FaceGlyph glyph(size_t i) const { return g_.glyphs[i]; }  // unshaped text only
     FaceGlyph ellipsisGlyph() const { return g_.glyphs.back(); }
+    // The base direction of the paragraph that holds character `i`.
+    TextDirection directionAt(size_t i) const {
+        size_t begin = i, end = i;
+        while (begin > 0 && !isNewline(text_[begin - 1])) --begin;
+        while (end < text_.size() && !isNewline(text_[end])) ++end;
+        return paragraphDirection(std::u32string_view(text_).substr(begin, end - begin));
+    }
+    // A line's characters as drawn, the ellipsis where truncation puts it.
+    std::u32string lineText(const Line& line) const {
+        std::u32string out;
+        if (line.ellipsisAtStart) out += kEllipsis;
+        for (size_t k = line.begin; k < line.end; ++k) {
+            if (line.cutEnd > line.cutBegin && k == line.cutBegin) {
+                out += kEllipsis;
+                k = line.cutEnd;
+                if (k >= line.end) break;
+            }
+            out += text_[k];
+        }
+        if (line.ellipsisAtEnd) out += kEllipsis;
+        return out;
+    }
+    // A line shaped for drawing. Shaping a truncated line beside its
+    // ellipsis can widen the letters at the cut (an Arabic letter's final
+    // form); one more character goes while it is wider than `width`.
+    ShapedLine shapedLine(Line line, float width) const {
+        const TextDirection direction = directionAt(line.begin);
+        for (;;) {
+            ShapedLine shaped = shapeLine(*font_->font(), lineText(line), font_->pointSize(), direction);
+            if (shaped.width <= width) return shaped;
+            if (line.ellipsisAtEnd && line.end > line.begin)
+                --line.end;
+            else if (line.ellipsisAtStart && line.begin < line.end)
+                ++line.begin;
+            else if (line.cutEnd > line.cutBegin && line.cutBegin > line.begin)
+                --line.cutBegin;
+            else if (line.cutEnd > line.cutBegin && line.cutEnd < line.end)
+                ++line.cutEnd;
+            else
+                return shaped;
+        }
+    }
 
     std::vector<Line> run(Size constrained, LineBreakMode mode) {
         const float w = constrained.width, lineHeight = font_->lineHeight();
@@ -143,6 +196,7 @@ private:
 
     const std::u32string& text_;
     const SystemFont* font_;
+    const bool shaped_;
     Glyphs g_;
 };
 
@@ -180,10 +234,21 @@ Size draw(const std::u32string& text, const Rect& rect, const SystemFont* font, 
     float y = rect.origin.y + font->ascender();
     std::vector<FaceGlyph> glyphs;
     std::vector<Point> positions;
+    auto lineStart = [&](float width) {
+        if (alignment == TextAlignment::Center) return rect.origin.x + (rect.size.width - width) / 2;
+        if (alignment == TextAlignment::Right) return rect.origin.x + rect.size.width - width;
+        return rect.origin.x;
+    };
     for (const Line& line : lines) {
-        float x = rect.origin.x;
-        if (alignment == TextAlignment::Center) x += (rect.size.width - line.width) / 2;
-        if (alignment == TextAlignment::Right) x += rect.size.width - line.width;
+        if (layout.shaped()) {
+            ShapedLine shaped = layout.shapedLine(line, rect.size.width);
+            const float x = lineStart(shaped.width);
+            for (Point& p : shaped.positions) p = Point{x + p.x, y + p.y};
+            c->showGlyphsAtPositions(shaped.glyphs.data(), shaped.positions.data(), shaped.glyphs.size());
+            y += font->lineHeight();
+            continue;
+        }
+        float x = lineStart(line.width);
         glyphs.clear();
         positions.clear();
         auto add = [&](FaceGlyph g, float adv) {
@@ -271,6 +336,16 @@ float lastLineWidth(const std::string& text, const SystemFont* font, float width
     Layout layout(chars, font);
     const std::vector<Line> lines = layout.run(Size{width, FLT_MAX}, LineBreakMode::WordWrap);
     return lines.empty() ? 0 : lines.back().width;
+}
+
+float widthBefore(const std::string& text, size_t offset, const SystemFont* font) {
+    if (!font || offset == 0) return 0;
+    const size_t before = decodeUtf8(text.substr(0, offset)).size();
+    const std::u32string chars = singleLine(decodeUtf8(text));
+    Layout layout(chars, font);
+    float width = 0;
+    for (size_t i = 0; i < before && i < chars.size(); ++i) width += layout.advance(i);
+    return std::ceil(width);
 }
 
 Size drawInRect(const std::string& text, const Rect& rect, const SystemFont* font, LineBreakMode mode,

@@ -43,6 +43,12 @@ Size sizeWithFont(const std::string& text, const SystemFont* font, Size constrai
 // rounded (0 for no text, and for text ending in a line break): where a
 // character typed after the text goes.
 float lastLineWidth(const std::string& text, const SystemFont* font, float width);
+// How far from the start of `text`, laid out as one line, the characters
+// before byte `offset` reach, each as wide as it is within the whole text
+// (shaped text: a cluster's advance on its first character), rounded up to
+// whole points: where a text field's caret stands. It grows with the
+// offset and never passes the text's width.
+float widthBefore(const std::string& text, size_t offset, const SystemFont* font);
 // Draws in the current context with its fill colour; returns the size drawn.
 Size drawInRect(const std::string& text, const Rect& rect, const SystemFont* font,
                 LineBreakMode mode = LineBreakMode::WordWrap, TextAlignment alignment = TextAlignment::Left);

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/gfx/FontShaping.h"
 #include "platform/gfx/StringDrawing.h"
 #include "platform/gfx/SystemFont.h"
 #include "platform/web/AsciiText.h"
@@ -66,9 +67,17 @@ const WebFont::Glyph& WebFont::glyphFor(char32_t codePoint) const {
     return glyphs_.emplace(codePoint, Glyph{glyph[0], advance[0]}).first->second;
 }
 
+gfx::ShapedLine WebFont::shaped(std::u32string_view text) const {
+    return gfx::shapeLine(*font_, text, float(size_), gfx::paragraphDirection(text));
+}
+
 int WebFont::textWidth(std::string_view utf8) const {
+    const std::u32string text = gfx::decodeUtf8(std::string(utf8));
     float width = 0;
-    for (char32_t c : gfx::decodeUtf8(std::string(utf8))) width += glyphFor(c).advance;
+    if (gfx::needsShaping(text))
+        width = shaped(text).width;
+    else
+        for (char32_t c : text) width += glyphFor(c).advance;
     return int(std::ceil(width - 0.001f));
 }
 
@@ -80,11 +89,18 @@ void WebFont::draw(gfx::BitmapContext& context, std::string_view utf8, float x, 
     glyphs.reserve(text.size());
     positions.reserve(text.size());
     float pen = x;
-    for (char32_t c : text) {
-        const Glyph& g = glyphFor(c);
-        glyphs.push_back(g.glyph);
-        positions.push_back({pen, baseline});
-        pen += g.advance;
+    if (gfx::needsShaping(text)) {
+        gfx::ShapedLine line = shaped(text);
+        glyphs = std::move(line.glyphs);
+        for (const gfx::Point& p : line.positions) positions.push_back({x + p.x, baseline + p.y});
+        pen += line.width;
+    } else {
+        for (char32_t c : text) {
+            const Glyph& g = glyphFor(c);
+            glyphs.push_back(g.glyph);
+            positions.push_back({pen, baseline});
+            pen += g.advance;
+        }
     }
     context.saveGState();
     context.setFillColor(color);

@@ -10,6 +10,11 @@
 // SystemFont.h). Weights from 600 up are bold; "italic" and "oblique" slant
 // where the face has a slanted variant. A character the face lacks comes
 // from the first installed face that has it (gfx::Font::glyphWithFallback).
+// Text that needs shaping (right-to-left letters, Arabic joining, Thai and
+// Indic marks: gfx::needsShaping) is shaped and ordered as one line in the
+// direction of its first strong letter; the layout engine hands over a word
+// at a time, so the words of a right-to-left sentence keep its left-to-right
+// order on the line.
 //
 // A font is measured and drawn from one thread at a time (a page's).
 #include <cstdint>
@@ -21,6 +26,7 @@
 #include "platform/gfx/BitmapContext.h"
 #include "platform/gfx/Color.h"
 #include "platform/gfx/Font.h"
+#include "platform/gfx/FontShaping.h"
 
 namespace web {
 
@@ -61,6 +67,7 @@ private:
         float advance = 0;
     };
     const Glyph& glyphFor(char32_t codePoint) const;
+    gfx::ShapedLine shaped(std::u32string_view text) const;
 
     core::Ref<gfx::Font> font_;
     const char* name_ = "";

@@ -150,3 +150,45 @@ TEST(UiTextFieldDrawing, TheCaretWhileEditingAndTheLineUnderMarkedText) {
     EXPECT_EQ(marked.at(1, underline)[3], 0);
     ui::Application::sharedApplication().setKeyWindow(nullptr);
 }
+
+// Right-to-left and mixed text: the caret moves by the logical text (Left
+// and Right step a character back and forth in the stored order) and stands
+// as far from the text's start as the text before it is wide, so it never
+// leaves the drawn text's columns, and deleting through the text is safe.
+TEST(UiTextFieldDrawing, TheCaretStaysWithinRightToLeftText) {
+    Ref<ui::Window> window = ui::Window::windowWithFrame(makeRect(0, 0, 320, 480));
+    window->makeKeyAndVisible();
+    for (const char* text : {"سارة حداد", "שרה כהן", "Ann سارة שרה", "สมชาย"}) {
+        SCOPED_TRACE(text);
+        Ref<ui::TextField> field = fieldWith(text);
+        window->addSubview(field);
+        int inkFrom = 0;
+        {
+            Canvas idle;
+            field->drawRect(field->bounds());
+            inkFrom = idle.inkedColumns().first;
+        }
+        ASSERT_GE(inkFrom, 0);
+        ASSERT_TRUE(field->becomeFirstResponder());
+        field->moveCaret(gl::Key::Home);
+        float previous = -1;
+        for (;;) {
+            const gfx::Rect caret = field->caretRect();
+            EXPECT_GE(caret.minX(), float(inkFrom) - 3);
+            EXPECT_LE(caret.minX(), float(inkFrom) + gfx::sizeWithFont(text, field->font()).width);
+            EXPECT_GE(caret.minX(), previous) << "further along the text, further from its start";
+            previous = caret.minX();
+            const size_t at = field->caretPosition();
+            field->moveCaret(gl::Key::Right);
+            if (field->caretPosition() == at) break;
+        }
+        EXPECT_EQ(field->caretPosition(), std::string(text).size());
+        while (!field->text().empty()) {
+            field->deleteBackward();
+            Canvas canvas;
+            field->drawRect(field->bounds());
+        }
+        field->removeFromSuperview();
+    }
+    ui::Application::sharedApplication().setKeyWindow(nullptr);
+}

@@ -210,9 +210,13 @@ gfx::Rect TextField::caretRect() const {
     const std::string display = displayText();
     const size_t before =
         secure_ ? editing::bullets(std::string_view(text_).substr(0, caret_)).size() : caret_;
-    const std::string prefix = display.substr(0, before) + marked_;
+    // The caret stands after the characters before it as they are laid out
+    // in the whole text: with right-to-left or joined letters, a prefix
+    // shaped alone would be narrower or wider than in place.
+    const size_t cut = std::min(before, display.size());
+    const std::string prefix = display.substr(0, cut) + marked_;
     const float x =
-        textOriginX(display) + (prefix.empty() ? 0 : gfx::sizeWithFont(prefix, font_.get()).width);
+        textOriginX(display) + gfx::widthBefore(prefix + display.substr(cut), prefix.size(), font_.get());
     const gfx::Rect r = textRect();
     return gfx::makeRect(std::min(x, r.maxX() - editing::kCaretWidth), r.minY(), editing::kCaretWidth,
                          r.height());

@@ -1,0 +1,229 @@
+#include "platform/gfx/FontShaping.h"
+
+#include <fribidi.h>
+#include <hb.h>
+
+#include <algorithm>
+#include <memory>
+
+namespace gfx {
+namespace {
+
+// Ranges of code points that shaping or reordering changes (needsShaping).
+struct CodeRange {
+    char32_t first, last;
+};
+constexpr CodeRange kShapedRanges[] = {
+    {0x0590, 0x08FF},    // Hebrew, Arabic, Syriac, Thaana, N'Ko, Samaritan, Mandaic
+    {0x0900, 0x0DFF},    // Devanagari to Sinhala
+    {0x0E00, 0x0FFF},    // Thai, Lao, Tibetan
+    {0x1000, 0x109F},    // Myanmar
+    {0x1780, 0x18AF},    // Khmer, Mongolian
+    {0x1900, 0x1AFF},    // Limbu, Tai Le, New Tai Lue, Buginese, Tai Tham
+    {0x1B00, 0x1C4F},    // Balinese, Sundanese, Batak, Lepcha
+    {0x200E, 0x200F},    // left-to-right and right-to-left marks
+    {0x202A, 0x202E},    // embeddings and overrides
+    {0x2066, 0x2069},    // isolates
+    {0xA800, 0xAAFF},    // Syloti Nagri to Tai Viet
+    {0xABC0, 0xABFF},    // Meetei Mayek
+    {0xFB1D, 0xFDFF},    // Hebrew and Arabic presentation forms
+    {0xFE70, 0xFEFC},    // Arabic presentation forms B
+    {0x10800, 0x11FFF},  // right-to-left and Brahmic scripts of the second plane
+    {0x1E800, 0x1EFFF},  // Mende Kikakui, Adlam, Arabic mathematical letters
+};
+
+bool isShapedCharacter(char32_t c) {
+    for (const CodeRange& r : kShapedRanges)
+        if (c >= r.first && c <= r.last) return true;
+    return false;
+}
+
+// A character that belongs with the character before it: a mark, a joiner
+// or a variation selector. It is drawn by its letter's face when that face
+// has it, so HarfBuzz sees them in one run.
+bool attachesToPrevious(char32_t c) {
+    if (c == 0x200C || c == 0x200D || (c >= 0xFE00 && c <= 0xFE0F)) return true;
+    switch (hb_unicode_general_category(hb_unicode_funcs_get_default(), c)) {
+        case HB_UNICODE_GENERAL_CATEGORY_NON_SPACING_MARK:
+        case HB_UNICODE_GENERAL_CATEGORY_SPACING_MARK:
+        case HB_UNICODE_GENERAL_CATEGORY_ENCLOSING_MARK:
+            return true;
+        default:
+            return false;
+    }
+}
+
+// A piece of a line that one HarfBuzz call shapes: one face, one script,
+// one embedding level.
+struct ShapingRun {
+    size_t begin = 0, end = 0;
+    Font* face = nullptr;
+    hb_script_t script = HB_SCRIPT_COMMON;
+    FriBidiLevel level = 0;
+};
+
+class Paragraph {
+public:
+    explicit Paragraph(std::u32string_view text) : chars_(text.begin(), text.end()), types_(text.size()) {
+        if (!chars_.empty())
+            fribidi_get_bidi_types(chars_.data(), FriBidiStrIndex(chars_.size()), types_.data());
+    }
+
+    FriBidiParType direction() const {
+        return chars_.empty() ? FRIBIDI_PAR_ON
+                              : fribidi_get_par_direction(types_.data(), FriBidiStrIndex(chars_.size()));
+    }
+
+    // Each character's resolved level in a paragraph of direction `base`,
+    // with trailing blanks at the paragraph's level (rule L1).
+    std::vector<FriBidiLevel> levels(TextDirection base) const {
+        const auto n = FriBidiStrIndex(chars_.size());
+        std::vector<FriBidiLevel> out(chars_.size(), base == TextDirection::RightToLeft ? 1 : 0);
+        if (n == 0) return out;
+        std::vector<FriBidiBracketType> brackets(chars_.size());
+        fribidi_get_bracket_types(chars_.data(), n, types_.data(), brackets.data());
+        FriBidiParType dir = base == TextDirection::RightToLeft ? FRIBIDI_PAR_RTL : FRIBIDI_PAR_LTR;
+        if (fribidi_get_par_embedding_levels_ex(types_.data(), brackets.data(), n, &dir, out.data()) == 0 ||
+            fribidi_reorder_line(0, types_.data(), n, 0, dir, out.data(), nullptr, nullptr) == 0)
+            std::fill(out.begin(), out.end(), base == TextDirection::RightToLeft ? 1 : 0);
+        return out;
+    }
+
+    // The runs of the text in logical order, split where the face, the
+    // script or the level changes.
+    std::vector<ShapingRun> runs(Font& font, const std::vector<FriBidiLevel>& levels) const {
+        const size_t n = chars_.size();
+        hb_unicode_funcs_t* unicode = hb_unicode_funcs_get_default();
+        // Scripts: common and inherited characters (blanks, digits,
+        // punctuation, marks) take the script of the letters before them,
+        // or of the first letter after them at the start.
+        std::vector<hb_script_t> scripts(n, HB_SCRIPT_COMMON);
+        hb_script_t current = HB_SCRIPT_COMMON;
+        for (size_t i = 0; i < n; ++i) {
+            const hb_script_t s = hb_unicode_script(unicode, chars_[i]);
+            if (s != HB_SCRIPT_COMMON && s != HB_SCRIPT_INHERITED && s != HB_SCRIPT_UNKNOWN) {
+                if (current == HB_SCRIPT_COMMON)
+                    std::fill(scripts.begin(), scripts.begin() + std::ptrdiff_t(i), s);
+                current = s;
+            }
+            scripts[i] = current;
+        }
+        std::vector<ShapingRun> out;
+        Font* previousFace = nullptr;
+        for (size_t i = 0; i < n; ++i) {
+            const char32_t c = chars_[i];
+            Font* face = nullptr;
+            if (previousFace && attachesToPrevious(c) &&
+                (c == 0x200C || c == 0x200D || previousFace->glyphForCodePoint(c) != 0))
+                face = previousFace;
+            else
+                face = font.glyphWithFallback(c).font;
+            previousFace = face;
+            if (out.empty() || out.back().face != face || out.back().script != scripts[i] ||
+                out.back().level != levels[i])
+                out.push_back(ShapingRun{i, i, face, scripts[i], levels[i]});
+            out.back().end = i + 1;
+        }
+        return out;
+    }
+
+    // Shapes `run`, with the whole text as context (Arabic joining across
+    // a change of face or level); the glyphs come in visual order.
+    hb_buffer_t* shape(const ShapingRun& run) const {
+        hb_buffer_t* buffer = hb_buffer_create();
+        hb_buffer_add_utf32(buffer, chars_.data(), int(chars_.size()), unsigned(run.begin),
+                            int(run.end - run.begin));
+        hb_buffer_set_direction(buffer, run.level % 2 ? HB_DIRECTION_RTL : HB_DIRECTION_LTR);
+        hb_buffer_set_script(buffer, run.script);
+        hb_buffer_set_language(buffer, hb_language_get_default());
+        hb_shape(run.face->shapingFont(), buffer, nullptr, 0);
+        return buffer;
+    }
+
+private:
+    std::vector<FriBidiChar> chars_;
+    std::vector<FriBidiCharType> types_;
+};
+
+struct BufferDeleter {
+    void operator()(hb_buffer_t* b) const { hb_buffer_destroy(b); }
+};
+using ShapedBuffer = std::unique_ptr<hb_buffer_t, BufferDeleter>;
+
+// Rule L2: from the highest level down to the lowest odd one, each
+// stretch of runs at that level or above is reversed.
+void orderRunsForDisplay(std::vector<ShapingRun>& runs) {
+    int highest = 0, lowestOdd = 256;
+    for (const ShapingRun& r : runs) {
+        highest = std::max(highest, int(r.level));
+        if (r.level % 2) lowestOdd = std::min(lowestOdd, int(r.level));
+    }
+    for (int level = highest; level >= lowestOdd; --level) {
+        for (size_t i = 0; i < runs.size();) {
+            if (runs[i].level < level) {
+                ++i;
+                continue;
+            }
+            size_t end = i;
+            while (end < runs.size() && runs[end].level >= level) ++end;
+            std::reverse(runs.begin() + std::ptrdiff_t(i), runs.begin() + std::ptrdiff_t(end));
+            i = end;
+        }
+    }
+}
+
+}  // namespace
+
+bool needsShaping(std::u32string_view text) {
+    for (char32_t c : text)
+        if (c >= 0x0590 && isShapedCharacter(c)) return true;
+    return false;
+}
+
+TextDirection paragraphDirection(std::u32string_view paragraph) {
+    return Paragraph(paragraph).direction() == FRIBIDI_PAR_RTL ? TextDirection::RightToLeft
+                                                               : TextDirection::LeftToRight;
+}
+
+ShapedLine shapeLine(Font& font, std::u32string_view line, float size, TextDirection base) {
+    ShapedLine out;
+    const Paragraph paragraph(line);
+    std::vector<ShapingRun> runs = paragraph.runs(font, paragraph.levels(base));
+    orderRunsForDisplay(runs);
+    float pen = 0;
+    for (const ShapingRun& run : runs) {
+        const ShapedBuffer buffer(paragraph.shape(run));
+        unsigned count = 0;
+        const hb_glyph_info_t* info = hb_buffer_get_glyph_infos(buffer.get(), &count);
+        const hb_glyph_position_t* pos = hb_buffer_get_glyph_positions(buffer.get(), nullptr);
+        const float scale = size / float(run.face->unitsPerEm());
+        for (unsigned i = 0; i < count; ++i) {
+            out.glyphs.push_back(FaceGlyph{run.face, uint16_t(info[i].codepoint)});
+            out.positions.push_back(
+                Point{pen + float(pos[i].x_offset) * scale, -float(pos[i].y_offset) * scale});
+            out.clusters.push_back(info[i].cluster);
+            pen += float(pos[i].x_advance) * scale;
+        }
+    }
+    out.width = pen;
+    return out;
+}
+
+void shapedAdvances(Font& font, std::u32string_view text, float size, std::vector<float>* advances) {
+    const size_t first = advances->size();
+    advances->resize(first + text.size(), 0.0f);
+    const Paragraph paragraph(text);
+    const TextDirection base =
+        paragraph.direction() == FRIBIDI_PAR_RTL ? TextDirection::RightToLeft : TextDirection::LeftToRight;
+    for (const ShapingRun& run : paragraph.runs(font, paragraph.levels(base))) {
+        const ShapedBuffer buffer(paragraph.shape(run));
+        unsigned count = 0;
+        const hb_glyph_info_t* info = hb_buffer_get_glyph_infos(buffer.get(), &count);
+        const hb_glyph_position_t* pos = hb_buffer_get_glyph_positions(buffer.get(), nullptr);
+        const float scale = size / float(run.face->unitsPerEm());
+        for (unsigned i = 0; i < count; ++i)
+            (*advances)[first + info[i].cluster] += float(pos[i].x_advance) * scale;
+    }
+}
+
+}  // namespace gfx

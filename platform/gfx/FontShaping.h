@@ -1,0 +1,61 @@
+#pragma once
+// Shaping and ordering a line of text for drawing: FriBidi resolves each
+// character's direction (the paragraph's base direction, right-to-left
+// letters, digits and neutrals between them) and orders the runs for
+// display; HarfBuzz picks and places each run's glyphs in the face that
+// draws it (Arabic letters joined, Thai and Indic marks stacked and
+// reordered, marks placed on their letters, kerning).
+//
+// Text that needs neither (needsShaping false: Latin, Greek, Cyrillic,
+// Chinese, Japanese, Korean...) is drawn character by character as before
+// (glyphsWithFallback), so its pixels do not change; the drawing paths
+// (StringDrawing, the web view's WebFont) ask needsShaping first.
+//
+// Faces: each character is drawn by the face Font::glyphWithFallback gives
+// it; a mark or joiner stays in its letter's face when that face has it.
+// Any thread: a font's shaping face is made once under its lock
+// (Font::shapingFont) and shared.
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+#include "platform/gfx/Font.h"
+#include "platform/gfx/Geometry.h"
+
+namespace gfx {
+
+enum class TextDirection { LeftToRight, RightToLeft };
+
+// True when `text` has a character that shaping or reordering changes: a
+// right-to-left letter (Hebrew, Arabic, Syriac, Thaana, N'Ko...), a
+// directional control (U+200E, U+200F, U+202A-U+202E, U+2066-U+2069), or a
+// letter of a script whose glyphs join, stack or reorder (the Indic
+// scripts, Thai, Lao, Tibetan, Myanmar, Khmer, Mongolian...). Everything
+// below U+0590 answers false at once.
+bool needsShaping(std::u32string_view text);
+
+// The direction of a paragraph: that of its first strong letter, left to
+// right when it has none.
+TextDirection paragraphDirection(std::u32string_view paragraph);
+
+// A line's glyphs in visual order, left to right: each glyph's pen
+// position relative to the line's left end on its baseline (y down, in
+// pixels), and the index in the line of the first character it draws.
+struct ShapedLine {
+    std::vector<FaceGlyph> glyphs;
+    std::vector<Point> positions;
+    std::vector<uint32_t> clusters;
+    float width = 0;  // the sum of the advances
+};
+
+// Shapes and orders one line (no line breaks inside) of a paragraph whose
+// base direction is `base`, at `size` pixels per em.
+ShapedLine shapeLine(Font& font, std::u32string_view line, float size, TextDirection base);
+
+// Appends each character's advance in pixels at `size` after shaping, in
+// logical order: a cluster's whole advance on its first character, 0 on
+// the others (a mark, the second letter of a ligature). Line breaking
+// measures shaped text with these.
+void shapedAdvances(Font& font, std::u32string_view text, float size, std::vector<float>* advances);
+
+}  // namespace gfx
