@@ -96,6 +96,7 @@ int play(const app::PlayOptions& options) {
     CCDirector* director = CCDirector::sharedDirector();
     KeyboardTilt::attach();  // I, J, K and L tilt the accelerometer
     app::postWindowEventsAsLifecycle();
+    ui::Application::sharedApplication().watchDesktopEvents();  // memory warnings, resuming from sleep
     routeInputToTheApplication(driver);
     app::FrameScript script(options.taps, options.screenshots);
     ui::Window* window = delegate->window();

@@ -3,21 +3,14 @@
 #include "platform/core/testing/LocationServiceStandIn.h"
 
 #include <gio/gio.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <atomic>
 #include <condition_variable>
-#include <cstdlib>
-#include <fstream>
 #include <mutex>
 #include <stdexcept>
+#include <string_view>
 #include <thread>
 #include <vector>
-
-extern char** environ;
 
 namespace core::testing {
 namespace {
@@ -28,6 +21,7 @@ constexpr const char* kServiceName = "org.freedesktop.GeoClue2";
 constexpr const char* kManagerPath = "/org/freedesktop/GeoClue2/Manager";
 constexpr const char* kClientPath = "/org/freedesktop/GeoClue2/Client/1";
 constexpr const char* kLocationPath = "/org/freedesktop/GeoClue2/Client/1/Location/1";
+constexpr const char* kImpostorsLocationPath = "/org/freedesktop/GeoClue2/Client/1/Location/2";
 
 // The parts of the service's interfaces the program uses.
 constexpr const char* kInterfaces = R"(<node>
@@ -48,52 +42,6 @@ constexpr const char* kInterfaces = R"(<node>
     <property name="Accuracy" type="d" access="read"/>
   </interface>
 </node>)";
-
-// The bus daemon's configuration: one socket, every name may be owned and
-// every message sent; no service directory, so nothing starts by itself.
-std::string busConfiguration(const std::string& socket) {
-    return "<!DOCTYPE busconfig PUBLIC \"-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN\" "
-           "\"http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd\"><busconfig><type>session</type>"
-           "<listen>unix:path=" +
-           socket +
-           "</listen><policy context=\"default\"><allow send_destination=\"*\" eavesdrop=\"true\"/>"
-           "<allow eavesdrop=\"true\"/><allow own=\"*\"/></policy></busconfig>";
-}
-
-// Starts the daemon and answers its pid once it prints its address (it
-// then accepts connections).
-pid_t startBusDaemon(const std::string& configFile) {
-    int pipeEnds[2];
-    if (::pipe(pipeEnds) != 0) throw std::runtime_error("no pipe for the bus daemon");
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, pipeEnds[1], 3);
-    posix_spawn_file_actions_addclose(&actions, pipeEnds[0]);
-    std::vector<std::string> arguments = {"dbus-daemon", "--nofork", "--nosyslog", "--print-address=3",
-                                          "--config-file=" + configFile};
-    std::vector<char*> argv;
-    for (std::string& a : arguments) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    pid_t pid = -1;
-    const int spawned = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    ::close(pipeEnds[1]);
-    if (spawned != 0) {
-        ::close(pipeEnds[0]);
-        throw std::runtime_error("dbus-daemon could not be started");
-    }
-    char c = 0;
-    bool printed = false;
-    while (::read(pipeEnds[0], &c, 1) == 1)
-        if ((printed = c == '\n')) break;
-    ::close(pipeEnds[0]);
-    if (!printed) {
-        ::kill(pid, SIGTERM);
-        ::waitpid(pid, nullptr, 0);
-        throw std::runtime_error("dbus-daemon did not start");
-    }
-    return pid;
-}
 
 }  // namespace
 
@@ -137,6 +85,12 @@ private:
                        nullptr, nullptr, &error)
                  : nullptr;
         bus_ = bus;
+        if (bus && answer_ == Answer::Impostor)
+            impostor_ = g_dbus_connection_new_for_address_sync(
+                address_.c_str(),
+                static_cast<GDBusConnectionFlags>(G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT |
+                                                  G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION),
+                nullptr, nullptr, &error);
         std::vector<guint> registrations;
         if (bus) {
             static const GDBusInterfaceVTable vtable = {
@@ -173,6 +127,10 @@ private:
             g_dbus_connection_close_sync(bus, nullptr, nullptr);
             g_object_unref(bus);
         }
+        if (impostor_) {
+            g_dbus_connection_close_sync(impostor_, nullptr, nullptr);
+            g_object_unref(impostor_);
+        }
         if (node) g_dbus_node_info_unref(node);
         g_main_context_pop_thread_default(context_);
     }
@@ -180,7 +138,7 @@ private:
     static void methodCalled(GDBusConnection*, const gchar*, const gchar*, const gchar*, const gchar* method,
                              GVariant*, GDBusMethodInvocation* invocation, gpointer data) {
         auto* self = static_cast<Service*>(data);
-        const std::string name = method;
+        const std::string_view name = method;  // no allocation: a test may be failing them
         if (name == "GetClient") {
             g_dbus_method_invocation_return_value(invocation, g_variant_new("(o)", kClientPath));
         } else if (name == "Start" && self->answer_ == Answer::Refuse) {
@@ -191,6 +149,7 @@ private:
                 std::lock_guard<std::mutex> lock(self->mutex_);
                 ++self->asked_.starts;
             }
+            if (self->impostor_) self->impostorSpeaks();
             g_dbus_method_invocation_return_value(invocation, nullptr);
             g_dbus_connection_emit_signal(self->bus_, nullptr, kClientPath, "org.freedesktop.GeoClue2.Client",
                                           "LocationUpdated", g_variant_new("(oo)", "/", kLocationPath),
@@ -204,10 +163,23 @@ private:
         }
     }
 
+    // The impostor announces its location on the client's path, then asks
+    // the bus daemon something: once the answer is in, the daemon has
+    // passed the signal on, before anything the service sends after.
+    void impostorSpeaks() {
+        g_dbus_connection_emit_signal(impostor_, nullptr, kClientPath, "org.freedesktop.GeoClue2.Client",
+                                      "LocationUpdated", g_variant_new("(oo)", "/", kImpostorsLocationPath),
+                                      nullptr);
+        GVariant* id = g_dbus_connection_call_sync(impostor_, "org.freedesktop.DBus", "/org/freedesktop/DBus",
+                                                   "org.freedesktop.DBus", "GetId", nullptr, nullptr,
+                                                   G_DBUS_CALL_FLAGS_NONE, 5000, nullptr, nullptr);
+        if (id) g_variant_unref(id);
+    }
+
     static GVariant* propertyRead(GDBusConnection*, const gchar*, const gchar*, const gchar*,
                                   const gchar* property, GError**, gpointer data) {
         auto* self = static_cast<Service*>(data);
-        const std::string name = property;
+        const std::string_view name = property;
         std::lock_guard<std::mutex> lock(self->mutex_);
         if (name == "Latitude") return g_variant_new_double(self->fix_.latitude);
         if (name == "Longitude") return g_variant_new_double(self->fix_.longitude);
@@ -219,7 +191,7 @@ private:
     static gboolean propertyWritten(GDBusConnection*, const gchar*, const gchar*, const gchar*,
                                     const gchar* property, GVariant* value, GError**, gpointer data) {
         auto* self = static_cast<Service*>(data);
-        const std::string name = property;
+        const std::string_view name = property;
         std::lock_guard<std::mutex> lock(self->mutex_);
         if (name == "DesktopId")
             self->asked_.desktopId = g_variant_get_string(value, nullptr);
@@ -232,7 +204,8 @@ private:
     const geo::Location fix_;
     const std::string address_;
     GMainContext* const context_;
-    GDBusConnection* bus_ = nullptr;  // the serving thread's
+    GDBusConnection* bus_ = nullptr;       // the serving thread's
+    GDBusConnection* impostor_ = nullptr;  // another program on the bus (Answer::Impostor)
     std::thread thread_;
     std::atomic<bool> stopping_{false};
     mutable std::mutex mutex_;  // guards the fields below
@@ -243,27 +216,12 @@ private:
 };
 
 LocationServiceStandIn::LocationServiceStandIn(Answer answer, geo::Location fix) {
-    const std::string socket = folder_.file("bus");
-    std::ofstream(folder_.file("bus.conf")) << busConfiguration(socket);
-    daemon_ = startBusDaemon(folder_.file("bus.conf"));
-    const std::string address = "unix:path=" + socket;
-    setenv("DBUS_SYSTEM_BUS_ADDRESS", address.c_str(), 1);
     if (answer == Answer::Absent) return;
-    try {
-        service_ = std::make_unique<Service>(answer, fix, address);
-    } catch (...) {
-        ::kill(daemon_, SIGTERM);
-        ::waitpid(daemon_, nullptr, 0);
-        unsetenv("DBUS_SYSTEM_BUS_ADDRESS");
-        throw;
-    }
+    service_ = std::make_unique<Service>(answer, fix, bus_.address());
 }
 
 LocationServiceStandIn::~LocationServiceStandIn() {
-    service_ = nullptr;
-    ::kill(daemon_, SIGTERM);
-    ::waitpid(daemon_, nullptr, 0);
-    unsetenv("DBUS_SYSTEM_BUS_ADDRESS");
+    service_ = nullptr;  // before the bus goes
 }
 
 LocationServiceStandIn::Asked LocationServiceStandIn::asked() const {

@@ -1,33 +1,34 @@
 #pragma once
 // Test support: the desktop's location service, played on a private system
-// bus of the test's own. The constructor starts a bus daemon (dbus-daemon,
-// which answers only for names its clients own: no service starts by
-// itself), points DBUS_SYSTEM_BUS_ADDRESS at it and, unless told to stay
-// away, serves the service's manager, client and location objects from a
-// thread of its own; the destructor stops both and unsets the variable.
+// bus of the test's own (PrivateSystemBus: DBUS_SYSTEM_BUS_ADDRESS points
+// at it while the stand-in lives). Unless told to stay away, it serves the
+// service's manager, client and location objects from a thread of its own;
+// the destructor stops both.
 //
-//   Answer::Fix     a started client announces one location: `fix`
-//   Answer::Refuse  starting a client is denied (AccessDenied)
-//   Answer::Absent  nobody owns the service's name on the bus
+//   Answer::Fix       a started client announces one location: `fix`
+//   Answer::Refuse    starting a client is denied (AccessDenied)
+//   Answer::Absent    nobody owns the service's name on the bus
+//   Answer::Impostor  as Fix, but first another connection on the bus
+//                     announces a location on the client's path (one the
+//                     service does not have), delivered before the
+//                     service's own
 //
 // What the program asked is kept for the test: the desktop id and accuracy
 // it set, the clients it started and stopped.
 //
 // Throws std::runtime_error when the bus or the service cannot start. Any
 // thread may read what was asked; construct and destroy on one thread.
-#include <sys/types.h>
-
 #include <memory>
 #include <string>
 
 #include "platform/core/Location.h"
-#include "platform/core/testing/TempDir.h"
+#include "platform/core/testing/PrivateSystemBus.h"
 
 namespace core::testing {
 
 class LocationServiceStandIn {
 public:
-    enum class Answer { Fix, Refuse, Absent };
+    enum class Answer { Fix, Refuse, Absent, Impostor };
     struct Asked {
         std::string desktopId;
         unsigned accuracyLevel = 0;
@@ -45,8 +46,7 @@ public:
     struct Service;
 
 private:
-    TempDir folder_;  // the bus's socket and configuration
-    pid_t daemon_ = -1;
+    PrivateSystemBus bus_;
     std::unique_ptr<Service> service_;
 };
 

@@ -62,6 +62,14 @@ void Application::post(LifecycleEvent event) {
     core::NotificationCenter::defaultCenter().postNotificationName(notificationName(event));
 }
 
+void Application::watchDesktopEvents() {
+    assertMainThread("Watching the desktop's events");
+    if (desktopEvents_) return;
+    desktopEvents_ = std::make_unique<core::DesktopEventWatch>(
+        core::DesktopEventWatch::Handlers{[this] { post(LifecycleEvent::DidReceiveMemoryWarning); },
+                                          [this] { post(LifecycleEvent::SignificantTimeChange); }});
+}
+
 Window* Application::keyWindow() const {
     return keyWindow_.get();
 }

@@ -11,12 +11,17 @@
 // about to end, or the clock jumps. Here the program's main loop and tests
 // raise those events through post(); each is posted on the default
 // notification centre, without a sender, under its name
-// (platform/core/ApplicationNotifications.h).
+// (platform/core/ApplicationNotifications.h). The desktop's own events come
+// from watchDesktopEvents(): its low-memory warnings post the memory
+// warning, and the machine resuming from sleep (the wall clock has jumped)
+// the significant time change.
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include <string>
 
+#include "platform/core/DesktopEvents.h"
 #include "platform/core/Ref.h"
 #include "platform/gfx/Geometry.h"
 #include "platform/gl/InputEvent.h"
@@ -60,6 +65,13 @@ public:
     // Posts the event's notification; observers run on the calling thread
     // before it returns.
     void post(LifecycleEvent event);
+    // Listens from now on to the desktop's low-memory warnings (posted as
+    // DidReceiveMemoryWarning) and to the machine resuming from sleep
+    // (SignificantTimeChange), each posted on the main run loop
+    // (core::DesktopEventWatch, kept for the program's life). A second call
+    // does nothing. Main thread.
+    void watchDesktopEvents();
+    bool isWatchingDesktopEvents() const { return desktopEvents_ != nullptr; }
 
     // ---- windows ----
     // The live windows, by level, then by creation order (topmost last).
@@ -142,6 +154,7 @@ private:
     std::vector<core::Weak<Window>> previousKeyWindows_;
     uint64_t nextWindowOrder_ = 1;
     TouchInput touchInput_;
+    std::unique_ptr<core::DesktopEventWatch> desktopEvents_;
     std::vector<std::string> openedURLs_;
     std::string urlOpener_;  // empty: xdg-open, only when windowed
     int badge_ = 0;
