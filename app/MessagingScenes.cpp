@@ -1,6 +1,7 @@
 #include "app/MessagingScenes.h"
 
 #include <functional>
+#include <iterator>
 
 #include "app/SamplePage.h"
 #include "app/ScoreScenes.h"
@@ -112,6 +113,53 @@ void typeAnAnswer(ui::ViewController* page) {
     }
 }
 
+// A conversation in several scripts: Ann and Sara Haddad, who writes in
+// Arabic, with names and lines in Hebrew and Thai among them.
+core::Ref<OFUser> saraHaddad() {
+    return OFDashboardSamples::bannerPlayer(1004, "سارة حداد", 2140, "Varnotrek", false);
+}
+
+core::Ref<OFPaginatedSeries> postsInScripts() {
+    struct Line {
+        bool sara;
+        const char* body;
+    };
+    static constexpr Line kLines[] = {
+        {true, "مرحبا آن! هل نتسابق الليلة على طريق الساحل؟"},
+        {false, "Yes! Bring שרה too, she knows every bend"},
+        {true, "שרה אומרת: בשמונה, ליד הגשר"},
+        {false, "And สมชาย? He won last week"},
+        {true, "سأسأله. خمس جولات، والخاسر يدفع ثمن الشاي"},
+    };
+    core::Ref<OFPaginatedSeries> page = OFPaginatedSeries::paginatedSeries();
+    for (size_t i = std::size(kLines); i > 0; --i) {  // newest first, as the server pages them
+        core::Ref<messaging::OFForumPost> p = talk::post(i);
+        if (!p) continue;
+        p->author = kLines[i - 1].sara ? saraHaddad() : talk::localPlayer();
+        p->body = kLines[i - 1].body;
+        page->addObject(p.get());
+    }
+    return page;
+}
+
+core::Ref<ui::ViewController> conversationInScripts() {
+    core::Ref<OFConversationController> page = samplePage<OFConversationController>(&postsInScripts);
+    page->setConversationId(std::string(talk::kConversationId));
+    page->setConversationUser(saraHaddad().get());
+    return page;
+}
+
+// Sara comes online, and Ann answers in Thai and Arabic letters.
+void typeAnAnswerInScripts(ui::ViewController* page) {
+    auto* shown = dynamic_cast<OFConversationController*>(page);
+    if (!shown) return;
+    shown->updateOnlineStatus(saraHaddad().get(), true);
+    if (OFConversationMessageBoxController* bar = shown->messageBox()) {
+        bar->messageField()->setText("สวัสดี สมชาย, see you سارة");
+        bar->messageField()->becomeFirstResponder();
+    }
+}
+
 }  // namespace
 
 void registerMessagingScenes(SceneRegistry& registry) {
@@ -140,6 +188,12 @@ void registerMessagingScenes(SceneRegistry& registry) {
                  "a conversation: Ann's green bubbles on the left and Bo Lindqvist's grey ones on the right, "
                  "\"Bo Lindqvist is ONLINE\" at the bottom, an answer being typed with the keyboard up",
                  [] { return menuSceneWithUi(messagingStack(&conversation, &typeAnAnswer)); });
+    registry.add(
+        "dashboard-conversation-scripts",
+        "a conversation in several scripts: Sara Haddad's Arabic and Hebrew lines right to left with "
+        "joined letters, Ann's Latin ones with Hebrew and Thai names, an answer in Thai and Arabic "
+        "being typed",
+        [] { return menuSceneWithUi(messagingStack(&conversationInScripts, &typeAnAnswerInScripts)); });
 }
 
 }  // namespace app

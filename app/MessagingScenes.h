@@ -8,7 +8,8 @@
 // center), "dashboard-starred-threads" (the starred threads alone, over the
 // message center) and "dashboard-conversation" (Ann and Bo Lindqvist's
 // bubbles on both sides, Bo's online line, a message being typed with the
-// keyboard up).
+// keyboard up) and "dashboard-conversation-scripts" (the same with Sara
+// Haddad, in Arabic, Hebrew, Thai and Latin letters).
 #include "app/SceneRegistry.h"
 
 namespace app {

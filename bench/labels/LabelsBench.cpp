@@ -1,0 +1,144 @@
+// A table row's label, measured and drawn into a 320 × 44 bitmap as the
+// platform's labels do (gfx::sizeWithFont, gfx::drawAtPoint), beside the
+// other path on the same text:
+//   Latin  a Latin name takes the character-by-character path; the baseline
+//          forces it through shaping and ordering (FontShaping.h), what
+//          every label would pay if all text were shaped.
+//   Mixed  names in Latin, Arabic, Hebrew, Thai and Chinese letters take
+//          the shaped path; the baseline lays the same characters out one
+//          by one, as labels drew them before shaping came (wrongly: Arabic
+//          unjoined, right-to-left text left to right).
+#include <benchmark/benchmark.h>
+
+#include <string>
+#include <vector>
+
+#include "bench/common/BenchSupport.h"
+#include "platform/gfx/BitmapContext.h"
+#include "platform/gfx/FontShaping.h"
+#include "platform/gfx/StringDrawing.h"
+#include "platform/gfx/SystemFont.h"
+
+namespace {
+
+constexpr const char* kLatin = "Ann Marta Lindqvist";
+constexpr const char* kMixed = "Ann سارة שרה สมชาย 山田";
+constexpr float kPointSize = 17;
+
+struct LabelCanvas {
+    core::Ref<gfx::SystemFont> font = gfx::SystemFont::systemFontOfSize(kPointSize);
+    core::Ref<gfx::BitmapContext> context = gfx::BitmapContext::create(
+        nullptr, 320, 44, 8, 320 * 4, gfx::ColorSpace::RGB, gfx::AlphaInfo::PremultipliedLast);
+    LabelCanvas() {
+        context->translateCTM(0, 44);
+        context->scaleCTM(1, -1);
+        context->setFillColor(gfx::Color::black());
+        gfx::sizeWithFont(kMixed, font.get());  // fallback faces loaded before timing
+    }
+    void show(const std::vector<gfx::FaceGlyph>& glyphs, const std::vector<gfx::Point>& positions) {
+        context->saveGState();
+        context->setTextMatrix(gfx::AffineTransform{1, 0, 0, -1, 0, 0});
+        context->setFont(font->font());
+        context->setFontSize(kPointSize);
+        context->showGlyphsAtPositions(glyphs.data(), positions.data(), glyphs.size());
+        context->restoreGState();
+    }
+};
+
+// The label's own path.
+void measured(benchmark::State& state, const char* text) {
+    LabelCanvas canvas;
+    for (auto _ : state) benchmark::DoNotOptimize(gfx::sizeWithFont(text, canvas.font.get()));
+}
+void drawn(benchmark::State& state, const char* text) {
+    LabelCanvas canvas;
+    for (auto _ : state) {
+        canvas.context->clearRect(gfx::makeRect(0, 0, 320, 44));
+        gfx::pushContext(canvas.context.get());
+        benchmark::DoNotOptimize(gfx::drawAtPoint(text, gfx::Point{8, 12}, canvas.font.get()));
+        gfx::popContext();
+    }
+}
+
+// What a label adds for Latin text: the look for a character that needs
+// shaping (printed in the benchmark's own table, no row).
+void scanned(benchmark::State& state, const char* text) {
+    const std::u32string chars = gfx::decodeUtf8(text);
+    for (auto _ : state) benchmark::DoNotOptimize(gfx::needsShaping(chars));
+}
+
+// Shaped and ordered, whatever the text.
+void shapedMeasured(benchmark::State& state, const char* text) {
+    LabelCanvas canvas;
+    std::vector<float> advances;
+    for (auto _ : state) {
+        advances.clear();
+        gfx::shapedAdvances(*canvas.font->font(), gfx::decodeUtf8(text), kPointSize, &advances);
+        benchmark::DoNotOptimize(advances.data());
+    }
+}
+void shapedDrawn(benchmark::State& state, const char* text) {
+    LabelCanvas canvas;
+    for (auto _ : state) {
+        canvas.context->clearRect(gfx::makeRect(0, 0, 320, 44));
+        const std::u32string chars = gfx::decodeUtf8(text);
+        gfx::ShapedLine line =
+            gfx::shapeLine(*canvas.font->font(), chars, kPointSize, gfx::paragraphDirection(chars));
+        for (gfx::Point& p : line.positions) p = gfx::Point{8 + p.x, 12 + canvas.font->ascender() + p.y};
+        canvas.show(line.glyphs, line.positions);
+    }
+}
+
+// One glyph per character, side by side, whatever the text.
+void characterMeasured(benchmark::State& state, const char* text) {
+    LabelCanvas canvas;
+    std::vector<gfx::FaceGlyph> glyphs;
+    std::vector<float> advances;
+    for (auto _ : state) {
+        glyphs.clear();
+        advances.clear();
+        gfx::glyphsWithFallback(*canvas.font->font(), gfx::decodeUtf8(text), kPointSize, &glyphs, &advances);
+        benchmark::DoNotOptimize(advances.data());
+    }
+}
+void characterDrawn(benchmark::State& state, const char* text) {
+    LabelCanvas canvas;
+    std::vector<gfx::FaceGlyph> glyphs;
+    std::vector<float> advances;
+    std::vector<gfx::Point> positions;
+    for (auto _ : state) {
+        canvas.context->clearRect(gfx::makeRect(0, 0, 320, 44));
+        glyphs.clear();
+        advances.clear();
+        positions.clear();
+        gfx::glyphsWithFallback(*canvas.font->font(), gfx::decodeUtf8(text), kPointSize, &glyphs, &advances);
+        float pen = 8;
+        for (float a : advances) {
+            positions.push_back({pen, 12 + canvas.font->ascender()});
+            pen += a;
+        }
+        canvas.show(glyphs, positions);
+    }
+}
+
+BENCHMARK_CAPTURE(measured, Latin, kLatin)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(shapedMeasured, Latin, kLatin)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(drawn, Latin, kLatin)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(shapedDrawn, Latin, kLatin)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(scanned, Latin, kLatin);
+BENCHMARK_CAPTURE(measured, Mixed, kMixed)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(characterMeasured, Mixed, kMixed)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(drawn, Mixed, kMixed)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(characterDrawn, Mixed, kMixed)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    return bench::runWithRatios(
+        argc, argv,
+        {{"Latin name measured (label vs shaped)", "measured/Latin", "shapedMeasured/Latin"},
+         {"Latin name drawn (label vs shaped)", "drawn/Latin", "shapedDrawn/Latin"},
+         {"mixed names measured (label, shaped, vs one by one)", "measured/Mixed", "characterMeasured/Mixed"},
+         {"mixed names drawn (label, shaped, vs one by one)", "drawn/Mixed", "characterDrawn/Mixed"}},
+        "(time per label)");
+}
