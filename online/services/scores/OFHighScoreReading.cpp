@@ -115,7 +115,7 @@ core::Ref<OFRequestHandle> OFHighScoreService::getDistributedHighScoresAtPage(
 core::Ref<OFHighScore> OFHighScoreService::getHighScoreForUser(OFUser* user,
                                                                const std::string& leaderboardId) {
     if (!user) return nullptr;
-    core::Ref<OFLeaderboard_Sync> board = m_leaderboards.getLeaderboardDetails(leaderboardId);
+    core::Ref<OFLeaderboard_Sync> board = m_leaderboards.findLeaderboardDetails(leaderboardId);
     OFSqlQuery& q =
         board && !board->descendingSortOrder ? m_getHighScoresAscendingQuery : m_getHighScoresDescendingQuery;
     q.bind("leaderboard_id", leaderboardId);

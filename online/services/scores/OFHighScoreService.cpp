@@ -324,7 +324,7 @@ OFHighScoreService::LocalWrite OFHighScoreService::localSetHighScore(
     const std::optional<std::string>& blob, std::optional<int64_t> serverDate, bool addToExisting,
     bool overrideExisting) {
     LocalWrite out;
-    core::Ref<OFLeaderboard_Sync> board = m_leaderboards.getLeaderboardDetails(leaderboardId);
+    core::Ref<OFLeaderboard_Sync> board = m_leaderboards.findLeaderboardDetails(leaderboardId);
     if (board && board->isAggregate && !addToExisting) return out;  // submit, nothing written
     // A leaderboard whose definition has not arrived yet (a first launch
     // offline) cannot be judged here: the score is kept pending for the
@@ -395,7 +395,7 @@ OFHighScoreService::LocalWrite OFHighScoreService::localSetHighScore(
 
 std::optional<int64_t> OFHighScoreService::getPreviousHighScoreLocal(const std::string& leaderboardId,
                                                                      const std::string& userId) {
-    core::Ref<OFLeaderboard_Sync> board = m_leaderboards.getLeaderboardDetails(leaderboardId);
+    core::Ref<OFLeaderboard_Sync> board = m_leaderboards.findLeaderboardDetails(leaderboardId);
     return previousBest(leaderboardId, userId, !board || board->descendingSortOrder);
 }
 
@@ -412,7 +412,7 @@ std::optional<int64_t> OFHighScoreService::previousBest(const std::string& leade
 
 std::vector<core::Ref<OFHighScore>> OFHighScoreService::getHighScoresLocal(const std::string& leaderboardId) {
     const std::string userId = storeUserId();
-    core::Ref<OFLeaderboard_Sync> board = m_leaderboards.getLeaderboardDetails(leaderboardId);
+    core::Ref<OFLeaderboard_Sync> board = m_leaderboards.findLeaderboardDetails(leaderboardId);
     OFSqlQuery& q =
         board && !board->descendingSortOrder ? m_getHighScoresAscendingQuery : m_getHighScoresDescendingQuery;
     core::Ref<OFUser> user = m_users.getLocalUser(userId);

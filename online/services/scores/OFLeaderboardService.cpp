@@ -168,15 +168,24 @@ bool OFLeaderboardService::synchLeaderboardsList(const OFResourceRecords& leader
     return transaction.commit();
 }
 
+void OFLeaderboardService::reportMissing(const char* kind, const std::string& leaderboardId) {
+    if (m_reportedMissing.insert(leaderboardId).second)
+        core::log("Definition for %s %s was not found", kind, leaderboardId.c_str());
+}
+
+core::Ref<OFLeaderboard_Sync> OFLeaderboardService::findLeaderboardDetails(const std::string& leaderboardId) {
+    return definitionRow<OFLeaderboard_Sync>(m_getLeaderboardQuery, leaderboardId);
+}
+
 core::Ref<OFLeaderboard_Sync> OFLeaderboardService::getLeaderboardDetails(const std::string& leaderboardId) {
-    auto board = definitionRow<OFLeaderboard_Sync>(m_getLeaderboardQuery, leaderboardId);
-    if (!board) core::log("Definition for leaderboard %s was not found", leaderboardId.c_str());
+    auto board = findLeaderboardDetails(leaderboardId);
+    if (!board) reportMissing("leaderboard", leaderboardId);
     return board;
 }
 
 core::Ref<OFLeaderboard> OFLeaderboardService::getLeaderboard(const std::string& leaderboardId) {
     auto board = definitionRow<OFLeaderboard>(m_getLeaderboardQuery, leaderboardId);
-    if (!board) core::log("Definition for leaderboard %s was not found", leaderboardId.c_str());
+    if (!board) reportMissing("leaderboard", leaderboardId);
     return board;
 }
 
@@ -211,7 +220,7 @@ std::vector<core::Ref<OFLeaderboard_Sync>> OFLeaderboardService::getAggregatePar
     for (const std::string& id : ids) {
         auto parent = definitionRow<OFLeaderboard_Sync>(m_getLeaderboardQuery, id);
         if (!parent)
-            core::log("Definition for aggregate leaderboard %s was not found", id.c_str());
+            reportMissing("aggregate leaderboard", id);
         else if (parent->active)
             parents.push_back(parent);
     }

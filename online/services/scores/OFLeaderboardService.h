@@ -8,6 +8,7 @@
 // Its statements are prepared on the offline database after the schema is
 // set up (prepareStatements) and finalised with the service. Every value is
 // bound by name. Main thread; not re-entrant.
+#include <set>
 #include <string>
 #include <vector>
 
@@ -50,9 +51,14 @@ public:
     bool synchLeaderboardsList(const OFResourceRecords& leaderboards, const OFResourceRecords& aggregations,
                                const std::string& userId, bool setSynchTime);
 
-    // Null (logged) when the definition is not stored.
+    // Null when the definition is not stored, logged once per leaderboard
+    // for this service.
     core::Ref<OFLeaderboard_Sync> getLeaderboardDetails(const std::string& leaderboardId);
     core::Ref<OFLeaderboard> getLeaderboard(const std::string& leaderboardId);
+    // The same, silent: for the score service, to which a missing
+    // definition is expected (before the first login, or offline for good,
+    // a score is kept for the server to judge).
+    core::Ref<OFLeaderboard_Sync> findLeaderboardDetails(const std::string& leaderboardId);
     // Active, visible and valid for this version, each with the local
     // player's best stored score (none when there is none).
     std::vector<core::Ref<OFLeaderboard>> getLeaderboardsLocal();
@@ -72,6 +78,8 @@ protected:
 private:
     OFLeaderboardService(OFOfflineDatabase& db, OFClientContext& state, std::string appVersion);
     std::string lastSync(const std::string& userId, const char* column);
+    // Logs that a definition is missing, the first time for that id.
+    void reportMissing(const char* kind, const std::string& leaderboardId);
 
     OFOfflineDatabase& m_db;
     OFClientContext& m_state;
@@ -85,4 +93,5 @@ private:
     OFSqlQuery m_getAggregateLeaderboardsQuery;
     OFSqlQuery m_serverSynchAggQuery;
     OFSqlQuery m_serverScoreQuery;
+    std::set<std::string> m_reportedMissing;  // the ids logged as missing
 };

@@ -104,6 +104,26 @@ TEST_F(Definitions, OnlyActiveVisibleLeaderboardsOfThisVersionAreListedAndActive
     EXPECT_TRUE(log.contains("Definition for leaderboard 99 was not found"));
 }
 
+// A definition that has not arrived (a first launch offline, or no server
+// at all): a score for its board is kept and read back without a word, and
+// a page asking for it hears of it once, not at every look-up.
+TEST_F(Definitions, AMissingDefinitionIsLoggedOnceAndNeverForTheScoresOwnLookUps) {
+    core::LogCapture log;
+    OFHighScoreService& scores = store->highScores();
+    scores.localSetHighScore(2, "623114", "7", std::nullopt, std::nullopt, std::nullopt, std::nullopt, false,
+                             false);
+    EXPECT_EQ(scores.getPreviousHighScoreLocal("623114", "7"), std::optional<int64_t>(2));
+    scores.getHighScoresLocal("623114");
+    EXPECT_TRUE(log.lines().empty()) << log.lines().front();
+
+    OFLeaderboardService& boards = store->leaderboards();
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_FALSE(boards.getLeaderboardDetails("623114"));
+        EXPECT_FALSE(boards.getLeaderboard("623114"));
+    }
+    EXPECT_EQ(log.lines(), std::vector<std::string>{"Definition for leaderboard 623114 was not found"});
+}
+
 TEST_F(Definitions, ListsWithoutATimeArePendingAndStoreNoScoresWithATimeScoresAboveZeroAreKept) {
     OFLeaderboardService& boards = store->leaderboards();
     auto withScore = board("1", true, true, "0000.00.00", "9999.00.00", 1500);
