@@ -169,7 +169,8 @@ const std::string& deepImportsHtml() {
 // page with that text in a comment in its place.
 std::string hugeOptionHtml(bool inComment) {
     const std::string word(1'500'000, 'w');
-    return "<!DOCTYPE html><html><body><h1>Order</h1><form action=\"/sent\"><p>Size</p>"
+    return "<!DOCTYPE html><html><head><title>Order</title></head><body><h1>Order</h1>"
+           "<form action=\"/sent\"><p>Size</p>"
            "<select name=\"size\"><option>Small</option>" +
            (inComment ? "<!--" + word + "-->" : "<option>" + word + "</option>") +
            "</select><input type=\"submit\" value=\"Go\"></form><p>Pick one.</p></body></html>";

@@ -25,10 +25,10 @@ gfx::Rect scaled(const gfx::Rect& r, float zoom) {
 }
 
 // An option as the select's face and its list show it: its first
-// kMaxShownOptionCharacters characters, an ellipsis for the rest (what is
-// sent is the whole value). A page may give an option megabytes of text in
-// one word, and a label measures and draws its whole text on every draw.
-constexpr size_t kMaxShownOptionCharacters = 300;
+// kMaxShownOptionCharacters characters (WebForms.h), an ellipsis for the
+// rest (what is sent is the whole value). A page may give an option
+// megabytes of text in one word, and a label measures and draws its whole
+// text on every draw.
 
 std::string shownOptionLabel(const std::string& label) {
     size_t end = 0;

@@ -536,7 +536,7 @@ namespace {
 // `countsHold` says whether they hold (false when unsure).
 bool markupWithinLimits(std::string_view html, const HtmlLimits& limits, std::string* reason,
                         std::vector<StyleReference>* styles, std::vector<size_t>* cuts, bool counted,
-                        bool* countsHold = nullptr) {
+                        bool* countsHold = nullptr, std::vector<LongOptionText>* longOptions = nullptr) {
     if (!htmlTextWithinLimits(html, limits, reason)) return false;
     // Plain markup well within the limits needs no parse; near them, the parse
     // decides. Not counted, only the budget can refuse: the scan's bound
@@ -548,6 +548,7 @@ bool markupWithinLimits(std::string_view html, const HtmlLimits& limits, std::st
             if (countsHold) *countsHold = within;
             if (styles) *styles = std::move(scan->styles);
             if (cuts) *cuts = std::move(scan->cuts);
+            if (longOptions) *longOptions = std::move(scan->longOptions);
             return true;
         }
     }
@@ -562,9 +563,9 @@ bool htmlWithinLimits(std::string_view html, const HtmlLimits& limits, std::stri
 }
 
 bool htmlMarkupWithinLimits(std::string_view html, const HtmlLimits& limits, std::string* reason,
-                            std::vector<StyleReference>* styles, std::vector<size_t>* cuts,
-                            bool* countsHold) {
-    return markupWithinLimits(html, limits, reason, styles, cuts, false, countsHold);
+                            std::vector<StyleReference>* styles, std::vector<size_t>* cuts, bool* countsHold,
+                            std::vector<LongOptionText>* longOptions) {
+    return markupWithinLimits(html, limits, reason, styles, cuts, false, countsHold, longOptions);
 }
 
 std::optional<MarkupCounts> parsedMarkupCounts(std::string_view html, const HtmlLimits& limits) {

@@ -71,6 +71,18 @@ struct StyleReference {
     bool operator==(const StyleReference&) const = default;
 };
 
+// An option of plain markup whose text, plain (no character reference)
+// and all between its tags, is longer than a select shows
+// (kMaxShownOptionCharacters, WebForms.h): the layout engine needs only
+// what is shown, and the option's value (WebDocument builds it so).
+struct LongOptionText {
+    size_t valueAt = 0;     // its start tag's '>', where a value attribute may go
+    bool hasValue = false;  // it has a value attribute
+    size_t textFrom = 0;    // its text: [textFrom, textTo), the label's first
+    size_t shownTo = 0;     // characters and one more in [textFrom, shownTo)
+    size_t textTo = 0;
+};
+
 // Steps 1 and 2. False, with one line for people in `reason`, when the page
 // breaks a limit. A page within the limits has its style references put in
 // `styles` and its cut points in `cuts` (when given).
@@ -90,10 +102,12 @@ bool htmlWithinLimits(std::string_view html, const HtmlLimits& limits, std::stri
 // on the markup up to its cut) unless `countsHold` says they hold for the
 // whole (false when unsure: the quick scan's bounds pass a limit). Step 1
 // and the checking parse's budget still hold for the whole markup: they
-// bound reading it.
+// bound reading it. Plain markup's long options are put in `longOptions`
+// (when given).
 bool htmlMarkupWithinLimits(std::string_view html, const HtmlLimits& limits, std::string* reason,
                             std::vector<StyleReference>* styles = nullptr,
-                            std::vector<size_t>* cuts = nullptr, bool* countsHold = nullptr);
+                            std::vector<size_t>* cuts = nullptr, bool* countsHold = nullptr,
+                            std::vector<LongOptionText>* longOptions = nullptr);
 
 // The same with step 2 always by the checking parse (for comparing the two).
 bool htmlWithinLimitsByParsing(std::string_view html, const HtmlLimits& limits, std::string* reason,

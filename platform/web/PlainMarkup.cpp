@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/web/AsciiText.h"
+#include "platform/web/WebForms.h"
 
 namespace web {
 namespace {
@@ -38,6 +39,9 @@ enum class TagKind : uint8_t {
     Inline,
     Button,
     InlineVoid,  // br, img, input, wbr
+    Select,      // option and optgroup inside, nothing else
+    OptGroup,    // options inside
+    Option,      // text inside
 };
 
 struct TagInfo {
@@ -68,6 +72,7 @@ constexpr TagInfo kTags[] = {
     {"label", TagKind::Inline},      {"del", TagKind::Inline},        {"ins", TagKind::Inline},
     {"strike", TagKind::Inline},     {"button", TagKind::Button},     {"br", TagKind::InlineVoid},
     {"img", TagKind::InlineVoid},    {"input", TagKind::InlineVoid},  {"wbr", TagKind::InlineVoid},
+    {"select", TagKind::Select},     {"optgroup", TagKind::OptGroup}, {"option", TagKind::Option},
 };
 
 const TagInfo* tagNamed(std::string_view lowercaseName) {
@@ -100,7 +105,7 @@ bool isBlockLevel(TagKind k) {
 // Elements whose meaning reaches the whole page (as cutPointsOf in HtmlLimits.cpp).
 bool concernsTheWholePage(std::string_view name) {
     return name == "style" || name == "link" || name == "base" || name == "meta" || name == "title" ||
-           name == "form" || name == "input" || name == "button" || name == "label";
+           name == "form" || name == "input" || name == "button" || name == "label" || name == "select";
 }
 
 // --- text and attributes -------------------------------------------------------------------------
@@ -353,8 +358,44 @@ private:
             if (!end) return std::nullopt;
             return end->end;
         }
+        if (tag->kind == TagKind::Option) {
+            bool hasValue = false;
+            attributeValue(*token, "value", &hasValue);
+            option_ = {token->end - 1, hasValue, after, 0, 0};
+            tokensAtOption_ = tokens_;
+        }
         if (!isVoid(tag->kind)) stack_.push_back({tag});
         return after;
+    }
+
+    // An option closed at `at` whose text, all of it between its tags,
+    // is longer than a select shows: noted (PlainMarkupScan::longOptions).
+    void noteOptionText(size_t at) {
+        if (tokens_ != tokensAtOption_ + 1) return;  // a comment in it
+        const std::string_view text = html_.substr(option_.textFrom, at - option_.textFrom);
+        if (text.find('&') != std::string_view::npos) return;
+        // Its first characters as the label collapses them, to one past
+        // what is shown, ending on one that is not blank.
+        size_t shown = 0;
+        bool blankBefore = false;
+        for (size_t i = 0; i < text.size(); ++i) {
+            const auto c = static_cast<unsigned char>(text[i]);
+            if ((c & 0xC0) == 0x80) continue;  // inside a character
+            if (isHtmlBlank(char(c))) {
+                blankBefore = shown > 0;
+                continue;
+            }
+            shown += blankBefore ? 2 : 1;
+            blankBefore = false;
+            if (shown > kMaxShownOptionCharacters) {
+                size_t end = i + 1;
+                while (end < text.size() && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) ++end;
+                option_.shownTo = option_.textFrom + end;
+                option_.textTo = at;
+                out_.longOptions.push_back(option_);
+                return;
+            }
+        }
     }
 
     // Whether the parser puts `tag` where it stands, as a child of the current node.
@@ -375,6 +416,12 @@ private:
                 return false;
         }
         const TagKind parent = stack_.back().tag->kind;
+        // In a select the parser takes only options and groups as written.
+        if (has(TagKind::Select))
+            return (k == TagKind::Option && (parent == TagKind::Select || parent == TagKind::OptGroup)) ||
+                   (k == TagKind::OptGroup && parent == TagKind::Select);
+        if (k == TagKind::Option || k == TagKind::OptGroup) return false;
+        if (k == TagKind::Select) return !has(TagKind::Button);
         if (k == TagKind::Html || k == TagKind::Head || k == TagKind::Body) return false;
         if (isBlockLevel(k) && has(TagKind::PhrasingBlock)) return false;
         if (k == TagKind::ListItem) return parent == TagKind::List;
@@ -424,6 +471,7 @@ private:
             return std::nullopt;
         const TagKind k = stack_.back().tag->kind;
         if (k == TagKind::Html) return std::nullopt;
+        if (k == TagKind::Option) noteOptionText(at);
         if (k == TagKind::Head) phase_ = Phase::AfterHead;
         if (k == TagKind::Body) {
             phase_ = Phase::AfterBody;
@@ -469,6 +517,8 @@ private:
     std::string base_;
     size_t wholePageUntil_ = 0;
     std::vector<size_t> bodyChildren_;
+    LongOptionText option_;  // the option open, if any
+    long tokensAtOption_ = 0;
     PlainMarkupScan out_;
 };
 

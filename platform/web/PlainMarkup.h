@@ -5,7 +5,8 @@
 // Plain markup is markup whose tree the parser builds exactly as written:
 // an explicit `html`, `head` (title, style, meta, link and base only) and
 // `body`; in the body only the common block, inline and form elements
-// this scanner knows, each closed by its own end tag in order (void ones
+// this scanner knows (a select with only options and groups inside, each
+// closed, text only in an option), each closed by its own end tag in order (void ones
 // aside), none where the parser would close or move another (no block
 // inside `p` or a heading, `li` only in a list, no `a` in an `a`, no form
 // or button in its own kind); comments, whitespace outside the body, a
@@ -37,6 +38,7 @@ struct PlainMarkupScan {
     size_t parseBytesAtMost = 0;
     std::vector<StyleReference> styles;
     std::vector<size_t> cuts;
+    std::vector<LongOptionText> longOptions;
 };
 
 // The scan of `html`, or nullopt when it is not plain markup.

@@ -115,7 +115,7 @@ bool isImage(const litehtml::element::ptr& el) {
 }
 
 // `text` appended to `out` with each run of blanks one space, none leading.
-void appendCollapsed(const std::string& text, std::string& out) {
+void appendCollapsed(std::string_view text, std::string& out) {
     for (char c : text) {
         const bool blank = std::isspace(static_cast<unsigned char>(c)) != 0;
         if (blank && (out.empty() || out.back() == ' ')) continue;
@@ -227,10 +227,11 @@ struct WebDocument::Impl {
     gfx::Size viewport;
     HtmlLimits limits;
     WebResources* resources = nullptr;
-    std::vector<size_t> cuts;  // where the markup may be cut
-    size_t builtUpTo = 0;      // the markup built: source[0, builtUpTo)
-    size_t countedUpTo = 0;    // source[0, countedUpTo) is within the limits' counts
-    bool partFinal = false;    // building more broke a limit: the part built stays
+    std::vector<size_t> cuts;                 // where the markup may be cut
+    size_t builtUpTo = 0;                     // the markup built: source[0, builtUpTo)
+    size_t countedUpTo = 0;                   // source[0, countedUpTo) is within the limits' counts
+    std::vector<LongOptionText> longOptions;  // in source order
+    bool partFinal = false;                   // building more broke a limit: the part built stays
     EngineDocument engine;
     // The engine's (the container and the tree built), as the code below names them.
     PageContainer* container = nullptr;
@@ -246,6 +247,11 @@ struct WebDocument::Impl {
     // Builds the markup up to `upTo` in place of the part built; false (the
     // part kept), with the reason, when that breaks a limit.
     bool buildUpTo(size_t upTo, std::string* refusal);
+    // The markup the engine builds for source[0, upTo): each long option's
+    // text cut to what a select shows, and its whole text (collapsed, as
+    // the option's value is read) put in a value attribute when it has
+    // none, so the engine never holds, splits or measures the rest.
+    std::string engineMarkup(size_t upTo) const;
     // Whether source[0, upTo) keeps the limits' counts (checked once for each part).
     bool partWithinLimits(size_t upTo, std::string* refusal) const;
     // The first cut point at `bytes` or past it; the markup's end past the
@@ -265,9 +271,10 @@ std::optional<WebDocument::Impl::EngineDocument> WebDocument::Impl::buildEngine(
     EngineDocument built;
     built.container = std::make_unique<PageContainer>(url, viewport, bodyAttributes, over);
     try {
-        const std::string part = upTo < source.size() ? source.substr(0, upTo) : std::string();
-        built.document = litehtml::document::createFromUTF8(
-            upTo < source.size() ? part.c_str() : source.c_str(), built.container.get(), &engineContext());
+        const bool asWritten = upTo >= source.size() && longOptions.empty();
+        const std::string part = asWritten ? std::string() : engineMarkup(upTo);
+        built.document = litehtml::document::createFromUTF8(asWritten ? source.c_str() : part.c_str(),
+                                                            built.container.get(), &engineContext());
     } catch (const std::exception& e) {
         core::failWithReason(refusal, core::format("The page could not be read (%s).", e.what()));
         return std::nullopt;
@@ -291,6 +298,28 @@ std::optional<WebDocument::Impl::EngineDocument> WebDocument::Impl::buildEngine(
         return std::nullopt;
     }
     return built;
+}
+
+std::string WebDocument::Impl::engineMarkup(size_t upTo) const {
+    upTo = std::min(upTo, source.size());
+    std::string out;
+    size_t from = 0;
+    for (const LongOptionText& o : longOptions) {
+        if (o.textTo > upTo) break;
+        out.append(source, from, o.valueAt - from);
+        if (!o.hasValue) {
+            std::string value;
+            appendCollapsed(std::string_view(source).substr(o.textFrom, o.textTo - o.textFrom), value);
+            while (!value.empty() && value.back() == ' ') value.pop_back();
+            out += " value=\"";
+            for (char c : value) out += c == '"' ? std::string_view("&quot;") : std::string_view(&c, 1);
+            out += '"';
+        }
+        out.append(source, o.valueAt, o.shownTo - o.valueAt);
+        from = o.textTo;
+    }
+    out.append(source, from, upTo - from);
+    return out;
 }
 
 bool WebDocument::Impl::partWithinLimits(size_t upTo, std::string* refusal) const {
@@ -351,7 +380,7 @@ std::optional<WebDocument::CheckedPage> WebDocument::check(std::string html, std
         std::vector<StyleReference> styles;
         bool countsHold = true;
         if (inPart ? !htmlMarkupWithinLimits(text.text, options.limits, refusal, &styles, &page.cuts,
-                                             &countsHold)
+                                             &countsHold, &page.longOptions)
                    : !htmlWithinLimits(text.text, options.limits, refusal, &styles, &page.cuts))
             return std::nullopt;
         page.styleSheets = styleSheetsToFetch(styles, url, options.viewport);
@@ -376,6 +405,7 @@ std::unique_ptr<WebDocument> WebDocument::build(CheckedPage checked, const Optio
     d.limits = options.limits;
     d.resources = options.resources;
     d.countedUpTo = checked.countedBytes;
+    d.longOptions = std::move(checked.longOptions);
     size_t upTo = d.source.size();
     if (options.shownHeight > 0) {
         d.cuts = std::move(checked.cuts);

@@ -132,6 +132,9 @@ public:
         // page built whole; none for one built in part, whose parts are
         // checked as they are built (htmlMarkupWithinLimits).
         size_t countedBytes = 0;
+        // Options whose text is longer than a select shows (htmlMarkupWithinLimits):
+        // the engine is given only what is shown.
+        std::vector<LongOptionText> longOptions;
     };
     static std::optional<CheckedPage> check(std::string html, std::string url, const Options& options,
                                             std::string* refusal);

@@ -39,6 +39,10 @@
 
 namespace web {
 
+// A select shows at most this many characters of an option (its label),
+// an ellipsis for the rest; what it sends is the whole value.
+constexpr size_t kMaxShownOptionCharacters = 300;
+
 struct WebForm {
     std::string action;  // absolute; the page's address when the form names none
     std::string method;  // "GET" or "POST"

@@ -277,6 +277,15 @@ TEST(HtmlLimits, PlainMarkupIsCheckedAsTheParseChecksIt) {
              "<img src=i.png alt=\"a > b\"></p><hr><p>&#x20;</p></body></html><!-- after -->",
          true},
         {"a body never closed", kHead + "<p>a</p><p>b</p>", true},
+        {"a select of options and groups",
+         kHead +
+             "<form><p><select name=s>\n<option value=a>A</option><optgroup label=g><option>B\r\n c</option>"
+             "</optgroup>\n<!-- c --></select></p></form>\n<p>after</p><p>more</p></body></html>",
+         true},
+        {"a tag in an option", kHead + "<select><option><b>x</b></option></select></body></html>", false},
+        {"an option left open", kHead + "<select><option>a<option>b</select></body></html>", false},
+        {"an option outside a select", kHead + "<p><option>a</option></p></body></html>", false},
+        {"a select in a select", kHead + "<select><select></select></select></body></html>", false},
         {"upper case tags and attributes",
          "<HTML><HEAD><LINK REL=STYLESHEET HREF=a.css></HEAD><BODY><P>a</P>"
          "<P>b</P></BODY></HTML>",
@@ -400,6 +409,12 @@ TEST(HtmlLimits, RandomMarkupIsCheckedAsTheParseChecksIt) {
         "<head>",
         "<em/>",
         "<br/>",
+        "<select name=s>",
+        "</select>",
+        "<option>",
+        "</option>",
+        "<optgroup label=g>",
+        "</optgroup>",
     };
     constexpr int kPieceCount = int(sizeof kPieces / sizeof kPieces[0]);
     uint32_t seed = 12345;
@@ -408,9 +423,9 @@ TEST(HtmlLimits, RandomMarkupIsCheckedAsTheParseChecksIt) {
         return int((seed >> 8) % uint32_t(below));
     };
     // Elements written whole, around more of them, text and void elements.
-    static const char* const kElements[] = {"p",     "div",  "ul", "li",      "a href=x",
-                                            "b",     "span", "h2", "form",    "button",
-                                            "label", "dl",   "dd", "section", "em"};
+    static const char* const kElements[] = {"p",    "div",     "ul",   "li",     "a href=x", "b",
+                                            "span", "h2",      "form", "button", "label",    "dl",
+                                            "dd",   "section", "em",   "select", "option",   "optgroup"};
     static const char* const kLeaves[] = {
         "word ", "two words ",      "&amp; ", "<br>",       "<input name=q>",
         "<hr>",  "<img src=i.png>", "\r\n",   "<!-- c -->", "<style>p{}</style>",

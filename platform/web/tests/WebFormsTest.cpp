@@ -1,6 +1,7 @@
 // Forms read from a laid-out page and the requests their submission makes.
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -152,6 +153,43 @@ TEST(WebForms, WhatAFormSendsFollowsItsControls) {
         ASSERT_TRUE(sent);
         EXPECT_EQ(sent->url, std::string("https://api.zz.test/p?") + c.sent);
     }
+}
+
+TEST(WebForms, ALongOptionReadsTheSameWhenTheEngineIsGivenOnlyWhatIsShown) {
+    // Plain markup built in part: the engine gets an option's text only as
+    // far as a select shows it, and its value whole.
+    std::string words;
+    for (int i = 0; i < 2000; ++i) words += "word" + std::to_string(i) + (i % 7 ? " " : " \"q\"\n  ");
+    const std::string options[] = {
+        "<option>" + words + "</option>",
+        "<option value=v>" + words + "</option>",
+        "<option>\n   " + std::string(400'000, 'w') + "  </option>",
+        "<option>short</option>",
+        "<option>" + words + "&amp;</option>",  // a reference: given whole
+    };
+    std::string html = "<!DOCTYPE html><html><head><title>T</title></head><body><form><select name=s>";
+    for (const std::string& option : options) html += option;
+    html += "</select></form><p>after</p></body></html>";
+    std::string why;
+    auto whole = web::WebDocument::parse(html, "https://api.zz.test/p", {}, &why);
+    web::WebDocument::Options inPart;
+    inPart.shownHeight = 8192;
+    auto part = web::WebDocument::parse(html, "https://api.zz.test/p", inPart, &why);
+    ASSERT_TRUE(whole && part) << why;
+    const auto wholeOptions = whole->formControls().at(0).options;
+    const auto partOptions = part->formControls().at(0).options;
+    ASSERT_EQ(partOptions.size(), std::size(options));
+    for (size_t i = 0; i < partOptions.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(partOptions[i].value, wholeOptions[i].value);
+        const std::string& label = wholeOptions[i].label;
+        EXPECT_EQ(partOptions[i].label.substr(0, web::kMaxShownOptionCharacters + 1),
+                  label.substr(0, web::kMaxShownOptionCharacters + 1));
+        EXPECT_EQ(partOptions[i].label.size() > web::kMaxShownOptionCharacters,
+                  label.size() > web::kMaxShownOptionCharacters);
+    }
+    EXPECT_LT(partOptions[0].label.size(), 2000u) << "the engine was given only what is shown";
+    EXPECT_EQ(partOptions[4].label, wholeOptions[4].label);
 }
 
 TEST(WebForms, SubmissionsByMethodAndEncoding) {
