@@ -6,9 +6,12 @@
 // points, the metas the bridge reads, and the dump. A refusal is fine; any
 // crash, leak, hang or sanitizer report is a fault, and so is a check whose
 // quick scan of plain markup gives another verdict, reason, style
-// references or cut points than the checking parse.
+// references or cut points than the checking parse, and a nesting scan
+// that finds a chain deeper than the parse's tree.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -60,6 +63,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const Checked parsed = checked(html, [](auto&&... a) { return web::htmlWithinLimitsByParsing(a...); });
     if (quick.within != parsed.within || quick.reason != parsed.reason || quick.styles != parsed.styles ||
         quick.cuts != parsed.cuts)
+        __builtin_trap();
+    // The nesting scan never claims more than the parse's tree holds (small inputs: the parse of deep
+    // nesting takes the square of its depth).
+    if (const std::optional<web::MarkupCounts> counts =
+            size < (size_t(1) << 16) ? web::parsedMarkupCounts(html) : std::nullopt;
+        counts && web::markupNestingAtLeast(html) + 2 > std::max(counts->depth, 2))
         __builtin_trap();
 
     web::WebDocument::Options options;
