@@ -18,6 +18,10 @@
 // composed, against a scroll view over a picture of the same size scrolled
 // and composed the same way (goal: at most 1.3 times the baseline).
 //
+// Hostile style sheet: a page linking a 512 KB sheet of `@media ` repeated
+// (rules that never end) parsed and laid out, against the same page whose
+// sheet is a comment of the same size (goal: at most 2 times).
+//
 // Whole pages through the view and the network: PageBench.cpp.
 #include <benchmark/benchmark.h>
 
@@ -40,6 +44,7 @@
 #include "platform/web/WebDocument.h"
 #include "platform/web/WebFont.h"
 #include "platform/web/WebView.h"
+#include "platform/web/testing/HostileStyleSheets.h"
 #include "platform/web/testing/SamplePages.h"
 
 namespace {
@@ -212,6 +217,48 @@ void Long_Baseline(benchmark::State& state) {
     drawPlainRuns(state, web::testing::longPageBlocks(kLongPageParagraphs));
 }
 
+// Every style sheet the page links is the one given; there are no pictures.
+class OneSheet : public web::WebResources {
+public:
+    explicit OneSheet(std::string sheet) : sheet_(std::move(sheet)) {}
+    const gfx::Image* image(const std::string&) override { return nullptr; }
+    const std::string* styleSheet(const std::string&) override { return &sheet_; }
+    void want(const std::string&, Kind) override {}
+
+private:
+    std::string sheet_;
+};
+
+constexpr size_t kHostileSheetBytes = 512 * 1024;
+
+// A short page linking `sheet`, parsed (its sheet's media decided) and laid out.
+void pageWithSheet(benchmark::State& state, const std::string& sheet) {
+    OneSheet resources(sheet);
+    const std::string html =
+        "<html><head><link rel=\"stylesheet\" href=\"site.css\"></head><body><h1>Help</h1><p>Pick a "
+        "topic.</p></body></html>";
+    for (auto _ : state) {
+        web::WebDocument::Options options;
+        options.resources = &resources;
+        std::string refusal;
+        auto page = web::WebDocument::parse(html, "https://api.zz.test/help.iphone", options, &refusal);
+        if (!page) {
+            state.SkipWithError(refusal.c_str());
+            return;
+        }
+        page->layout(kWidth);
+        benchmark::DoNotOptimize(page->contentSize());
+    }
+    state.counters["sheet_KB"] = double(sheet.size()) / 1024;
+}
+
+void HostileSheet_Ours(benchmark::State& state) {
+    pageWithSheet(state, web::testing::hostileStyleSheets(kHostileSheetBytes).front().css);
+}
+void HostileSheet_Baseline(benchmark::State& state) {
+    pageWithSheet(state, web::testing::commentSheet(kHostileSheetBytes));
+}
+
 using web::bench::driver;
 
 // Scrolls `scroll` down kScrollStep points a frame (back to the top at the
@@ -279,6 +326,8 @@ BENCHMARK(HelpEngine_Ours)->Unit(benchmark::kMicrosecond);
 BENCHMARK(Long_Ours)->Unit(benchmark::kMillisecond);
 BENCHMARK(Long_Baseline)->Unit(benchmark::kMillisecond);
 BENCHMARK(LongEngine_Ours)->Unit(benchmark::kMillisecond);
+BENCHMARK(HostileSheet_Ours)->Unit(benchmark::kMillisecond);
+BENCHMARK(HostileSheet_Baseline)->Unit(benchmark::kMillisecond);
 BENCHMARK(Scroll_Ours)->Unit(benchmark::kMicrosecond)->UseRealTime();
 BENCHMARK(Scroll_Baseline)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
@@ -292,7 +341,9 @@ int main(int argc, char** argv) {
          {"200 paragraphs: load, lay out, draw", "Long_Ours", "Long_Baseline"},
          {"200 paragraphs: the layout engine alone", "LongEngine_Ours", "Long_Baseline"},
          {"200 paragraphs: scroll a frame", "Scroll_Ours", "Scroll_Baseline"},
+         {"512 KB sheet of @media without rules", "HostileSheet_Ours", "HostileSheet_Baseline"},
          {"190 KB page, sheet, 20 pictures", "RealPage_Ours", "RealPage_Baseline"}},
         "(320 px wide; goals: the help page at most 1.5 x, 200 paragraphs at most 2 x, "
-        "scroll at most 1.3 x, the real-size page at most 1.5 x the layout engine alone)");
+        "scroll at most 1.3 x, the real-size page at most 1.5 x the layout engine alone, the hostile sheet "
+        "at most 2 x its size in a comment)");
 }

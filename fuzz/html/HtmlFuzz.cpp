@@ -3,7 +3,8 @@
 // style sheets answered with a small sheet; a long page built in part down
 // to a small cut, then whole), layout at the view's width,
 // drawing the first screen into a bitmap context, the links under a few
-// points, the metas the bridge reads, and the dump. A refusal is fine; any
+// points, the metas the bridge reads, the dump, and the page turned (its
+// media lists decided again for another viewport). A refusal is fine; any
 // crash, leak, hang or sanitizer report is a fault, and so is a check whose
 // quick scan of plain markup gives another verdict, reason, style
 // references or cut points than the checking parse, and a nesting scan
@@ -96,5 +97,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     (void)page->dump();
     page->layout(320);  // the rest built
     (void)page->contentSize();
+    // Turned: its media lists decided again, taken when they decide alike.
+    if (page->setViewport({480, 320})) page->layout(480);
     return 0;
 }

@@ -4,8 +4,10 @@
 // Sections: values · features · queries · style sheet text
 #include "platform/web/MediaQueries.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <optional>
 #include <vector>
 
@@ -467,7 +469,7 @@ private:
     size_t at_ = 0;
 };
 
-// `list` lowercased, comments gone, trimmed.
+// Whether `list` (lowercased, comments gone) holds.
 bool listHolds(std::string_view list, gfx::Size viewport) {
     list = trimmedCss(list);
     if (list.empty()) return true;
@@ -492,11 +494,59 @@ size_t pastCommentOrString(std::string_view css, size_t at) {
     return std::min(css.size(), i + 1);
 }
 
+// The next place at or after a position that holds one of a few
+// characters, found by memchr. What a look found is kept: a character's
+// next place until it is passed, and how far it is known to be absent; and
+// a character is looked for only up to the nearest place found so far. So,
+// over positions that only go forward, no character is looked for twice in
+// one stretch of text: a scan that meets nothing of interest costs a few
+// passes of memchr, not a step a character.
+class NextOfChars {
+public:
+    NextOfChars(std::string_view text, std::string_view chars)
+        : text_(text), chars_(chars), found_(chars.size(), kNone), absentTo_(chars.size(), 0) {}
+
+    // `from` never less than in the call before.
+    size_t operator()(size_t from) {
+        size_t nearest = text_.size();
+        for (size_t k = 0; k < chars_.size(); ++k) {
+            if (found_[k] != kNone && found_[k] >= from) {
+                nearest = std::min(nearest, found_[k]);
+                continue;
+            }
+            const size_t start = std::max(from, absentTo_[k]);
+            if (start >= nearest) continue;
+            const void* at = std::memchr(text_.data() + start, chars_[k], nearest - start);
+            if (at) {
+                found_[k] = nearest = size_t(static_cast<const char*>(at) - text_.data());
+            } else {
+                found_[k] = kNone;
+                absentTo_[k] = nearest;
+            }
+        }
+        return nearest;
+    }
+
+private:
+    static constexpr size_t kNone = std::string_view::npos;
+    std::string_view text_;
+    std::string_view chars_;
+    std::vector<size_t> found_;     // a character's next place; kNone when not known
+    std::vector<size_t> absentTo_;  // a character is not in text_ before this place (from the last look on)
+};
+
+// What a prelude's end is looked for by: comments, strings, parentheses
+// and the ends of rules and blocks.
+constexpr std::string_view kPreludeChars = "/\"'(){};";
+// The same with the blanks, for the end of an @import's address.
+constexpr std::string_view kAddressChars = "/\"'(){}; \t\n\r\f";
+
 // The first of `stops` at `from` or after it outside comments, strings and
-// parentheses (npos when there is none).
-size_t findOutside(std::string_view css, size_t from, std::string_view stops) {
+// parentheses (npos when there is none); `next` finds the characters of
+// interest (at least those of kPreludeChars and `stops`).
+size_t findOutside(std::string_view css, NextOfChars& next, size_t from, std::string_view stops) {
     int depth = 0;
-    for (size_t i = from; i < css.size();) {
+    for (size_t i = next(from); i < css.size(); i = next(i)) {
         const size_t past = pastCommentOrString(css, i);
         if (past != i) {
             i = past;
@@ -512,9 +562,9 @@ size_t findOutside(std::string_view css, size_t from, std::string_view stops) {
 }
 
 // Just past the block whose `{` is at `open` (the sheet's end when it never closes).
-size_t pastBlock(std::string_view css, size_t open) {
+size_t pastBlock(std::string_view css, NextOfChars& next, size_t open) {
     int depth = 0;
-    for (size_t i = open; i < css.size();) {
+    for (size_t i = next(open); i < css.size(); i = next(i)) {
         const size_t past = pastCommentOrString(css, i);
         if (past != i) {
             i = past;
@@ -550,7 +600,8 @@ std::string preludeText(std::string_view prelude) {
 std::pair<std::string_view, std::string_view> importParts(std::string_view prelude) {
     size_t addressEnd = pastCommentOrString(prelude, 0);
     if (addressEnd == 0) {
-        const size_t stop = findOutside(prelude, 0, " \t\n\r\f");
+        NextOfChars next(prelude, kAddressChars);
+        const size_t stop = findOutside(prelude, next, 0, " \t\n\r\f");
         addressEnd = stop == std::string_view::npos ? prelude.size() : stop;
     }
     return {prelude.substr(0, addressEnd), trimmedCss(prelude.substr(addressEnd))};
@@ -586,14 +637,23 @@ bool MediaDecisions::decideAlikeOn(gfx::Size other) const {
 std::string MediaDecisions::decided(std::string_view css) {
     std::string out;
     out.reserve(css.size());
-    // One pass: `i` only goes forward, and a prelude's text is read by
-    // findOutside once, then passed.
+    // One pass: `i` only goes forward, the text between the places of
+    // interest (comments, strings, at-rules) copied a run at a time, and a
+    // prelude's text is read by findOutside once, then passed.
+    NextOfChars nextInText(css, "/\"'@");
+    NextOfChars nextInPrelude(css, kPreludeChars);
     size_t i = 0;
     auto moveTo = [&](size_t next) {
         charactersRead_ += next - i;
         i = next;
     };
     while (i < css.size()) {
+        const size_t interesting = nextInText(i);
+        if (interesting != i) {
+            out.append(css.substr(i, interesting - i));
+            moveTo(interesting);
+            continue;
+        }
         const size_t past = pastCommentOrString(css, i);
         if (past != i) {
             out.append(css.substr(i, past - i));
@@ -613,7 +673,7 @@ std::string MediaDecisions::decided(std::string_view css) {
             moveTo(nameEnd);
             continue;
         }
-        const size_t stop = findOutside(css, nameEnd, "{;}");
+        const size_t stop = findOutside(css, nextInPrelude, nameEnd, "{;}");
         const char ends = stop == std::string_view::npos ? '\0' : css[stop];
         charactersRead_ += (ends ? stop : css.size()) - nameEnd;
         const std::string_view prelude = css.substr(nameEnd, (ends ? stop : css.size()) - nameEnd);
@@ -628,7 +688,7 @@ std::string MediaDecisions::decided(std::string_view css) {
         } else if (!ends) {
             moveTo(css.size());  // the rest is the rule's prelude: left out
         } else if (ends == '{') {
-            moveTo(pastBlock(css, stop));  // an @import with a block: left out, block and all
+            moveTo(pastBlock(css, nextInPrelude, stop));  // an @import with a block: left out, block and all
         } else {
             moveTo(ends == ';' ? stop + 1 : stop);  // an @media without its block; a `}` stays
         }

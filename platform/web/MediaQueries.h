@@ -29,7 +29,10 @@
 // Style sheet text is read in one pass: each `@media` or `@import` prelude
 // is read once, up to its `{`, `;` or `}` outside parentheses, comments and
 // strings, and the text after it is never read again; so the work is
-// linear in the sheet's length, whatever it holds.
+// linear in the sheet's length, whatever it holds. The text between the
+// characters that matter is passed by memchr, not a character at a time:
+// 512 KB of `@media ` is decided faster than a comment of that size is
+// copied and read by the layout engine.
 //
 // Pure functions and a plain value; any thread.
 #include <cstddef>
@@ -70,9 +73,9 @@ public:
     bool decideAlikeOn(gfx::Size other) const;
     // The distinct lists remembered.
     size_t lists() const { return lists_.size(); }
-    // Characters of sheet text looked at by `decided` so far: at most about
-    // twice the text given it (each character once by the pass, once more
-    // by the prelude it belongs to).
+    // Characters of sheet text `decided` went over so far: at most twice
+    // the text given it (each once by the pass, once more by the prelude
+    // it belongs to).
     size_t charactersRead() const { return charactersRead_; }
 
 private:

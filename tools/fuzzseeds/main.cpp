@@ -9,7 +9,8 @@
 // serialiser scripts (.script) of the online kernel's serialisers, blob
 // containers (.ofz), service replies (reply-*.xml), the social network's
 // replies (fanbase-*.xml), address books (.vcf), web
-// pages (.html) and pages with their declared charset (.charset).
+// pages (.html: hostile style sheets among them, in a style element) and
+// pages with their declared charset (.charset).
 #include <cctype>
 #include <cstdint>
 #include <cstdio>
@@ -35,6 +36,7 @@
 #include "platform/gfx/testing/HostileImages.h"
 #include "platform/ui/testing/SampleContacts.h"
 #include "platform/web/testing/HostileHtml.h"
+#include "platform/web/testing/HostileStyleSheets.h"
 #include "platform/web/testing/SamplePages.h"
 
 namespace {
@@ -194,6 +196,7 @@ std::string fileName(const std::string& name, const char* extension) {
 // or cloned formatting elements) take seconds each under the fuzzer's
 // instrumentation, past its per-input time-out; their tests keep them.
 constexpr size_t kMaxHtmlReproducerBytes = 64 * 1024;
+constexpr size_t kHostileSheetSeedBytes = 16 * 1024;
 
 void writeReproducer(const std::filesystem::path& out, const std::string& name, const std::string& bytes,
                      const char* extension, size_t maxBytes = kMaxReproducerBytes) {
@@ -246,6 +249,13 @@ void writeReproducers(const std::filesystem::path& out) {
         writeReproducer(out, name, bytes, ".script");
     for (const auto& page : web::testing::hostileHtmlPages())
         writeReproducer(out, page.name, page.html, ".html", kMaxHtmlReproducerBytes);
+    // Style sheets whose media rewriting once took time quadratic in their
+    // length, each in a page's style element.
+    for (const auto& sheet : web::testing::hostileStyleSheets(kHostileSheetSeedBytes))
+        writeReproducer(
+            out, "sheet-" + sheet.name,
+            "<html><head><style>" + sheet.css + "</style></head><body><p>styled</p></body></html>", ".html",
+            kMaxHtmlReproducerBytes);
 }
 
 }  // namespace
