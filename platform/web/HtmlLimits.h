@@ -125,8 +125,8 @@ bool htmlTextWithinLimits(std::string_view html, const HtmlLimits& limits, std::
 // a row, with text, comments and void elements between; any other tag ends
 // the chain. The parse's depth is at least the chain plus two (html, body),
 // so thousands of nested tags are refused by this scan in one pass, where
-// the parser's time grows with the square of the depth (10,000 nested `<b>`
-// take it about 0.7 s). A select's inside (the parser ignores those tags
+// the parser's time grows with the square of the depth (10,000 nested
+// `<div><b>` took the checking parse 0.4 s). A select's inside (the parser ignores those tags
 // there) does not count; foreign content (svg, math), frames, templates,
 // noscript and plaintext end the scan, and so does a script whose text
 // holds "<!--" (its end may be hidden): the parse decides what follows.
