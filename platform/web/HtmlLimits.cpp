@@ -1,3 +1,6 @@
+// The page limits' checks (HtmlLimits.h).
+//
+// Sections: the checking parse · the nesting scan · the checks
 #include "platform/web/HtmlLimits.h"
 
 #include <gumbo.h>
@@ -18,6 +21,8 @@
 
 namespace web {
 namespace {
+
+// --- the checking parse ----------------------------------------------------------------
 
 // Every block the checking parse allocates, linked so that a parse stopped
 // half-way can be freed whole (gumbo's own clean-up needs a finished tree).
@@ -511,6 +516,8 @@ int markupNestingAtLeast(std::string_view html, int enough) {
     }
     return longest;
 }
+
+// --- the checks ------------------------------------------------------------------------
 
 bool htmlTextWithinLimits(std::string_view html, const HtmlLimits& limits, std::string* reason) {
     if (html.size() > limits.maxBytes)
