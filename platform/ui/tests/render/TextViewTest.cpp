@@ -154,6 +154,8 @@ TEST(TextViews, TheCaretEndsTheLastWrappedLine) {
         {wideSpaced + wideSpaced + wide, wide, 2},
         {"two lines\nof text", "of text", 1},
         {"a break at the end\n", "", 1},
+        {"سارة حداد", "سارة حداد", 0},  // right to left: the caret after the line's width
+        {"שרה\nسارة", "سارة", 1},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
