@@ -267,13 +267,9 @@ void OFGameProfileController::setGameProfileInfo(OFGameProfilePageInfo* info) {
     m_gameProfileInfo = core::keepAlive(info);
     if (auto* framed = dynamic_cast<OFFramedNavigationController*>(navigationController()))
         framed->changeGameContext(m_gameProfileInfo.get());
-    // The game's whole name (the bar shrinks a long one); its short name only
-    // when the record has no name.
-    if (m_gameProfileInfo) {
-        const std::string name =
-            m_gameProfileInfo->name().empty() ? m_gameProfileInfo->shortName() : m_gameProfileInfo->name();
-        if (!name.empty()) setTitle(name);
-    }
+    // The game's short name fits the bar; without one the title stays.
+    if (m_gameProfileInfo && !m_gameProfileInfo->shortName().empty())
+        setTitle(m_gameProfileInfo->shortName());
     refreshView();
 }
 

@@ -27,6 +27,7 @@
 #include "platform/core/Log.h"
 #include "platform/core/PercentEncoding.h"
 #include "platform/ui/alerts/AlertView.h"
+#include "platform/ui/controls/Label.h"
 #include "platform/ui/navigation/BarButtonItem.h"
 #include "platform/ui/navigation/NavigationItem.h"
 #include "platform/web/WebUrl.h"
@@ -214,9 +215,14 @@ void OFHighScoreController::checkLoadFinished() {
 // ---- tabs, taps and the map
 
 namespace {
-// The tab labels' left inset: the three labels fit their segments (a
-// 28-point inset cuts "This week" short on a 320-point screen).
-constexpr float kTabLabelInset = 12;
+// The tab labels' left inset in portrait (left-aligned text). The label
+// ends kTabLabelEndMargin inside its segment's visible edge, where a name
+// too long for the room left shrinks (down to kTabLabelSmallestFont) rather
+// than run under the next segment or the bar's edge: "This week" at 14
+// points does not fit 28 points into a third of a 320-point screen.
+constexpr float kTabLabelInset = 28;
+constexpr float kTabLabelEndMargin = 6;
+constexpr float kTabLabelSmallestFont = 10;
 }  // namespace
 
 void OFHighScoreController::onTableHeaderCreated(ui::ViewController* header) {
@@ -227,13 +233,22 @@ void OFHighScoreController::onTableHeaderCreated(ui::ViewController* header) {
         tabs->addTab(kOfflineTab, "nullyMethod");
         return;
     }
-    if (!OFDashboardDevice::isInLandscapeMode() && tabs->tabBar()) {
+    const bool inset = !OFDashboardDevice::isInLandscapeMode() && tabs->tabBar();
+    if (inset) {
         tabs->tabBar()->textAlignment = 0;
-        tabs->tabBar()->labelPadding = gfx::makeRect(kTabLabelInset, 0, 0, 0);
+        // The label's width is the segment's, less this padding, plus the overlap.
+        tabs->tabBar()->labelPadding = gfx::makeRect(
+            kTabLabelInset, 0, kTabLabelInset + tabs->tabBar()->overlap + kTabLabelEndMargin, 0);
     }
     tabs->addTab(kAllTimeTab, "setTimeScopingAll");
     tabs->addTab(kTodayTab, "setTimeScopingDay");
     tabs->addTab(kThisWeekTab, "setTimeScopingWeek");
+    if (inset)
+        for (const auto& item : tabs->tabBar()->items())
+            if (ui::Label* label = item->nameLabel()) {
+                label->setAdjustsFontSizeToFitWidth(true);
+                label->setMinimumFontSize(kTabLabelSmallestFont);
+            }
 }
 
 void OFHighScoreController::chooseTimeScope(TimeScope scope) {

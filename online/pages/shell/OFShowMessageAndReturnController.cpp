@@ -1,5 +1,6 @@
 #include "online/pages/shell/OFShowMessageAndReturnController.h"
 
+#include "online/dashboard/frame/OFIntroNavigationController.h"
 #include "online/dashboard/loader/OFControllerLoader.h"
 #include "online/pages/OFPages.h"
 #include "platform/core/Log.h"
@@ -60,6 +61,18 @@ void OFShowMessageAndReturnController::loadView() {
     setMessageLabel(text.get());
     setContinueButton(button.get());
     setView(root.get());
+}
+
+void OFShowMessageAndReturnController::viewWillAppear(bool animated) {
+    OFViewController::viewWillAppear(animated);
+    if (OFIntroNavigationController* frame = OFIntroNavigationController::activeIntroNavigationController())
+        frame->setFullscreenFrame(true);
+}
+
+void OFShowMessageAndReturnController::viewWillDisappear(bool animated) {
+    OFViewController::viewWillDisappear(animated);
+    if (OFIntroNavigationController* frame = OFIntroNavigationController::activeIntroNavigationController())
+        frame->setFullscreenFrame(false);
 }
 
 void OFShowMessageAndReturnController::clickedContinue() {

@@ -7,6 +7,8 @@
 //   3. else, when the stack's parent presents a modal screen, this screen's
 //      modal presentation is dismissed, animated;
 //   4. else back to the stack's root, animated.
+// While it shows, the live first-run frame (if any) is full screen; leaving
+// gives the frame back its own size.
 // Made by name (OFDashboard::loadController) or by messageWithTitle, then
 // given its texts and its way to continue, and pushed by its caller. The
 // screen to return to and the action are held until used.
@@ -52,6 +54,8 @@ public:
 protected:
     OFShowMessageAndReturnController() = default;
     void loadView() override;
+    void viewWillAppear(bool animated) override;
+    void viewWillDisappear(bool animated) override;
 
 private:
     OFLabelledText m_message;

@@ -97,7 +97,7 @@ public:
     static constexpr double kRefreshInterval = 3.0;
     static constexpr int kMaxDownloadsPerRefresh = 3;
     static constexpr int kUploadSide = 50;
-    static constexpr float kUploadQuality = 0.8f;
+    static constexpr float kUploadQuality = 0.7f;
     // Refresh masks: which linked pictures a refresh waits for.
     static constexpr int kFanbasePicture = 1, kTwitterPicture = 2, kOwnPicture = 4;
     static constexpr int kAllPictures = kFanbasePicture | kTwitterPicture | kOwnPicture;

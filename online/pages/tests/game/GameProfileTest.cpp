@@ -118,7 +118,7 @@ TEST_F(GameProfile, TheButtonsFollowTheGamesProfileRecord) {
 
     // The server's record: leaderboards and challenges, no achievements;
     // user content is allowed. Two columns in portrait.
-    EXPECT_EQ(page->title(), "Varnotrek") << "the game's whole name, not the server's short \"Trek\"";
+    EXPECT_EQ(page->title(), "Trek") << "the record's short name, not its whole name \"Varnotrek\"";
     EXPECT_FALSE(page->usingLongButtons());
     EXPECT_EQ(panelTitles(*page), (std::vector<std::string>{"Leaderboards", "Challenges", "Forums",
                                                             "Fan Club", "Who's Playing"}));
@@ -243,11 +243,12 @@ TEST_F(GameProfile, ThePagesItsButtonsOpenNameThemselvesAndGoBackToTheGame) {
         ASSERT_NE(bar->topItem(), nullptr);
         EXPECT_EQ(bar->topItem()->title(), b.title);
         ASSERT_NE(bar->backButton(), nullptr);
-        EXPECT_EQ(bar->backButton()->titleForState(ui::ControlStateBit::Normal), "Varnotrek");
+        EXPECT_EQ(bar->backButton()->titleForState(ui::ControlStateBit::Normal), "Trek");
         stack->popViewControllerAnimated(false);
     }
 
-    core::Ref<OFGameProfilePageInfo> unnamed = OFGameProfilePageInfo::defaultInfo("", "Trek");
+    // A record without a short name leaves the title as it was.
+    core::Ref<OFGameProfilePageInfo> unnamed = OFGameProfilePageInfo::defaultInfo("Varnotrek", "");
     page->setGameProfileInfo(unnamed.get());
     EXPECT_EQ(page->title(), "Trek");
 }

@@ -261,6 +261,12 @@ TEST_F(HighScores, EachTabSendsItsIntervalAndShowsItsScope) {
         EXPECT_EQ(item->nameLabel()->textColor(), OFColors::segmentLabelColor())
             << item->name() << ": the header's own light tint, as on every segmented header";
     }
+    for (const auto& item : header->tabBar()->items()) {
+        const gfx::Rect label = item->nameLabel()->frame();
+        EXPECT_EQ(label.origin.x, 28) << item->name() << ": left-aligned, 28 points in";
+        EXPECT_LE(label.origin.x + label.size.width, item->bounds().size.width)
+            << item->name() << ": ends inside its segment, shrinking a name that does not fit";
+    }
     struct Case {
         const char* tab;
         const char* interval;

@@ -7,6 +7,7 @@
 #include <typeinfo>
 #include <vector>
 
+#include "online/dashboard/frame/OFIntroNavigationController.h"
 #include "online/dashboard/frame/OFLoadingController.h"
 #include "online/pages/OFPages.h"
 #include "online/pages/shell/OFCommonTableCells.h"
@@ -168,6 +169,28 @@ TEST_F(ShellScreens, ContinueReturnsTheFirstWayThatApplies) {
     last->clickedContinue();
     advance(0.5);
     EXPECT_EQ(stage().navigation()->topViewController(), root.get());
+}
+
+// In the first-run frame the message takes the whole frame while it shows
+// and gives it back as it goes.
+TEST_F(ShellScreens, TheMessageMakesTheFirstRunFrameFullScreenWhileItShows) {
+    core::Ref<ui::ViewController> form = plainPage("Form");
+    core::Ref<OFIntroNavigationController> flow =
+        OFIntroNavigationController::controllerWithRootViewController(form.get());
+    stage().window()->addSubview(flow->view());
+    advance(0.1);
+    ASSERT_EQ(OFIntroNavigationController::activeIntroNavigationController(), flow.get());
+    EXPECT_FALSE(flow->fullscreenFrame());
+    core::Ref<OFShowMessageAndReturnController> done =
+        OFShowMessageAndReturnController::messageWithTitle("Account Created", "Welcome.");
+    ASSERT_NE(done, nullptr);
+    flow->navController()->pushViewController(done.get(), false);
+    advance(0.5);
+    EXPECT_TRUE(flow->fullscreenFrame());
+    done->clickedContinue();  // back to the form
+    advance(0.5);
+    EXPECT_FALSE(flow->fullscreenFrame());
+    flow->view()->removeFromSuperview();
 }
 
 // A page opens another by type: the class's own name constant, its interface
