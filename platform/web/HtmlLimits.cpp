@@ -356,10 +356,10 @@ constexpr NestingTag kNestingTags[] = {
     {"textarea", NestingRole::RawText}, {"style", NestingRole::RawText},
     {"script", NestingRole::RawText},   {"iframe", NestingRole::RawText},
     {"noembed", NestingRole::RawText},  {"noframes", NestingRole::RawText},
-    {"select", NestingRole::Select},    {"svg", NestingRole::Stop},
-    {"math", NestingRole::Stop},        {"frameset", NestingRole::Stop},
-    {"template", NestingRole::Stop},    {"plaintext", NestingRole::Stop},
-    {"noscript", NestingRole::Stop},
+    {"xmp", NestingRole::RawText},      {"select", NestingRole::Select},
+    {"svg", NestingRole::Stop},         {"math", NestingRole::Stop},
+    {"frameset", NestingRole::Stop},    {"template", NestingRole::Stop},
+    {"plaintext", NestingRole::Stop},   {"noscript", NestingRole::Stop},
 };
 
 NestingRole nestingRoleOf(std::string_view lowercaseName) {
@@ -433,15 +433,24 @@ int markupNestingAtLeast(std::string_view html, int enough) {
     int chain = 0, longest = 0;
     bool mayCloseP = true;  // at a run's start an open p may be in scope
     bool inSelect = false;
+    // Until the body holds a character, a frameset may still take the
+    // body's place (and all the chains in it) out of the tree.
+    bool framesetMayDropBody = true;
     const auto endRun = [&] {
         chain = 0;
         mayCloseP = true;
     };
+    const auto noteText = [&](std::string_view text) {
+        if (framesetMayDropBody)
+            framesetMayDropBody =
+                std::all_of(text.begin(), text.end(), [](char c) { return isHtmlBlank(c) || c == '\0'; });
+    };
     const size_t n = html.size();
     size_t i = 0;
-    while (longest < enough) {
+    while (longest < enough || framesetMayDropBody) {
         const size_t at = html.find('<', i);
         if (at == std::string_view::npos || at + 1 >= n) break;
+        noteText(html.substr(i, at - i));
         const char next = html[at + 1];
         if (next == '!') {
             i = html.substr(at + 2, 2) == "--" ? pastComment(html, at) : pastBogusComment(html, at + 2);
@@ -456,6 +465,7 @@ int markupNestingAtLeast(std::string_view html, int enough) {
             continue;
         }
         if (next != '/' && !isAsciiLetter(next)) {  // a '<' of text
+            noteText("<");
             i = at + 1;
             continue;
         }
@@ -469,12 +479,13 @@ int markupNestingAtLeast(std::string_view html, int enough) {
         }
         NestingRole role = nestingRoleOf(tag.name);
         if (inSelect) {  // only these tags count there
-            if (tag.name == "select") {
-                inSelect = false;
+            if (tag.name == "select" || tag.name == "input" || tag.name == "textarea") {
+                inSelect = false;  // they close the select (a textarea is then put in the body)
                 endRun();
+                if (tag.name == "select") continue;
+            } else if (tag.name != "script" && role != NestingRole::Stop) {
                 continue;
             }
-            if (tag.name != "script" && role != NestingRole::Stop) continue;
         }
         switch (role) {
             case NestingRole::Nests:
@@ -491,7 +502,9 @@ int markupNestingAtLeast(std::string_view html, int enough) {
             case NestingRole::Void:
                 break;
             case NestingRole::RawText: {
-                // Put in the current node and closed by its end tag: the run goes on.
+                // Put in the current node and closed by its end tag: the run goes on
+                // (xmp first closes an open p).
+                if (tag.name == "xmp") endRun();
                 const size_t end = rawTextEndIn(html, i, tag.name);
                 if (end == std::string_view::npos) return longest;
                 // A script's escaped text ("<!--") may hide its end tag: not followed.
@@ -504,10 +517,11 @@ int markupNestingAtLeast(std::string_view html, int enough) {
             }
             case NestingRole::Select:
                 inSelect = true;
+                framesetMayDropBody = false;
                 endRun();
                 break;
             case NestingRole::Stop:
-                return longest;
+                return tag.name == "frameset" && framesetMayDropBody ? 0 : longest;
             case NestingRole::Other:
                 endRun();
                 break;

@@ -129,7 +129,9 @@ bool htmlTextWithinLimits(std::string_view html, const HtmlLimits& limits, std::
 // `<div><b>` took the checking parse 0.4 s). A select's inside (the parser ignores those tags
 // there) does not count; foreign content (svg, math), frames, templates,
 // noscript and plaintext end the scan, and so does a script whose text
-// holds "<!--" (its end may be hidden): the parse decides what follows.
+// holds "<!--" (its end may be hidden): the parse decides what follows. A
+// frameset before the body holds a character may take the body out of the
+// tree: then nothing is claimed.
 int markupNestingAtLeast(std::string_view html, int enough = 1 << 30);
 
 // Step 2's counts as the checking parse finds them, under the parse's

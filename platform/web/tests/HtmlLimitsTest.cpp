@@ -89,6 +89,13 @@ TEST(HtmlLimits, NestingIsRefusedByTheTextsScanAndNeverOverstated) {
         {"a script's end hidden by \"<!--\" stops the scan",
          repeated("<b>", 10) + "<script><!--<script></script>" + repeated("<b>", 50) + "</script>", 10},
         {"svg stops it", repeated("<b>", 10) + "<svg>" + repeated("<b>", 50), 10},
+        {"a textarea closes a select, and its text is no markup",
+         repeated("<b>", 10) + "<select><textarea></select>" + repeated("<b>", 50) + "</textarea>" +
+             repeated("<b>", 20),
+         20},
+        {"an xmp's text is no markup", "<xmp>" + repeated("<b>", 50) + "</xmp>" + repeated("<i>", 5), 5},
+        {"a frameset may drop the body and all in it", repeated("<b>", 50) + "<frameset>", 0},
+        {"not once the body holds a character", repeated("<b>", 50) + "x<frameset>", 50},
         {"text that looks like tags", "<p>a < b " + repeated("<3 <> </ > <?x <b>> <!x <b>> ", 30) + "</p>",
          0},
         {"a bogus comment hides tags", "</ x" + repeated("<b ", 30) + ">" + repeated("<b>", 5), 5},
