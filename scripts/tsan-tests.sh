@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# Builds the threaded suites with ThreadSanitizer in build/tsan and runs each
-# binary whole (scripts/run-suites.py: a suite, or a filter, that runs no test
-# fails): the run loop, operation queues and threads (platform_core_tests),
+# Builds the threaded suites with ThreadSanitizer in build/tsan (or
+# $TSAN_BUILD_DIR) and runs each binary whole (scripts/run-suites.py: a
+# suite, or a filter, that runs no test fails): the run loop, operation queues and threads (platform_core_tests),
 # the texture cache's loader threads (engine_textures_tests), the image
 # picker's thumbnail workers (platform_ui_pickers_tests, its ImagePicker
 # cases), the threaded director loop (engine_director_tests, its ThreadedFast
@@ -15,13 +15,16 @@
 # answering the client's requests: the kernel's, client's, cloud's,
 # services', messaging's and game's network suites, the connector
 # (online_fanbase_*_tests), the dashboard's wired suites, the running
-# client's and every page suite (online_pages_*_tests). Only those targets
+# client's and every page suite (online_pages_*_tests); and every named
+# scene drawn (app_scenes_tests: the texture cache's loader threads, the
+# sound engine, the pages' workers, all in one process). Only those targets
 # are built, at -O1 (instrumented code runs several times slower at -O0);
 # docs/build.md gives the step's cost. A race report ends the binary
-# (halt_on_error) and fails the run. scripts/tsan.supp silences the GL
-# driver's, the audio library's and the desktop bus libraries' own libraries
-# only; the online suites run without the lock-order check (below). Extra
-# arguments go to every test binary.
+# (halt_on_error) and fails the run. scripts/tsan.supp silences only what the
+# GL driver's, the audio library's and the desktop bus libraries' own code
+# does (called_from_lib), never a race whose stack merely passes through
+# them; the suites that draw (the web view, pages and scenes) run without
+# the lock-order check (below). Extra arguments go to every test binary.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 jobs="$(nproc)"
@@ -39,15 +42,17 @@ suites=(
   online_presence_socket_tests
   online_presence_stomp_tests
   online_presence_service_tests
-  platform_web_view_tests
 )
-# The suites that drive the online client against the test server in their
-# own process; the pages among them draw through the GL driver's shader
-# compiler, whose own locks (more than 64 held at once on the drawing
-# thread) overflow the sanitizer's lock-order checker, which then aborts
-# the suite (a CHECK in sanitizer_deadlock_detector.h, no race). These run
-# with races reported as everywhere, without the lock-order check.
+# The suites that draw through the GL driver (the web view, the scenes, the
+# pages among the suites that drive the online client against the test
+# server in their own process): the driver's shader compiler holds more than
+# 64 locks at once on the drawing thread, which overflows the sanitizer's
+# lock-order checker, and it aborts the suite (a CHECK in
+# sanitizer_deadlock_detector.h, no race). These run with races reported as
+# everywhere, without the lock-order check.
 online_suites=(
+  platform_web_view_tests
+  app_scenes_tests
   online_kernel_net_tests
   online_kernel_oauth_tests
   online_client_events_tests
@@ -96,11 +101,12 @@ done
 # thread sanitizer's instrumentation g++ 12 reports null dereferences that
 # cannot happen (a pointer read right after its type was checked), so this
 # build does not turn warnings into errors.
-cmake -S . -B build/tsan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-g1 -O1" \
+build="${TSAN_BUILD_DIR:-build/tsan}"
+cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-g1 -O1" \
       -DVT_SANITIZE=thread -DVT_BUILD_BENCH=OFF -DVT_WERROR=OFF >/dev/null
-cmake --build build/tsan -j "$jobs" --target "${targets[@]}"
+cmake --build "$build" -j "$jobs" --target "${targets[@]}"
 
 export VT_SOURCE_DIR="$PWD"
 options="halt_on_error=1:suppressions=$PWD/scripts/tsan.supp"
-TSAN_OPTIONS="$options:second_deadlock_stack=1" scripts/run-suites.py build/tsan --jobs "$jobs" "${only[@]}" -- "$@"
-TSAN_OPTIONS="$options:detect_deadlocks=0" scripts/run-suites.py build/tsan --jobs "$jobs" "${online_only[@]}" -- "$@"
+TSAN_OPTIONS="$options:second_deadlock_stack=1" scripts/run-suites.py "$build" --jobs "$jobs" "${only[@]}" -- "$@"
+TSAN_OPTIONS="$options:detect_deadlocks=0" scripts/run-suites.py "$build" --jobs "$jobs" "${online_only[@]}" -- "$@"
