@@ -300,4 +300,49 @@ TEST(TextShaping, WrappedAndTruncatedRightToLeftTextKeepsItsLinesInTheBox) {
     }
 }
 
+// Odd input never upsets the layout: overrides nested past the deepest
+// level, isolates never closed, a mark or a joiner with no letter, control
+// characters, paragraphs of both directions. Every mode measures and draws
+// inside its box (a mark with no letter before it reaches a few pixels
+// back over the box's left edge, where its letter would stand, as it did
+// before shaping).
+TEST(TextShaping, OddTextLaysOutInsideItsBox) {
+    core::Ref<gfx::SystemFont> font = gfx::SystemFont::systemFontOfSize(14);
+    ASSERT_TRUE(font);
+    std::string deep;
+    for (int i = 0; i < 200; ++i) deep += i % 2 ? "\u202E" : "\u202A";
+    const std::string cases[] = {
+        deep + "abc שרה",
+        "\u2067سارة \u2066Ann",
+        "\u0651\u200Dسارة\u200C",
+        "\u0E31\u0E48 สมชาย\t\x01",
+        "שרה\nAnn Marta\r\nسارة حداد تسابق\u2029สมชาย",
+        "\u200F",
+    };
+    for (const std::string& text : cases) {
+        SCOPED_TRACE(text);
+        for (gfx::LineBreakMode mode :
+             {gfx::LineBreakMode::WordWrap, gfx::LineBreakMode::CharacterWrap, gfx::LineBreakMode::Clip,
+              gfx::LineBreakMode::HeadTruncation, gfx::LineBreakMode::TailTruncation,
+              gfx::LineBreakMode::MiddleTruncation}) {
+            const gfx::Size size =
+                gfx::sizeWithFont(text, font.get(), gfx::Size{60, 3 * font->lineHeight()}, mode);
+            EXPECT_LE(size.height, 3 * font->lineHeight());
+            const std::vector<uint8_t> ink = gfx::testing::inkOf(100, 60, [&](gfx::BitmapContext& canvas) {
+                gfx::pushContext(&canvas);
+                gfx::drawInRect(text, gfx::Rect{{20, 0}, {60, 3 * font->lineHeight()}}, font.get(), mode);
+                gfx::popContext();
+            });
+            for (int y = 0; y < 60; ++y)
+                for (int x = 0; x < 100; ++x)
+                    if (x < 10 || x > 84) {
+                        ASSERT_EQ(ink[size_t(y) * 100 + size_t(x)], 0)
+                            << int(mode) << " at " << x << "," << y;
+                    }
+        }
+        EXPECT_GE(gfx::lastLineWidth(text, font.get(), 60), 0);
+        EXPECT_LE(gfx::widthBefore(text, text.size(), font.get()), gfx::sizeWithFont(text, font.get()).width);
+    }
+}
+
 }  // namespace
