@@ -54,12 +54,16 @@ public:
     float ellipsisWidth() const { return g_.advances.back(); }
     FaceGlyph glyph(size_t i) const { return g_.glyphs[i]; }  // unshaped text only
     FaceGlyph ellipsisGlyph() const { return g_.glyphs.back(); }
-    // The base direction of the paragraph that holds character `i`.
+    // The base direction of the paragraph that holds character `i` (the
+    // last paragraph's kept: its lines come one after another).
     TextDirection directionAt(size_t i) const {
         size_t begin = i, end = i;
         while (begin > 0 && !isNewline(text_[begin - 1])) --begin;
+        if (begin == paragraphBegin_) return paragraphDirection_;
         while (end < text_.size() && !isNewline(text_[end])) ++end;
-        return paragraphDirection(std::u32string_view(text_).substr(begin, end - begin));
+        paragraphBegin_ = begin;
+        paragraphDirection_ = paragraphDirection(std::u32string_view(text_).substr(begin, end - begin));
+        return paragraphDirection_;
     }
     // A line's characters as drawn, the ellipsis where truncation puts it.
     std::u32string lineText(const Line& line) const {
@@ -198,6 +202,8 @@ private:
     const SystemFont* font_;
     const bool shaped_;
     Glyphs g_;
+    mutable size_t paragraphBegin_ = SIZE_MAX;
+    mutable TextDirection paragraphDirection_ = TextDirection::LeftToRight;
 };
 
 Size measure(const std::u32string& text, const SystemFont* font, Size constrained, LineBreakMode mode,
