@@ -5,6 +5,7 @@
 #include <gio/gio.h>
 
 #include <atomic>
+#include <new>
 #include <thread>
 #include <utility>
 
@@ -113,24 +114,24 @@ public:
         g_free(address);
         if (!bus_) return failure(e.error, "the system bus cannot be reached");
 
-        VariantRef client(
-            call(kManagerPath, kManagerInterface, "GetClient", nullptr, G_VARIANT_TYPE("(o)"), &e.error));
-        if (!client.value) return failure(e.error, "the location service gave no client");
-        const gchar* path = nullptr;
-        g_variant_get(client.value, "(&o)", &path);
-        client_ = path;
+        if (!getClient(&e.error)) return failure(e.error, "the location service gave no client");
         if (!setClientProperty("DesktopId", g_variant_new_string(state_.desktopId.c_str()), &e.error) ||
             !setClientProperty("RequestedAccuracyLevel", g_variant_new_uint32(kBestAccuracy), &e.error))
             return failure(e.error, "the location service refused the client's settings");
 
         // Signals are dispatched in the worker's context, pushed as the
         // thread's default before the connection was made.
-        subscription_ = g_dbus_connection_signal_subscribe(bus_, nullptr, kClientInterface, "LocationUpdated",
-                                                           clientPath(), nullptr, G_DBUS_SIGNAL_FLAGS_NONE,
-                                                           &Session::locationUpdated, this, nullptr);
+        // Only the service's own unique name on the client it made may say
+        // where the player is: any other program on the bus can emit a
+        // signal of that name on that path.
+        subscription_ = g_dbus_connection_signal_subscribe(
+            bus_, service_.c_str(), kClientInterface, "LocationUpdated", clientPath(), nullptr,
+            G_DBUS_SIGNAL_FLAGS_NONE, &Session::locationUpdated, this, nullptr);
         VariantRef started(call(clientPath(), kClientInterface, "Start", nullptr, nullptr, &e.error));
         if (!started.value) return failure(e.error, "the location service did not start");
-        while (!state_.cancelled.load() && location_.empty()) g_main_context_iteration(state_.context, TRUE);
+        while (!state_.cancelled.load() && location_.empty() && !outOfMemory_)
+            g_main_context_iteration(state_.context, TRUE);
+        if (outOfMemory_) throw std::bad_alloc();  // from the signal's handler, out here in C++ frames
         if (location_.empty()) return failure(nullptr, "cancelled");
         return readLocation();
     }
@@ -138,11 +139,41 @@ public:
 private:
     const char* clientPath() const { return client_.c_str(); }
 
+    // Calls go to the unique name that made the client once there is one,
+    // so a new owner of the service's name is never asked about it.
     GVariant* call(const char* path, const char* interface, const char* method, GVariant* arguments,
                    const GVariantType* replyType, GError** error, bool cancellable = true) {
-        return g_dbus_connection_call_sync(bus_, kService, path, interface, method, arguments, replyType,
-                                           G_DBUS_CALL_FLAGS_NONE, kCallTimeoutMs,
-                                           cancellable ? state_.cancellable : nullptr, error);
+        return g_dbus_connection_call_sync(bus_, service_.empty() ? kService : service_.c_str(), path,
+                                           interface, method, arguments, replyType, G_DBUS_CALL_FLAGS_NONE,
+                                           kCallTimeoutMs, cancellable ? state_.cancellable : nullptr, error);
+    }
+
+    // Asks the manager for a client: its path, and the unique name of the
+    // connection that answered (the reply's sender), which is the service.
+    bool getClient(GError** error) {
+        GDBusMessage* request =
+            g_dbus_message_new_method_call(kService, kManagerPath, kManagerInterface, "GetClient");
+        GDBusMessage* reply = g_dbus_connection_send_message_with_reply_sync(
+            bus_, request, G_DBUS_SEND_MESSAGE_FLAGS_NONE, kCallTimeoutMs, nullptr, state_.cancellable,
+            error);
+        g_object_unref(request);
+        if (!reply) return false;
+        bool made = false;
+        if (!g_dbus_message_to_gerror(reply, error)) {
+            GVariant* body = g_dbus_message_get_body(reply);
+            const gchar* sender = g_dbus_message_get_sender(reply);
+            if (body && sender && g_variant_is_of_type(body, G_VARIANT_TYPE("(o)"))) {
+                const gchar* path = nullptr;
+                g_variant_get(body, "(&o)", &path);
+                client_ = path;
+                service_ = sender;
+                made = true;
+            } else {
+                g_set_error_literal(error, G_IO_ERROR, G_IO_ERROR_INVALID_DATA, "an answer without a client");
+            }
+        }
+        g_object_unref(reply);
+        return made;
     }
 
     bool setClientProperty(const char* name, GVariant* value, GError** error) {
@@ -151,13 +182,22 @@ private:
         return reply.value != nullptr;
     }
 
-    static void locationUpdated(GDBusConnection*, const gchar*, const gchar*, const gchar*, const gchar*,
-                                GVariant* parameters, gpointer self) {
+    // The subscription names the sender and the path already; they are
+    // checked again here, where the rule is kept whatever the bus library's
+    // own filtering does.
+    static void locationUpdated(GDBusConnection*, const gchar* sender, const gchar* path, const gchar*,
+                                const gchar*, GVariant* parameters, gpointer data) {
+        auto* self = static_cast<Session*>(data);
+        if (!sender || self->service_ != sender || !path || self->client_ != path) return;
         if (!g_variant_is_of_type(parameters, G_VARIANT_TYPE("(oo)"))) return;
         const gchar* previous = nullptr;
         const gchar* current = nullptr;
         g_variant_get(parameters, "(&o&o)", &previous, &current);
-        static_cast<Session*>(self)->location_ = current;
+        try {  // nothing may unwind through the bus library's C frames
+            self->location_ = current;
+        } catch (const std::bad_alloc&) {
+            self->outOfMemory_ = true;
+        }
     }
 
     Result readLocation() {
@@ -179,22 +219,38 @@ private:
     DesktopLocationSearch::State& state_;
     GDBusConnection* bus_ = nullptr;
     std::string client_;
+    std::string service_;  // the unique name that made the client: the only sender heard
     guint subscription_ = 0;
-    std::string location_;  // the path of the first location the client announced
+    std::string location_;      // the path of the first location the client announced
+    bool outOfMemory_ = false;  // the announcement could not be kept
 };
 
+// Memory running out on the worker fails the search ("out of memory"); it
+// never ends the program, nor loses the outcome to one failed allocation:
+// posting it is tried once more.
 void searchOnWorker(const std::shared_ptr<DesktopLocationSearch::State>& state) {
     g_main_context_push_thread_default(state->context);
     Result result;
-    {
+    try {
         Session session(*state);
         result = session.run();
+    } catch (const std::bad_alloc&) {
+        result = Result{};
+        result.reason = "out of memory";
     }
     g_main_context_pop_thread_default(state->context);
-    if (state->cancelled.load()) return;
-    core::RunLoop::main()->post([state, result = std::move(result)] {
-        if (!state->cancelled.load()) state->done(result);
-    });
+    for (int attempt = 0; attempt < 2 && !state->cancelled.load(); ++attempt) {
+        try {
+            core::RunLoop::main()->post([state, result] {
+                if (!state->cancelled.load()) state->done(result);
+            });
+            return;
+        } catch (const std::bad_alloc&) {
+            result.fix.reset();  // what is posted the second time is the failure
+            result.outcome = Outcome::Unavailable;
+            result.reason = "out of memory";
+        }
+    }
 }
 
 }  // namespace

@@ -8,7 +8,10 @@
 // (DesktopId, which the desktop's permission agent goes by) and asks for the
 // best accuracy, starts the client, waits for its first LocationUpdated
 // signal, reads that location's latitude and longitude, and stops the
-// client. The main thread never waits on the bus.
+// client. The signal is taken only from the unique name that answered for
+// the client (the service's own connection) and only on the client's own
+// path: another program on the bus cannot place the player. Every call
+// after the first goes to that unique name too. The main thread never waits on the bus.
 //
 // Outcomes, posted to the main run loop once per search (never after
 // cancel(), never inside start()): Fix with the position; Refused when the

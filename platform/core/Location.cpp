@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
+#include <utility>
 
 #include "platform/core/DesktopLocation.h"
 #include "platform/core/Log.h"
@@ -24,14 +25,6 @@ std::optional<Location> environmentFix() {
 LocationManager::FixSource& fixSource() {
     static LocationManager::FixSource source;
     return source;
-}
-
-void logUnavailableOnce(const std::string& reason) {
-    static bool logged = false;
-    if (logged) return;
-    logged = true;
-    core::log("Location: not available (%s; set VARNOTREK_LOCATION=lat,lng to give a position)",
-              reason.c_str());
 }
 
 }  // namespace
@@ -77,19 +70,22 @@ std::optional<Location> LocationManager::parseFix(const std::string& text) {
 
 void LocationManager::startUpdatingLocation() {
     if (updating_) return;
-    updating_ = true;
-    const uint64_t generation = ++generation_;
+    // Updating only once the search is under way: std::bad_alloc from
+    // starting it leaves the manager stopped, to be started again.
+    const uint64_t generation = generation_ + 1;
     if (!fixSource() && !std::getenv("VARNOTREK_LOCATION")) {
         searchTheDesktop(generation);
-        return;
+    } else {
+        // A given source that has no fix (yet) answers nothing: the search
+        // goes on until stopped.
+        const std::optional<Location> fix = fixSource() ? fixSource()() : environmentFix();
+        const auto self = core::keepAlive(this);
+        core::RunLoop::main()->postAfter(0, [self, generation, fix] {
+            if (self->updating_ && self->generation_ == generation && fix) self->deliverFix(*fix);
+        });
     }
-    // A given source that has no fix (yet) answers nothing: the search goes
-    // on until stopped.
-    const std::optional<Location> fix = fixSource() ? fixSource()() : environmentFix();
-    const auto self = core::keepAlive(this);
-    core::RunLoop::main()->postAfter(0, [self, generation, fix] {
-        if (self->updating_ && self->generation_ == generation && fix) self->deliverFix(*fix);
-    });
+    generation_ = generation;
+    updating_ = true;
 }
 
 void LocationManager::searchTheDesktop(uint64_t generation) {
@@ -105,8 +101,9 @@ void LocationManager::searchTheDesktop(uint64_t generation) {
             }
             if (result.outcome == DesktopLocationSearch::Outcome::Refused)
                 core::log("Location: the desktop's location service refused (%s)", result.reason.c_str());
-            else
-                logUnavailableOnce(result.reason);
+            else if (!std::exchange(self->loggedUnavailable_, true))
+                core::log("Location: not available (%s; set VARNOTREK_LOCATION=lat,lng to give a position)",
+                          result.reason.c_str());
             if (self->delegate_)
                 self->delegate_->locationManagerDidFailWithError(
                     result.outcome == DesktopLocationSearch::Outcome::Refused ? 1 : 0);

@@ -6,8 +6,9 @@
 // desktop's location service (DesktopLocation.h), searched on a worker
 // thread. A service that denies the program access fails the search with
 // code 1 (the player refused, through the desktop's agent); no service, or
-// any other trouble, fails it with code 0, logged once per process ("not
-// available", with the reason).
+// any other trouble, fails it with code 0, logged once per manager ("not
+// available", with the reason; a manager started again after a stop does
+// not repeat it, a new one, a new search, does).
 //
 // The delegate is borrowed and must outlive the manager's updates (stop()
 // or destruction ends them). Main thread; fixes and failures are delivered
@@ -85,6 +86,7 @@ private:
     bool updating_ = false;
     uint64_t generation_ = 0;
     std::optional<Location> last_;
+    bool loggedUnavailable_ = false;  // "not available" said once by this manager
 };
 
 }  // namespace geo

@@ -160,6 +160,13 @@ struct ClosesFile {
     void operator()(std::FILE* file) const { std::fclose(file); }
 };
 
+struct ClosesGif {
+    void operator()(GifFileType* gif) const {
+        int ignored = 0;
+        DGifCloseFile(gif, &ignored);
+    }
+};
+
 }  // namespace
 
 // --- sizes read from the header ---
@@ -374,11 +381,11 @@ bool ImageDecoder::decodeJpeg(Image& image, const uint8_t* data, size_t length, 
 bool ImageDecoder::decodeGif(Image& image, const uint8_t* data, size_t length, std::string& error) {
     GifSource src{data, length, 0};
     int code = 0;
-    GifFileType* gif = DGifOpen(&src, gifRead, &code);
+    // Closed on every way out, std::bad_alloc from a message included.
+    const std::unique_ptr<GifFileType, ClosesGif> file(DGifOpen(&src, gifRead, &code));
+    GifFileType* const gif = file.get();
     if (!gif) return error = gifError(code), false;
     auto fail = [&](std::string why) {
-        int ignored = 0;
-        DGifCloseFile(gif, &ignored);
         error = std::move(why);
         return false;
     };
@@ -450,7 +457,6 @@ bool ImageDecoder::decodeGif(Image& image, const uint8_t* data, size_t length, s
                 rowsIn, frame.Height);
         const bool covered = !cutShort && transparent < 0 && frame.Left == 0 && frame.Top == 0 &&
                              size_t(frame.Width) == width && size_t(frame.Height) == height;
-        DGifCloseFile(gif, &code);
         set(image, int(width), int(height), 8, covered ? AlphaInfo::None : AlphaInfo::Last, ColorSpace::RGB);
         return true;
     }

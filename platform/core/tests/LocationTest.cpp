@@ -6,11 +6,15 @@
 // distances.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <string>
 #include <vector>
 
 #include "platform/core/Location.h"
+#include "platform/core/Log.h"
 #include "platform/core/RunLoop.h"
 #include "platform/core/testing/LocationServiceStandIn.h"
+#include "platform/core/testing/ReaderUnderFailingAllocations.h"
 #include "platform/core/testing/RunWhatIsDue.h"
 #include "platform/core/testing/TempDir.h"
 
@@ -87,8 +91,9 @@ TEST_F(Location, WithoutASourceOrABusTheSearchFailsWithCodeZero) {
 // The desktop's service: a fix it announces arrives (the program named
 // itself and asked for the best accuracy, and stopped the service's client
 // once it had the fix); a refusal is the player's (code 1); a service that
-// is not there is "not available" (code 0). The environment's position
-// still comes first.
+// is not there is "not available" (code 0); another program announcing a
+// location on the client's path before the service does is not heard. The
+// environment's position still comes first.
 TEST_F(Location, TheDesktopsServiceGivesItsFixOrRefuses) {
     using Answer = core::testing::LocationServiceStandIn::Answer;
     const geo::Location stockholm{59.3293, 18.0686};
@@ -100,6 +105,7 @@ TEST_F(Location, TheDesktopsServiceGivesItsFixOrRefuses) {
         {Answer::Fix, {stockholm}, {}},
         {Answer::Refuse, {}, {1}},
         {Answer::Absent, {}, {0}},
+        {Answer::Impostor, {stockholm}, {}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(static_cast<int>(c.answer));
@@ -111,7 +117,7 @@ TEST_F(Location, TheDesktopsServiceGivesItsFixOrRefuses) {
         ASSERT_TRUE(heard(r));
         EXPECT_EQ(r.fixes, c.fixes);
         EXPECT_EQ(r.errors, c.errors);
-        if (c.answer != Answer::Fix) continue;
+        if (c.answer != Answer::Fix) continue;  // the impostor's case: its signal was not heard
         const auto asked = service.asked();
         EXPECT_EQ(asked.desktopId, "varnotrek");
         EXPECT_EQ(asked.accuracyLevel, 8u);
@@ -126,6 +132,58 @@ TEST_F(Location, TheDesktopsServiceGivesItsFixOrRefuses) {
         EXPECT_EQ(r.fixes.back(), (geo::Location{51.5, -0.12}));
         EXPECT_EQ(service.asked().starts, 1) << "the environment's position is not the service's business";
     }
+}
+
+// "Not available" is said once by each manager, however often it is
+// started again; a new manager (a new search of the client) says it again,
+// whatever other managers of the process said before.
+TEST_F(Location, EachManagerSaysNotAvailableOnce) {
+    core::testing::LocationServiceStandIn service(core::testing::LocationServiceStandIn::Answer::Absent);
+    core::LogCapture log;
+    const auto unavailable = [&] {
+        return std::count_if(log.lines().begin(), log.lines().end(), [](const std::string& line) {
+            return line.find("Location: not available (the location service gave no client") !=
+                   std::string::npos;
+        });
+    };
+    for (int manager = 1; manager <= 2; ++manager) {
+        SCOPED_TRACE(manager);
+        Recorder r;
+        auto m = geo::LocationManager::manager();
+        m->setDelegate(&r);
+        for (int start = 1; start <= 2; ++start) {
+            m->startUpdatingLocation();
+            ASSERT_TRUE(
+                core::RunLoop::main()->runUntil([&] { return r.errors.size() == size_t(start); }, 20));
+            m->stopUpdatingLocation();
+        }
+        EXPECT_EQ(unavailable(), manager);
+    }
+}
+
+// Memory running out at each allocation of a desktop search in turn (the
+// manager's, the worker's over the reply, the outcome's way back): the
+// search fails ("out of memory", code 0) or std::bad_alloc comes out of the
+// start or the delivery; never a wrong fix, never an outcome lost, and the
+// program goes on.
+TEST_F(Location, RunningOutOfMemoryAnywhereInADesktopSearchIsReported) {
+    const geo::Location stockholm{59.3293, 18.0686};
+    core::testing::LocationServiceStandIn service(core::testing::LocationServiceStandIn::Answer::Fix,
+                                                  stockholm);
+    core::LogCapture quiet;  // "not available (out of memory ...)"
+    EXPECT_TRUE(core::testing::readsWholeOrReportsEachFailedAllocation([&] {
+        Recorder r;
+        auto m = geo::LocationManager::manager();
+        m->setDelegate(&r);
+        m->startUpdatingLocation();
+        if (!heard(r)) return core::testing::ReadOutcome::Wrong;  // the outcome was lost
+        if (r.fixes.empty())
+            return r.errors == std::vector<int>{0} ? core::testing::ReadOutcome::Refused
+                                                   : core::testing::ReadOutcome::Wrong;
+        return r.fixes == std::vector<geo::Location>{stockholm} && r.errors.empty()
+                   ? core::testing::ReadOutcome::Whole
+                   : core::testing::ReadOutcome::Wrong;
+    }));
 }
 
 // A search stopped before the service answers delivers nothing, also when

@@ -16,6 +16,7 @@
 #include "platform/core/ReadFile.h"
 #include "platform/core/testing/HostileInputs.h"
 #include "platform/core/testing/Isolated.h"
+#include "platform/core/testing/ReaderUnderFailingAllocations.h"
 #include "platform/core/testing/TempDir.h"
 
 using core::PropertyListFormat;
@@ -75,6 +76,22 @@ TEST_P(RoundTrip, EveryTypeAndTheKeyOrderSurvive) {
     const Value original = sample();
     for (const auto& [key, value] : original.asDictionary()) expected.push_back(key.str());
     EXPECT_EQ(keys, expected);
+}
+
+// Memory running out at each allocation of a read in turn: the list is
+// refused with its error or std::bad_alloc is let out, never a value in
+// part, and nothing the reader made is left behind.
+TEST_P(RoundTrip, RunningOutOfMemoryAnywhereInAReadIsReported) {
+    std::string bytes;
+    ASSERT_TRUE(core::writePropertyList(sample(), GetParam(), &bytes));
+    EXPECT_TRUE(core::testing::readsWholeOrReportsEachFailedAllocation([&] {
+        core::Error error;
+        const std::optional<Value> read = core::readPropertyList(bytes, &error);
+        if (!read)
+            return error.message.empty() ? core::testing::ReadOutcome::Wrong
+                                         : core::testing::ReadOutcome::Refused;
+        return *read == sample() ? core::testing::ReadOutcome::Whole : core::testing::ReadOutcome::Wrong;
+    }));
 }
 
 TEST(PropertyList, DatesKeepWholeSecondsInXmlAndMicrosecondsInBinary) {

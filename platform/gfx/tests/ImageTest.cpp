@@ -2,12 +2,14 @@
 // code reads, and refusing malformed files.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <map>
 #include <stdexcept>
 
 #include "platform/core/Log.h"
 #include "platform/core/testing/Isolated.h"
+#include "platform/core/testing/ReaderUnderFailingAllocations.h"
 #include "platform/core/testing/TempDir.h"
 #include "platform/gfx/Image.h"
 #include "platform/gfx/testing/AssetMaker.h"
@@ -391,6 +393,54 @@ TEST(Image, AGifsFirstFrameIsReadFromItsDescriptorAndMustLieWithinItsScreen) {
     for (const auto& r : rules)
         EXPECT_EQ(gfx::gifFrameRefusal({10, 8}, r.frame).empty(), r.fits)
             << r.frame.left << ", " << r.frame.top << ": " << r.frame.width << " x " << r.frame.height;
+}
+
+// Memory running out at each allocation of a decode in turn, for each
+// decoder and way of decoding: the picture is refused (logged) or
+// std::bad_alloc is let out, never a picture in part, and the decoders'
+// own structures are freed (the sanitizer build checks).
+TEST(Image, RunningOutOfMemoryAnywhereInADecodeIsReported) {
+    const assets::Bytes pixels = quadrants(64, 48);
+    assets::GifFrame frame;
+    frame.width = 64, frame.height = 48, frame.transparent = 3;
+    for (int y = 0; y < 48; ++y)
+        for (int x = 0; x < 64; ++x) frame.indices.push_back(assets::noiseIndex(x, y, 4));
+    const assets::Bytes gif = assets::encodeGif(
+        64, 48, {{255, 0, 0, 255}, {0, 255, 0, 255}, {0, 0, 255, 255}, {0, 0, 0, 255}}, {frame});
+    struct Case {
+        const char* name;
+        assets::Bytes file;
+        gfx::PixelSize cover;  // {}: whole
+        int minimumSide;
+    } cases[] = {
+        {"PNG", assets::encodePng(pixels, 64, 48), {}, 0},
+        {"PNG reduced while read", assets::encodePng(pixels, 64, 48), {20, 15}, 0},
+        {"interlaced PNG", assets::encodePng(pixels, 64, 48, {PNG_COLOR_TYPE_RGBA, 8, false, true}), {}, 0},
+        {"JPEG", assets::encodeJpeg(pixels, 64, 48), {}, 0},
+        {"JPEG by eighths", assets::encodeJpeg(pixels, 64, 48), {}, 16},
+        {"progressive JPEG", assets::encodeJpeg(pixels, 64, 48, false, 90, true), {}, 0},
+        {"GIF", gif, {}, 0},
+        {"GIF cut short", assets::Bytes(gif.begin(), gif.begin() + std::ptrdiff_t(gif.size() / 2)), {}, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto decode = [&] {
+            return c.cover.count() ? gfx::Image::imageWithDataToCover(c.file.data(), c.file.size(), c.cover)
+                                   : gfx::Image::imageWithData(c.file.data(), c.file.size(), c.minimumSide);
+        };
+        core::LogCapture quiet;  // the decoders say what they refused
+        const core::Ref<gfx::Image> whole = decode();
+        ASSERT_TRUE(whole);
+        EXPECT_TRUE(core::testing::readsWholeOrReportsEachFailedAllocation([&] {
+            const core::Ref<gfx::Image> image = decode();
+            if (!image) return core::testing::ReadOutcome::Refused;
+            const size_t bytes = image->pixelSize().count() * 4;
+            return image->pixelSize() == whole->pixelSize() && image->alphaInfo() == whole->alphaInfo() &&
+                           std::equal(image->rgba(), image->rgba() + bytes, whole->rgba())
+                       ? core::testing::ReadOutcome::Whole
+                       : core::testing::ReadOutcome::Wrong;
+        }));
+    }
 }
 
 TEST(Image, MalformedFilesAreRefusedWithAMessage) {
