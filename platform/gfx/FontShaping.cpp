@@ -69,9 +69,22 @@ public:
             fribidi_get_bidi_types(chars_.data(), FriBidiStrIndex(chars_.size()), types_.data());
     }
 
+    // The direction of the first strong letter outside isolates (the
+    // bidirectional algorithm's rule P2, which fribidi_get_par_direction
+    // does not apply to isolates: a name isolated at a line's start would
+    // turn the whole line); FRIBIDI_PAR_ON when there is none.
     FriBidiParType direction() const {
-        return chars_.empty() ? FRIBIDI_PAR_ON
-                              : fribidi_get_par_direction(types_.data(), FriBidiStrIndex(chars_.size()));
+        int isolates = 0;
+        for (const FriBidiCharType type : types_) {
+            if (type == FRIBIDI_TYPE_PDI) {
+                if (isolates > 0) --isolates;
+            } else if (FRIBIDI_IS_ISOLATE(type)) {
+                ++isolates;
+            } else if (isolates == 0 && FRIBIDI_IS_LETTER(type)) {
+                return FRIBIDI_IS_RTL(type) ? FRIBIDI_PAR_RTL : FRIBIDI_PAR_LTR;
+            }
+        }
+        return FRIBIDI_PAR_ON;
     }
 
     // Each character's resolved level in a paragraph of direction `base`,

@@ -281,6 +281,11 @@ Size draw(const std::u32string& text, const Rect& rect, const SystemFont* font, 
 
 }  // namespace
 
+std::string isolated(const std::string& text) {
+    if (!needsShaping(decodeUtf8(text))) return text;
+    return "\u2068" + text + "\u2069";
+}
+
 std::u32string decodeUtf8(const std::string& text) {
     std::u32string out;
     out.reserve(text.size());

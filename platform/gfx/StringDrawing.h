@@ -55,6 +55,14 @@ Size drawInRect(const std::string& text, const Rect& rect, const SystemFont* fon
 // One line from the point (its top-left corner).
 Size drawAtPoint(const std::string& text, Point point, const SystemFont* font);
 
+// A piece of text (a player's name) to be composed into a longer string,
+// such as "NAME | " or "NAME is ONLINE": text that needs shaping comes back
+// between a first-strong isolate and its end (U+2068 ... U+2069), so a
+// right-to-left name keeps its own order without reordering what is put
+// around it or turning the whole line right to left; other text comes back
+// as it is (its pixels unchanged).
+std::string isolated(const std::string& text);
+
 // UTF-8 to code points; a malformed sequence becomes U+FFFD.
 std::u32string decodeUtf8(const std::string& text);
 // Appends one code point as UTF-8; a surrogate or a value past U+10FFFF as U+FFFD.

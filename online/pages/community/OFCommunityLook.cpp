@@ -27,7 +27,7 @@ float textWidth(const std::string& text, const gfx::SystemFont* font) {
 }
 
 std::string playerText(const OFUser& user) {
-    return user.lastPlayedGameName().empty() ? user.name() : user.name() + " | ";
+    return user.lastPlayedGameName().empty() ? user.name() : gfx::isolated(user.name()) + " | ";
 }
 
 void showAlert(const std::string& title, const std::string& message, const std::string& button) {

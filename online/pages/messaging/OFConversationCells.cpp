@@ -10,6 +10,7 @@
 #include "online/pages/community/OFCommunityLook.h"
 #include "online/pages/social/OFProfileController.h"
 #include "online/services/community/OFDateFormats.h"
+#include "platform/gfx/StringDrawing.h"
 #include "platform/ui/images/Image.h"
 
 namespace {
@@ -52,7 +53,7 @@ core::Ref<OFOnlineStatus> OFOnlineStatus::statusWithUser(OFResource* user, bool 
 
 std::string OFOnlineStatus::text() const {
     const std::string name = m_user ? m_user->fieldText("name").value_or("") : std::string();
-    return name + " is " + (m_isOnline ? "ONLINE" : "offline");
+    return gfx::isolated(name) + " is " + (m_isOnline ? "ONLINE" : "offline");
 }
 
 void OFOnlineStatusCell::registerClasses(ui::ClassRegistry& registry) {
@@ -130,7 +131,7 @@ void OFConversationCell::onResourceChanged(core::Object* record) {
     if (!post) return;
     auto* author = dynamic_cast<OFUser*>(post->author.get());
     const std::string name = post->author ? post->author->fieldText("name").value_or("") : std::string();
-    const std::string authorText = name + " | ";
+    const std::string authorText = gfx::isolated(name) + " | ";
     const float authorWidth = OFCommunityLook::textWidth(authorText, m_authorLabel->font());
     m_authorPictureView->useProfilePictureFromUser(author);
 

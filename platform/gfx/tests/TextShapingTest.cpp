@@ -203,6 +203,45 @@ TEST(TextShaping, EachRunInFriBidisOrderWithHarfBuzzsGlyphs) {
     }
 }
 
+// A right-to-left name composed into a line ("NAME | ", "NAME is ONLINE")
+// is isolated: the line stays left to right, the name's letters read right
+// to left within it, and what follows the name stays on its right. Latin
+// names come back as they are.
+TEST(TextShaping, AnIsolatedNameKeepsTheRestOfItsLineInPlace) {
+    EXPECT_EQ(gfx::isolated("Ann"), "Ann");
+    EXPECT_EQ(gfx::isolated(""), "");
+    EXPECT_EQ(gfx::isolated("سارة"), "\u2068سارة\u2069");
+    core::Ref<gfx::Font> font = gfx::SystemFont::fontForName(".SystemFont");
+    ASSERT_TRUE(font);
+    for (const char* tail : {" | ", " is ONLINE"}) {
+        SCOPED_TRACE(tail);
+        const std::u32string bare = gfx::decodeUtf8(std::string("سارة حداد") + tail);
+        const std::u32string line = gfx::decodeUtf8(gfx::isolated("سارة حداد") + tail);
+        EXPECT_EQ(gfx::paragraphDirection(bare), TextDirection::RightToLeft) << "the fault isolation mends";
+        ASSERT_EQ(gfx::paragraphDirection(line), TextDirection::LeftToRight);
+        const gfx::ShapedLine shaped = gfx::shapeLine(*font, line, kSize, TextDirection::LeftToRight);
+        const size_t tailStart = line.size() - gfx::decodeUtf8(tail).size();
+        float nameRight = 0, tailLeft = 1e9f;
+        for (size_t g = 0; g < shaped.glyphs.size(); ++g) {
+            if (shaped.clusters[g] < tailStart)
+                nameRight = std::max(nameRight, shaped.positions[g].x);
+            else if (line[shaped.clusters[g]] != U' ')
+                tailLeft = std::min(tailLeft, shaped.positions[g].x);
+        }
+        EXPECT_LT(nameRight, tailLeft) << "the name stands before what follows it";
+        // The name's words read right to left: حداد (characters 6-9, after
+        // the isolate and سارة) stands left of سارة (1-4).
+        auto leftmost = [&](size_t from, size_t to) {
+            float x = 1e9f;
+            for (size_t g = 0; g < shaped.glyphs.size(); ++g)
+                if (shaped.clusters[g] >= from && shaped.clusters[g] < to)
+                    x = std::min(x, shaped.positions[g].x);
+            return x;
+        };
+        EXPECT_LT(leftmost(6, 10), leftmost(1, 5)) << "the name's words read right to left";
+    }
+}
+
 // In سارة the seen joins the alef (initial and final forms); the reh and
 // the teh marbuta follow letters that never join forward, so they stand
 // alone. Hebrew letters have no joined forms.
