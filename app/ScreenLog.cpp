@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "app/GameScenes.h"
+#include "online/dashboard/banners/OFNotificationView.h"
 #include "online/dashboard/dashboard/OFDashboard.h"
 #include "online/dashboard/frame/OFIntroNavigationController.h"
 #include "online/dashboard/frame/OFNavigationController.h"
@@ -11,9 +12,11 @@
 #include "platform/core/Log.h"
 #include "platform/ui/alerts/AlertView.h"
 #include "platform/ui/controls/Button.h"
+#include "platform/ui/controls/Label.h"
 #include "platform/ui/text/TextField.h"
 #include "platform/ui/text/TextView.h"
 #include "platform/ui/views/Application.h"
+#include "platform/ui/views/Window.h"
 
 namespace app {
 namespace {
@@ -35,6 +38,16 @@ void logTickerScroll(const OFTickerView& ticker) {
     core::log("Varnotrek: ticker \"%s\" %.0f points in %.0f at %.3f s for %.3f s", ticker.text().c_str(),
               double(width), double(ticker.bounds().size.width), ticker.scrollStartedAt(),
               ticker.scrollSeconds());
+}
+
+// The texts of the shown labels under `view`, in view order.
+void collectShownTexts(const ui::View& view, std::string& out) {
+    for (const auto& child : view.subviews()) {
+        if (child->isHidden()) continue;
+        if (const auto* label = dynamic_cast<const ui::Label*>(child.get()); label && !label->text().empty())
+            out += (out.empty() ? "" : " | ") + label->text();
+        collectShownTexts(*child, out);
+    }
 }
 
 // `page "TITLE": BUTTONS [CLASS]` for a page of the dashboard's stacks.
@@ -117,6 +130,19 @@ void ScreenLog::checkTicker(OFTabbedDashboardController* dashboard) {
     tickerScrolling_ = scrolling;
 }
 
+void ScreenLog::checkBanner() {
+    // Banners go straight into an application window (the dashboard's host).
+    OFNotificationView* shown = nullptr;
+    for (ui::Window* window : ui::Application::sharedApplication().windows())
+        for (const auto& child : window->subviews())
+            if (auto* banner = dynamic_cast<OFNotificationView*>(child.get())) shown = banner;
+    if (!shown || shown == banner_.lock().get()) return;
+    banner_ = core::Weak<ui::View>(shown);
+    std::string texts;
+    collectShownTexts(*shown, texts);
+    core::log("Varnotrek: banner [%s]: %s", shown->className().c_str(), texts.c_str());
+}
+
 void ScreenLog::checkTyping() {
     const ui::Window* window = ui::Application::sharedApplication().keyWindow();
     const core::Ref<ui::Responder> responder = window ? window->firstResponder() : nullptr;
@@ -137,6 +163,7 @@ void ScreenLog::checkTyping() {
 void ScreenLog::check(CCDirector* director) {
     checkDashboard();
     checkTyping();
+    checkBanner();
     if (CCScene* running = director->runningScene(); running != scene_.lock().get()) {
         scene_ = core::Weak<CCScene>(running);
         if (const std::string screen = gameScreenOf(running); !screen.empty())

@@ -16,6 +16,9 @@
 //    page \"\": Use ZaruZudiv | Don't Use [OFUserRuzezApprovalController]"),
 //    either with ", over it page \"TITLE\" [CLASS]" while a page is shown
 //    over it; and the dashboard's closing ("Varnotrek: dashboard closed");
+//  - each banner over the game as it comes in, by class with its shown
+//    texts ("Varnotrek: banner [OFAchievementNotificationView]: '100 km' |
+//    10");
 //  - the field the keys go to as it changes, by class and window point
 //    ("Varnotrek: typing into OFExpandableSinglelineTextField at 128,458"),
 //    and "Varnotrek: typing done" when no field takes them;
@@ -52,6 +55,7 @@ private:
                            ui::NavigationController* modalStack);
     void checkTicker(OFTabbedDashboardController* dashboard);
     void checkTyping();
+    void checkBanner();
 
     core::Weak<CCScene> scene_;
     core::Weak<ui::ModalSheet> sheet_;
@@ -59,6 +63,7 @@ private:
     std::string dashboard_;
     core::Weak<OFTickerView> ticker_;
     core::Weak<ui::View> typingInto_;  // the text field or view taking the keys
+    core::Weak<ui::View> banner_;      // the banner logged last
     bool tickerScrolling_ = false;
 };
 

@@ -18,6 +18,7 @@
 #include "online/services/community/OFAnnouncementService.h"
 #include "online/services/community/OFTickerService.h"
 #include "online/services/scores/OFHighScoreService.h"
+#include "online/services/scores/OFLeaderboardService.h"
 #include "online/services/store/OFOfflineService.h"
 #include "online/services/store/OFOfflineStoreSession.h"
 #include "platform/core/Log.h"
@@ -49,6 +50,17 @@ void fetchTickerMessages(std::function<void(std::vector<std::string>)> received)
 unsigned unreadAnnouncements() {
     const OFAnnouncementService* announcements = OFClientServices::get<OFAnnouncementService>();
     return announcements ? announcements->unreadAnnouncements() : 0;
+}
+
+void clearLocalAnnouncements() {
+    if (OFAnnouncementService* announcements = OFClientServices::get<OFAnnouncementService>())
+        announcements->clearLocalAnnouncements();
+}
+
+// The open store's leaderboards for this version of the game.
+bool hasOfflineLeaderboards() {
+    OFLeaderboardService* leaderboards = OFClientServices::get<OFLeaderboardService>();
+    return leaderboards && leaderboards->hasLeaderboards();
 }
 
 }  // namespace
@@ -90,6 +102,8 @@ void OFRunningClient::start(const Start& start) {
     OFFrontContext::setScreens(m_screens.get());
     OFTickerProxy::setSource({.isOnline = nullptr, .fetchFirstPage = &fetchTickerMessages});
     m_dashboard->state().setUnreadAnnouncementsCounter(&unreadAnnouncements);
+    m_dashboard->state().setLocalAnnouncementsClearer(&clearLocalAnnouncements);
+    m_dashboard->state().setOfflineLeaderboardsQuery(&hasOfflineLeaderboards);
     OFFrontSeams seams = m_dashboard->seams();
     seams.secretStore = start.secretStore;
     seams.endSocialSession = [] { OFFanbaseAccountController::logoutSavedSession(); };

@@ -5,7 +5,10 @@
 // store once the front has started, and the presence connection, both members
 // of this object), has the game's announcements fetched at every login
 // (OFLoginAnnouncements), installs the
-// dashboard over the game (its view classes, the banners' host, the badge) and
+// dashboard over the game (its view classes, the banners' host, the badge;
+// its state asks this client's announcements for the unread count and clears
+// them when it goes offline, and its leaderboard service whether the store
+// holds leaderboards for the offline dashboard) and
 // registers the page classes for its loader, installs the dashboard's answer
 // to the services' screen requests (OFDashboardScreens, through
 // OFFrontContext::setScreens), hands the front its seams (the

@@ -1,8 +1,10 @@
 #include "online/pages/OFDashboardScreens.h"
 
+#include "online/dashboard/banners/OFAchievementNotificationView.h"
 #include "online/dashboard/banners/OFChallengeNotificationView.h"
 #include "online/dashboard/banners/OFNotification.h"
 #include "online/dashboard/dashboard/OFScreenRequests.h"
+#include "online/services/achievements/OFAchievement.h"
 #include "online/services/challenges/OFChallengeRecords.h"
 #include "platform/core/Log.h"
 
@@ -29,4 +31,15 @@ void OFDashboardScreens::showChallengeNotice(core::Object& challengeToUser) {
     core::Ref<OFReceivedChallengeNotificationData> data =
         OFReceivedChallengeNotificationData::dataWithChallenge(std::move(summary));
     if (data) m_banners.showChallengeNotice(*data);
+}
+
+void OFDashboardScreens::showAchievementNotice(OFResource* achievement, const std::string&,
+                                               double percentComplete) {
+    std::optional<OFAchievementSummary> summary;
+    if (const auto* record = dynamic_cast<const OFAchievement*>(achievement))
+        summary = OFAchievementSummary{record->resourceId().value_or(""), record->title,
+                                       static_cast<int>(record->gamerscore), record->iconUrl};
+    core::Ref<OFUnlockedAchievementNotificationData> data =
+        OFUnlockedAchievementNotificationData::dataWithAchievement(std::move(summary), percentComplete);
+    if (data) m_banners.showAchievementNotice(*data);
 }

@@ -3,10 +3,11 @@
 // part of OFClientContext; the running client installs it with
 // OFFrontContext::setScreens while it runs): a modal screen framed over the
 // game with its close button, the dashboard opened on a tab with screens
-// pushed (both OFScreenRequests), and a received challenge's banner ("New
-// Challenge!", its challenger and its type's icon) through the
-// installation's banner dispatcher. The other screen requests keep the
-// context's defaults (nothing is shown).
+// pushed (both OFScreenRequests), a received challenge's banner ("New
+// Challenge!", its challenger and its type's icon) and an unlocked
+// achievement's banner (its icon, title and gamer score or percentage, 4 s)
+// through the installation's banner dispatcher. The other screen requests
+// keep the context's defaults (nothing is shown).
 //
 // The dispatcher is borrowed: it outlives this object. Main thread only.
 #include <string>
@@ -27,6 +28,10 @@ public:
     void presentModal(const OFScreenRequest& screen) override;
     // A challenge-to-user record; anything else is logged and shows nothing.
     void showChallengeNotice(core::Object& challengeToUser) override;
+    // An achievement record (null, or another record: the banner without
+    // an achievement's icon, title and score).
+    void showAchievementNotice(OFResource* achievement, const std::string& title,
+                               double percentComplete) override;
 
 private:
     OFNotification& m_banners;

@@ -44,10 +44,13 @@ struct OFScreenRequest {
         : controllerName(std::move(name)),
           values(std::move(valuesByName)),
           records(std::move(recordsByName)) {}
+    // A screen by its name alone.
+    OFScreenRequest(const char* name) : controllerName(name) {}
 
     std::string controllerName;
     std::map<std::string, std::string> values;
     std::map<std::string, core::Ref<core::Object>> records;
+    friend bool operator==(const OFScreenRequest&, const OFScreenRequest&) = default;
 };
 
 class OFClientContext {

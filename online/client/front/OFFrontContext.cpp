@@ -128,7 +128,13 @@ void OFFrontContext::setDefaultBackgroundNotice(const OFNotificationData& notice
 
 void OFFrontContext::showAchievementNotice(OFResource* achievement, const std::string& title,
                                            double percentComplete) {
-    // Category 6: the achievement notices; the record rides along as user data.
+    // The dashboard's banner (icon, title, gamer score) while it is installed.
+    if (g_screens) {
+        g_screens->showAchievementNotice(achievement, title, percentComplete);
+        return;
+    }
+    // Without it, a plain notice of category 6 (the achievement notices); the
+    // record rides along as user data.
     core::Ref<OFNotificationData> notice = OFNotificationData::dataWithText(
         percentComplete >= 100.0 ? "Achievement Unlocked!" : title, 6, achievement);
     showBackgroundNotice(*notice, kSubmissionBanner, true);

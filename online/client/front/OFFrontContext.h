@@ -3,10 +3,12 @@
 // session answers, saved counters and dates come from the front object and
 // its user options; banners go to the front's banner presenter (logged
 // without one); the bootstrap hook waits for the front's next bootstrap.
-// The screens and the screen shape belong to the dashboard: they go to the
-// screens context the program installs (setScreens), which answers the
-// screen part of the same interface; without one a screen request is logged
-// and dropped (an action sheet then never reports a choice).
+// The screens, the screen shape and the banners made of records (an
+// unlocked achievement, a received challenge) belong to the dashboard: they
+// go to the screens context the program installs (setScreens), which
+// answers the screen part of the same interface; without one a screen
+// request is logged and dropped (an action sheet then never reports a
+// choice) and an unlocked achievement is a plain text notice.
 //
 // One instance for the program. Main thread. The screens context is not
 // owned and outlives its installation.

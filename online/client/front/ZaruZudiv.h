@@ -107,6 +107,11 @@ public:
     // pushed: no conversation yet (the page starts one with `user`) and
     // `initialText` for its message field. Nothing by default.
     virtual void launchConversationWithUser(OFUser* /*user*/, const std::string& /*initialText*/) {}
+    // The dashboard's online and offline modes: the front switches to the
+    // online one after each successful bootstrap and to the offline one at
+    // logout. Nothing by default.
+    virtual void switchToOnlineDashboard() {}
+    virtual void switchToOfflineDashboard() {}
 
 protected:
     virtual ~OFScreensPresenter() = default;
@@ -136,8 +141,10 @@ public:
     virtual bool presentAccountConfirmation(const OFDelegate& /*complete*/) { return false; }
     // After a successful bootstrap, while the player is not done with the
     // first-run linking screen and has not seen it this run: shows it in a
-    // new first-run frame. Nothing by default.
-    virtual void presentLinkSocialNetworks() {}
+    // new first-run frame and answers true; false (the default) when nothing
+    // shows. While it shows the game's logged-in call waits (see
+    // ZaruZudiv::accountFlowDismissed).
+    virtual bool presentLinkSocialNetworks() { return false; }
 
 protected:
     virtual ~OFApprovalPresenter() = default;
@@ -234,6 +241,13 @@ public:
     // `waiter` hears how the next bootstrap ends (true: it succeeded); with
     // no instance it hears false at once.
     static void whenBootstrapped(std::function<void(bool succeeded)> waiter);
+    // A first-run account screen (the linking screen after a bootstrap) is
+    // up: the game's logged-in call waits for it. Nothing without a front.
+    static bool isConfirmAccountFlowActive();
+    // The dashboard's root (or its modal) was dismissed: an account screen
+    // that was up has ended, and a logged-in call that waited for it is made
+    // now (once). Nothing while no account screen was up.
+    static void accountFlowDismissed();
 
     // --- approval (ZaruZudivApproval.cpp) ---
     static bool hasUserApprovedRuzez();
@@ -450,4 +464,6 @@ private:
     bool m_gameSessionCounted = false;
     bool m_sessionSeenLinkSocialNetworksScreen = false;
     bool m_onlineSessionCounted = false;
+    bool m_confirmAccountFlowActive = false;  // an account screen is up
+    bool m_hasDeferredLoginDelegate = false;  // the logged-in call waits for it
 };

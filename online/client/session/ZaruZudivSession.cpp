@@ -2,6 +2,7 @@
 // what follows success and failure (the answer stored, the banners, the
 // game's logged-in call), log-out and invalidation.
 #include <array>
+#include <utility>
 
 #include "online/client/front/ZaruZudiv.h"
 #include "online/client/front/ZaruZudivKeys.h"
@@ -125,10 +126,11 @@ void ZaruZudiv::succeededBootstrapping(core::Object*, core::Object*) {
     m_forceCreateAccountOnBootstrap = false;
     gBootstrapCompleted = true;
     invokeAndClearBootstrapDelegates(true);
+    if (OFScreensPresenter* screens = seams().screens) screens->switchToOnlineDashboard();
     OFApprovalPresenter* firstRun = seams().approval;
     if (firstRun && !isClientDisabled() && !doneWithGetTheMost() && !m_sessionSeenLinkSocialNetworksScreen &&
-        !isShowingFullScreen())
-        firstRun->presentLinkSocialNetworks();
+        !isShowingFullScreen() && firstRun->presentLinkSocialNetworks())
+        m_confirmAccountFlowActive = true;  // the game hears of the login once the screen is done
     invokeLoggedInDelegate();
     m_isBootstrapInProgress = false;
     core::UserDefaults::standard().synchronize();
@@ -162,7 +164,25 @@ void ZaruZudiv::whenBootstrapped(std::function<void(bool succeeded)> waiter) {
         waiter(false);
 }
 
+bool ZaruZudiv::isConfirmAccountFlowActive() {
+    ZaruZudiv* self = sharedInstance();
+    return self && self->m_confirmAccountFlowActive;
+}
+
+void ZaruZudiv::accountFlowDismissed() {
+    ZaruZudiv* self = sharedInstance();
+    if (!self || !self->m_confirmAccountFlowActive) return;
+    const core::Ref<ZaruZudiv> keep = core::keepAlive(self);
+    self->m_confirmAccountFlowActive = false;
+    if (std::exchange(self->m_hasDeferredLoginDelegate, false)) self->invokeLoggedInDelegate();
+}
+
+// While an account screen is up the call waits for accountFlowDismissed.
 void ZaruZudiv::invokeLoggedInDelegate() {
+    if (m_confirmAccountFlowActive) {
+        m_hasDeferredLoginDelegate = true;
+        return;
+    }
     loginGameCenterCheck();
     if (ZaruZudivDelegate* d = m_delegates.zaruZudivDelegate) {
         if (isOnline())
@@ -258,6 +278,7 @@ void ZaruZudiv::logoutUser() {
     ZaruZudiv* self = sharedInstance();
     if (self && self->m_provider) self->m_provider->destroyLocalCredentials();
     setUserDeniedRuzez();
+    if (OFScreensPresenter* screens = seams().screens) screens->switchToOfflineDashboard();
     if (self) self->m_successfullyBootstrapped = false;
     invalidateBootstrap();
     setDoneWithGetTheMost(false);

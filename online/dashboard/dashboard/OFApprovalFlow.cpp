@@ -56,11 +56,12 @@ bool OFApprovalFlow::presentAccountConfirmation(const OFDelegate& complete) {
     return true;
 }
 
-void OFApprovalFlow::presentLinkSocialNetworks() {
+bool OFApprovalFlow::presentLinkSocialNetworks() {
     core::Ref<ui::ViewController> screen = OFDashboard::loadController("LinkSocialNetworks");
     if (!screen) {
         core::log("Online client: no linking screen answers the name LinkSocialNetworks");
-        return;
+        return false;
     }
     presentInNewIntroFrame(screen.get());
+    return OFDashboard::isShowingFullScreen();
 }

@@ -15,7 +15,8 @@
 //
 // presentLinkSocialNetworks: "LinkSocialNetworks" in a new first-run frame
 // (the front asks after a successful bootstrap while the player is not done
-// with it and has not seen it this run).
+// with it and has not seen it this run); true when it shows, and then the
+// front's logged-in call waits until the dashboard is dismissed.
 //
 // Holds nothing: the dashboard's root keeps the frame it shows. Main thread.
 #include "online/client/front/ZaruZudiv.h"
@@ -24,5 +25,5 @@ class OFApprovalFlow final : public OFApprovalPresenter {
 public:
     void presentApprovalQuestion() override;
     bool presentAccountConfirmation(const OFDelegate& complete) override;
-    void presentLinkSocialNetworks() override;
+    bool presentLinkSocialNetworks() override;
 };

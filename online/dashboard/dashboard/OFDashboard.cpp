@@ -108,9 +108,9 @@ bool reachable() {
     return client && client->isGameServerReachable();
 }
 
-// The offline store has not landed: no game has offline leaderboards yet.
+// The running client's offline store holds the game's leaderboards.
 bool hasOfflineLeaderboards() {
-    return false;
+    return newestState() && newestState()->hasOfflineLeaderboards();
 }
 
 void dashboardWillAppear(DashboardState& s) {
@@ -212,6 +212,8 @@ public:
     void launchConversationWithUser(OFUser* user, const std::string& initialText) override {
         OFDashboardShortcuts::launchIMToUser(user, initialText);
     }
+    void switchToOnlineDashboard() override { OFDashboard::switchToOnlineDashboard(); }
+    void switchToOfflineDashboard() override { OFDashboard::switchToOfflineDashboard(); }
 
 private:
     OFNotification& m_notifications;
@@ -294,7 +296,12 @@ void OFDashboard::presentRootControllerWithTabbedDashboard(const std::string& ta
     const bool online = ZaruZudiv::isOnline();
     std::string chosen = tab.empty() ? OFTabbedDashboardController::defaultTab() : tab;
     if (!online) chosen = OFTabbedDashboardController::offlineTab();
-    if (!wasOpen) presentRootControllerWithModal(dashboard.get());
+    if (!wasOpen) {
+        // A tabbed dashboard made offline starts with its online tabs
+        // disabled: the mode is offline until the next login switches it.
+        if (DashboardState* s = liveState("the dashboard's mode")) s->onlineMode = online;
+        presentRootControllerWithModal(dashboard.get());
+    }
     dashboard->showTabViewControllerNamed(chosen);
     if (!online) return;  // nothing is pushed offline
     for (const Entry& entry : controllers) {
@@ -413,6 +420,8 @@ void OFDashboard::dismissRootControllerOrItsModal() {
         root->dismissModalViewControllerAnimated(true);
     else
         dismissRootController();
+    // An account screen that was up has ended: the logged-in call it held follows.
+    if (ZaruZudiv::sharedInstance()) ZaruZudiv::accountFlowDismissed();
 }
 
 void OFDashboard::animationDidStop(bool) {
@@ -590,10 +599,11 @@ void OFDashboard::switchToOfflineDashboard() {
     ZaruZudiv::setUnviewedChallengesCount(0);
     ZaruZudiv::setUnreadIMCount(0, 0, 0);
     ZaruZudiv::setPendingFriendsCount(0);
+    if (const OFDashboardState* state = newestState()) state->clearLocalAnnouncements();
     if (auto* dashboard =
             s.root ? dynamic_cast<OFTabbedDashboardController*>(s.root->contentController()) : nullptr) {
+        dashboard->showTabViewControllerNamed(OFTabbedDashboardController::offlineTab(), true);
         dashboard->setOfflineMode();
-        dashboard->showTabViewControllerNamed(OFTabbedDashboardController::offlineTab());
     }
     if (s.root && s.root->modalViewController()) s.root->dismissModalViewControllerAnimated(true);
     s.onlineMode = false;
@@ -607,6 +617,7 @@ void OFDashboard::switchToOnlineDashboard() {
     if (auto* dashboard =
             s.root ? dynamic_cast<OFTabbedDashboardController*>(s.root->contentController()) : nullptr)
         dashboard->setOnlineMode();
+    reloadInactiveTabBars();
     s.onlineMode = true;
 }
 

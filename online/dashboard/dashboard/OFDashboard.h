@@ -7,11 +7,12 @@
 //
 // Launch: with no server configured the client is offline for good: the
 // tabbed dashboard in its offline mode (no approval question, no account
-// needed). Otherwise, without approval (and no offline leaderboards) the
-// approval question; without an account, unreachable: the alert "No
-// ZaruZudiv Account"; reachable: the front object's login flow to the
-// dashboard (ZaruZudiv::launchLoginFlowToDashboard); otherwise the tabbed
-// dashboard.
+// needed). Otherwise, without approval (and no offline leaderboards: the
+// dashboard state's query) the approval question; without an account (and
+// no offline leaderboards), unreachable: the alert "No ZaruZudiv Account";
+// reachable: the front object's login flow to the dashboard
+// (ZaruZudiv::launchLoginFlowToDashboard); otherwise the tabbed dashboard,
+// offline while the client is.
 //
 // Closing: dismissRootController (the game's call), or Escape on a desktop
 // (the root controller's onCancel: the modal over the dashboard, else the
@@ -106,11 +107,28 @@ public:
         m_unreadAnnouncements = std::move(counter);
     }
     unsigned unreadAnnouncements() const { return m_unreadAnnouncements ? m_unreadAnnouncements() : 0; }
+    // Whether the offline store holds the game's leaderboards (the running
+    // client asks its leaderboard service; empty: none), which lets the
+    // launch open the offline dashboard without approval or an account.
+    void setOfflineLeaderboardsQuery(std::function<bool()> query) {
+        m_offlineLeaderboards = std::move(query);
+    }
+    bool hasOfflineLeaderboards() const { return m_offlineLeaderboards && m_offlineLeaderboards(); }
+    // What going offline clears of the running client's announcements (the
+    // local copy and its unread count; empty: nothing).
+    void setLocalAnnouncementsClearer(std::function<void()> clear) {
+        m_clearAnnouncements = std::move(clear);
+    }
+    void clearLocalAnnouncements() const {
+        if (m_clearAnnouncements) m_clearAnnouncements();
+    }
 
 private:
     OFControllerLoader::Settings m_loader;  // the loader's while this state lives
     std::unique_ptr<Parts> m_parts;
     std::function<unsigned()> m_unreadAnnouncements;
+    std::function<bool()> m_offlineLeaderboards;
+    std::function<void()> m_clearAnnouncements;
     OFNewestAlive<OFDashboardState> m_alive;  // in the states' chain (OFDashboard.cpp)
 };
 
@@ -145,7 +163,9 @@ public:
     static void presentModalOverlay(ui::ViewController* controller, bool opaque = true);
     static bool tryCreateDashboardWithModal(ui::ViewController* controller, bool overlay);
     static void dismissRootController();
-    // While the dashboard shows full screen: the modal over it if any (animated), else the dashboard.
+    // While the dashboard shows full screen: the modal over it if any
+    // (animated), else the dashboard; then the front hears that an account
+    // screen that was up has ended (ZaruZudiv::accountFlowDismissed).
     static void dismissRootControllerOrItsModal();
     static void destroyDashboard();
 
@@ -203,10 +223,15 @@ public:
     static void allowErrorScreens(bool allow);
     static bool areErrorScreensAllowed();
 
-    // Online and offline modes: leaving posts "OFNSNotificationUserOffline"
-    // and zeroes the counters that only make sense online (challenges,
-    // messages, posts, invitations, pending friends); coming back posts
-    // "OFNSNotificationUserOnline". Each only from the other mode.
+    // Online and offline modes (the front switches at each successful login
+    // and at logout; a tabbed dashboard made while offline starts in the
+    // offline mode): leaving posts "OFNSNotificationUserOffline", zeroes the
+    // counters that only make sense online (challenges, messages, posts,
+    // invitations, pending friends), clears the local announcements (the
+    // state's clearer), shows the game tab at its root with the other tabs
+    // disabled and dismisses a modal over the dashboard; coming back posts
+    // "OFNSNotificationUserOnline", enables the tabs and reloads the
+    // inactive ones. Each only from the other mode.
     static void switchToOfflineDashboard();
     static void switchToOnlineDashboard();
     static bool isInOnlineMode();

@@ -2,20 +2,24 @@
 
 #include "online/client/front/ZaruZudiv.h"
 #include "online/dashboard/dashboard/OFDashboard.h"
+#include "online/dashboard/dashboard/OFScreenRequests.h"
 #include "platform/core/Log.h"
 
 OFDashboardLaunch OFDashboardShortcuts::imToUser() {
     return {ZaruZudivDashBoardTabMyRuzez, {"Conversation"}};
 }
-OFDashboardLaunch OFDashboardShortcuts::specificInvite() {
-    return {ZaruZudivDashBoardTabMyRuzez, {"SelectInviteType"}};
+OFDashboardLaunch OFDashboardShortcuts::specificInvite(const std::string& inviteIdentifier) {
+    return {ZaruZudivDashBoardTabMyRuzez,
+            {OFScreenRequest("SelectInviteType", {{"inviteId", inviteIdentifier}})}};
 }
 // The invite page opens on the game's tab, unlike a specific invite.
 OFDashboardLaunch OFDashboardShortcuts::invitePage() {
     return {ZaruZudivDashBoardTabNowPlaying, {"SelectInviteType"}};
 }
-OFDashboardLaunch OFDashboardShortcuts::iPurchasePage() {
-    return {ZaruZudivDashBoardTabGames, {"ApplicationDescription"}};
+OFDashboardLaunch OFDashboardShortcuts::iPurchasePage(const std::string& applicationId) {
+    return {ZaruZudivDashBoardTabGames,
+            {OFScreenRequest("ApplicationDescription", {{"resourceId", applicationId},
+                                                        {"appBannerPlacement", "directDashboardLaunch"}})}};
 }
 OFDashboardLaunch OFDashboardShortcuts::findFriendsPage() {
     return {ZaruZudivDashBoardTabMyRuzez, {ZaruZudivControllerFindFriends}};
@@ -51,13 +55,21 @@ OFDashboardLaunch OFDashboardShortcuts::listGlobalChatRoomsPage() {
 
 void OFDashboardShortcuts::launch(const std::optional<OFDashboardLaunch>& destination) {
     if (!destination) return;
-    std::vector<OFDashboard::Entry> entries(destination->screens.begin(), destination->screens.end());
+    std::vector<OFDashboard::Entry> entries;
+    for (const OFScreenRequest& screen : destination->screens) {
+        if (screen.values.empty() && screen.records.empty()) {
+            entries.emplace_back(screen.controllerName);
+        } else if (core::Ref<ui::ViewController> loaded = OFScreenRequests::load(screen)) {
+            entries.emplace_back(std::move(loaded));
+        }
+    }
     OFDashboard::launchDashboard(nullptr, destination->tab, entries);
 }
 
 core::Ref<ui::ViewController> OFDashboardShortcuts::conversationPage(
     std::optional<std::string> conversationId, OFResource* user, const std::string& initialText) {
-    core::Ref<ui::ViewController> page = OFDashboard::loadController(imToUser().screens.front());
+    core::Ref<ui::ViewController> page =
+        OFDashboard::loadController(imToUser().screens.front().controllerName);
     auto* opening = dynamic_cast<OFConversationOpening*>(page.get());
     if (!opening) {
         core::log("ZaruZudiv: no conversation page to open");

@@ -4,9 +4,10 @@
 // first), which goes through the general launch with no delegate (so the
 // approval, account and offline decisions are the launch's).
 //
-// Screens that take arguments (an invite id, an application id, a social
-// post's text and picture) are named here and get their arguments once
-// those screens exist. The conversation gets its conversation, player and
+// Screens that take arguments (an invite's id, an application's id and the
+// banner placement "directDashboardLaunch") are screen requests with their
+// values by property name (OFScreenRequest, loaded by OFScreenRequests: the
+// screen gets no more than its class registered). The conversation gets its conversation, player and
 // text through OFConversationOpening, which the conversation page answers:
 // the pages that open it (the dashboard's launch, a player's profile) sit
 // below the messaging pages, so they name it and reach it through that
@@ -17,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "online/client/front/OFClientContext.h"
 #include "platform/core/Ref.h"
 #include "platform/ui/navigation/ViewController.h"
 
@@ -47,16 +49,18 @@ inline constexpr const char* ZaruZudivControllerHighScores = "HighScore";
 
 struct OFDashboardLaunch {
     std::string tab;
-    std::vector<std::string> screens;
+    std::vector<OFScreenRequest> screens;
     friend bool operator==(const OFDashboardLaunch&, const OFDashboardLaunch&) = default;
 };
 
 class OFDashboardShortcuts {
 public:
     static OFDashboardLaunch imToUser();
-    static OFDashboardLaunch specificInvite();
+    // The invite-type page for the invite definition `inviteIdentifier`.
+    static OFDashboardLaunch specificInvite(const std::string& inviteIdentifier);
     static OFDashboardLaunch invitePage();
-    static OFDashboardLaunch iPurchasePage();
+    // The application's description page, placed "directDashboardLaunch".
+    static OFDashboardLaunch iPurchasePage(const std::string& applicationId);
     static OFDashboardLaunch findFriendsPage();
     static OFDashboardLaunch challengesPage();
     static OFDashboardLaunch highscorePage(const std::string& leaderboardId);
@@ -69,7 +73,9 @@ public:
     static OFDashboardLaunch switchUserPage();
     static OFDashboardLaunch listGlobalChatRoomsPage();
 
-    // The general launch of one destination (nothing for none).
+    // The general launch of one destination (nothing for none): a screen
+    // with values is loaded with them first (OFScreenRequests::load), one
+    // without is named to the launch.
     static void launch(const std::optional<OFDashboardLaunch>& destination);
     // imToUser's destination with its page loaded and opened on a new
     // conversation with `user` and `initialText`; logged and nothing when

@@ -2,6 +2,9 @@
 
 #include <sqlite3.h>
 
+#include <filesystem>
+#include <system_error>
+
 #include "online/kernel/storage/OFSqlQuery.h"
 #include "online/kernel/storage/OFTransactionalSaveFile.h"
 #include "platform/core/Log.h"
@@ -10,6 +13,16 @@ OFOfflineDatabase::OFOfflineDatabase(const std::string& path) : m_path(path) {
     if (path.empty()) {  // SQLite would open a private temporary database
         core::log("offline store: no path for the database");
         return;
+    }
+    // The store's folder (the documents folder) may not exist yet: the
+    // client can start before anything else has written there.
+    const std::filesystem::path folder = std::filesystem::path(path).parent_path();
+    std::error_code madeError;
+    if (!folder.empty() && !std::filesystem::is_directory(folder, madeError)) {
+        std::filesystem::create_directories(folder, madeError);
+        if (madeError)
+            core::log("offline store: cannot make the folder %s: %s", folder.c_str(),
+                      madeError.message().c_str());
     }
     // A symbolic link in the database's place is refused: the store never
     // writes through one to a file elsewhere.

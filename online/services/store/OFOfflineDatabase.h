@@ -1,6 +1,6 @@
 #pragma once
 // The offline database: one SQLite connection on the file "ruzez_offline" in
-// the documents folder (or a path a test gives), in write-ahead-log mode with
+// the documents folder (or a path a test gives; a missing folder is made), in write-ahead-log mode with
 // synchronous=FULL, so a statement whose commit has returned survives the
 // process being killed or the machine losing power.
 //

@@ -438,6 +438,9 @@ TEST_F(Front, TheClientContextAnswersFromTheFrontAndForwardsScreens) {
             calls.push_back("sheet:" + title);
             chosen(0);
         }
+        void showAchievementNotice(OFResource*, const std::string& title, double percent) override {
+            calls.push_back("achievement:" + title + ":" + std::to_string(int(percent)));
+        }
         bool isLargeScreen() override { return true; }
         std::vector<std::string> calls;
     } screens;
@@ -448,9 +451,13 @@ TEST_F(Front, TheClientContextAnswersFromTheFrontAndForwardsScreens) {
     OFFrontContext::setScreens(&screens);
     context.launchDashboard("GameProfile", {{"ChallengeList", {}}});
     context.showActionSheet("Report?", "Cancel", "Report", [&](int i) { chosen = i; });
+    banners.clear();
+    context.showAchievementNotice(nullptr, "Ten Kms", 100.0);  // the dashboard's banner
+    EXPECT_TRUE(banners.texts.empty()) << "no plain notice beside it";
     EXPECT_TRUE(context.isLargeScreen());
     OFFrontContext::setScreens(nullptr);
-    EXPECT_EQ(screens.calls, (std::vector<std::string>{"GameProfile:ChallengeList", "sheet:Report?"}));
+    EXPECT_EQ(screens.calls, (std::vector<std::string>{"GameProfile:ChallengeList", "sheet:Report?",
+                                                       "achievement:Ten Kms:100"}));
     EXPECT_EQ(chosen, 0);
 
     ZaruZudiv::shutdown();

@@ -324,13 +324,15 @@ TEST_F(Dashboard, BannersAndTheDashboardGoIntoTheGamesWindowEvenUnderAnAlert) {
     EXPECT_EQ(OFDashboard::getTopApplicationWindow(), window.get());
 }
 
-TEST_F(Dashboard, OfflineAndOnlineModesPostOncePerChangeAndClearTheOnlineCounters) {
+TEST_F(Dashboard, OfflineAndOnlineModesPostOncePerChangeAndClearTheOnlineCountersAndAnnouncements) {
     int offline = 0, online = 0;
     auto& center = core::NotificationCenter::defaultCenter();
     core::Ref<core::Object> a = center.addObserverForName("OFNSNotificationUserOffline", nullptr,
                                                           [&](core::Notification*) { ++offline; });
     core::Ref<core::Object> b = center.addObserverForName("OFNSNotificationUserOnline", nullptr,
                                                           [&](core::Notification*) { ++online; });
+    int announcementsCleared = 0;
+    dashboardState->setLocalAnnouncementsClearer([&] { ++announcementsCleared; });
     ZaruZudiv::setUnviewedChallengesCount(3);
     ZaruZudiv::setUnreadIMCount(1, 2, 3);
     ZaruZudiv::setPendingFriendsCount(4);
@@ -339,6 +341,7 @@ TEST_F(Dashboard, OfflineAndOnlineModesPostOncePerChangeAndClearTheOnlineCounter
     OFDashboard::switchToOfflineDashboard();
     OFDashboard::switchToOfflineDashboard();
     EXPECT_EQ(offline, 1);
+    EXPECT_EQ(announcementsCleared, 1) << "the local announcements go with the online mode";
     EXPECT_FALSE(OFDashboard::isInOnlineMode());
     EXPECT_EQ(ZaruZudiv::unviewedChallengesCount(), 0);
     EXPECT_EQ(ZaruZudiv::unreadInboxTotal(), 0);

@@ -175,6 +175,15 @@ TEST_F(OfflineStore, AStatementThatOutlivesTheStoreStillLetsItClose) {
     query.reset();
 }
 
+// A client started before anything made its documents folder: the store
+// makes the folder (and the folders above it) and opens.
+TEST_F(OfflineStore, TheStoreMakesItsMissingFolder) {
+    const fs::path folder = m_folder / "fresh" / "Documents";
+    OFOfflineDatabase db((folder / OFOfflineDatabase::kFileName).string());
+    EXPECT_NE(db.handle(), nullptr);
+    EXPECT_TRUE(fs::is_regular_file(folder / OFOfflineDatabase::kFileName));
+}
+
 TEST_F(OfflineStore, OlderStoresMigrateKeepingTheirRows) {
     struct Case {
         const char* what;

@@ -1,0 +1,213 @@
+// The session as the dashboard and the game meet it, through the running
+// client against the local test server: an unlock's banner is the
+// dashboard's achievement banner (its title and gamer score, 4 s); a logout
+// puts the dashboard in its offline mode and the next login back in its
+// online one, also for a dashboard opened while the client was offline; a
+// player who logged out (or declined) gets the offline dashboard while the
+// store holds the game's leaderboards; the game hears of a login only once
+// the first-run linking screen is done.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "online/app/OFRunningClient.h"
+#include "online/app/tests/RunningClientNet.h"
+#include "online/client/front/ZaruZudiv.h"
+#include "online/client/front/ZaruZudivKeys.h"
+#include "online/dashboard/banners/OFAchievementNotificationView.h"
+#include "online/dashboard/dashboard/OFDashboard.h"
+#include "online/dashboard/dashboard/OFRootController.h"
+#include "online/dashboard/frame/OFIntroNavigationController.h"
+#include "online/dashboard/frame/OFTabbedDashboardController.h"
+#include "online/pages/account/OFLinkSocialNetworksController.h"
+#include "online/services/achievements/OFAchievementService.h"
+#include "online/services/testing/SampleBoards.h"
+#include "platform/core/Bundle.h"
+#include "platform/core/NotificationCenter.h"
+#include "platform/core/UserDefaults.h"
+#include "platform/core/testing/BuildAssets.h"
+#include "platform/ui/alerts/ModalSheet.h"
+
+namespace {
+
+// The game's side of the session: each call as one line.
+class SessionGame : public ZaruZudivDelegate {
+public:
+    void userLoggedIn(const std::string&) override { calls.push_back("loggedIn"); }
+    void offlineUserLoggedIn(const std::string&) override { calls.push_back("offlineLoggedIn"); }
+    void userLoggedOut(const std::string&) override { calls.push_back("loggedOut"); }
+    std::vector<std::string> calls;
+};
+
+class SessionModes : public apptesting::RunningClientNet {
+protected:
+    void SetUp() override {
+        RunningClientNet::SetUp();
+        core::testing::useBuildAssetsAsMainBundle();  // the banners' pictures
+        auto& board = srv().model().achievementBoard();
+        servicestesting::addFarAchievements(board);
+        testserver::LeaderboardDefinition distance;
+        distance.id = "3";
+        distance.name = "Distance";
+        board.addLeaderboard(distance);
+    }
+    void TearDown() override {
+        RunningClientNet::TearDown();
+        core::Bundle::setMainBundle(nullptr);
+    }
+    // A player who approved before (and, unless `firstRun`, is done with
+    // the first run's linking screen) starts the game; answers once the
+    // bootstrap has ended.
+    bool startApproved(bool firstRun = false) {
+        core::UserDefaults::standard().setString(ZaruZudivKeys::kUserRuzezApproval, "YES");
+        if (!firstRun) ZaruZudiv::setDoneWithGetTheMost(true);
+        startClient();
+        bool ended = false;
+        ZaruZudiv::whenBootstrapped([&](bool) { ended = true; });
+        return until([&] { return ended; });
+    }
+    void startClient() {
+        m_client.start({OFRunningClient::productKeyFromSettings(),
+                        OFRunningClient::productSecretFromSettings(), "Varnotrek",
+                        std::make_shared<OFFileSecretStore>(m_dir.file("oauth-tokens")), &m_game});
+    }
+    // The tabbed dashboard on screen, once it has slid in.
+    OFTabbedDashboardController* openDashboard() {
+        OFDashboard::launchDashboard();
+        OFTabbedDashboardController* dashboard = nullptr;
+        until([&] { return (dashboard = shownDashboard()) != nullptr && OFDashboard::isVisible(); });
+        return dashboard;
+    }
+    static OFTabbedDashboardController* shownDashboard() {
+        OFRootController* root = OFDashboard::getRootController();
+        return root ? dynamic_cast<OFTabbedDashboardController*>(root->contentController()) : nullptr;
+    }
+    // Whether each of the dashboard's tabs (the game's, the player's, the
+    // games') can be chosen.
+    static std::vector<bool> tabsEnabled(OFTabbedDashboardController& dashboard) {
+        std::vector<bool> enabled;
+        for (const auto& item : dashboard.tabBarItems()) enabled.push_back(!item->isDisabled());
+        return enabled;
+    }
+    // The achievement banner over the game, if one shows.
+    OFAchievementNotificationView* achievementBanner() const { return findBanner(m_window.get()); }
+    static OFAchievementNotificationView* findBanner(ui::View* view) {
+        if (auto* banner = dynamic_cast<OFAchievementNotificationView*>(view)) return banner;
+        for (const auto& child : view->subviews())
+            if (OFAchievementNotificationView* found = findBanner(child.get())) return found;
+        return nullptr;
+    }
+
+    SessionGame m_game;
+};
+
+// The unlock goes through the dashboard's screens to its achievement banner:
+// the title in quotes and the gamer score, for 4 seconds.
+TEST_F(SessionModes, AnUnlockShowsTheAchievementBannerWithItsTitleAndScore) {
+    ASSERT_TRUE(startApproved());
+    m_ui.advance(5.0);  // the login's welcome banner has gone
+    OFAchievementService* achievements = OFRunningClient::achievements();
+    ASSERT_NE(achievements, nullptr);
+    achievements->updateAchievement("17", 100.0, true, {}, {});
+    ASSERT_TRUE(until([&] { return achievementBanner() != nullptr; }));
+    OFAchievementNotificationView* banner = achievementBanner();
+    EXPECT_EQ(banner->notice()->text(), "'Far'");
+    ASSERT_NE(banner->achievementValueText(), nullptr);
+    EXPECT_FALSE(banner->achievementValueText()->isHidden());
+    EXPECT_EQ(banner->achievementValueText()->text(), "10");
+    m_ui.advance(3.0);
+    EXPECT_NE(achievementBanner(), nullptr) << "longer than the plain 2-second strip";
+    EXPECT_TRUE(until([&] { return achievementBanner() == nullptr; }, 5));
+}
+
+// Logging out puts the open dashboard offline (the notification, the online
+// counters and the announcements cleared, the game tab alone); a player
+// who logged out still opens the offline dashboard while the store holds
+// the game's leaderboards; the next login brings the online tabs back.
+TEST_F(SessionModes, LogoutAndLoginSwitchTheDashboardsModeAndTheOfflineDashboardStillOpens) {
+    ASSERT_TRUE(startApproved());
+    ASSERT_TRUE(ZaruZudiv::isOnline());
+    OFTabbedDashboardController* dashboard = openDashboard();
+    ASSERT_NE(dashboard, nullptr);
+    EXPECT_TRUE(OFDashboard::isInOnlineMode());
+    EXPECT_EQ(tabsEnabled(*dashboard), (std::vector<bool>{true, true, true}));
+
+    int offline = 0, online = 0;
+    auto& center = core::NotificationCenter::defaultCenter();
+    core::Ref<core::Object> a = center.addObserverForName("OFNSNotificationUserOffline", nullptr,
+                                                          [&](core::Notification*) { ++offline; });
+    core::Ref<core::Object> b = center.addObserverForName("OFNSNotificationUserOnline", nullptr,
+                                                          [&](core::Notification*) { ++online; });
+    ZaruZudiv::setUnviewedChallengesCount(2);
+    ZaruZudiv::setPendingFriendsCount(1);
+    ZaruZudiv::logoutUser();
+    m_ui.advance(0.5);
+    EXPECT_EQ(offline, 1);
+    EXPECT_FALSE(OFDashboard::isInOnlineMode());
+    EXPECT_EQ(ZaruZudiv::unviewedChallengesCount(), 0);
+    EXPECT_EQ(ZaruZudiv::pendingFriendsCount(), 0);
+    EXPECT_EQ(tabsEnabled(*dashboard), (std::vector<bool>{true, false, false}));
+    EXPECT_EQ(m_game.calls.back(), "loggedOut");
+
+    // Closed and opened again: no approval question, no "no account" alert.
+    OFDashboard::dismissRootController();
+    ASSERT_TRUE(until([] { return OFDashboard::getRootController() == nullptr; }));
+    dashboard = openDashboard();
+    ASSERT_NE(dashboard, nullptr) << "the offline dashboard, with the store's leaderboards";
+    EXPECT_TRUE(ui::ModalSheet::sheets().empty()) << "no alert";
+    EXPECT_EQ(tabsEnabled(*dashboard), (std::vector<bool>{true, false, false}));
+
+    // The player signs in again: the same dashboard comes online.
+    ZaruZudiv::setUserApprovedRuzez();
+    bool done = false;
+    ZaruZudiv::whenBootstrapped([&](bool) { done = true; });
+    ZaruZudiv::doBootstrap(false, std::nullopt, {}, {});
+    ASSERT_TRUE(until([&] { return done; }));
+    m_ui.advance(0.5);
+    EXPECT_EQ(online, 1);
+    EXPECT_TRUE(OFDashboard::isInOnlineMode());
+    EXPECT_EQ(tabsEnabled(*dashboard), (std::vector<bool>{true, true, true}));
+}
+
+// A player who declined the online features, with the game's leaderboards
+// in the store from an earlier session, gets the offline dashboard, not the
+// approval question.
+TEST_F(SessionModes, APlayerWhoDeclinedGetsTheOfflineDashboardWithTheStoresLeaderboards) {
+    ASSERT_TRUE(startApproved());
+    m_client.stop();
+    core::UserDefaults::standard().setString(ZaruZudivKeys::kUserRuzezApproval, "NO");
+    startClient();
+    m_ui.advance(0.5);
+    OFTabbedDashboardController* dashboard = openDashboard();
+    ASSERT_NE(dashboard, nullptr);
+    EXPECT_EQ(OFIntroNavigationController::activeIntroNavigationController(), nullptr)
+        << "no approval question";
+    EXPECT_FALSE(OFDashboard::isInOnlineMode());
+    EXPECT_EQ(tabsEnabled(*dashboard), (std::vector<bool>{true, false, false}));
+}
+
+// The first run's linking screen holds the game's logged-in call until the
+// player is done with it.
+TEST_F(SessionModes, TheGameHearsOfTheLoginOnceTheLinkingScreenIsDone) {
+    ASSERT_TRUE(startApproved(true));
+    OFLinkSocialNetworksController* link = nullptr;
+    ASSERT_TRUE(until([&] {
+        OFIntroNavigationController* frame = OFIntroNavigationController::activeIntroNavigationController();
+        link =
+            frame ? dynamic_cast<OFLinkSocialNetworksController*>(frame->navController()->topViewController())
+                  : nullptr;
+        return link != nullptr;
+    }));
+    m_ui.advance(1.0);
+    EXPECT_TRUE(m_game.calls.empty()) << "not while the linking screen is up";
+    EXPECT_TRUE(ZaruZudiv::isConfirmAccountFlowActive());
+    link->onSkip();
+    ASSERT_TRUE(until([&] { return !m_game.calls.empty(); }));
+    EXPECT_EQ(m_game.calls, std::vector<std::string>{"loggedIn"});
+    EXPECT_FALSE(ZaruZudiv::isConfirmAccountFlowActive());
+    m_ui.advance(1.0);
+    EXPECT_EQ(m_game.calls.size(), 1u) << "heard once";
+}
+
+}  // namespace
