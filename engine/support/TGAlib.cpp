@@ -118,10 +118,12 @@ void tgaFlipImage(sImageTGA* info) {
 }
 
 sImageTGA* tgaLoad(const char* filename) {
-    auto* info = static_cast<sImageTGA*>(std::calloc(1, sizeof(sImageTGA)));
-    if (!info) return nullptr;
+    // Read before the record is reserved: std::bad_alloc from the read
+    // leaves nothing behind (the rest below allocates with malloc only).
     const std::optional<std::string> bytes =
         filename ? core::readFile(filename, kMaxTGAFileBytes) : std::optional<std::string>();
+    auto* info = static_cast<sImageTGA*>(std::calloc(1, sizeof(sImageTGA)));
+    if (!info) return nullptr;
     if (!bytes) {
         info->status = TGA_ERROR_FILE_OPEN;
         return info;
