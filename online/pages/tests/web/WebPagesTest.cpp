@@ -91,8 +91,10 @@ protected:
         settings->setSetting(OFWebLinks::kStoreHostSetting, "store.zz.test");
         settings->setSetting(OFWebLinks::kAffiliateHostSetting, "affiliate.zz.test");
         settings->setSetting(OFWebLinks::kOAuthRedirectHostSetting, "oauth.zz.test");
+        // A page of its own name: the stage registers the real pages, whose
+        // names are theirs for every test of the process.
         ui::ClassRegistry::shared().add<StandInLeaderboardPage, ui::ViewController>(
-            "OFLeaderboardController",
+            "OFStandInLeaderboardController",
             [] { return core::Ref<StandInLeaderboardPage>(new StandInLeaderboardPage); });
         m_openedBefore = ui::Application::sharedApplication().openedURLs().size();
     }
@@ -179,14 +181,14 @@ TEST_F(WebPages, AServicePagesPushLinkPushesTheRegisteredPageAndOnlyThat) {
     expectLog("no page is registered as \"Nope\"; not pushed");
     core::Ref<OFWebViewController> help = showWebPage<OFHelpController>();
     ASSERT_NE(help, nullptr);
-    tapLink(help->webView(), "zaruzudiv:push?Leaderboard");
+    tapLink(help->webView(), "zaruzudiv:push?StandInLeaderboard");
     ASSERT_TRUE(dashboardtesting::DashboardStage::waitUntil(
         [&] { return stage().navigation()->viewControllers().size() == 2; }));
     EXPECT_NE(dynamic_cast<StandInLeaderboardPage*>(stage().navigation()->topViewController()), nullptr);
     stage().navigation()->popViewControllerAnimated(false);
 
     // Two parameters, an unregistered name: nothing is pushed.
-    for (const char* link : {"zaruzudiv:push?Leaderboard&x", "zaruzudiv:push?Nope"}) {
+    for (const char* link : {"zaruzudiv:push?StandInLeaderboard&x", "zaruzudiv:push?Nope"}) {
         EXPECT_FALSE(help->webViewShouldStartLoad(help->webView(), linkRequest(link),
                                                   web::NavigationType::LinkClicked))
             << link;
