@@ -59,7 +59,7 @@ void* CCAction::operator new(std::size_t size) {
 
 void CCAction::operator delete(void* block, std::size_t size) noexcept {
     if (!actionsInArena()) {
-        ::operator delete(block, size);
+        ::operator delete(block);  // unsized: clang offers the sized form only with -fsized-deallocation
         return;
     }
     ActionStorage& storage = actionStorage();
