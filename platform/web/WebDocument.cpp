@@ -376,6 +376,7 @@ std::optional<WebDocument::CheckedPage> WebDocument::check(std::string html, std
     if (options.markupChecked) {
         if (!htmlTextWithinLimits(text.text, options.limits, refusal)) return std::nullopt;
         page.cuts = options.cutPoints;
+        page.longOptions = options.longOptions;
     } else {
         std::vector<StyleReference> styles;
         bool countsHold = true;
@@ -465,6 +466,10 @@ size_t WebDocument::builtBytes() const {
 
 const std::vector<size_t>& WebDocument::cutPoints() const {
     return impl_->cuts;
+}
+
+const std::vector<LongOptionText>& WebDocument::longOptions() const {
+    return impl_->longOptions;
 }
 
 gfx::Size WebDocument::contentSize() const {

@@ -87,10 +87,11 @@ public:
         std::string charset;
         // The markup passed the checking parse before (the same text parsed
         // again with its style sheets): only the counts after parsing are
-        // kept, and the cut points are those that parse found (cutPoints()
-        // of the page parsed before).
+        // kept, and the cut points and long options are those that parse
+        // found (cutPoints() and longOptions() of the page parsed before).
         bool markupChecked = false;
         std::vector<size_t> cutPoints;
+        std::vector<LongOptionText> longOptions;
         // Above 0: the page is never shown below this many page pixels (the
         // viewer's cut). A longer page is then built, styled and laid out
         // only from its markup up to a cut point a little past that
@@ -165,6 +166,9 @@ public:
     // Where the markup may be cut (HtmlLimits.h); empty when the page is
     // always built whole (Options::shownHeight 0).
     const std::vector<size_t>& cutPoints() const;
+    // The options whose text the engine is given only as far as it is shown
+    // (CheckedPage::longOptions).
+    const std::vector<LongOptionText>& longOptions() const;
     // Draws what lies in `clip` (page pixels) into the context's user space,
     // the page's top left at the origin, y down.
     void draw(gfx::BitmapContext& context, const gfx::Rect& clip) const;

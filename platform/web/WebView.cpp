@@ -428,6 +428,7 @@ bool WebView::rebuildDocument(std::string* refusal) {
     options.viewport = pageViewport(*document_);
     options.markupChecked = true;  // the same markup as the page shown
     options.cutPoints = document_->cutPoints();
+    options.longOptions = document_->longOptions();
     std::unique_ptr<WebDocument> page =
         WebDocument::parse(document_->source(), document_->url(), options, refusal);
     ++work_.parses;

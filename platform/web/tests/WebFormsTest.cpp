@@ -190,6 +190,19 @@ TEST(WebForms, ALongOptionReadsTheSameWhenTheEngineIsGivenOnlyWhatIsShown) {
     }
     EXPECT_LT(partOptions[0].label.size(), 2000u) << "the engine was given only what is shown";
     EXPECT_EQ(partOptions[4].label, wholeOptions[4].label);
+    // Parsed again from its text (late style sheets), with what the first parse found.
+    web::WebDocument::Options again = inPart;
+    again.markupChecked = true;
+    again.cutPoints = part->cutPoints();
+    again.longOptions = part->longOptions();
+    auto reparsed = web::WebDocument::parse(html, "https://api.zz.test/p", again, &why);
+    ASSERT_TRUE(reparsed) << why;
+    const auto reparsedOptions = reparsed->formControls().at(0).options;
+    ASSERT_EQ(reparsedOptions.size(), partOptions.size());
+    for (size_t i = 0; i < partOptions.size(); ++i) {
+        EXPECT_EQ(reparsedOptions[i].label, partOptions[i].label);
+        EXPECT_EQ(reparsedOptions[i].value, partOptions[i].value);
+    }
 }
 
 TEST(WebForms, SubmissionsByMethodAndEncoding) {
