@@ -1,9 +1,14 @@
 #include "online/pages/OFDashboardScreens.h"
 
+#include "online/client/front/ZaruZudiv.h"
+#include "online/client/resource/OFGameProfilePageInfo.h"
 #include "online/dashboard/banners/OFAchievementNotificationView.h"
 #include "online/dashboard/banners/OFChallengeNotificationView.h"
 #include "online/dashboard/banners/OFNotification.h"
+#include "online/dashboard/dashboard/OFDashboard.h"
+#include "online/dashboard/dashboard/OFDashboardShortcuts.h"
 #include "online/dashboard/dashboard/OFScreenRequests.h"
+#include "online/pages/social/OFSendSocialNotificationController.h"
 #include "online/services/achievements/OFAchievement.h"
 #include "online/services/challenges/OFChallengeRecords.h"
 #include "platform/core/Log.h"
@@ -42,4 +47,22 @@ void OFDashboardScreens::showAchievementNotice(OFResource* achievement, const st
     core::Ref<OFUnlockedAchievementNotificationData> data =
         OFUnlockedAchievementNotificationData::dataWithAchievement(std::move(summary), percentComplete);
     if (data) m_banners.showAchievementNotice(*data);
+}
+
+void OFDashboardScreens::launchSocialNotification(const std::string& text, const std::string& originalMessage,
+                                                  const std::string& imageName,
+                                                  const std::string& linkedUrl) {
+    core::Ref<OFSendSocialNotificationController> page =
+        OFSendSocialNotificationController::pageWithText(text, originalMessage);
+    if (!page) return;  // logged by the loader
+    const std::optional<std::string> link = linkedUrl.empty() ? std::nullopt : std::optional(linkedUrl);
+    if (!imageName.empty()) {
+        page->setImageName(imageName, link);
+    } else {
+        page->setImageType("achievement_definitions", "game_icon", link);
+        const core::Ref<OFGameProfilePageInfo> game = ZaruZudiv::localGameProfileInfo();
+        page->setImageUrl(game ? std::optional(game->iconUrl()) : std::nullopt, std::nullopt);
+    }
+    page->setDismissDashboardWhenSent(true);
+    OFDashboard::launchDashboard(nullptr, ZaruZudivDashBoardTabNowPlaying, {page});
 }

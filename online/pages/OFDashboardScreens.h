@@ -6,8 +6,9 @@
 // pushed (both OFScreenRequests), a received challenge's banner ("New
 // Challenge!", its challenger and its type's icon) and an unlocked
 // achievement's banner (its icon, title and gamer score or percentage, 4 s)
-// through the installation's banner dispatcher. The other screen requests
-// keep the context's defaults (nothing is shown).
+// through the installation's banner dispatcher, and the social post page
+// with its text and picture. The other screen requests keep the context's
+// defaults (nothing is shown).
 //
 // The dispatcher is borrowed: it outlives this object. Main thread only.
 #include <string>
@@ -32,6 +33,13 @@ public:
     // an achievement's icon, title and score).
     void showAchievementNotice(OFResource* achievement, const std::string& title,
                                double percentComplete) override;
+    // The dashboard on its game tab with the post page ("SendSocialNotification")
+    // pushed: its fixed line and the message it answers; the picture named
+    // (with the link) when a name is given, else the game's icon (the
+    // "achievement_definitions" image "game_icon", drawn from the local game
+    // profile's icon URL); a sent post closes the dashboard.
+    void launchSocialNotification(const std::string& text, const std::string& originalMessage,
+                                  const std::string& imageName, const std::string& linkedUrl) override;
 
 private:
     OFNotification& m_banners;

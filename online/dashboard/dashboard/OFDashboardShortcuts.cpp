@@ -39,8 +39,11 @@ OFDashboardLaunch OFDashboardShortcuts::achievementsPage() {
 OFDashboardLaunch OFDashboardShortcuts::whosPlayingPage() {
     return {ZaruZudivDashBoardTabNowPlaying, {ZaruZudivControllerWhosPlaying}};
 }
-OFDashboardLaunch OFDashboardShortcuts::socialNotification() {
-    return {ZaruZudivDashBoardTabNowPlaying, {"SendSocialNotification"}};
+void OFDashboardShortcuts::launchSocialNotification(const std::string& text,
+                                                    const std::string& originalMessage,
+                                                    const std::string& imageName,
+                                                    const std::string& linkedUrl) {
+    ZaruZudiv::context().launchSocialNotification(text, originalMessage, imageName, linkedUrl);
 }
 std::optional<OFDashboardLaunch> OFDashboardShortcuts::forumsPage() {
     if (!ZaruZudiv::allowUserGeneratedContent()) return std::nullopt;

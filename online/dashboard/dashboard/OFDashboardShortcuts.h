@@ -67,7 +67,12 @@ public:
     static OFDashboardLaunch listLeaderboardsPage();
     static OFDashboardLaunch achievementsPage();
     static OFDashboardLaunch whosPlayingPage();
-    static OFDashboardLaunch socialNotification();
+    // The social post page with its fixed line, the message it answers, a
+    // picture name ("" for the game's icon) and a link ("" for none),
+    // through the client context's screens (OFClientContext::
+    // launchSocialNotification: the pages build it); nothing without them.
+    static void launchSocialNotification(const std::string& text, const std::string& originalMessage,
+                                         const std::string& imageName, const std::string& linkedUrl);
     // Nothing when user-generated content is not allowed.
     static std::optional<OFDashboardLaunch> forumsPage();
     static OFDashboardLaunch switchUserPage();

@@ -17,10 +17,12 @@
 #include "online/client/front/ZaruZudivKeys.h"
 #include "online/dashboard/banners/OFAchievementNotificationView.h"
 #include "online/dashboard/dashboard/OFDashboard.h"
+#include "online/dashboard/dashboard/OFDashboardShortcuts.h"
 #include "online/dashboard/dashboard/OFRootController.h"
 #include "online/dashboard/frame/OFIntroNavigationController.h"
 #include "online/dashboard/frame/OFTabbedDashboardController.h"
 #include "online/pages/account/OFLinkSocialNetworksController.h"
+#include "online/pages/social/OFSendSocialNotificationController.h"
 #include "online/services/achievements/OFAchievementService.h"
 #include "online/services/testing/SampleBoards.h"
 #include "platform/core/Bundle.h"
@@ -185,6 +187,33 @@ TEST_F(SessionModes, APlayerWhoDeclinedGetsTheOfflineDashboardWithTheStoresLeade
         << "no approval question";
     EXPECT_FALSE(OFDashboard::isInOnlineMode());
     EXPECT_EQ(tabsEnabled(*dashboard), (std::vector<bool>{true, false, false}));
+}
+
+// The social post shortcut opens the game tab with the post page filled in:
+// the fixed line and the message, the game's icon when no picture is named,
+// the link; a sent post closes the dashboard. (No page answered the
+// request before: the shortcut named the page without its values.)
+TEST_F(SessionModes, TheSocialPostShortcutOpensThePostPageWithItsTextPictureAndLink) {
+    ASSERT_TRUE(startApproved());
+    OFDashboardShortcuts::launchSocialNotification("I drove 20 km in Varnotrek", "Beat that", "",
+                                                   "https://varnotrek.example/run");
+    OFSendSocialNotificationController* post = nullptr;
+    ASSERT_TRUE(until([&] {
+        OFTabbedDashboardController* dashboard = shownDashboard();
+        OFNavigationController* stack = dashboard ? dashboard->navigationController() : nullptr;
+        post =
+            stack ? dynamic_cast<OFSendSocialNotificationController*>(stack->topViewController()) : nullptr;
+        return post != nullptr;
+    }));
+    EXPECT_EQ(shownDashboard()->selectedTab(), "GameProfile");
+    ASSERT_NE(post->submitTextCell(), nullptr);
+    EXPECT_EQ(post->submitTextCell()->prePopulatedText()->text(), "I drove 20 km in Varnotrek");
+    EXPECT_EQ(post->submitTextCell()->message()->text(), "Beat that");
+    ASSERT_NE(post->notification(), nullptr);
+    EXPECT_EQ(post->notification()->imageType, "achievement_definitions");
+    EXPECT_EQ(post->notification()->imageIdentifier, "game_icon");
+    EXPECT_EQ(post->notification()->url, "https://varnotrek.example/run");
+    EXPECT_TRUE(post->dismissDashboardWhenSent());
 }
 
 // The first run's linking screen holds the game's logged-in call until the

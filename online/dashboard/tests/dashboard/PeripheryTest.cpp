@@ -48,7 +48,6 @@ TEST_F(DashboardShortcuts, EachDestinationHasItsTabAndScreens) {
         {"message", S::imToUser(), {"MyRuzez", {"Conversation"}}},
         {"switch user", S::switchUserPage(), {"MyRuzez", {"UseNewOrOldAccount"}}},
         {"chat rooms", S::listGlobalChatRoomsPage(), {"GameProfile", {"SelectChatRoomDefinition"}}},
-        {"social post", S::socialNotification(), {"GameProfile", {"SendSocialNotification"}}},
     };
     for (const auto& c : cases) EXPECT_EQ(c.launch, c.expected) << c.what;
     // No client: user-generated content is allowed.
