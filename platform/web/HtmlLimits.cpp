@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <utility>
 #include <vector>
 
@@ -423,21 +424,50 @@ size_t pastComment(std::string_view html, size_t at) {
     return dashes < bang ? from + dashes + 3 : from + bang + 4;
 }
 
+// Whether `text` holds "<frameset" in any case (wherever it stands).
+bool mayHoldFrameset(std::string_view text) {
+    constexpr std::string_view kTag = "<frameset";
+    for (size_t at = text.find('<'); at != std::string_view::npos && at + kTag.size() <= text.size();
+         at = text.find('<', at + 1))
+        if (equalsIgnoringAsciiCase(text.substr(at, kTag.size()), kTag)) return true;
+    return false;
+}
+
+// Whether the tag makes the parser adopt formatting elements (which moves
+// special elements and what is below them): an end tag of a formatting
+// element, or an `a` or `nobr` start tag.
+bool adoptsFormatting(std::string_view lowercaseName, bool endTag) {
+    static constexpr std::string_view kFormatting[] = {"a",    "b", "big",   "code",   "em",     "font", "i",
+                                                       "nobr", "s", "small", "strike", "strong", "tt",   "u"};
+    if (!endTag) return lowercaseName == "a" || lowercaseName == "nobr";
+    return std::find(std::begin(kFormatting), std::end(kFormatting), lowercaseName) != std::end(kFormatting);
+}
+
+bool isTablePart(std::string_view lowercaseName) {
+    static constexpr std::string_view kParts[] = {"caption", "table", "tbody", "tfoot",
+                                                  "thead",   "tr",    "td",    "th"};
+    return std::find(std::begin(kParts), std::end(kParts), lowercaseName) != std::end(kParts);
+}
+
 }  // namespace
 
 int markupNestingAtLeast(std::string_view html, int enough) {
     // A run: start tags that nest (and text, comments and void elements
     // between them); each makes the chain one longer. The run ends at any
-    // other tag, and its chain stays in the tree (the parser only moves
-    // special elements and their subtrees, never cuts a chain of these).
-    int chain = 0, longest = 0;
-    bool mayCloseP = true;  // at a run's start an open p may be in scope
+    // other tag, and its chain stays in the tree: the parser moves nodes
+    // only when it adopts formatting elements (an end tag of one, or an
+    // `a` or `nobr` start tag), and then only special elements (the blocks
+    // here) with all below them. So the segments of a chain from one block
+    // to the next always hold, and the chain as a whole until such a tag.
+    int chain = 0, segment = 0;
+    int longestChain = 0, longestSegment = 0;  // the chain's since the last adoption
+    bool mayCloseP = true;                     // at a run's start an open p may be in scope
     bool inSelect = false;
     // Until the body holds a character, a frameset may still take the
     // body's place (and all the chains in it) out of the tree.
     bool framesetMayDropBody = true;
     const auto endRun = [&] {
-        chain = 0;
+        chain = segment = 0;
         mayCloseP = true;
     };
     const auto noteText = [&](std::string_view text) {
@@ -445,9 +475,16 @@ int markupNestingAtLeast(std::string_view html, int enough) {
             framesetMayDropBody =
                 std::all_of(text.begin(), text.end(), [](char c) { return isHtmlBlank(c) || c == '\0'; });
     };
+    // What is certain when the scan stops at `from` and the rest is not
+    // followed: the segments, unless a frameset may come and take the body.
+    const auto unfollowedFrom = [&](size_t from) {
+        return framesetMayDropBody && mayHoldFrameset(html.substr(std::min(from, html.size())))
+                   ? 0
+                   : longestSegment;
+    };
     const size_t n = html.size();
     size_t i = 0;
-    while (longest < enough || framesetMayDropBody) {
+    while (longestSegment < enough || framesetMayDropBody) {
         const size_t at = html.find('<', i);
         if (at == std::string_view::npos || at + 1 >= n) break;
         noteText(html.substr(i, at - i));
@@ -472,6 +509,9 @@ int markupNestingAtLeast(std::string_view html, int enough) {
         const ReadTag tag = readTagAt(html, at);
         if (tag.end == 0) break;  // the text ends inside the tag
         i = tag.end;
+        // In a select inside a table its parts close the select: not followed.
+        if (inSelect && isTablePart(tag.name)) return unfollowedFrom(i);
+        if (!inSelect && adoptsFormatting(tag.name, next == '/')) longestChain = longestSegment;
         if (next == '/') {  // an end tag
             if (!inSelect) endRun();
             if (tag.name == "select") inSelect = false;
@@ -479,8 +519,9 @@ int markupNestingAtLeast(std::string_view html, int enough) {
         }
         NestingRole role = nestingRoleOf(tag.name);
         if (inSelect) {  // only these tags count there
-            if (tag.name == "select" || tag.name == "input" || tag.name == "textarea") {
-                inSelect = false;  // they close the select (a textarea is then put in the body)
+            if (tag.name == "select" || tag.name == "input" || tag.name == "keygen" ||
+                tag.name == "textarea") {
+                inSelect = false;  // they close the select (the others are then put in the body)
                 endRun();
                 if (tag.name == "select") continue;
             } else if (tag.name != "script" && role != NestingRole::Stop) {
@@ -490,13 +531,15 @@ int markupNestingAtLeast(std::string_view html, int enough) {
         switch (role) {
             case NestingRole::Nests:
                 ++chain;
+                ++segment;
                 break;
             case NestingRole::Block:
                 chain = mayCloseP ? 1 : chain + 1;
+                segment = 1;
                 mayCloseP = false;
                 break;
             case NestingRole::Rule:
-                if (mayCloseP) chain = 0;
+                if (mayCloseP) chain = segment = 0;
                 mayCloseP = false;
                 break;
             case NestingRole::Void:
@@ -506,12 +549,12 @@ int markupNestingAtLeast(std::string_view html, int enough) {
                 // (xmp first closes an open p).
                 if (tag.name == "xmp") endRun();
                 const size_t end = rawTextEndIn(html, i, tag.name);
-                if (end == std::string_view::npos) return longest;
+                if (end == std::string_view::npos) return unfollowedFrom(i);
                 // A script's escaped text ("<!--") may hide its end tag: not followed.
                 if (tag.name == "script" && html.substr(i, end - i).find("<!--") != std::string_view::npos)
-                    return longest;
+                    return unfollowedFrom(i);
                 const ReadTag close = readTagAt(html, end);
-                if (close.end == 0) return longest;
+                if (close.end == 0) return unfollowedFrom(i);
                 i = close.end;
                 break;
             }
@@ -521,14 +564,15 @@ int markupNestingAtLeast(std::string_view html, int enough) {
                 endRun();
                 break;
             case NestingRole::Stop:
-                return tag.name == "frameset" && framesetMayDropBody ? 0 : longest;
+                return tag.name == "frameset" && framesetMayDropBody ? 0 : unfollowedFrom(i);
             case NestingRole::Other:
                 endRun();
                 break;
         }
-        longest = std::max(longest, chain);
+        longestChain = std::max(longestChain, chain);
+        longestSegment = std::max(longestSegment, segment);
     }
-    return longest;
+    return std::max(longestChain, longestSegment);
 }
 
 // --- the checks ------------------------------------------------------------------------

@@ -123,7 +123,10 @@ bool htmlTextWithinLimits(std::string_view html, const HtmlLimits& limits, std::
 // in the body, the start tags whose place the parser never changes: phrasing
 // and formatting elements (b, i, span…) and blocks (div, section, ul…) in
 // a row, with text, comments and void elements between; any other tag ends
-// the chain. The parse's depth is at least the chain plus two (html, body),
+// the chain. A later adoption of formatting elements (an end tag of one,
+// an `a` or `nobr` start tag) may move a block and all below it up the
+// tree: from then on only the parts of earlier chains from block to block
+// count. The parse's depth is at least the chain plus two (html, body),
 // so thousands of nested tags are refused by this scan in one pass, where
 // the parser's time grows with the square of the depth (10,000 nested
 // `<div><b>` took the checking parse 0.4 s). A select's inside (the parser ignores those tags
