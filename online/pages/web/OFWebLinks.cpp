@@ -8,6 +8,7 @@
 #include "platform/core/Log.h"
 #include "platform/core/PercentEncoding.h"
 #include "platform/core/TextEscapes.h"
+#include "platform/ui/alerts/AlertView.h"
 #include "platform/ui/views/Application.h"
 #include "platform/web/WebUrl.h"
 
@@ -145,7 +146,12 @@ bool openOutside(const std::string& url) {
                   web::urlScheme(url).c_str());
         return false;
     }
-    return ui::Application::sharedApplication().openURL(url);
+    if (ui::Application::sharedApplication().openURL(url)) return true;
+    // The desktop could not start a browser: the player gets the address to open by hand.
+    if (core::Ref<ui::AlertView> alert = ui::AlertView::alertWithTitle(
+            kCannotOpenTitle, std::string(kCannotOpenMessage) + url, nullptr, "OK", {}))
+        alert->show();
+    return false;
 }
 
 std::string errorPage(std::string_view bodyHtml) {

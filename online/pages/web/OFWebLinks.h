@@ -82,7 +82,11 @@ std::optional<net::UrlRequest> signedPageRequest(OFProvider& provider, const std
                                                  OAuthParameters parameters, std::string* error);
 
 // Hands an http(s) URL to the desktop (ui::Application::openURL, which
-// records it); anything else is refused and logged. True when handed over.
+// records it); anything else is refused and logged. True when handed over;
+// when no browser could be started, an alert (kCannotOpenTitle) gives the
+// player the address.
+inline constexpr const char* kCannotOpenTitle = "Cannot Open the Link";
+inline constexpr const char* kCannotOpenMessage = "No web browser could be started. The link's address is ";
 bool openOutside(const std::string& url);
 
 // The page shown when a page fails: `bodyHtml` centred in white on a black

@@ -272,6 +272,20 @@ TEST_F(WebPages, StoreAffiliateAndOffSiteLinksOpenOutsideAndTheRedirectHostIsAsk
     EXPECT_TRUE(contains(web->dumpPage(), "Questions and answers")) << web->dumpPage();
 }
 
+// A link that leaves the dashboard while no browser can be started: the
+// player is told, with the address to open by hand.
+TEST_F(WebPages, ALinkNoBrowserCanOpenAlertsItsAddress) {
+    expectLog("ui: cannot start /nonexistent/browser-opener");
+    core::Ref<OFWebViewController> help = showWebPage<OFHelpController>();
+    ASSERT_NE(help, nullptr);
+    ui::Application::sharedApplication().setURLOpener("/nonexistent/browser-opener");
+    tapLink(help->webView(), "https://store.zz.test/apps/1");
+    ui::Application::sharedApplication().setURLOpener("");
+    ASSERT_EQ(alertTitles(), std::vector<std::string>{OFWebLinks::kCannotOpenTitle});
+    const auto* alert = dynamic_cast<ui::AlertView*>(ui::ModalSheet::sheets().back());
+    EXPECT_TRUE(contains(alert->message(), "https://store.zz.test/apps/1")) << alert->message();
+}
+
 TEST_F(WebPages, AFailedLoadShowsTheErrorPageWithItsTextEscaped) {
     core::Ref<OFWebViewController> help = showWebPage<OFHelpController>();
     ASSERT_NE(help, nullptr);
