@@ -16,6 +16,7 @@
 #include "online/pages/samples/OFChallengeSamples.h"
 #include "online/pages/samples/OFDashboardSamples.h"
 #include "online/pages/social/OFSendSocialNotificationController.h"
+#include "online/services/challenges/OFChallengeService.h"
 #include "online/services/users/OFCredentials.h"
 
 namespace app {
@@ -100,11 +101,11 @@ core::Ref<ui::ViewController> resultPage() {
 }
 
 // The completed header on its own, as the challenge service shows a lost
-// one-attempt challenge: loaded by name with the record.
+// one-attempt challenge: loaded by name with its title and the record.
 core::Ref<ui::ViewController> completedHeaderPage() {
     core::Ref<ui::ViewController> page =
         OFScreenRequests::load({OFCompletedChallengeHeaderController::kName,
-                                {},
+                                {{"title", OFChallengeService::kResultTitle}},
                                 {{"challenge", OFChallengeSamples::shortOneShotCopy()}}});
     if (page) OFScreenRequests::addCloseButton(*page);
     return page;
@@ -164,7 +165,7 @@ void registerChallengeScenes(SceneRegistry& registry) {
                  "Challenge, Bo ticked among five friends",
                  [] { return menuSceneWithUi(challengeStack(resultPage)); });
     registry.add("challenge-completed",
-                 "a finished one-attempt challenge over the game: Di's Beat My Distance lost at 11.9 km, OK "
+                 "Challenge Result over the game: Di's one-attempt Beat My Distance lost at 11.9 km, OK "
                  "to close, Cancel in the bar",
                  [] { return menuSceneWithUi(challengeStack(completedHeaderPage)); });
     registry.add("share-achievement",

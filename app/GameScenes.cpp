@@ -99,6 +99,12 @@ void nameEntry(game::HelloWorld& run) {
                                         int, std::optional<std::string>) { layer->displayScore(); });
 }
 
+// A challenge's run at 2 km: the 3 km it must beat under the distance.
+void challengeRun(game::HelloWorld& run) {
+    run.setChallengeGoal({3, nullptr});
+    run.startAt(2);
+}
+
 }  // namespace
 
 std::string gameScreenOf(CCScene* scene) {
@@ -125,6 +131,8 @@ void registerGameScenes(SceneRegistry& registry) {
                  [] { return game::HelloWorld::scene(); });
     registry.add("run-paused", "a run at 12 km with the pause alert: Resume, Restart, Main Menu",
                  [] { return stagedRun(pausedRun); });
+    registry.add("run-challenge", "a received challenge's run at 2 km, BEAT 3 Kms under the distance",
+                 [] { return stagedRun(challengeRun); });
     registry.add("run-name-entry",
                  "a run ended at 2 km under the overlay, with the new-high-score alert and its name field",
                  [] { return stagedRun(nameEntry); });

@@ -77,6 +77,9 @@ void ScreenLog::checkDashboard() {
     ui::NavigationController* firstRunStack = firstRun ? firstRun->navController() : nullptr;
     ui::NavigationController* stack = dashboard ? dashboard->navigationController() : nullptr;
     ui::ViewController* modal = root ? root->modalViewController() : nullptr;
+    // A screen the services show over the game (neither the tabs nor the
+    // first-run flow) is the root's content itself.
+    if (!modal && !dashboard && !firstRunStack && root) modal = root->contentController();
     auto* modalStack = dynamic_cast<ui::NavigationController*>(modal);
     // A page is logged once it has arrived: while a page or a modal slides
     // or a page loads, the line waits (a script clicks what the line names).
@@ -100,11 +103,13 @@ void ScreenLog::logDashboardPages(OFTabbedDashboardController* dashboard,
             shown += ", " + describePage(*page);
     }
     // A page shown over the tabs or the first-run flow (a form, a picker, a
-    // credential screen) names its visible page.
-    if (modal && !shown.empty()) {
-        ui::ViewController* top = modalStack ? modalStack->visibleViewController() : modal;
-        if (top) shown += ", over it page \"" + top->title() + "\" [" + top->className() + "]";
-    }
+    // credential screen) names its visible page; one shown alone over the
+    // game (the challenge service's screens) is described as a page is.
+    ui::ViewController* top = modalStack ? modalStack->visibleViewController() : modal;
+    if (top && !shown.empty())
+        shown += ", over it page \"" + top->title() + "\" [" + top->className() + "]";
+    else if (top)
+        shown = describePage(*top);
     if (shown != dashboard_) {
         if (!shown.empty())
             core::log("Varnotrek: dashboard %s", shown.c_str());

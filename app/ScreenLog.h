@@ -15,7 +15,10 @@
 //    way, before the tabs when both show ("Varnotrek: dashboard first-run
 //    page \"\": Use ZaruZudiv | Don't Use [OFUserRuzezApprovalController]"),
 //    either with ", over it page \"TITLE\" [CLASS]" while a page is shown
-//    over it; and the dashboard's closing ("Varnotrek: dashboard closed");
+//    over it; a screen the services show alone over the game the same
+//    ("Varnotrek: dashboard page \"Challenge Result\": OK
+//    [OFCompletedChallengeHeaderController]"); and the dashboard's closing
+//    ("Varnotrek: dashboard closed");
 //  - each banner over the game as it comes in, by class with its shown
 //    texts ("Varnotrek: banner [OFAchievementNotificationView]: '100 km' |
 //    10");

@@ -28,11 +28,11 @@ OFChallengeToUser::Result ChallengeRuns::resultOf(int32_t km, int32_t target) {
 std::string ChallengeRuns::resultDescription(int32_t km, int32_t target) {
     switch (resultOf(km, target)) {
         case OFChallengeToUser::Won:
-            return core::format("%%@ drove %d km and beat %d km!", km, target);
+            return core::format("%%@ drove %d km and won!", km);
         case OFChallengeToUser::Tied:
-            return core::format("%%@ drove %d km, level with the challenge.", km);
+            return core::format("%%@ drove %d km: a tie.", km);
         default:
-            return core::format("%%@ ran out of road at %d km, short of %d km.", km, target);
+            return core::format("%%@ ran out of road at %d km.", km);
     }
 }
 

@@ -40,7 +40,8 @@ public:
     static std::optional<int32_t> distanceOf(const std::string& data);
     // A run of `km` against a challenge of `target` km: Won, Tied or Lost.
     static OFChallengeToUser::Result resultOf(int32_t km, int32_t target);
-    // The result's text, "%@" standing for the player.
+    // The result's text, "%@" standing for the player; short enough for the
+    // result's one line (the challenge's own text says what was to beat).
     static std::string resultDescription(int32_t km, int32_t target);
     // The text of the challenge a won attempt sends back.
     static std::string challengeText(int32_t km);

@@ -163,8 +163,8 @@ public:
     // goal's gameOver (the frame stopped, the music too), any other run
     // goes on to whetherScoreIsHigh.
     void gameOver();
-    // A challenge run: the goal's distance shows under the run's distance
-    // ("BEAT 3 Kms", right-aligned). Set before the run's first frame.
+    // A challenge run: the goal's distance shows under the score ("BEAT 3
+    // Kms"). Set before the run's first frame.
     void setChallengeGoal(ChallengeGoal goal);
     const std::optional<ChallengeGoal>& challengeGoal() const { return goal_; }
     CCLabelAtlas* goalLabel() const { return goalLabel_.get(); }

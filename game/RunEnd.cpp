@@ -17,8 +17,8 @@ namespace game {
 
 namespace {
 
-// Where the goal's text ends: the screen's right edge less a margin.
-constexpr float kGoalRight = 315;
+// Where a challenge's goal shows: under the score, at its left.
+constexpr gfx::Point kGoalAt{5, 447};
 
 // The answer keeps the layer alive until the alert is answered.
 RunAlerts::Answer answerTo(HelloWorld* layer) {
@@ -51,8 +51,8 @@ void HelloWorld::setChallengeGoal(ChallengeGoal goal) {
     } else {
         goalLabel_->setString(text);
     }
-    // Right-aligned under the distance, 9 points a character once narrowed.
-    goalLabel_->setPosition({kGoalRight - 9.0f * static_cast<float>(text.size()), 447});
+    // Under the score, clear of the pause button under the distance.
+    goalLabel_->setPosition(kGoalAt);
 }
 
 void HelloWorld::whetherScoreIsHigh() {

@@ -18,13 +18,17 @@
 #    the bar's back button goes back to the profile;
 #  - a challenge: the game tab, Challenges, Tester's "Beat My Distance",
 #    Start Challenge, the "One Shot Challenge" alert's OK: the dashboard
-#    closes and a run starts.
+#    closes and a run starts that shows the 3 km to beat; steered by the
+#    autopilot, it crashes at 2 km (--autopilot --crash-at-km 2, which act
+#    on the run alone): the server is sent the lost result, "Challenge
+#    Result" shows it, and its OK lets the run end as any run (the game-over
+#    alert), after which the game, its run decided, ends by itself.
 # Each step is checked by the game's screen log and the server's request
 # log. Screenshots of the window go to SHOTS (dashboard.png,
 # secure-account-typed.png, account-secured.png, find-user-results.png,
 # other-profile.png, conversation-typing.png, conversation-sent.png,
 # challenges.png, challenge-detail.png, one-shot-alert.png,
-# challenge-run.png), with the game's log.
+# challenge-run.png, challenge-result.png), with the game's log.
 # Usage: dashboard_window.sh VARNOTREK TESTSERVER-RUN SHOTS
 set -euo pipefail
 game=$1
@@ -70,7 +74,7 @@ fail() {
     exit 1
 }
 
-"$game" --scene high-scores >"$log" 2>&1 &
+"$game" --scene high-scores --autopilot --crash-at-km 2 >"$log" 2>&1 &
 game_pid=$!
 open_window
 wait_for_line "showing high-scores" 0
@@ -165,6 +169,25 @@ wait_for_line "dashboard closed" 0
 wait_for_line "showing run" 0
 settle
 shot challenge-run.png
-alive
+# The crash at 2 km: the result goes to the server and shows over the run.
+wait_for_line "challenge run ended at 2 km against 3 km: lose" 0
+wait_for_request "POST .*/challenges_users/[0-9]+/update.xml"
+result="POST .*/challenges_users/[0-9]+/update.xml"
+[[ $(parameter_of "$result" "challenges_user[result]") == lose ]] ||
+    fail "the server was sent the result \"$(parameter_of "$result" "challenges_user[result]")\", not lose"
+[[ $(parameter_of "$result" "challenges_user[result_text]") == "%@ ran out of road at 2 km." ]] ||
+    fail "the server was sent the text \"$(parameter_of "$result" "challenges_user[result_text]")\""
+wait_for_line 'page "Challenge Result": OK' 0
+sleep 4  # the "Submitted Challenge" banner gone from the bar
+shot challenge-result.png
+# The result's OK: the run ends as any run (the game-over alert), and the
+# game, its run decided, ends by itself: clicked until it has.
+for _ in {1..12}; do
+    kill -0 "$game_pid" 2>/dev/null || break
+    click 160 278 2>/dev/null || true
+    sleep 3
+done
+wait "$game_pid" || fail "the game ended with status $?: $(tail -n 3 "$log")"
 cp "$log" "$shots/"
-echo "PASS: the dashboard from the high-score screen, the account secured, a conversation line sent with keys typed in a window and a challenge started"
+grep -q "Varnotrek: the run passed 2 km" "$log" || fail "the run did not end as any run: $(tail -n 3 "$log")"
+echo "PASS: the dashboard from the high-score screen, the account secured, a conversation line sent with keys typed in a window and a challenge played to its result"
