@@ -194,10 +194,16 @@ first_launch() {
 
 # Frames: the splash and the menu are the game's own pictures, tapped by
 # point (the menu's HIGH SCORES shows the high-score screen with the
-# dashboard over it); the steps follow GAP frames apart; after the last,
-# "Close", then the high-score screen's ONLINE SCORES (by point) opens the
-# dashboard again and "Close" closes it; the game ends on the high-score screen.
+# dashboard over it); the steps follow TEXT_GAP or GAP frames apart; after
+# the last, "Close", then the high-score screen's ONLINE SCORES (by point)
+# opens the dashboard again and "Close" closes it; the game ends on the
+# high-score screen.
 tour_steps=("${STEPS[@]}")
+# Three quarters of a second before a step that taps a text
+# (tour_steps.sh): it waits for its text, and the pages it taps have slid in
+# and taken taps by then (half a second was too little for the device
+# warning's "Go Back"). 8,224 frames become 6,469.
+TEXT_GAP=45
 plan_tour() {
     STEPS=("${tour_steps[@]}")
     taps=(--tap 160,240@30 --tap 185,290@90)

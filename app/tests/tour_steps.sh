@@ -17,8 +17,14 @@
 # loaded. An empty column checks nothing.
 #
 # plan_steps FIRST turns STEPS into the game's arguments, the first step
-# tapped after frame FIRST and each next one GAP frames (or its keys) later,
-# after the taps already in `taps` (the game's own screens, by point):
+# tapped after frame FIRST and each next one later by its keys and a gap:
+# TEXT_GAP frames before a step that taps a text (GAP unless a tour
+# shortens it: the step waits for its text, so the gap only has to let the
+# page before settle), GAP before one that taps a point or turns the wheel
+# (nothing waits for those: the page must have loaded and settled). The
+# frames are most of a tour's time, and a tour runs beside the other tests
+# under the sanitizers. The taps already in `taps` (the game's own screens,
+# by point) come first:
 # `taps` and `shotsArgs` (screenshots into $shots) grow, and `frame` is
 # left at the frame after the last step, where the tour's own ending goes
 # (its taps counted in `tapsSoFar` for check_steps when they come before
@@ -26,6 +32,7 @@
 # page, request and screenshot, failing (script_support.sh) at the first
 # miss.
 readonly GAP=60 KEY_GAP=6
+TEXT_GAP=$GAP
 # The tours type by tapping the on-screen keyboard's keys, which a desktop
 # does not show: the switch shows it, as a touch screen does.
 export VARNOTREK_KEYBOARD=screen
@@ -37,12 +44,17 @@ plan_steps() {
     # wheel turn is logged), and the count so far: two arguments a tap.
     firstTaps=()
     tapsSoFar=$((${#taps[@]} / 2))
-    local step text page request shot length keys key k
+    local step text page request shot length=0 keys key k
     for step in "${STEPS[@]}"; do
         IFS='|' read -r text page request shot <<<"$step"
         text=$(trim "$text") page=$(trim "$page") request=$(trim "$request") shot=$(trim "$shot")
+        # After the step before: its keys, then the gap this step needs.
+        if ((${#names[@]} > 0)); then
+            [[ $text == @* || $text == wheel:* ]] && frame=$((frame + length + GAP)) ||
+                frame=$((frame + length + TEXT_GAP))
+        fi
         firstTaps+=($((tapsSoFar + 1)))
-        length=$GAP  # frames until the next step
+        length=0  # frames its keys take
         if [[ $text == keys:* ]]; then
             keys=${text#keys:}
             for ((k = 0; k < ${#keys}; k++)); do
@@ -51,7 +63,7 @@ plan_steps() {
                 taps+=(--tap-text "$key@$((frame + k * KEY_GAP))")
                 tapsSoFar=$((tapsSoFar + 1))
             done
-            length=$((${#keys} * KEY_GAP + GAP))
+            length=$((${#keys} * KEY_GAP))
         elif [[ $text == wheel:* ]]; then
             taps+=(--wheel "${text#wheel:}@$frame")
             tapsSoFar=$((tapsSoFar + 1))
@@ -65,8 +77,9 @@ plan_steps() {
         # The previous step's picture, as this step's text shows.
         [[ ${#names[@]} -gt 0 && -n ${names[-1]} ]] && shotsArgs+=(--screenshot "$shots/${names[-1]}.png@$frame")
         names+=("$shot") pages+=("$page") requests+=("$request")
-        frame=$((frame + length))
     done
+    # The tour's own ending taps by point.
+    frame=$((frame + length + GAP))
     [[ -z ${names[-1]} ]] || shotsArgs+=(--screenshot "$shots/${names[-1]}.png@$frame")
 }
 check_steps() {
