@@ -91,14 +91,15 @@ void MapTileView::drawRect(const gfx::Rect&) {
     c->setFillColor(MapColors::kSea);
     c->fillRect(bounds());
     std::optional<ShorelineTile> square;
+    const gfx::AffineTransform& m = c->ctm();
+    const double pixelsPerPoint = std::sqrt(std::fabs(double(m.a) * m.d - double(m.b) * m.c));
     if (lines_) {
         square.emplace(*lines_, projection_, double(column_) * kSize, double(row_) * kSize, kSize);
-        const gfx::AffineTransform& m = c->ctm();
         c->setFillColor(MapColors::kLand);
-        square->fillLand(*c, std::sqrt(std::fabs(double(m.a) * m.d - double(m.b) * m.c)), fillScratch_);
+        square->fillLand(*c, pixelsPerPoint, fillScratch_);
     }
     drawGrid();
-    if (square) drawLines(*square);
+    if (square) drawLines(*square, pixelsPerPoint);
 }
 
 void MapTileView::drawGrid() const {
@@ -124,27 +125,51 @@ void MapTileView::drawGrid() const {
     }
 }
 
-void MapTileView::drawLines(const ShorelineTile& square) const {
+void MapTileView::drawLines(const ShorelineTile& square, double pixelsPerPoint) const {
     gfx::BitmapContext* c = gfx::currentContext();
     const ShorelineSet& set = square.set();
     const double margin = 2;  // points: a stroke just outside still shows its edge
-    for (ShorelineSet::Kind kind : {ShorelineSet::Kind::Border, ShorelineSet::Kind::Coast}) {
-        const bool coast = kind == ShorelineSet::Kind::Coast;
-        c->setStrokeColor(coast ? MapColors::kCoast : MapColors::kBorder);
-        c->setLineWidth(coast ? kCoastWidth : kBorderWidth);
+    // Points closer than this to the last one drawn are passed over (the
+    // line's last point is always drawn, so bins still meet).
+    const double minStep = pixelsPerPoint > 0 ? kMinStepPixels / pixelsPerPoint : 0;
+    enum class Stroke { Border, LakeShore, Coast };
+    for (Stroke stroke : {Stroke::Border, Stroke::LakeShore, Stroke::Coast}) {
+        switch (stroke) {
+            case Stroke::Border:
+                c->setStrokeColor(MapColors::kBorder);
+                c->setLineWidth(kBorderWidth);
+                break;
+            case Stroke::LakeShore:
+                c->setStrokeColor(MapColors::kLakeShore);
+                c->setLineWidth(kLakeShoreWidth);
+                break;
+            case Stroke::Coast:
+                c->setStrokeColor(MapColors::kCoast);
+                c->setLineWidth(kCoastWidth);
+                break;
+        }
         c->setLineJoin(gfx::LineJoin::Round);
         StrokeBatch batch(c);
         for (const ShorelineTile::Bin& bin : square.bins()) {
+            const double unit = std::max(bin.unitX, -bin.unitY) * pixelsPerPoint;  // pixels an offset unit
             const auto [first, last] = set.binLines(bin.column, bin.row);
             for (uint32_t l = first; l < last; ++l) {
                 const ShorelineSet::Line& line = set.lines()[l];
-                if (line.kind != kind) continue;
+                const Stroke own = line.kind == ShorelineSet::Kind::Border ? Stroke::Border
+                                   : line.isLakeShore()                    ? Stroke::LakeShore
+                                                                           : Stroke::Coast;
+                if (own != stroke) continue;
+                // A lake too small to show as more than its fill.
+                if (own == Stroke::LakeShore && line.extent * unit < kLeastStrokedLakePixels) continue;
                 const ShorelineSet::Offset* p = &set.points()[line.firstPoint];
                 double px = 0, py = 0;
                 int pcode = 0;
                 bool open = false;
                 for (uint32_t i = 0; i < line.pointCount; ++i) {
                     const double x = bin.pointX(p[i].longitude), y = bin.pointY(p[i].latitude);
+                    if (i > 0 && i + 1 < line.pointCount && std::fabs(x - px) < minStep &&
+                        std::fabs(y - py) < minStep)
+                        continue;
                     const int code = outcode(x, y, -margin, kSize + margin);
                     if (i > 0 && (code & pcode) == 0) {
                         if (!open) batch.moveTo(px, py);

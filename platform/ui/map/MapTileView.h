@@ -29,6 +29,9 @@ inline constexpr gfx::Color kLand{0.95f, 0.93f, 0.87f, 1};
 // Translucent, so it stays faint over water and land alike.
 inline constexpr gfx::Color kGrid{0.30f, 0.45f, 0.60f, 0.15f};
 inline constexpr gfx::Color kCoast{0.20f, 0.30f, 0.40f, 1};
+// A lake's outline: between the water and the coast, so a lake reads as
+// water rather than as ink.
+inline constexpr gfx::Color kLakeShore{0.42f, 0.58f, 0.72f, 1};
 inline constexpr gfx::Color kBorder{0.58f, 0.42f, 0.55f, 1};
 }  // namespace MapColors
 
@@ -37,6 +40,12 @@ public:
     static constexpr float kSize = 256;
     static constexpr float kCoastWidth = 1.25f;
     static constexpr float kBorderWidth = 0.75f;
+    static constexpr float kLakeShoreWidth = 0.75f;
+    // A lake whose ring spans fewer pixels shows by its fill alone (its
+    // outline would hide it under ink).
+    static constexpr double kLeastStrokedLakePixels = 4;
+    // Points of a line closer than this to the last one drawn are passed over.
+    static constexpr double kMinStepPixels = 0.75;
     static constexpr float kGridWidth = 1;
 
     static core::Ref<MapTileView> tile();
@@ -60,7 +69,7 @@ protected:
 
 private:
     void drawGrid() const;
-    void drawLines(const ShorelineTile& square) const;
+    void drawLines(const ShorelineTile& square, double pixelsPerPoint) const;
 
     MapProjection projection_;
     const ShorelineSet* lines_ = nullptr;

@@ -13,9 +13,10 @@ namespace ui {
 namespace {
 
 // Segment info of the coast files: points << 9 | level << 6 | the first
-// point's edge << 3 | the last point's edge (every level is drawn, so the
-// level is not read).
+// point's edge << 3 | the last point's edge.
 constexpr int kSegmentPointsShift = 9;
+constexpr int kSegmentLevelShift = 6;
+constexpr uint32_t kSegmentLevelMask = 7;
 constexpr int kFirstEdgeShift = 3;
 constexpr uint32_t kEdgeMask = 7;
 // A bin's corner levels: 3 bits a corner, the south-west one highest.
@@ -100,6 +101,16 @@ bool liesOn(ShorelineSet::Edge edge, ShorelineSet::Offset point) {
             return true;
     }
     return false;
+}
+
+// The larger side of the box around `n` points, in offset units.
+uint16_t ringExtent(const ShorelineSet::Offset* points, int64_t n) {
+    uint16_t west = UINT16_MAX, east = 0, south = UINT16_MAX, north = 0;
+    for (int64_t i = 0; i < n; ++i) {
+        west = std::min(west, points[i].longitude), east = std::max(east, points[i].longitude);
+        south = std::min(south, points[i].latitude), north = std::max(north, points[i].latitude);
+    }
+    return std::max(uint16_t(east - west), uint16_t(north - south));
 }
 
 bool fileExists(const std::string& path) {
@@ -211,6 +222,8 @@ bool ShorelineSet::readFile(const std::string& path, Kind kind, FileLines& out, 
                 const uint32_t firstEdge = (info >> kFirstEdgeShift) & kEdgeMask, lastEdge = info & kEdgeMask;
                 line.firstEdge = Edge(std::min(firstEdge, uint32_t(Edge::Inside)));
                 line.lastEdge = Edge(std::min(lastEdge, uint32_t(Edge::Inside)));
+                line.level = uint8_t((info >> kSegmentLevelShift) & kSegmentLevelMask);
+                if (line.firstEdge == Edge::Inside) line.extent = ringExtent(&out.points[size_t(start)], n);
                 if (firstEdge > uint32_t(Edge::Inside) || lastEdge > uint32_t(Edge::Inside) ||
                     !liesOn(line.firstEdge, out.points[size_t(start)]) ||
                     !liesOn(line.lastEdge, out.points[size_t(start + n - 1)]))

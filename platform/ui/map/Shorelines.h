@@ -10,7 +10,8 @@
 // side; a segment that leaves the bin ends on its edge and goes on in the
 // next bin. Shorelines of every level are kept (sea, lakes, islands in
 // lakes) except the segments the files flag as the other outline of
-// Antarctica; of the borders, only national ones (level 1).
+// Antarctica; of the borders, only national ones (level 1). Each coast line
+// keeps its level, so lakes' shores can be drawn apart from sea coasts.
 //
 // Land: every shoreline has land on one side and water (sea or lake) on
 // the other, and the files give each bin's corners a level (0 sea, 1 land,
@@ -53,6 +54,14 @@ public:
         Kind kind = Kind::Coast;
         Edge firstEdge = Edge::Inside;
         Edge lastEdge = Edge::Inside;
+        // A coast line's level (1 a sea coast, 2 a lake's shore, 3 an
+        // island's in a lake, 4 a pond's on it, 5 and 6 Antarctica's).
+        uint8_t level = 1;
+        // A closed ring's larger side in offset units (the most for a line
+        // that crosses its bin: it belongs to a ring larger than the bin).
+        uint16_t extent = UINT16_MAX;
+        // A shore with a lake on one side (levels 2 to 4).
+        bool isLakeShore() const { return kind == Kind::Coast && level >= 2 && level <= 4; }
     };
     // One point of a line: offsets from its bin's south-west corner.
     struct Offset {

@@ -2,10 +2,12 @@
 // pixels (inland is land, open sea and lakes are water, a coast has land
 // and water on their sides at every resolution, the Antarctic interior is
 // land); in a file of our own, rings cut at bin edges fill their side of
-// the cut, bins meet without a seam, a lake inside a land bin stays water;
+// the cut, bins meet without a seam, a lake inside a land bin stays water,
+// lakes are outlined lighter than coasts and a pond shows without ink;
 // and how far a region widens for a shore to show.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <optional>
@@ -62,6 +64,24 @@ public:
         if (near(ui::MapColors::kLand)) return Ground::Land;
         if (near(ui::MapColors::kSea)) return Ground::Water;
         return std::nullopt;
+    }
+    // The pixel under `at`, in pixels from the top left.
+    std::pair<int, int> pixelOf(geo::Location at) const {
+        const gfx::Point p = projection_.point(at.latitude, at.longitude);
+        return {int(std::floor(p.x * float(scale_))), int(std::floor(p.y * float(scale_)))};
+    }
+    // Whether a pixel within `radius` pixels of `at` is darker than
+    // `colour` in every channel (by more than 2): ink of that darkness.
+    bool inkNear(geo::Location at, int radius, const gfx::Color& colour) const {
+        const auto [cx, cy] = pixelOf(at);
+        const auto darker = [](uint8_t channel, float c) { return channel < std::lround(c * 255) - 2; };
+        for (int y = std::max(0, cy - radius); y <= std::min(bitmap_->height() - 1, cy + radius); ++y)
+            for (int x = std::max(0, cx - radius); x <= std::min(bitmap_->width() - 1, cx + radius); ++x) {
+                const uint8_t* p =
+                    bitmap_->data() + size_t(y) * size_t(bitmap_->bytesPerRow()) + size_t(x) * 4;
+                if (darker(p[0], colour.r) && darker(p[1], colour.g) && darker(p[2], colour.b)) return true;
+            }
+        return false;
     }
     // How many of the tile's pixels show `ground`.
     int count(Ground ground) const {
@@ -210,6 +230,31 @@ TEST(MapLand, RingsCutAtBinEdgesFillTheirSideOfTheCut) {
         // Across the cut at 20° east the island's row is land without a seam.
         for (double east = 15.5; east <= 24.5; east += 0.05)
             ASSERT_EQ(tile.at({40, east}), Ground::Land) << east;
+    }
+}
+
+TEST(MapLand, LakesAreWaterOutlinedLighterThanCoastsAndTinyOnesShowByTheirFillAlone) {
+    // cutRings() with a pond of 0.3° (two pixels at a pixel a point, four at
+    // two) in bin C's land south-east of its lake.
+    BinnedFile file = cutRings();
+    file.segments.push_back(
+        {kBinC, {offset(14, 5), offset(14.3, 5), offset(14.3, 5.3), offset(14, 5.3), offset(14, 5)}, 2});
+    core::testing::TempDir dir;
+    file.write(dir.file("coast.nc"));
+    std::string error;
+    const std::optional<ui::ShorelineSet> set = ui::ShorelineSet::read(dir.file("coast.nc"), "", &error);
+    ASSERT_TRUE(set) << error;
+    for (int scale : {1, 2}) {
+        SCOPED_TRACE(scale == 1 ? "a pixel a point" : "two pixels a point");
+        const DrawnTile tile({50, 0}, ui::MapTileView::kSize / 40, &*set, scale);
+        // The pond: no ink, so it cannot read as a dash.
+        EXPECT_FALSE(tile.inkNear({15.15, 14.15}, 3 * scale, ui::MapColors::kLakeShore));
+        // The lake: water inside, its west shore outlined, never as dark as a coast.
+        EXPECT_EQ(tile.at({20, 7.5}), Ground::Water);
+        EXPECT_TRUE(tile.inkNear({20, 5}, 3 * scale, ui::MapColors::kSea)) << "the lake has no outline";
+        EXPECT_FALSE(tile.inkNear({20, 5}, 3 * scale, ui::MapColors::kLakeShore));
+        // The island's sea coast keeps its dark line.
+        EXPECT_TRUE(tile.inkNear({40, 15}, 3 * scale, ui::MapColors::kLakeShore));
     }
 }
 
