@@ -9,14 +9,28 @@
 //         scroll view over the same strip drawn once as an image (the map's
 //         own picture of it), holding 500 annotation views with the same pin
 //         picture at the same points, its content offset moved the same way.
+//   Opening  the high-score page's map as it opens: a 320 × 416 map view
+//         made, given the regional span the page opens at (northern Italy,
+//         3° across, drawn at the intermediate resolution), put in the
+//         window and its first frame composed; against plain views of the
+//         same squares, each drawing its part of the map's own picture,
+//         made, put in the window and composed. The first opening of the
+//         process (which reads the resolution's files) is counted apart
+//         ("first_ms"), and so is the page's own opening ("zoom_ms", the
+//         least of three): the map first laid out over the whole globe,
+//         then zoomed to the region with the animation the page asks for,
+//         every frame of it composed (1/60 s a frame on the driver's clock).
 // Both sides end with glFinish. Allocations per frame are counted.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <vector>
 
 #include "bench/common/BenchSupport.h"
 #include "bench/common/CountingNew.h"
+#include "platform/gfx/BitmapContext.h"
 #include "platform/gl/GL.h"
 #include "platform/ui/images/ImageView.h"
 #include "platform/ui/map/MapView.h"
@@ -168,6 +182,111 @@ void Pan_Baseline(benchmark::State& state) {
     scroll->removeFromSuperview();
 }
 
+// The page's map and the region it opens at around a player in Milan.
+const gfx::Rect kPage = gfx::makeRect(0, 0, 320, 416);
+const ui::CoordinateRegion kOpening{{45.46, 9.19}, {3, 3}};
+
+// A square of a picture: its part of `picture`, whose top left is at
+// `origin` in the square's superview.
+class PictureSquare : public ui::View {
+public:
+    static core::Ref<PictureSquare> square(const gfx::Rect& frame, gfx::Image* picture) {
+        return core::makeInitialised(new PictureSquare, [&](PictureSquare& v) {
+            if (!v.initWithFrame(frame)) return false;
+            v.picture_ = picture;
+            v.setDrawsContent(true);
+            return true;
+        });
+    }
+    void drawRect(const gfx::Rect&) override {
+        clearNeedsDisplay();
+        gfx::BitmapContext* c = gfx::currentContext();
+        if (!c || !picture_) return;
+        const gfx::Rect f = frame();
+        c->drawImage(
+            gfx::makeRect(-f.origin.x, -f.origin.y, float(picture_->width()), float(picture_->height())),
+            picture_);
+    }
+
+private:
+    gfx::Image* picture_ = nullptr;
+};
+
+core::Ref<ui::MapView> openedMap() {
+    core::Ref<ui::MapView> map = ui::MapView::mapViewWithFrame(kPage);
+    map->setRegion(kOpening, false);
+    return map;
+}
+
+void Opening_Ours(benchmark::State& state) {
+    Screen& s = screen();
+    ui::Compositor& compositor = s.driver.compositor();
+    auto open = [&] {
+        core::Ref<ui::MapView> map = openedMap();
+        s.window->addSubview(map.get());
+        s.window->layoutIfNeeded();
+        compositor.compose();
+        map->removeFromSuperview();
+    };
+    static double first = [&] {  // the process's first opening: the files are read
+        const auto start = std::chrono::steady_clock::now();
+        open();
+        glFinish();
+        return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    }();
+    state.counters["first_ms"] = first;
+    double zoom = 0;
+    for (int i = 0; i < 3; ++i) {
+        const auto began = std::chrono::steady_clock::now();
+        core::Ref<ui::MapView> map = ui::MapView::mapViewWithFrame(kPage);
+        s.window->addSubview(map.get());
+        s.driver.frame();
+        map->setRegion(kOpening, true);
+        while (map->isAnimating()) s.driver.frame();
+        glFinish();
+        const double took =
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - began).count();
+        zoom = i == 0 ? took : std::min(zoom, took);
+        map->removeFromSuperview();
+    }
+    state.counters["zoom_ms"] = zoom;
+    {
+        bench::AllocationCounter count(state);
+        for (auto _ : state) open();
+    }
+    glFinish();
+}
+
+void Opening_Baseline(benchmark::State& state) {
+    Screen& s = screen();
+    ui::Compositor& compositor = s.driver.compositor();
+    // The map's own picture and its squares, as the map places its tiles.
+    core::Ref<ui::MapView> map = openedMap();
+    s.window->addSubview(map.get());
+    s.window->layoutIfNeeded();
+    core::Ref<ui::Image> picture = map->snapshot();
+    std::vector<gfx::Rect> squares;
+    for (const core::Ref<ui::MapTileView>& tile : map->tiles())
+        squares.push_back(tile->convertRectToView(tile->bounds(), map.get()));
+    map->removeFromSuperview();
+    {
+        bench::AllocationCounter count(state);
+        for (auto _ : state) {
+            core::Ref<ui::View> page = ui::View::viewWithFrame(kPage);
+            page->setClipsToBounds(true);
+            for (const gfx::Rect& square : squares)
+                page->addSubview(PictureSquare::square(square, picture->pixels()).get());
+            s.window->addSubview(page.get());
+            s.window->layoutIfNeeded();
+            compositor.compose();
+            page->removeFromSuperview();
+        }
+    }
+    glFinish();
+}
+
+BENCHMARK(Opening_Ours)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(Opening_Baseline)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(Pan_Ours)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(Pan_Baseline)->Unit(benchmark::kMillisecond)->UseRealTime();
 
@@ -175,6 +294,7 @@ BENCHMARK(Pan_Baseline)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 int main(int argc, char** argv) {
     return bench::runWithRatios(argc, argv,
-                                {{"500 annotations panned over the coastlines", "Pan_Ours", "Pan_Baseline"}},
-                                "(real time per frame)");
+                                {{"500 annotations panned over the coastlines", "Pan_Ours", "Pan_Baseline"},
+                                 {"the high-score page's map opened", "Opening_Ours", "Opening_Baseline"}},
+                                "(real time per frame; per opening)");
 }

@@ -478,13 +478,42 @@ void MapView::layoutSubviews() {
     }
 }
 
+MapProjection MapView::tileProjection() const {
+    const MapProjection& camera = camera_.projection;
+    const bool zooming =
+        animation_.running &&
+        !(animation_.from.projection.pointsPerDegree() == animation_.to.projection.pointsPerDegree() &&
+          animation_.from.projection.standardParallel() == animation_.to.projection.standardParallel());
+    if (!zooming || !hasTileProjection_) return camera;
+    const double kx = camera.pointsPerLongitudeDegree() / tileProjection_.pointsPerLongitudeDegree();
+    const double ky = camera.pointsPerDegree() / tileProjection_.pointsPerDegree();
+    const auto within = [](double k) { return k >= kLeastTileStretch && k <= kMostTileStretch; };
+    return within(kx) && within(ky) ? tileProjection_ : camera;
+}
+
 void MapView::placeTiles() {
-    const MapProjection& projection = camera_.projection;
+    const MapProjection& camera = camera_.projection;
+    const MapProjection projection = tileProjection();
+    tileProjection_ = projection;
+    hasTileProjection_ = true;
+    // The tiles' points to the content's: both projections are
+    // equirectangular, so a scale on each axis and a shift.
+    const double kx = camera.pointsPerLongitudeDegree() / projection.pointsPerLongitudeDegree();
+    const double ky = camera.pointsPerDegree() / projection.pointsPerDegree();
+    const double tx =
+        (projection.anchor().longitude - camera.anchor().longitude) * camera.pointsPerLongitudeDegree();
+    const double ty = (camera.anchor().latitude - projection.anchor().latitude) * camera.pointsPerDegree();
+    tileLayer_->setTransform(projection == camera
+                                 ? gfx::AffineTransform{}
+                                 : gfx::AffineTransform{float(kx), 0, 0, float(ky), float(tx), float(ty)});
     const double ppd = projection.pointsPerDegree();
     const ShorelineSet* lines = ShorelineStore::shared().set(ShorelineStore::resolutionFor(1 / ppd));
     const double gridStep = MapTileView::gridStepFor(ppd);
-    const gfx::Point offset = contentOffset();
-    const gfx::Size size = bounds().size;
+    // What shows, in the tiles' points.
+    const gfx::Point shown = contentOffset();
+    const gfx::Size shownSize = bounds().size;
+    const gfx::Point offset{float((shown.x - tx) / kx), float((shown.y - ty) / ky)};
+    const gfx::Size size{float(shownSize.width / kx), float(shownSize.height / ky)};
     constexpr float kTile = MapTileView::kSize;
     const double northEdge = (projection.anchor().latitude - 90) * ppd;
     const double southEdge = (projection.anchor().latitude + 90) * ppd;

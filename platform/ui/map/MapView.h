@@ -86,6 +86,9 @@ public:
     static constexpr double kMaxPointsPerDegree = 4e5;
     // How far beyond the edges annotations keep their views.
     static constexpr float kAnnotationMargin = 64;
+    // How far an animated zoom stretches tiles before they are drawn anew.
+    static constexpr double kLeastTileStretch = 0.75;
+    static constexpr double kMostTileStretch = 2;
     // The reuse identifier of the red pins the map makes itself.
     static constexpr const char* kPinReuseIdentifier = "ui.MapView.pin";
 
@@ -194,6 +197,12 @@ private:
     // The content offset: the content point at the view's top left.
     gfx::Point contentOffset() const;
     gfx::Point contentPointFor(geo::Location coordinate) const;
+    // The projection the tiles are drawn in: the camera's, but while an
+    // animation zooms, the one they were last drawn in as long as it is
+    // within kLeastTileStretch–kMostTileStretch of the camera's scale (the
+    // tile layer is stretched to fit), so a zoom does not draw every tile
+    // anew at every frame.
+    MapProjection tileProjection() const;
     void placeTiles();
     void placeAnnotations();
     void placeCallout();
@@ -225,6 +234,8 @@ private:
     core::Ref<CalloutView> callout_;
     std::vector<core::Ref<MapTileView>> tiles_;
     std::vector<core::Ref<MapTileView>> spareTiles_;
+    MapProjection tileProjection_;  // what the tiles were last placed in
+    bool hasTileProjection_ = false;
 
     std::vector<Entry> entries_;
     std::unordered_map<const MapAnnotation*, size_t> entryIndex_;

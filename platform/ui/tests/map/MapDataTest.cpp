@@ -1,6 +1,7 @@
 // The map's coastlines: the data set's lines land on their pixels (checked
 // against the file read here on its own, and the file against places whose
-// position is known), on both sides of the 180th meridian; without the data
+// position is known), through an animated zoom's stretched tiles, on both
+// sides of the 180th meridian; without the data
 // set the grid shows alone, logged once; damaged files are refused with the
 // fault named, and a small file of our own reads back line by line.
 #include <gtest/gtest.h>
@@ -143,6 +144,33 @@ TEST(MapData, ACoastSegmentOfTheDataSetLandsOnItsPixels) {
         const gfx::Point p = s.at(water);
         EXPECT_TRUE(isSea(s.ui.pixel(p.x, p.y))) << water.latitude << ", " << water.longitude;
     }
+}
+
+TEST(MapData, AnAnimatedZoomStretchesItsTilesWithTheCoastWhereItShows) {
+    const auto lines = coastOfBin(kDataSet + "/binned_GSHHS_l.nc", 35, 3);  // Cornwall's bin
+    MapScreen s;
+    s.map->setRegion({{50, -5}, {12, 12}}, false);
+    s.ui.frame();
+    // In to half the span: the tiles drawn at the start are stretched, not
+    // drawn anew each frame, and every frame shows the coast where it is.
+    s.map->setRegion({{50.1, -5.2}, {6.5, 6.5}}, true);
+    const ui::View* tileLayer = s.map->tiles().at(0)->superview();
+    int stretched = 0, frames = 0;
+    while (s.map->isAnimating()) {
+        s.ui.frame();
+        ++frames;
+        ASSERT_LT(frames, 60) << "the zoom does not end";
+        stretched += !(tileLayer->transform() == gfx::AffineTransform{});
+        const std::vector<gfx::Point> coast = onScreen(
+            s, lines, [](geo::Location c) { return c.longitude > 352 && c.latitude < 50.6; }, 8);
+        ASSERT_GE(coast.size(), 10u);
+        size_t inked = 0;
+        for (const gfx::Point& p : coast) inked += inkAround(s, p);
+        EXPECT_GE(double(inked), 0.95 * double(coast.size())) << "frame " << frames;
+    }
+    EXPECT_GT(stretched, frames / 2);
+    // Once the zoom ends the tiles are drawn for the scale that shows.
+    EXPECT_TRUE(tileLayer->transform() == gfx::AffineTransform{});
 }
 
 TEST(MapData, CoastsOnBothSidesOfThe180thMeridianAreDrawn) {
