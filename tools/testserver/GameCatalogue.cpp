@@ -102,17 +102,6 @@ GameCatalogue::Entry GameCatalogue::imageLink(std::string id, double seconds, st
 
 GameCatalogue::GameCatalogue() {
     for (const SampleGame& g : sampleGames()) pool_.push_back(game(g.id, g.name, g.owned, g.friendsWithApp));
-    pages_[""] = Page{
-        .banner = {imageLink("100", 5, "racing", "Racing", "")},
-        .entries = {
-            category("201", "Ruzez Five", "Five picks for you", "Shake for five more", kShufflePage,
-                     "Ruzez Five"),
-            category("202", "Racing", "Roads, rallies and drifts", "12 games", "racing", "Racing"),
-            category("203", "Puzzle", "Bridges and junctions", "6 games", "puzzle", "Puzzle"),
-            category("204", "What are my friends playing?", "Find your friends", "Import from your networks",
-                     "what_are_my_friends_playing_find_friends", "Find Friends"),
-            newsItem("301", "Coast road open", "New stages this week"),
-            newsItem("302", "Winter tyres", "Snowline gets studded tyres")}};
     pages_["racing"] =
         Page{.banner = {},
              .entries = {game("1", "Varnotrek", true, 3), game("2", "Other Road", false, 1),
@@ -120,6 +109,22 @@ GameCatalogue::GameCatalogue() {
     pages_["puzzle"] =
         Page{.banner = {},
              .entries = {game("12", "Bridge Builder", false, 1), game("10", "Lantern Loop", false, 2)}};
+    // A category says how many games its page lists.
+    const auto gamesOn = [this](const std::string& page) {
+        const size_t n = pages_[page].entries.size();
+        return std::to_string(n) + (n == 1 ? " game" : " games");
+    };
+    pages_[""] = Page{
+        .banner = {imageLink("100", 5, "racing", "Racing", "")},
+        .entries = {
+            category("201", "Ruzez Five", "Five picks for you", "Shake for five more", kShufflePage,
+                     "Ruzez Five"),
+            category("202", "Racing", "Roads, rallies and drifts", gamesOn("racing"), "racing", "Racing"),
+            category("203", "Puzzle", "Bridges and junctions", gamesOn("puzzle"), "puzzle", "Puzzle"),
+            category("204", "What are my friends playing?", "Find your friends", "Import from your networks",
+                     "what_are_my_friends_playing_find_friends", "Find Friends"),
+            newsItem("301", "Coast road open", "New stages this week"),
+            newsItem("302", "Winter tyres", "Snowline gets studded tyres")}};
     pages_["developers_picks"] = Page{
         .banner = {}, .entries = {game("2", "Other Road", false, 1), game("3", "Tunnel Sprint", false, 0)}};
     pages_["now_playing_featured_placement"] =

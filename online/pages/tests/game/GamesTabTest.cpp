@@ -53,8 +53,8 @@ TEST_F(GamesTab, TheTabListsTheCategoriesAndMovesTheBannerIntoTheStrip) {
     EXPECT_EQ(srv().log().count(get("game_discovery_categories")), 1u);
     EXPECT_EQ(rowTexts(), (std::vector<std::string>{
                               "Ruzez Five | Five picks for you | Shake for five more",
-                              "Racing | Roads, rallies and drifts | 12 games",
-                              "Puzzle | Bridges and junctions | 6 games",
+                              "Racing | Roads, rallies and drifts | 4 games",
+                              "Puzzle | Bridges and junctions | 2 games",
                               "What are my friends playing? | Find your friends | Import from your networks",
                               "Coast road open | New stages this week",
                               "Winter tyres | Snowline gets studded tyres",

@@ -33,6 +33,19 @@ TEST_F(TestServerGames, TheIndexPutsItsBannerInASectionOfItsOwn) {
 
     const std::string racing = get("game_discovery_categories/racing.xml", {{"page", "1"}});
     EXPECT_EQ(racing.find("resource_section"), std::string::npos) << "a page without a banner is a flat list";
+    // Each category counts the games its page lists (one stat each).
+    const std::vector<std::string> counts = elementTextsOf(index, "secondary_text");
+    ASSERT_GE(counts.size(), 3u);
+    struct Case {
+        size_t category;
+        const char* page;
+    };
+    for (const Case& c : {Case{1, "racing"}, Case{2, "puzzle"}}) {
+        const std::string listed = get(std::string("game_discovery_categories/") + c.page + ".xml");
+        EXPECT_EQ(counts[c.category],
+                  std::to_string(elementTextsOf(listed, "user_has_game").size()) + " games")
+            << c.page;
+    }
     EXPECT_EQ(elementTextsOf(racing, "user_has_game"), (std::vector<std::string>{"1", "0", "0", "0"}))
         << "the caller owns only Varnotrek";
 
