@@ -8,7 +8,8 @@
 # cases), the sound engine (sound_*_tests), URL loading
 # (platform_net_url_tests), the local test server with its connection threads
 # (testserver_server_tests), the online kernel's delegates invoked from worker
-# threads (online_kernel_delegate_tests), the presence socket, STOMP client
+# threads (online_kernel_delegate_tests), the desktop location search's
+# worker and bus threads (online_kernel_location_tests), the presence socket, STOMP client
 # and presence service (online_presence_*_tests), the web view with its
 # picture decodes on worker threads (platform_web_view_tests), and every suite
 # that runs the test server in its own process, its connection threads
@@ -39,6 +40,7 @@ suites=(
   platform_net_url_tests
   testserver_server_tests
   online_kernel_delegate_tests
+  online_kernel_location_tests
   online_presence_socket_tests
   online_presence_stomp_tests
   online_presence_service_tests

@@ -15,7 +15,7 @@
 #include <optional>
 
 #include "online/kernel/delegate/OFDelegate.h"
-#include "platform/core/Location.h"
+#include "online/kernel/location/LocationManager.h"
 #include "platform/core/Timer.h"
 
 class OFLocation : public core::Object, public OFCallbackable, public geo::LocationManagerDelegate {

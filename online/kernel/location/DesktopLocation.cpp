@@ -1,6 +1,6 @@
 // Compiled outside the unity batch: GLib's headers define names (TRUE,
 // FALSE, MIN, …) that other sources of the library must not see.
-#include "platform/core/DesktopLocation.h"
+#include "online/kernel/location/DesktopLocation.h"
 
 #include <gio/gio.h>
 
@@ -86,36 +86,36 @@ Result failure(const GError* error, const char* step) {
 // back then.
 class Session {
 public:
-    explicit Session(DesktopLocationSearch::State& state) : state_(state) {}
+    explicit Session(DesktopLocationSearch::State& state) : m_state(state) {}
     ~Session() {
-        if (!bus_) return;
-        if (subscription_) g_dbus_connection_signal_unsubscribe(bus_, subscription_);
-        if (!client_.empty()) {
+        if (!m_bus) return;
+        if (m_subscription) g_dbus_connection_signal_unsubscribe(m_bus, m_subscription);
+        if (!m_client.empty()) {
             // Best effort, not cancellable: the service forgets the client.
             call(clientPath(), kClientInterface, "Stop", nullptr, nullptr, nullptr, false);
-            call(kManagerPath, kManagerInterface, "DeleteClient", g_variant_new("(o)", client_.c_str()),
+            call(kManagerPath, kManagerInterface, "DeleteClient", g_variant_new("(o)", m_client.c_str()),
                  nullptr, nullptr, false);
         }
-        g_dbus_connection_close_sync(bus_, nullptr, nullptr);
-        g_object_unref(bus_);
+        g_dbus_connection_close_sync(m_bus, nullptr, nullptr);
+        g_object_unref(m_bus);
     }
     Session(const Session&) = delete;
     Session& operator=(const Session&) = delete;
 
     Result run() {
         ErrorSlot e;
-        gchar* address = g_dbus_address_get_for_bus_sync(G_BUS_TYPE_SYSTEM, state_.cancellable, &e.error);
+        gchar* address = g_dbus_address_get_for_bus_sync(G_BUS_TYPE_SYSTEM, m_state.cancellable, &e.error);
         if (!address) return failure(e.error, "no system bus");
-        bus_ = g_dbus_connection_new_for_address_sync(
+        m_bus = g_dbus_connection_new_for_address_sync(
             address,
             static_cast<GDBusConnectionFlags>(G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT |
                                               G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION),
-            nullptr, state_.cancellable, &e.error);
+            nullptr, m_state.cancellable, &e.error);
         g_free(address);
-        if (!bus_) return failure(e.error, "the system bus cannot be reached");
+        if (!m_bus) return failure(e.error, "the system bus cannot be reached");
 
         if (!getClient(&e.error)) return failure(e.error, "the location service gave no client");
-        if (!setClientProperty("DesktopId", g_variant_new_string(state_.desktopId.c_str()), &e.error) ||
+        if (!setClientProperty("DesktopId", g_variant_new_string(m_state.desktopId.c_str()), &e.error) ||
             !setClientProperty("RequestedAccuracyLevel", g_variant_new_uint32(kBestAccuracy), &e.error))
             return failure(e.error, "the location service refused the client's settings");
 
@@ -124,28 +124,29 @@ public:
         // Only the service's own unique name on the client it made may say
         // where the player is: any other program on the bus can emit a
         // signal of that name on that path.
-        subscription_ = g_dbus_connection_signal_subscribe(
-            bus_, service_.c_str(), kClientInterface, "LocationUpdated", clientPath(), nullptr,
+        m_subscription = g_dbus_connection_signal_subscribe(
+            m_bus, m_service.c_str(), kClientInterface, "LocationUpdated", clientPath(), nullptr,
             G_DBUS_SIGNAL_FLAGS_NONE, &Session::locationUpdated, this, nullptr);
         VariantRef started(call(clientPath(), kClientInterface, "Start", nullptr, nullptr, &e.error));
         if (!started.value) return failure(e.error, "the location service did not start");
-        while (!state_.cancelled.load() && location_.empty() && !outOfMemory_)
-            g_main_context_iteration(state_.context, TRUE);
-        if (outOfMemory_) throw std::bad_alloc();  // from the signal's handler, out here in C++ frames
-        if (location_.empty()) return failure(nullptr, "cancelled");
+        while (!m_state.cancelled.load() && m_location.empty() && !m_outOfMemory)
+            g_main_context_iteration(m_state.context, TRUE);
+        if (m_outOfMemory) throw std::bad_alloc();  // from the signal's handler, out here in C++ frames
+        if (m_location.empty()) return failure(nullptr, "cancelled");
         return readLocation();
     }
 
 private:
-    const char* clientPath() const { return client_.c_str(); }
+    const char* clientPath() const { return m_client.c_str(); }
 
     // Calls go to the unique name that made the client once there is one,
     // so a new owner of the service's name is never asked about it.
     GVariant* call(const char* path, const char* interface, const char* method, GVariant* arguments,
                    const GVariantType* replyType, GError** error, bool cancellable = true) {
-        return g_dbus_connection_call_sync(bus_, service_.empty() ? kService : service_.c_str(), path,
+        return g_dbus_connection_call_sync(m_bus, m_service.empty() ? kService : m_service.c_str(), path,
                                            interface, method, arguments, replyType, G_DBUS_CALL_FLAGS_NONE,
-                                           kCallTimeoutMs, cancellable ? state_.cancellable : nullptr, error);
+                                           kCallTimeoutMs, cancellable ? m_state.cancellable : nullptr,
+                                           error);
     }
 
     // Asks the manager for a client: its path, and the unique name of the
@@ -154,7 +155,7 @@ private:
         GDBusMessage* request =
             g_dbus_message_new_method_call(kService, kManagerPath, kManagerInterface, "GetClient");
         GDBusMessage* reply = g_dbus_connection_send_message_with_reply_sync(
-            bus_, request, G_DBUS_SEND_MESSAGE_FLAGS_NONE, kCallTimeoutMs, nullptr, state_.cancellable,
+            m_bus, request, G_DBUS_SEND_MESSAGE_FLAGS_NONE, kCallTimeoutMs, nullptr, m_state.cancellable,
             error);
         g_object_unref(request);
         if (!reply) return false;
@@ -165,8 +166,8 @@ private:
             if (body && sender && g_variant_is_of_type(body, G_VARIANT_TYPE("(o)"))) {
                 const gchar* path = nullptr;
                 g_variant_get(body, "(&o)", &path);
-                client_ = path;
-                service_ = sender;
+                m_client = path;
+                m_service = sender;
                 made = true;
             } else {
                 g_set_error_literal(error, G_IO_ERROR, G_IO_ERROR_INVALID_DATA, "an answer without a client");
@@ -188,21 +189,21 @@ private:
     static void locationUpdated(GDBusConnection*, const gchar* sender, const gchar* path, const gchar*,
                                 const gchar*, GVariant* parameters, gpointer data) {
         auto* self = static_cast<Session*>(data);
-        if (!sender || self->service_ != sender || !path || self->client_ != path) return;
+        if (!sender || self->m_service != sender || !path || self->m_client != path) return;
         if (!g_variant_is_of_type(parameters, G_VARIANT_TYPE("(oo)"))) return;
         const gchar* previous = nullptr;
         const gchar* current = nullptr;
         g_variant_get(parameters, "(&o&o)", &previous, &current);
         try {  // nothing may unwind through the bus library's C frames
-            self->location_ = current;
+            self->m_location = current;
         } catch (const std::bad_alloc&) {
-            self->outOfMemory_ = true;
+            self->m_outOfMemory = true;
         }
     }
 
     Result readLocation() {
         ErrorSlot e;
-        VariantRef reply(call(location_.c_str(), kPropertiesInterface, "GetAll",
+        VariantRef reply(call(m_location.c_str(), kPropertiesInterface, "GetAll",
                               g_variant_new("(s)", kLocationInterface), G_VARIANT_TYPE("(a{sv})"), &e.error));
         if (!reply.value) return failure(e.error, "the location could not be read");
         VariantRef properties(g_variant_get_child_value(reply.value, 0));
@@ -216,13 +217,13 @@ private:
         return result;
     }
 
-    DesktopLocationSearch::State& state_;
-    GDBusConnection* bus_ = nullptr;
-    std::string client_;
-    std::string service_;  // the unique name that made the client: the only sender heard
-    guint subscription_ = 0;
-    std::string location_;      // the path of the first location the client announced
-    bool outOfMemory_ = false;  // the announcement could not be kept
+    DesktopLocationSearch::State& m_state;
+    GDBusConnection* m_bus = nullptr;
+    std::string m_client;
+    std::string m_service;  // the unique name that made the client: the only sender heard
+    guint m_subscription = 0;
+    std::string m_location;      // the path of the first location the client announced
+    bool m_outOfMemory = false;  // the announcement could not be kept
 };
 
 // Memory running out on the worker fails the search ("out of memory"); it
@@ -266,9 +267,9 @@ DesktopLocationSearch::~DesktopLocationSearch() {
 }
 
 void DesktopLocationSearch::cancel() {
-    if (state_->cancelled.exchange(true)) return;
-    g_cancellable_cancel(state_->cancellable);
-    g_main_context_wakeup(state_->context);
+    if (m_state->cancelled.exchange(true)) return;
+    g_cancellable_cancel(m_state->cancellable);
+    g_main_context_wakeup(m_state->context);
 }
 
 }  // namespace geo

@@ -54,8 +54,8 @@ public:
     struct State;
 
 private:
-    explicit DesktopLocationSearch(std::shared_ptr<State> state) : state_(std::move(state)) {}
-    std::shared_ptr<State> state_;
+    explicit DesktopLocationSearch(std::shared_ptr<State> state) : m_state(std::move(state)) {}
+    std::shared_ptr<State> m_state;
 };
 
 }  // namespace geo

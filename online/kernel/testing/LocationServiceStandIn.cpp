@@ -1,6 +1,6 @@
 // Compiled outside the unity batch: GLib's headers define names (TRUE,
 // FALSE, MIN, …) that other sources of the library must not see.
-#include "platform/core/testing/LocationServiceStandIn.h"
+#include "online/kernel/testing/LocationServiceStandIn.h"
 
 #include <gio/gio.h>
 
@@ -12,7 +12,7 @@
 #include <thread>
 #include <vector>
 
-namespace core::testing {
+namespace kernel::testing {
 namespace {
 
 // The service's names, spelt here on their own (not taken from the client's
@@ -49,45 +49,45 @@ constexpr const char* kInterfaces = R"(<node>
 // with its own main context.
 struct LocationServiceStandIn::Service {
     Service(Answer answer, geo::Location fix, std::string address)
-        : answer_(answer), fix_(fix), address_(std::move(address)), context_(g_main_context_new()) {
-        std::unique_lock<std::mutex> lock(mutex_);
-        thread_ = std::thread([this] { serve(); });
-        ready_.wait(lock, [this] { return started_; });
-        if (!problem_.empty()) {
+        : m_answer(answer), m_fix(fix), m_address(std::move(address)), m_context(g_main_context_new()) {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        m_thread = std::thread([this] { serve(); });
+        m_ready.wait(lock, [this] { return m_started; });
+        if (!m_problem.empty()) {
             lock.unlock();
-            thread_.join();
-            g_main_context_unref(context_);
-            throw std::runtime_error(problem_);
+            m_thread.join();
+            g_main_context_unref(m_context);
+            throw std::runtime_error(m_problem);
         }
     }
     ~Service() {
-        stopping_ = true;
-        g_main_context_wakeup(context_);
-        thread_.join();
-        g_main_context_unref(context_);
+        m_stopping = true;
+        g_main_context_wakeup(m_context);
+        m_thread.join();
+        g_main_context_unref(m_context);
     }
 
     Asked asked() const {
-        std::lock_guard<std::mutex> lock(mutex_);
-        return asked_;
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_asked;
     }
 
 private:
     void serve() {
-        g_main_context_push_thread_default(context_);
+        g_main_context_push_thread_default(m_context);
         GError* error = nullptr;
         GDBusNodeInfo* node = g_dbus_node_info_new_for_xml(kInterfaces, &error);
         GDBusConnection* bus =
             node ? g_dbus_connection_new_for_address_sync(
-                       address_.c_str(),
+                       m_address.c_str(),
                        static_cast<GDBusConnectionFlags>(G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT |
                                                          G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION),
                        nullptr, nullptr, &error)
                  : nullptr;
-        bus_ = bus;
-        if (bus && answer_ == Answer::Impostor)
-            impostor_ = g_dbus_connection_new_for_address_sync(
-                address_.c_str(),
+        m_bus = bus;
+        if (bus && m_answer == Answer::Impostor)
+            m_impostor = g_dbus_connection_new_for_address_sync(
+                m_address.c_str(),
                 static_cast<GDBusConnectionFlags>(G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT |
                                                   G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION),
                 nullptr, nullptr, &error);
@@ -113,26 +113,26 @@ private:
                 error = g_error_new_literal(G_IO_ERROR, G_IO_ERROR_EXISTS, "the service's name is taken");
         }
         {
-            std::lock_guard<std::mutex> lock(mutex_);
+            std::lock_guard<std::mutex> lock(m_mutex);
             if (error)
-                problem_ = std::string("the stand-in location service did not start: ") + error->message;
-            started_ = true;
+                m_problem = std::string("the stand-in location service did not start: ") + error->message;
+            m_started = true;
         }
-        ready_.notify_all();
+        m_ready.notify_all();
         if (error) g_error_free(error);
-        while (!stopping_.load() && problem_.empty()) g_main_context_iteration(context_, TRUE);
+        while (!m_stopping.load() && m_problem.empty()) g_main_context_iteration(m_context, TRUE);
         if (bus) {
             for (guint id : registrations)
                 if (id) g_dbus_connection_unregister_object(bus, id);
             g_dbus_connection_close_sync(bus, nullptr, nullptr);
             g_object_unref(bus);
         }
-        if (impostor_) {
-            g_dbus_connection_close_sync(impostor_, nullptr, nullptr);
-            g_object_unref(impostor_);
+        if (m_impostor) {
+            g_dbus_connection_close_sync(m_impostor, nullptr, nullptr);
+            g_object_unref(m_impostor);
         }
         if (node) g_dbus_node_info_unref(node);
-        g_main_context_pop_thread_default(context_);
+        g_main_context_pop_thread_default(m_context);
     }
 
     static void methodCalled(GDBusConnection*, const gchar*, const gchar*, const gchar*, const gchar* method,
@@ -141,23 +141,23 @@ private:
         const std::string_view name = method;  // no allocation: a test may be failing them
         if (name == "GetClient") {
             g_dbus_method_invocation_return_value(invocation, g_variant_new("(o)", kClientPath));
-        } else if (name == "Start" && self->answer_ == Answer::Refuse) {
+        } else if (name == "Start" && self->m_answer == Answer::Refuse) {
             g_dbus_method_invocation_return_dbus_error(invocation, "org.freedesktop.DBus.Error.AccessDenied",
                                                        "The player keeps the position to himself");
         } else if (name == "Start") {
             {
-                std::lock_guard<std::mutex> lock(self->mutex_);
-                ++self->asked_.starts;
+                std::lock_guard<std::mutex> lock(self->m_mutex);
+                ++self->m_asked.starts;
             }
-            if (self->impostor_) self->impostorSpeaks();
+            if (self->m_impostor) self->impostorSpeaks();
             g_dbus_method_invocation_return_value(invocation, nullptr);
-            g_dbus_connection_emit_signal(self->bus_, nullptr, kClientPath, "org.freedesktop.GeoClue2.Client",
-                                          "LocationUpdated", g_variant_new("(oo)", "/", kLocationPath),
-                                          nullptr);
+            g_dbus_connection_emit_signal(self->m_bus, nullptr, kClientPath,
+                                          "org.freedesktop.GeoClue2.Client", "LocationUpdated",
+                                          g_variant_new("(oo)", "/", kLocationPath), nullptr);
         } else {
             if (name == "Stop") {
-                std::lock_guard<std::mutex> lock(self->mutex_);
-                ++self->asked_.stops;
+                std::lock_guard<std::mutex> lock(self->m_mutex);
+                ++self->m_asked.stops;
             }
             g_dbus_method_invocation_return_value(invocation, nullptr);
         }
@@ -167,12 +167,12 @@ private:
     // the bus daemon something: once the answer is in, the daemon has
     // passed the signal on, before anything the service sends after.
     void impostorSpeaks() {
-        g_dbus_connection_emit_signal(impostor_, nullptr, kClientPath, "org.freedesktop.GeoClue2.Client",
+        g_dbus_connection_emit_signal(m_impostor, nullptr, kClientPath, "org.freedesktop.GeoClue2.Client",
                                       "LocationUpdated", g_variant_new("(oo)", "/", kImpostorsLocationPath),
                                       nullptr);
-        GVariant* id = g_dbus_connection_call_sync(impostor_, "org.freedesktop.DBus", "/org/freedesktop/DBus",
-                                                   "org.freedesktop.DBus", "GetId", nullptr, nullptr,
-                                                   G_DBUS_CALL_FLAGS_NONE, 5000, nullptr, nullptr);
+        GVariant* id = g_dbus_connection_call_sync(
+            m_impostor, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus", "GetId",
+            nullptr, nullptr, G_DBUS_CALL_FLAGS_NONE, 5000, nullptr, nullptr);
         if (id) g_variant_unref(id);
     }
 
@@ -180,52 +180,52 @@ private:
                                   const gchar* property, GError**, gpointer data) {
         auto* self = static_cast<Service*>(data);
         const std::string_view name = property;
-        std::lock_guard<std::mutex> lock(self->mutex_);
-        if (name == "Latitude") return g_variant_new_double(self->fix_.latitude);
-        if (name == "Longitude") return g_variant_new_double(self->fix_.longitude);
+        std::lock_guard<std::mutex> lock(self->m_mutex);
+        if (name == "Latitude") return g_variant_new_double(self->m_fix.latitude);
+        if (name == "Longitude") return g_variant_new_double(self->m_fix.longitude);
         if (name == "Accuracy") return g_variant_new_double(10);
-        if (name == "DesktopId") return g_variant_new_string(self->asked_.desktopId.c_str());
-        return g_variant_new_uint32(self->asked_.accuracyLevel);
+        if (name == "DesktopId") return g_variant_new_string(self->m_asked.desktopId.c_str());
+        return g_variant_new_uint32(self->m_asked.accuracyLevel);
     }
 
     static gboolean propertyWritten(GDBusConnection*, const gchar*, const gchar*, const gchar*,
                                     const gchar* property, GVariant* value, GError**, gpointer data) {
         auto* self = static_cast<Service*>(data);
         const std::string_view name = property;
-        std::lock_guard<std::mutex> lock(self->mutex_);
+        std::lock_guard<std::mutex> lock(self->m_mutex);
         if (name == "DesktopId")
-            self->asked_.desktopId = g_variant_get_string(value, nullptr);
+            self->m_asked.desktopId = g_variant_get_string(value, nullptr);
         else
-            self->asked_.accuracyLevel = g_variant_get_uint32(value);
+            self->m_asked.accuracyLevel = g_variant_get_uint32(value);
         return TRUE;
     }
 
-    const Answer answer_;
-    const geo::Location fix_;
-    const std::string address_;
-    GMainContext* const context_;
-    GDBusConnection* bus_ = nullptr;       // the serving thread's
-    GDBusConnection* impostor_ = nullptr;  // another program on the bus (Answer::Impostor)
-    std::thread thread_;
-    std::atomic<bool> stopping_{false};
-    mutable std::mutex mutex_;  // guards the fields below
-    std::condition_variable ready_;
-    bool started_ = false;
-    std::string problem_;
-    Asked asked_;
+    const Answer m_answer;
+    const geo::Location m_fix;
+    const std::string m_address;
+    GMainContext* const m_context;
+    GDBusConnection* m_bus = nullptr;       // the serving thread's
+    GDBusConnection* m_impostor = nullptr;  // another program on the bus (Answer::Impostor)
+    std::thread m_thread;
+    std::atomic<bool> m_stopping{false};
+    mutable std::mutex m_mutex;  // guards the fields below
+    std::condition_variable m_ready;
+    bool m_started = false;
+    std::string m_problem;
+    Asked m_asked;
 };
 
 LocationServiceStandIn::LocationServiceStandIn(Answer answer, geo::Location fix) {
     if (answer == Answer::Absent) return;
-    service_ = std::make_unique<Service>(answer, fix, bus_.address());
+    m_service = std::make_unique<Service>(answer, fix, m_bus.address());
 }
 
 LocationServiceStandIn::~LocationServiceStandIn() {
-    service_ = nullptr;  // before the bus goes
+    m_service = nullptr;  // before the bus goes
 }
 
 LocationServiceStandIn::Asked LocationServiceStandIn::asked() const {
-    return service_ ? service_->asked() : Asked{};
+    return m_service ? m_service->asked() : Asked{};
 }
 
-}  // namespace core::testing
+}  // namespace kernel::testing

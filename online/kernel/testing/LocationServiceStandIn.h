@@ -24,7 +24,7 @@
 #include "platform/core/Location.h"
 #include "platform/core/testing/PrivateSystemBus.h"
 
-namespace core::testing {
+namespace kernel::testing {
 
 class LocationServiceStandIn {
 public:
@@ -46,8 +46,8 @@ public:
     struct Service;
 
 private:
-    PrivateSystemBus bus_;
-    std::unique_ptr<Service> service_;
+    core::testing::PrivateSystemBus m_bus;
+    std::unique_ptr<Service> m_service;
 };
 
-}  // namespace core::testing
+}  // namespace kernel::testing

@@ -3,6 +3,7 @@
 // 30-s requests, resign and become active restoring the period, regained
 // reachability starting one bootstrap, the database in the documents folder,
 // and remote notifications routed to challenges or the add-ons.
+#include <cstdlib>
 #include <filesystem>
 
 #include "online/client/front/OFLocation.h"
@@ -13,6 +14,7 @@
 #include "online/kernel/testing/NetFixture.h"
 #include "platform/core/Clock.h"
 #include "platform/core/Documents.h"
+#include "platform/core/Format.h"
 #include "platform/core/UserDefaults.h"
 #include "platform/net/testing/ConnectionsIdle.h"
 
@@ -243,11 +245,13 @@ namespace {
 class ClientLocation : public ClientEvents {
 protected:
     void TearDown() override {
-        geo::LocationManager::setFixSource(nullptr);
+        unsetenv("VARNOTREK_LOCATION");
         ClientEvents::TearDown();
     }
     void fixAt(std::optional<geo::Location> fix) {
-        geo::LocationManager::setFixSource([fix] { return fix; });
+        // The position every search started from now finds ("none": no fix, the search goes on).
+        setenv("VARNOTREK_LOCATION",
+               fix ? core::format("%.17g,%.17g", fix->latitude, fix->longitude).c_str() : "none", 1);
     }
 };
 

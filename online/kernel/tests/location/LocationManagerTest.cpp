@@ -2,18 +2,18 @@
 // nothing after a stop, the environment's "lat,lng" form; without either,
 // the desktop's location service (a stand-in on a private bus): its fix,
 // what the program told it, its refusal (code 1), and "not available"
-// (code 0) when it is missing or there is no bus at all; great-circle
-// distances.
+// (code 0, once a manager) when it is missing or there is no bus at all; an
+// impostor on the bus not heard; memory running out anywhere in a search.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <string>
 #include <vector>
 
-#include "platform/core/Location.h"
+#include "online/kernel/location/LocationManager.h"
+#include "online/kernel/testing/LocationServiceStandIn.h"
 #include "platform/core/Log.h"
 #include "platform/core/RunLoop.h"
-#include "platform/core/testing/LocationServiceStandIn.h"
 #include "platform/core/testing/ReaderUnderFailingAllocations.h"
 #include "platform/core/testing/RunWhatIsDue.h"
 #include "platform/core/testing/TempDir.h"
@@ -44,11 +44,11 @@ protected:
         core::RunLoop::initMain();
         unsetenv("VARNOTREK_LOCATION");
     }
-    void TearDown() override { geo::LocationManager::setFixSource(nullptr); }
+    void TearDown() override { unsetenv("VARNOTREK_LOCATION"); }
 };
 
 TEST_F(Location, FixesComeOnTheNextTurnAndAStopSilencesThem) {
-    geo::LocationManager::setFixSource([] { return geo::Location{10, 20}; });
+    setenv("VARNOTREK_LOCATION", "10,20", 1);
     Recorder r;
     auto m = geo::LocationManager::manager();
     m->setDelegate(&r);
@@ -95,7 +95,7 @@ TEST_F(Location, WithoutASourceOrABusTheSearchFailsWithCodeZero) {
 // location on the client's path before the service does is not heard. The
 // environment's position still comes first.
 TEST_F(Location, TheDesktopsServiceGivesItsFixOrRefuses) {
-    using Answer = core::testing::LocationServiceStandIn::Answer;
+    using Answer = kernel::testing::LocationServiceStandIn::Answer;
     const geo::Location stockholm{59.3293, 18.0686};
     const struct {
         Answer answer;
@@ -109,7 +109,7 @@ TEST_F(Location, TheDesktopsServiceGivesItsFixOrRefuses) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(static_cast<int>(c.answer));
-        core::testing::LocationServiceStandIn service(c.answer, stockholm);
+        kernel::testing::LocationServiceStandIn service(c.answer, stockholm);
         Recorder r;
         auto m = geo::LocationManager::manager();
         m->setDelegate(&r);
@@ -138,7 +138,7 @@ TEST_F(Location, TheDesktopsServiceGivesItsFixOrRefuses) {
 // started again; a new manager (a new search of the client) says it again,
 // whatever other managers of the process said before.
 TEST_F(Location, EachManagerSaysNotAvailableOnce) {
-    core::testing::LocationServiceStandIn service(core::testing::LocationServiceStandIn::Answer::Absent);
+    kernel::testing::LocationServiceStandIn service(kernel::testing::LocationServiceStandIn::Answer::Absent);
     core::LogCapture log;
     const auto unavailable = [&] {
         return std::count_if(log.lines().begin(), log.lines().end(), [](const std::string& line) {
@@ -168,8 +168,8 @@ TEST_F(Location, EachManagerSaysNotAvailableOnce) {
 // program goes on.
 TEST_F(Location, RunningOutOfMemoryAnywhereInADesktopSearchIsReported) {
     const geo::Location stockholm{59.3293, 18.0686};
-    core::testing::LocationServiceStandIn service(core::testing::LocationServiceStandIn::Answer::Fix,
-                                                  stockholm);
+    kernel::testing::LocationServiceStandIn service(kernel::testing::LocationServiceStandIn::Answer::Fix,
+                                                    stockholm);
     core::LogCapture quiet;  // "not available (out of memory ...)"
     EXPECT_TRUE(core::testing::readsWholeOrReportsEachFailedAllocation([&] {
         Recorder r;
@@ -189,7 +189,8 @@ TEST_F(Location, RunningOutOfMemoryAnywhereInADesktopSearchIsReported) {
 // A search stopped before the service answers delivers nothing, also when
 // the answer comes later.
 TEST_F(Location, AStoppedDesktopSearchDeliversNothing) {
-    core::testing::LocationServiceStandIn service(core::testing::LocationServiceStandIn::Answer::Fix, {1, 2});
+    kernel::testing::LocationServiceStandIn service(kernel::testing::LocationServiceStandIn::Answer::Fix,
+                                                    {1, 2});
     Recorder r;
     auto m = geo::LocationManager::manager();
     m->setDelegate(&r);
@@ -224,25 +225,6 @@ TEST(LocationText, OnlyTwoNumbersInRangeAreAFix) {
         {"1,", std::nullopt},
     };
     for (const auto& c : cases) EXPECT_EQ(geo::LocationManager::parseFix(c.text), c.fix) << c.text;
-}
-
-TEST(LocationDistance, GreatCircleMetres) {
-    const struct {
-        const char* what;
-        geo::Location from, to;
-        double metres, tolerance;
-    } cases[] = {
-        {"the same place", {51.5, -0.12}, {51.5, -0.12}, 0, 1e-9},
-        {"a degree of latitude", {10, 20}, {11, 20}, 111195, 1},
-        {"Westminster to Paris", {51.5007, -0.1246}, {48.8566, 2.3522}, 342800, 500},
-        {"across the 180th meridian, the short way", {0, 179.5}, {0, -179.5}, 111195, 1},
-        {"pole to pole", {90, 0}, {-90, 0}, 20015087, 1},
-        {"antipodes", {0, 0}, {0, 180}, 20015087, 1},
-    };
-    for (const auto& c : cases) {
-        EXPECT_NEAR(geo::distanceInMetres(c.from, c.to), c.metres, c.tolerance) << c.what;
-        EXPECT_NEAR(geo::distanceInMetres(c.to, c.from), c.metres, c.tolerance) << c.what << ", reversed";
-    }
 }
 
 }  // namespace

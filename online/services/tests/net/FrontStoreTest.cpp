@@ -11,7 +11,6 @@
 #include "online/kernel/keyring/OFSecretStore.h"
 #include "online/kernel/testing/NetFixture.h"
 #include "online/services/store/OFOfflineStoreSession.h"
-#include "platform/core/Location.h"
 #include "platform/core/UserDefaults.h"
 
 namespace {
@@ -36,7 +35,7 @@ protected:
         m_storeSession.registerWithClient();
     }
     void TearDown() override {
-        geo::LocationManager::setFixSource(nullptr);
+        unsetenv("VARNOTREK_LOCATION");
         if (ZaruZudiv::sharedInstance()) ZaruZudiv::shutdown();
         m_storeSession.unregisterFromClient();
         core::UserDefaults::resetStandard();
@@ -92,9 +91,7 @@ TEST_F(FrontStore, AScorePostCarriesTheFrontObjectsPositionFix) {
     srv().model().achievementBoard().addLeaderboard(distance);
     launch();
     ZaruZudiv::setUserDistanceUnit(2);
-    geo::LocationManager::setFixSource([] {
-        return std::optional<geo::Location>(geo::Location{59.3293, 18.0686});
-    });
+    setenv("VARNOTREK_LOCATION", "59.3293,18.0686", 1);
     ZaruZudiv::startLocationManagerIfAllowed();
     ASSERT_TRUE(waitUntil([] { return ZaruZudiv::getUserLocation().has_value(); }, 10));
     m_storeSession.store()->highScores().setHighScore(1200, "623114", OFDelegate(), OFDelegate());
