@@ -126,6 +126,44 @@ TEST(HtmlLimits, NestingIsRefusedByTheTextsScanAndNeverOverstated) {
     EXPECT_FALSE(web::htmlTextWithinLimits(repeated("<b>", 255), limits, &why));
 }
 
+TEST(HtmlLimits, TheNestingScanNeverOverstatesRandomMarkup) {
+    // Pieces of every kind the scan follows or stops at, nested tags
+    // between them: its chain plus two never passes the parse's depth.
+    static const char* const kPieces[] = {
+        "<b>",        "<i>",       "<span>",     "<div>",         "<p>",        "</b>",        "</div>",
+        "<br>",       "<select>",  "</select>",  "<option>",      "<textarea>", "</textarea>", "<title>",
+        "</title>",   "<style>",   "</style>",   "<script>",      "</script>",  "<!--",        "-->",
+        "<!-- c -->", "<xmp>",     "</xmp>",     "<frameset>",    "<table>",    "<td>",        "</table>",
+        "<svg>",      "</svg>",    "<a>",        "</a>",          "<li>",       "<ul>",        "<hr>",
+        "<input>",    "<keygen>",  "<noscript>", "<template>",    "x",          " ",           "<",
+        "</",         ">",         "'",          "<b title='>'>", "<b/>",       "<?x>",        "</ x>",
+        "<body>",     "</body>",   "<iframe>",   "</iframe>",     "<center>",   "<nobr>",      "<button>",
+        "<h1>",       "<caption>", "<col>",      "<![CDATA[",     "]]>",        "<pre>",       "<label>",
+        "<section>",
+    };
+    constexpr int kPieceCount = int(sizeof kPieces / sizeof kPieces[0]);
+    uint32_t seed = 6;
+    auto next = [&](int below) {
+        seed = seed * 1664525u + 1013904223u;
+        return int((seed >> 8) % uint32_t(below));
+    };
+    int claims = 0;
+    for (int page = 0; page < 30000; ++page) {
+        std::string html;
+        for (int i = 1 + next(60); i > 0; --i) {
+            html += kPieces[next(kPieceCount)];
+            if (next(4) == 0) html += web::testing::repeated("<b>", size_t(next(6)));
+        }
+        const int chain = web::markupNestingAtLeast(html);
+        if (chain == 0) continue;
+        ++claims;
+        const std::optional<web::MarkupCounts> parsed = web::parsedMarkupCounts(html);
+        ASSERT_TRUE(parsed);
+        ASSERT_LE(chain + 2, std::max(parsed->depth, 2)) << html;
+    }
+    EXPECT_GT(claims, 10000);
+}
+
 TEST(HtmlLimits, TheLimitsAreTheCallers) {
     web::HtmlLimits small;
     small.maxBytes = 100;
