@@ -27,6 +27,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -36,6 +37,7 @@
 #include "bench/web/WebBenchDriver.h"
 #include "platform/core/RunLoop.h"
 #include "platform/gfx/BitmapContext.h"
+#include "platform/gl/Display.h"
 #include "platform/ui/images/ImageView.h"
 #include "platform/ui/render/Compositor.h"
 #include "platform/ui/tables/ScrollView.h"
@@ -143,17 +145,27 @@ std::unique_ptr<web::WebDocument> builtAsTheViewBuildsIt(const std::string& html
     return page;
 }
 
+// Both sides draw into a store made once, before the timed loop, and
+// cleared at each pass: the long page's store is 10.5 MB, which the heap
+// maps afresh at each allocation, so a store made in the loop would time
+// the kernel's page faults (varying with the machine's load) rather than
+// the page.
+void clearStore(gfx::BitmapContext& store) {
+    std::memset(store.data(), 0, size_t(store.bytesPerRow()) * size_t(store.height()));
+}
+
 void loadLayOutAndDraw(benchmark::State& state, const std::string& html) {
-    int height = 0;
+    std::string refusal;
+    const auto first = builtAsTheViewBuildsIt(html, &refusal);
+    if (!first) {
+        state.SkipWithError(refusal.c_str());
+        return;
+    }
+    const int height = storeHeight(first->contentSize().height);
+    const auto store = storeOfHeight(height);
     for (auto _ : state) {
-        std::string refusal;
         auto page = builtAsTheViewBuildsIt(html, &refusal);
-        if (!page) {
-            state.SkipWithError(refusal.c_str());
-            return;
-        }
-        height = storeHeight(page->contentSize().height);
-        auto store = storeOfHeight(height);
+        clearStore(*store);
         page->draw(*store, gfx::Rect{{0, 0}, {float(kWidth), float(height)}});
         benchmark::DoNotOptimize(store->data());
     }
@@ -163,8 +175,9 @@ void loadLayOutAndDraw(benchmark::State& state, const std::string& html) {
 void drawPlainRuns(benchmark::State& state, const std::vector<SampleBlock>& blocks) {
     const PlainLayout layout(blocks);
     const int height = storeHeight(float(layout.height));
+    const auto store = storeOfHeight(height);
     for (auto _ : state) {
-        auto store = storeOfHeight(height);
+        clearStore(*store);
         for (const Run& run : layout.runs) {
             if (run.baseline - float(run.font->ascent()) >= float(height)) break;  // below the store
             run.font->draw(*store, run.text, run.x, run.baseline, run.colour);
@@ -334,6 +347,9 @@ BENCHMARK(Scroll_Baseline)->Unit(benchmark::kMicrosecond)->UseRealTime();
 }  // namespace
 
 int main(int argc, char** argv) {
+    // Every row on one heap: the program's start-up step, before the scroll
+    // rows' stage would take it half-way through the run.
+    gl::Display::keepFreedHeapForFrames();
     return bench::runWithRatios(
         argc, argv,
         {{"help page: load, lay out, draw", "Help_Ours", "Help_Baseline"},
