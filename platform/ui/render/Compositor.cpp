@@ -238,8 +238,13 @@ bool Compositor::compose() {
     glClearColor(0, 0, 0, 1);
     glClearStencil(0);
     list_.cullHidden();  // what an opaque quad hides whole costs the rasteriser nothing
-    // The target still holds the last frame: redraw only what changed.
-    renderer_->renderWithin(list_, w, h, damage_.update(list_, renderer_->changedTextures(), w, h));
+    // The target still holds the last frame: redraw only what changed, and
+    // of that only what no opaque quad covers inside the boxes redrawn (a
+    // full-screen background under a scroll layer).
+    const std::vector<DrawClip>& damaged = damage_.update(list_, renderer_->changedTextures(), w, h);
+    const bool whole = damaged.size() == 1 && damaged[0] == DrawClip{true, 0, 0, w, h, 0};
+    if (!whole) list_.cullHiddenWithin(damaged);  // cullHidden did the whole target's
+    renderer_->renderWithin(list_, w, h, damaged);
     renderer_->forgetChangedTextures();
     renderer_->dropDeadImages();
     target_->drawable()->present();
@@ -991,6 +996,7 @@ bool Compositor::drawScrollLayer(View* view, const Presentation& p, const gfx::A
                 otherPeriodList_.cullHidden();
                 list = &otherPeriodList_;
             }
+            list->cullHiddenWithin(boxes);
             renderer_->renderWithin(*list, w, ring, boxes);
         }
         renderer_->markChanged(layer.texture());

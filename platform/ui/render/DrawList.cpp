@@ -105,44 +105,95 @@ struct PixelBox {
         return x0 >= r.minX() && y0 >= r.minY() && x1 <= r.maxX() && y1 <= r.maxY();
     }
     gfx::Rect rect() const { return gfx::makeRect(x0, y0, x1 - x0, y1 - y0); }
+    PixelBox cutTo(const DrawClip& clip) const {
+        if (!clip.scissor) return *this;
+        return PixelBox{std::max(x0, float(clip.x)), std::max(y0, float(clip.y)),
+                        std::min(x1, float(clip.x + clip.width)), std::min(y1, float(clip.y + clip.height))};
+    }
 };
 
 PixelBox quadBox(const DrawVertex* q, const DrawClip& clip) {
     // A quad's six vertices are tl, tr, bl, tr, br, bl.
-    PixelBox b{std::min({q[0].x, q[1].x, q[2].x, q[4].x}), std::min({q[0].y, q[1].y, q[2].y, q[4].y}),
-               std::max({q[0].x, q[1].x, q[2].x, q[4].x}), std::max({q[0].y, q[1].y, q[2].y, q[4].y})};
-    if (clip.scissor) {
-        b.x0 = std::max(b.x0, float(clip.x)), b.y0 = std::max(b.y0, float(clip.y));
-        b.x1 = std::min(b.x1, float(clip.x + clip.width)), b.y1 = std::min(b.y1, float(clip.y + clip.height));
-    }
-    return b;
+    const PixelBox b{std::min({q[0].x, q[1].x, q[2].x, q[4].x}), std::min({q[0].y, q[1].y, q[2].y, q[4].y}),
+                     std::max({q[0].x, q[1].x, q[2].x, q[4].x}), std::max({q[0].y, q[1].y, q[2].y, q[4].y})};
+    return b.cutTo(clip);
 }
 
 bool axisAlignedQuad(const DrawVertex* q) {
     return q[0].y == q[1].y && q[2].y == q[4].y && q[0].x == q[2].x && q[1].x == q[4].x;
 }
 
+// Adds `box` to the opaque boxes, joined with one that shares a whole edge
+// with it (the two parts of a scroll layer's ring) or holds it, so that a
+// box under both is found hidden.
+void addCover(std::vector<gfx::Rect>& covers, gfx::Rect box) {
+    for (size_t i = 0; i < covers.size();) {
+        const gfx::Rect& c = covers[i];
+        const bool sameColumn = c.minX() == box.minX() && c.maxX() == box.maxX() && c.minY() <= box.maxY() &&
+                                box.minY() <= c.maxY();
+        const bool sameRow = c.minY() == box.minY() && c.maxY() == box.maxY() && c.minX() <= box.maxX() &&
+                             box.minX() <= c.maxX();
+        if (!sameColumn && !sameRow) {
+            ++i;
+            continue;
+        }
+        const float x0 = std::min(c.minX(), box.minX()), y0 = std::min(c.minY(), box.minY());
+        box = gfx::makeRect(x0, y0, std::max(c.maxX(), box.maxX()) - x0, std::max(c.maxY(), box.maxY()) - y0);
+        covers.erase(covers.begin() + std::ptrdiff_t(i));
+        i = 0;  // the grown box may now join one passed before
+    }
+    covers.push_back(box);
+}
+
 }  // namespace
 
 size_t DrawList::cullHidden() {
-    std::vector<gfx::Rect>& covers = coverScratch_;
-    covers.clear();
-    size_t collapsed = 0;
-    for (auto run = runs_.rbegin(); run != runs_.rend(); ++run) {
-        if (run->kind != DrawRun::Kind::Triangles) continue;
-        for (uint32_t at = run->first + run->count; at >= run->first + 6; at -= 6) {
-            DrawVertex* q = &vertices_[at - 6];
-            const PixelBox box = quadBox(q, run->clip);
-            const bool hidden =
-                box.empty() || std::any_of(covers.begin(), covers.end(),
-                                           [&](const gfx::Rect& cover) { return box.inside(cover); });
-            if (hidden) {
-                for (int i = 1; i < 6; ++i) q[i].x = q[0].x, q[i].y = q[0].y;
-                ++collapsed;
-                continue;
+    return collapseUnshown({});
+}
+
+size_t DrawList::cullHiddenWithin(const std::vector<DrawClip>& boxes) {
+    return boxes.empty() ? 0 : collapseUnshown(boxes);  // without boxes nothing is drawn
+}
+
+size_t DrawList::collapseUnshown(const std::vector<DrawClip>& within) {
+    std::vector<uint8_t>& shown = shownScratch_;
+    shown.assign(vertices_.size() / 6 + 1, 0);
+    const DrawClip unbounded;
+    const size_t boxCount = std::max<size_t>(within.size(), 1);
+    for (size_t k = 0; k < boxCount; ++k) {
+        const DrawClip& box = within.empty() ? unbounded : within[k];
+        std::vector<gfx::Rect>& covers = coverScratch_;
+        covers.clear();
+        // Once the box is covered whole, nothing earlier shows in it.
+        const PixelBox whole{float(box.x), float(box.y), float(box.x + box.width), float(box.y + box.height)};
+        bool covered = false;
+        for (auto run = runs_.rbegin(); run != runs_.rend() && !covered; ++run) {
+            if (run->kind != DrawRun::Kind::Triangles) continue;
+            for (uint32_t at = run->first + run->count; at >= run->first + 6 && !covered; at -= 6) {
+                const DrawVertex* q = &vertices_[at - 6];
+                const PixelBox part = quadBox(q, run->clip).cutTo(box);
+                if (part.empty() || std::any_of(covers.begin(), covers.end(),
+                                                [&](const gfx::Rect& cover) { return part.inside(cover); }))
+                    continue;
+                shown[(at - 6) / 6] = 1;
+                const bool opaque = !run->blend || (run->texture == 0 && q[0].a == 255);
+                if (!opaque || run->clip.stencil != 0 || !axisAlignedQuad(q)) continue;
+                addCover(covers, part.rect());
+                covered = box.scissor && whole.inside(covers.back());
             }
-            const bool opaque = !run->blend || (run->texture == 0 && q[0].a == 255);
-            if (opaque && run->clip.stencil == 0 && axisAlignedQuad(q)) covers.push_back(box.rect());
+        }
+    }
+    size_t collapsed = 0;
+    for (const DrawRun& run : runs_) {
+        if (run.kind != DrawRun::Kind::Triangles) continue;
+        for (uint32_t at = run.first; at + 6 <= run.first + run.count; at += 6) {
+            if (shown[at / 6]) continue;
+            DrawVertex* q = &vertices_[at];
+            if (std::all_of(q + 1, q + 6,
+                            [&](const DrawVertex& v) { return v.x == q[0].x && v.y == q[0].y; }))
+                continue;  // already collapsed
+            for (int i = 1; i < 6; ++i) q[i].x = q[0].x, q[i].y = q[0].y;
+            ++collapsed;
         }
     }
     return collapsed;

@@ -93,6 +93,15 @@ public:
     // quad stays in its run as zero-area triangles. Stencil and mask shapes
     // are never touched. Answers how many quads it collapsed.
     size_t cullHidden();
+    // The same for a frame drawn only within `boxes` (scissor boxes, as the
+    // renderer's renderWithin takes them): collapses each quad whose part
+    // inside every box (its box cut to its scissor and to the box) is empty
+    // or lies under later opaque quads cut alike, so a full-screen quad
+    // under an opaque scroll layer costs nothing where only the layer is
+    // redrawn. Opaque quads that meet along a whole edge count as their
+    // union. The pixels inside the boxes stay the same; outside them the
+    // list no longer draws the frame. Answers how many quads it collapsed.
+    size_t cullHiddenWithin(const std::vector<DrawClip>& boxes);
 
     const std::vector<DrawVertex>& vertices() const { return vertices_; }
     const std::vector<DrawRun>& runs() const { return runs_; }
@@ -107,7 +116,11 @@ private:
 
     std::vector<DrawVertex> vertices_;
     std::vector<DrawRun> runs_;
-    std::vector<gfx::Rect> coverScratch_;  // cullHidden's opaque boxes, kept for its next call
+    // Collapses each quad that no box of `within` shows (above); an empty
+    // `within` stands for one box without bounds.
+    size_t collapseUnshown(const std::vector<DrawClip>& within);
+    std::vector<gfx::Rect> coverScratch_;  // the opaque boxes met so far, kept for the next call
+    std::vector<uint8_t> shownScratch_;    // by quad (first vertex / 6): shown in some box
     uint32_t texture_ = 0;
     bool blend_ = true;
     DrawClip clip_;

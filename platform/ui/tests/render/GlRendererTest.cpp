@@ -220,6 +220,88 @@ TEST_F(RenderFixture, CullingDropsOnlyWhatALaterOpaqueQuadHidesWhole) {
     }
 }
 
+// What cullHiddenWithin collapses when only boxes are redrawn, and that the
+// pixels inside them stay the same: each case fills two translucent quads
+// over the whole target (a framed page's backgrounds), then its opaque
+// quads, and redraws within its boxes.
+TEST_F(RenderFixture, CullingWithinBoxesDropsWhatOpaqueQuadsCoverInEveryBox) {
+    struct Case {
+        const char* what;
+        std::vector<gfx::Rect> opaque;
+        std::vector<ui::DrawClip> boxes;
+        bool stencil;  // the opaque quads drawn inside a stencil
+        size_t collapsed;
+    };
+    const ui::DrawClip layerBox{true, 10, 20, 60, 40, 0};
+    const Case cases[] = {
+        {"one quad covering the box", {makeRect(10, 20, 60, 40)}, {layerBox}, false, 2},
+        {"a ring's two parts meeting along an edge",
+         {makeRect(10, 20, 60, 25), makeRect(10, 45, 60, 15)},
+         {layerBox},
+         false,
+         2},
+        {"two parts meeting side by side, the wider first",
+         {makeRect(30, 20, 40, 40), makeRect(10, 20, 20, 40)},
+         {layerBox},
+         false,
+         2},
+        {"two parts with a row between",
+         {makeRect(10, 20, 60, 25), makeRect(10, 46, 60, 14)},
+         {layerBox},
+         false,
+         0},
+        {"two parts overlapping but not in line",
+         {makeRect(10, 20, 60, 25), makeRect(11, 40, 59, 20)},
+         {layerBox},
+         false,
+         0},
+        {"covered in one box, shown in another",
+         {makeRect(10, 20, 60, 40)},
+         {layerBox, ui::DrawClip{true, 80, 0, 20, 10, 0}},
+         false,
+         0},
+        {"covered in both boxes",
+         {makeRect(10, 20, 60, 40), makeRect(80, 0, 20, 10)},
+         {layerBox, ui::DrawClip{true, 80, 0, 20, 10, 0}},
+         false,
+         2},
+        {"the cover inside a stencil", {makeRect(10, 20, 60, 40)}, {layerBox}, true, 0},
+        {"a box the cover does not reach (the cover itself goes)",
+         {makeRect(10, 20, 60, 40)},
+         {ui::DrawClip{true, 0, 0, 10, 80, 0}},
+         false,
+         1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        list_.clear();
+        fill({}, makeRect(0, 0, kW, kH), 0.2f, 0.6f, 0.9f, 0.5f);
+        fill({}, makeRect(-5, -5, kW + 10, kH + 10), 0.9f, 0.3f, 0.1f, 0.4f);
+        const gfx::Rect whole = makeRect(0, 0, kW, kH);
+        if (c.stencil) list_.pushStencil({}, whole);
+        list_.setBlend(false);
+        for (const gfx::Rect& r : c.opaque) fill({}, r, 0.1f, 0.8f, 0.3f, 1);
+        list_.setBlend(true);
+        if (c.stencil) list_.popStencil({}, whole);
+
+        glClear(GL_COLOR_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+        renderer_->renderWithin(list_, kW, kH, c.boxes);
+        glFinish();
+        const gl::Pixels drawn = target_->drawable()->readPixels();
+        EXPECT_EQ(list_.cullHiddenWithin(c.boxes), c.collapsed);
+        // What the renderer is given: the backgrounds' quads, collapsed or whole.
+        const std::vector<ui::DrawVertex>& v = list_.vertices();
+        for (size_t quad = 0; quad < 2; ++quad) {
+            const bool zeroArea = v[quad * 6].x == v[quad * 6 + 4].x && v[quad * 6].y == v[quad * 6 + 4].y;
+            EXPECT_EQ(zeroArea, c.collapsed == 2) << "background " << quad;
+        }
+        glClear(GL_COLOR_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+        renderer_->renderWithin(list_, kW, kH, c.boxes);
+        glFinish();
+        EXPECT_TRUE(target_->drawable()->readPixels().rgba == drawn.rgba) << "the picture changed";
+    }
+}
+
 }  // namespace
 
 // The order runs are drawn in (RunBatches): each case lists its steps, one

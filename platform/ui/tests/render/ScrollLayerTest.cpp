@@ -7,6 +7,7 @@
 // more than one colour uses the layer only while opaque rows cover it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -15,6 +16,7 @@
 #include "platform/gfx/testing/AssetMaker.h"
 #include "platform/ui/images/Image.h"
 #include "platform/ui/images/ImageView.h"
+#include "platform/ui/render/Compositor.h"
 #include "platform/ui/tables/TableView.h"
 #include "platform/ui/testing/Driver.h"
 #include "platform/ui/views/Window.h"
@@ -184,6 +186,54 @@ TEST_F(ScrollLayers, ScrollingBothWaysAndJumpingMatchesAWholeRedrawAndDrawsOnlyW
         EXPECT_EQ(ui_.pixelsUnlikeAWholeRedraw(*window_), 0u);
         scrollTo(61);  // and the layer, not kept up meanwhile, is drawn anew
         EXPECT_EQ(ui_.compositor().scrollLayersShown(), 1u);
+        EXPECT_EQ(ui_.pixelsUnlikeAWholeRedraw(*window_), 0u);
+    }
+}
+
+// A framed page: two translucent backgrounds over the whole window under a
+// table. A whole frame draws them; a scroll frame redraws only the table's
+// box, where the layer covers them, so the renderer is given them collapsed,
+// and the pixels are those of a whole redraw.
+TEST_F(ScrollLayers, ScrollFramesLeaveOutTheBackgroundsTheLayerCovers) {
+    const ui::Color tint = Color::colorWithRed(0.2f, 0.6f, 0.9f, 0.5f);
+    std::vector<Ref<ui::View>> backgrounds;
+    for (int i = 0; i < 2; ++i) {
+        backgrounds.push_back(ui::View::viewWithFrame(makeRect(0, 0, 320, 480)));
+        backgrounds.back()->setBackgroundColor(tint);
+        window_->addSubview(backgrounds.back().get());
+    }
+    makeTable(60, false, false);
+    table_->setFrame(makeRect(0, 40, 320, 400));
+    uint8_t tinted[4];
+    ui::premultiply(0.2f, 0.6f, 0.9f, 0.5f, tinted);
+    // The tinted quads of the frame's list, and how many of them have an area.
+    const auto tintedQuads = [&](size_t* withArea) {
+        const ui::DrawList& list = ui_.compositor().drawList();
+        size_t count = 0;
+        *withArea = 0;
+        for (const ui::DrawRun& run : list.runs()) {
+            if (run.kind != ui::DrawRun::Kind::Triangles || run.texture) continue;
+            for (uint32_t at = run.first; at < run.first + run.count; at += 6) {
+                const ui::DrawVertex* q = &list.vertices()[at];
+                if (!std::equal(tinted, tinted + 4, &q->r)) continue;
+                ++count;
+                if (q[0].x != q[4].x && q[0].y != q[4].y) ++*withArea;
+            }
+        }
+        return count;
+    };
+    ui_.compositor().setScrollLayersEnabled(true);  // the next frame is drawn whole
+    ui_.frame();
+    size_t withArea = 0;
+    EXPECT_EQ(tintedQuads(&withArea), 2u);
+    EXPECT_EQ(withArea, 2u) << "a whole frame shows them";
+    for (float y = 7; y < 80; y += 7) {
+        SCOPED_TRACE("scrolled to " + std::to_string(y));
+        table_->setContentOffset({0, y});
+        ui_.frame();
+        EXPECT_EQ(ui_.compositor().scrollLayersShown(), 1u);
+        EXPECT_EQ(tintedQuads(&withArea), 2u);
+        EXPECT_EQ(withArea, 0u) << "the layer covers them where the frame is redrawn";
         EXPECT_EQ(ui_.pixelsUnlikeAWholeRedraw(*window_), 0u);
     }
 }
