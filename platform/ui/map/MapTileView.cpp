@@ -12,8 +12,10 @@ namespace ui {
 namespace {
 
 // Points stroked at once: the stroker's outline (a few points per input
-// point) stays well under the context's limit.
-constexpr size_t kStrokeBatchPoints = 1500;
+// point) stays well under the context's limit, and small, so the
+// rasteriser sweeps few cells for it (1,500 cost a globe's tiles a fifth
+// more).
+constexpr size_t kStrokeBatchPoints = 200;
 constexpr double kGridSteps[] = {0.001, 0.002, 0.005, 0.01, 0.02, 0.05, 0.1, 0.2, 0.5, 1, 2, 5, 10, 15, 30};
 constexpr double kMinGridSpacing = 64;
 
