@@ -5,6 +5,8 @@
 
 #include "app/ScoreScenes.h"
 #include "app/UiHost.h"
+#include "online/client/front/ZaruZudiv.h"
+#include "online/client/front/ZaruZudivKeys.h"
 #include "online/client/resource/OFDeviceUsers.h"
 #include "online/client/resource/OFPaginatedSeries.h"
 #include "online/dashboard/dashboard/OFDashboard.h"
@@ -158,6 +160,13 @@ core::Ref<ui::ViewController> linkNetworksScreen() {
     return page;
 }
 
+// The same once Fanbase is linked (as the front stores it at the login):
+// its button disabled, saying so.
+core::Ref<ui::ViewController> linkNetworksScreenFanbaseLinked() {
+    ZaruZudiv::setUserFlag(ZaruZudivKeys::kLastLoggedInUserFbauthCredential, true);
+    return linkNetworksScreen();
+}
+
 core::Ref<ui::ViewController> gameCentreScreen() {
     core::Ref<OFGameCenterIntegrationController> page = OFPages::load<OFGameCenterIntegrationController>();
     if (page) page->setApplicationName(kSampleGameName);
@@ -251,6 +260,10 @@ void registerAccountScenes(SceneRegistry& registry) {
     registry.add("first-run-link-networks",
                  "the first run's last screen: connect Fanbase or Twitter, share location and online status",
                  [] { return menuSceneWithUi(introScreen(linkNetworksScreen)); });
+    registry.add(
+        "first-run-link-networks-linked",
+        "the first run's last screen after Connect Fanbase: Fanbase Connected, Connect Twitter, the switches",
+        [] { return menuSceneWithUi(introScreen(linkNetworksScreenFanbaseLinked)); });
     registry.add("first-run-game-centre",
                  "the first run's game-centre screen, which says the game centre is not available here",
                  [] { return menuSceneWithUi(introScreen(gameCentreScreen)); });

@@ -59,6 +59,8 @@ void OFLinkSocialNetworksController::loadView() {
     // A network already linked leaves its button disabled, saying so.
     m_btnConnectFanbase->setTitle(kFanbaseConnectedTitle, ui::ControlStateBit::Disabled);
     m_btnConnectTwitter->setTitle(kTwitterConnectedTitle, ui::ControlStateBit::Disabled);
+    for (ui::Button* connect : {m_btnConnectFanbase.get(), m_btnConnectTwitter.get()})
+        connect->setTitleColor(gfx::Color{1, 1, 1, 0.7f}, ui::ControlStateBit::Disabled);
     m_btnConnectFanbase->addTarget(
         this, core::CallSelector(CORE_SELECTOR(OFLinkSocialNetworksController, onImportFromFanbase)),
         ui::ControlEvent::TouchUpInside);

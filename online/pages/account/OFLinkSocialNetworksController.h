@@ -2,7 +2,8 @@
 // The last screen of the first run ("LinkSocialNetworks"): "Now Playing
 // <game>", the buttons that connect Fanbase and Twitter to find friends
 // (each enabled only while the player has not linked that network, and
-// then titled "Fanbase Connected" or "Twitter Connected"; the friend
+// then titled "✓ Fanbase Connected" or "✓ Twitter Connected", its title
+// dimmed; the friend
 // importer links and imports), and the two sharing switches:
 // location (the distance-unit option: 1 is off, anything else on; this
 // screen writes 0 for on) and online status.
@@ -39,8 +40,8 @@ class OFLinkSocialNetworksController : public OFViewController, public OFAccount
 public:
     static constexpr const char* kName = "LinkSocialNetworks";
     // The disabled buttons' titles: the network is linked.
-    static constexpr const char* kFanbaseConnectedTitle = "Fanbase Connected";
-    static constexpr const char* kTwitterConnectedTitle = "Twitter Connected";
+    static constexpr const char* kFanbaseConnectedTitle = "\u2713 Fanbase Connected";
+    static constexpr const char* kTwitterConnectedTitle = "\u2713 Twitter Connected";
     static void registerClasses(ui::ClassRegistry& registry);
     static bool hasSessionSeenLinkSocialNetworksScreen();
     static void invalidateSessionSeenLinkSocialNetworksScreen();

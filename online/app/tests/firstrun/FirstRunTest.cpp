@@ -815,7 +815,8 @@ TEST_F(FirstRun, LinkingEitherNetworkFromTheLinkingScreen) {
         link->viewWillAppear(false);
         ui::Button* connect = twitter ? link->connectTwitterButton() : link->connectFanbaseButton();
         EXPECT_FALSE(connect->isEnabled());
-        EXPECT_EQ(connect->currentTitle(), std::optional<std::string>(std::string(c.network) + " Connected"))
+        EXPECT_EQ(connect->currentTitle(),
+                  std::optional<std::string>(std::string("\u2713 ") + c.network + " Connected"))
             << "the screen says the network is connected";
     }
 }
