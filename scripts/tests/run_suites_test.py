@@ -4,9 +4,13 @@ build folder (each prints what a GoogleTest binary prints): a skipped test
 fails its suite unless the skips file lists it with a reason; a test that
 passes only after another test of its binary fails when each test runs
 alone; a shuffled run prints its seed, hands it to every binary and takes
-a given one again; a pattern that names no suite is a usage error."""
+a given one again; a pattern that names no suite is a usage error; a suite
+that dies by a signal is reported with its stack, and a core it leaves
+behind that no suite claims is removed."""
 import os
 import re
+import resource
+import shutil
 import subprocess
 import sys
 import tempfile
@@ -15,9 +19,13 @@ import unittest
 RUNNER = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "run-suites.py")
 
 # A stand-in suite binary: TESTS maps each test to what it does ("pass",
-# "skip", "fail", or "after:NAME": passes only when NAME ran before it in
-# the same process). Every argument it gets is appended to ARGS_LOG.
+# "skip", "fail", "after:NAME": passes only when NAME ran before it in the
+# same process, "segv": the process dies by SIGSEGV, "child segv": passes
+# after a child process of its own died by SIGSEGV, as a death test's
+# does). Every argument it gets is appended to ARGS_LOG.
 STAND_IN = """#!{python}
+import os
+import signal
 import sys
 TESTS = {tests!r}
 with open({args_log!r}, "a") as log:
@@ -39,7 +47,15 @@ if "--gtest_list_tests" in sys.argv:
 ran, passed, skipped, failed = [], [], [], []
 for test in selected:
     what = TESTS[test]
-    ok = what == "pass" or (what.startswith("after:") and what[6:] in ran)
+    if what == "segv":
+        sys.stdout.flush()
+        os.kill(os.getpid(), signal.SIGSEGV)
+    if what == "child segv":
+        child = os.fork()
+        if child == 0:
+            os.kill(os.getpid(), signal.SIGSEGV)
+        os.waitpid(child, 0)
+    ok = what in ("pass", "child segv") or (what.startswith("after:") and what[6:] in ran)
     (skipped if what == "skip" else passed if ok else failed).append(test)
     ran.append(test)
 print("[==========] %d tests from 1 test suite ran. (0 ms total)" % len(ran))
@@ -77,8 +93,9 @@ class Build:
         skips_file = os.path.join(self.path, "skips.txt")
         with open(skips_file, "w") as f:
             f.write(skips)
+        # In the build folder: a core the kernel writes by a relative pattern lands there.
         result = subprocess.run([sys.executable, RUNNER, self.path, "--jobs", "2", "--skips", skips_file, *args],
-                                capture_output=True, text=True)
+                                capture_output=True, text=True, cwd=self.path)
         return result.returncode, result.stdout + result.stderr
 
     def arguments_given(self):
@@ -143,6 +160,30 @@ class RunSuitesTest(unittest.TestCase):
             with self.subTest(" ".join(bad)):
                 code, out = build.run(*bad)
                 self.assertEqual(code, 2, out)
+
+    def test_a_suite_that_dies_by_a_signal_is_reported_with_its_stack(self):
+        build = self.build({"crash_tests": {"C.Runs": "pass", "C.Crashes": "segv"}})
+        code, out = build.run()
+        self.assertEqual(code, 1, out)
+        self.assertIn("suite crash_tests: FAILED (died by SIGSEGV; its stack below)", out)
+        log = os.path.join(build.path, "suite-logs", "crash_tests.log")
+        if not shutil.which("gdb"):
+            self.assertIn("gdb is not installed", out)
+            return
+        # From the core when the kernel wrote one as a file, else from a second run under gdb.
+        self.assertRegex(out, r"stack (from its core, kept as .*crash_tests\.log\.core|no core of it)")
+        with open(log + ".stack") as f:
+            self.assertRegex(f.read(), r"(terminated with|received) signal SIGSEGV")
+
+    def test_cores_no_suite_claims_are_removed(self):
+        build = self.build({"death_tests": {"D.ChildDies": "child segv"}})
+        code, out = build.run()
+        self.assertEqual(code, 0, out)
+        self.assertEqual([f for f in os.listdir(build.path) if f.startswith("core")], [], out)
+        with open("/proc/sys/kernel/core_pattern") as f:
+            cores_are_files = not f.read().startswith("|")
+        if cores_are_files and resource.getrlimit(resource.RLIMIT_CORE)[1] != 0:
+            self.assertIn("removed 1 core files of processes that were not suites", out)
 
     def test_a_pattern_that_names_no_suite_is_a_usage_error(self):
         code, out = self.build({"a_tests": {"A.One": "pass"}}).run("--only", "b_*")
