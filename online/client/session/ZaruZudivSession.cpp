@@ -278,8 +278,9 @@ void ZaruZudiv::logoutUser() {
     ZaruZudiv* self = sharedInstance();
     if (self && self->m_provider) self->m_provider->destroyLocalCredentials();
     setUserDeniedRuzez();
-    if (OFScreensPresenter* screens = seams().screens) screens->switchToOfflineDashboard();
+    // Offline first, then the dashboard: its pages redraw for the client as it now is.
     if (self) self->m_successfullyBootstrapped = false;
+    if (OFScreensPresenter* screens = seams().screens) screens->switchToOfflineDashboard();
     invalidateBootstrap();
     setDoneWithGetTheMost(false);
     setSessionSeenLinkSocialNetworksScreen(false);

@@ -604,6 +604,9 @@ void OFDashboard::switchToOfflineDashboard() {
             s.root ? dynamic_cast<OFTabbedDashboardController*>(s.root->contentController()) : nullptr) {
         dashboard->showTabViewControllerNamed(OFTabbedDashboardController::offlineTab(), true);
         dashboard->setOfflineMode();
+        OFNavigationController* stack = dashboard->navigationController();
+        if (auto* page = dynamic_cast<OFGameTabRootPage*>(stack ? stack->topViewController() : nullptr))
+            page->refreshView();
     }
     if (s.root && s.root->modalViewController()) s.root->dismissModalViewControllerAnimated(true);
     s.onlineMode = false;

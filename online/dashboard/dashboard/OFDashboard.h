@@ -228,7 +228,7 @@ public:
     // offline mode): leaving posts "OFNSNotificationUserOffline", zeroes the
     // counters that only make sense online (challenges, messages, posts,
     // invitations, pending friends), clears the local announcements (the
-    // state's clearer), shows the game tab at its root with the other tabs
+    // state's clearer), shows the game tab at its root (its page redrawn) with the other tabs
     // disabled and dismisses a modal over the dashboard; coming back posts
     // "OFNSNotificationUserOnline", enables the tabs and reloads the
     // inactive ones. Each only from the other mode.

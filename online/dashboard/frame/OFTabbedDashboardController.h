@@ -74,6 +74,9 @@ class OFGameTabRootPage {
 public:
     // Starts following the unviewed-challenge and unread-announcement counts.
     virtual void registerForBadgeNotifications() = 0;
+    // Draws itself again for the client's state (the dashboard going
+    // offline under it: what needs the server disabled).
+    virtual void refreshView() = 0;
 
 protected:
     ~OFGameTabRootPage() = default;

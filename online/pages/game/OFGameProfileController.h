@@ -109,7 +109,7 @@ public:
     void pushController(ui::ViewController* controller);
 
     void registerForBadgeNotifications() override;
-    void refreshView();
+    void refreshView() override;
     void profileUsersChanged(OFUser* user, OFUser* comparedToUser) override;
     bool supportsComparison() override { return false; }
 

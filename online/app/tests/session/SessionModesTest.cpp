@@ -22,6 +22,7 @@
 #include "online/dashboard/frame/OFIntroNavigationController.h"
 #include "online/dashboard/frame/OFTabbedDashboardController.h"
 #include "online/pages/account/OFLinkSocialNetworksController.h"
+#include "online/pages/game/OFGameProfileController.h"
 #include "online/pages/social/OFSendSocialNotificationController.h"
 #include "online/services/achievements/OFAchievementService.h"
 #include "online/services/testing/SampleBoards.h"
@@ -134,6 +135,10 @@ TEST_F(SessionModes, LogoutAndLoginSwitchTheDashboardsModeAndTheOfflineDashboard
     ASSERT_NE(dashboard, nullptr);
     EXPECT_TRUE(OFDashboard::isInOnlineMode());
     EXPECT_EQ(tabsEnabled(*dashboard), (std::vector<bool>{true, true, true}));
+    auto* profile =
+        dynamic_cast<OFGameProfileController*>(dashboard->navigationController()->topViewController());
+    ASSERT_NE(profile, nullptr);
+    EXPECT_TRUE(profile->whosPlayingButton()->isEnabled());
 
     int offline = 0, online = 0;
     auto& center = core::NotificationCenter::defaultCenter();
@@ -150,6 +155,7 @@ TEST_F(SessionModes, LogoutAndLoginSwitchTheDashboardsModeAndTheOfflineDashboard
     EXPECT_EQ(ZaruZudiv::unviewedChallengesCount(), 0);
     EXPECT_EQ(ZaruZudiv::pendingFriendsCount(), 0);
     EXPECT_EQ(tabsEnabled(*dashboard), (std::vector<bool>{true, false, false}));
+    EXPECT_FALSE(profile->whosPlayingButton()->isEnabled()) << "the game tab's page redrawn offline";
     EXPECT_EQ(m_game.calls.back(), "loggedOut");
 
     // Closed and opened again: no approval question, no "no account" alert.
