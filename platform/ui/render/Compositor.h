@@ -159,38 +159,78 @@ public:
 
 private:
     Compositor();
-    struct Store;
+    struct Store;  // CompositorInternal.h
     struct Walk;
+    // --- Compositor.cpp: the context, the target, the frame
     bool ensureContext();
+    // Frees every GL object and forgets what refers to them, in the compositor's context.
+    void releaseGLObjects();
+    // The target's size (requested, the window's or the screen's) and the letterbox; false when none can be
+    // had.
+    bool fitTarget();
+    // The frame timer's tick: composes unless something composed since the last one.
+    void tick();
+
+    // --- CompositorTree.cpp: the tree walk into the draw list
     void buildList();
     void drawView(View* view, const gfx::AffineTransform& parent, float parentAlpha, Walk& walk);
     // The view's own drawing and its subviews at `m` (its bounds to target pixels).
     void drawTree(View* view, const Presentation& p, const gfx::AffineTransform& m, float alpha, Walk& walk);
+    // The clips `view` opens for its own drawing and subviews (its bounds by
+    // scissor or stencil, its clip shape by mask) into `walk`, and what
+    // closing them needs.
+    struct Clips;
+    Clips openClips(View* view, const gfx::AffineTransform& m, const gfx::Rect& bounds, Walk& walk);
+    void closeClips(const gfx::AffineTransform& m, const gfx::Rect& bounds, const Clips& clips, Walk& walk);
+    void drawBackground(const Presentation& p, const gfx::AffineTransform& m, float alpha);
     // A running transition (Transition.h): the before image and the live tree, by type.
     const Transition* runningTransition(const View& view) const;
     void drawTransition(View* view, const Transition& transition, const gfx::AffineTransform& m, float alpha,
                         Walk& walk);
     void drawContent(View* view, const gfx::AffineTransform& m, float alpha, const gfx::Rect& bounds);
     void drawBackingStore(View* view, const gfx::AffineTransform& m, float alpha, const gfx::Rect& bounds);
+
+    // --- CompositorScrollLayers.cpp: scroll layers
     // `view`'s subviews through its scroll layer, when it has one and the
     // picture stays exact (ScrollLayer.h); false: draw them directly.
     bool drawScrollLayer(View* view, const Presentation& p, const gfx::AffineTransform& m, float alpha,
                          const Walk& walk);
+    struct LayerPlace;
+    struct LayerBase;
+    // Where a layer may show `view`'s rows (whole pixels everywhere), or none.
+    std::optional<LayerPlace> layerPlaceOf(View* view, const Presentation& p, const gfx::AffineTransform& m,
+                                           float alpha, const Walk& walk) const;
+    // The colours under the rows into `base`; `mustCover` when there is
+    // none and opaque rows must cover the viewport. False: a pattern, which
+    // stays put while the rows move.
+    bool layerBaseOf(const Presentation& p, const Walk& walk, LayerBase& base, bool& mustCover) const;
     // The one opaque colour under `box` (target pixels) in the list so far:
     // the last quad reaching it, when it is untextured, opaque, of one
     // colour and covers it whole; the frame's clear colour when none
     // reaches it. False otherwise.
     bool colourUnder(const DrawClip& box, uint8_t rgba[4]) const;
-    // The layer's list of `view`'s subviews for ring period `anchor` into
-    // `out` (its colours under the content first), noting each subview's
-    // vertices and runs in layerParts_.
     // Whether the upright quads of `list` that replace what is under them
     // (blending off, or untextured and opaque; no stencil test) cover the
     // box whole: then nothing under it shows through.
     bool opaquelyCovered(const DrawList& list, float x0, float y0, float x1, float y1);
-    struct LayerBase;
+    // The layer's list of `view`'s subviews through `toRing` into `out` (its
+    // colours under the content first), noting each subview's vertices and
+    // runs in layerParts_.
     void buildLayerList(View* view, const gfx::AffineTransform& toRing, const LayerBase& base,
                         ScrollLayer& layer, DrawList& out);
+    // Content rows to the rows of the ring period starting at `anchor`.
+    static gfx::AffineTransform ringTransform(const gfx::AffineTransform& m, const LayerPlace& place,
+                                              int anchor);
+    // Each subview's part of layerList_ (ring period `anchor`) as the layer's entry: its rows and a hash.
+    void noteLayerEntries(ScrollLayer& layer, int anchor);
+    // The bands the layer plans for the viewport (ScrollLayer::plan) drawn
+    // into its ring, each through the list of its period.
+    void drawLayerBands(View* view, const gfx::AffineTransform& m, const LayerPlace& place, int anchor,
+                        const LayerBase& base, ScrollLayer& layer);
+    // The viewport shown from the ring, as two opaque quads.
+    void showLayer(const ScrollLayer& layer, const LayerPlace& place, int anchor, const Walk& walk);
+
+    // --- CompositorStores.cpp: backing stores
     // The store `view` shows: its shared one or its own; null before it is rastered.
     const Store* storeShownBy(View* view) const;
     // Draws `view` into `s` at the model's `size` (pw × ph pixels) and
@@ -211,8 +251,6 @@ private:
     std::optional<SharedKey> sharedKeyOf(const View& view, int pw, int ph) const;
     // Found, or made stale (retaining the key's source) in sharedStores_.
     Store& sharedStoreFor(const SharedKey& key);
-    // The frame timer's tick: composes unless something composed since the last one.
-    void tick();
 
     core::Ref<gl::Context> context_;
     core::Weak<gl::Context> engineContext_;  // the context of the last engine drawable presented
