@@ -15,7 +15,9 @@
 // service the running one of its class for the test.
 //
 // until() runs the main loop in short slices, so waits see what server
-// threads change, even under a stepped clock (which fires no ticks).
+// threads change, even under a stepped clock (which fires no ticks);
+// laterRequestAnswered() orders a count of the server's log after what the
+// code under test sent before it.
 #include <chrono>
 #include <functional>
 #include <memory>
@@ -68,6 +70,19 @@ protected:
     static bool waitFor(const kernelnet::Recorder& r, double seconds = 20) {
         return until([&] { return r.done(); }, seconds);
     }
+    // Sends a request of the fixture's own through the provider and waits
+    // for its answer: a request the code under test started before this
+    // call has reached the server by then, so a count of the server's log
+    // taken after it shows what was sent (one taken at once sees only what
+    // happened to arrive in time). False when no answer came.
+    bool laterRequestAnswered() {
+        srv().on(testserver::get(kLaterRequestPath)).times(1).reply(testserver::Reply::xml("<resources/>"));
+        auto r = kernelnet::Recorder::make();
+        const auto handle = m_provider->performAction(kLaterRequestPath, {}, "GET", r->onSuccess(),
+                                                      r->onFailure(), 0, nullptr, false);
+        return handle && waitFor(*r) && r->successes == 1;
+    }
+    static constexpr const char* kLaterRequestPath = "later_request.xml";
 
     // What a service is made from here: this fixture's provider and front,
     // and a client context with the neutral answers (fixtures that keep

@@ -202,6 +202,7 @@ TEST_F(Forums, ANewThreadSendsSubjectAndBodyAndEmptyFieldsAreRefused) {
         EXPECT_EQ(alertText(), c.alert) << c.subject << " / " << c.body;
         dismissAlerts();
     }
+    ASSERT_TRUE(laterRequestAnswered());
     EXPECT_EQ(srv().log().count(post("topics/1/discussions.xml")), 0u) << "nothing sent";
 
     form->subjectField()->setText("Carpool");

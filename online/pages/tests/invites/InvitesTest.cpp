@@ -435,6 +435,7 @@ TEST_F(Invites, SendWithoutAConnectionAlertsAndSendsNothing) {
     ASSERT_NE(alert, nullptr);
     EXPECT_EQ(alert->title(), OFInviteFriendsController::kNoConnectionTitle);
     EXPECT_EQ(alert->message(), OFInviteFriendsController::kNoConnectionMessage);
+    ASSERT_TRUE(laterRequestAnswered());
     EXPECT_EQ(srv().log().count(post("invites.xml")), 0u);
     EXPECT_EQ(compose->header()->inviteText()->text(), "Beat my 12 kms");
     EXPECT_EQ(top(), compose);

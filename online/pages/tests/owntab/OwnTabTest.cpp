@@ -500,6 +500,7 @@ TEST_F(OwnTabPicture, ARefreshThatNeverChangesPollsThreeTimesThreeSecondsApartTh
     for (size_t download = 3; download <= 4; ++download) {
         ASSERT_TRUE(stage().waitUntil([page] { return page->isWaitingToRedownload(); }));
         stage().driver().advance(OFSelectProfilePictureController::kRefreshInterval - 0.5);
+        ASSERT_TRUE(laterRequestAnswered());
         ASSERT_TRUE(downloads(download - 1)) << "not before the interval";
         stage().driver().advance(1.0);
         ASSERT_TRUE(downloads(download));
@@ -509,6 +510,7 @@ TEST_F(OwnTabPicture, ARefreshThatNeverChangesPollsThreeTimesThreeSecondsApartTh
     EXPECT_EQ(shownAlert()->message(), OFSelectProfilePictureController::kRefreshFailedMessage);
     EXPECT_TRUE(page->refreshButton()->isEnabled());
     stage().driver().advance(10);
+    ASSERT_TRUE(laterRequestAnswered());
     EXPECT_EQ(srv().log().count(get("profile_picture")), 4u) << "no fourth download";
     shownAlert()->dismissWithClickedButtonIndex(0, false);
 }

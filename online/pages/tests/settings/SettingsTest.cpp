@@ -561,6 +561,7 @@ TEST_F(Settings, ThePasswordFormChecksBeforeSendingAndEmptiesItsFieldsAfter) {
         shownAlert()->dismissWithClickedButtonIndex(0, false);
         EXPECT_EQ(form->passwordField()->text(), c.password) << "kept for the player to correct";
     }
+    ASSERT_TRUE(laterRequestAnswered());
     EXPECT_EQ(srv().log().count(post("http_basic_credentials/update_password.xml")), 0u);
 
     form->oldPasswordField()->setText("old-secret");
@@ -613,6 +614,7 @@ TEST_F(Settings, TheSecureAccountFormChecksBeforeSendingAndShowsTheServersRefusa
         shownAlert()->dismissWithClickedButtonIndex(0, false);
         EXPECT_EQ(form->passwordField()->text(), c.password) << "kept for the player to correct";
     }
+    ASSERT_TRUE(laterRequestAnswered());
     EXPECT_EQ(srv().log().count(post("users_credentials.xml")), 0u);
 
     form->emailField()->setText("taken@zz.test");
