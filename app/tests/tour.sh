@@ -171,8 +171,9 @@ STEPS=(
     "Coast road open   | [OFGameDiscoveryNewsItemController]   | GET .*/game_discovery_news_items/            | news-item"
     "Games             | [OFGameDiscoveryController]           |                                              |"
     "Racing            | [OFPlayedGameController]              | GET .*/game_discovery_categories/racing.xml  | racing"
-    # The game's row, by its line under the name: the name is the game tab's too.
-    "3 friends have this game | [OFApplicationDescriptionController] | GET .*/application_descriptions      | app-description"
+    # A game's row by its name (Varnotrek's is the game tab's too; no friend
+    # of the player plays a game yet, so no row has a friends line).
+    "Other Road        | [OFApplicationDescriptionController]  | GET .*/application_descriptions              | app-description"
 )
 
 # The first launch: the approval asked over the menu, the device's new

@@ -17,33 +17,31 @@ std::string GameCatalogue::profilePageInfo(const std::string& appId, bool offers
 
 const std::vector<GameCatalogue::SampleGame>& GameCatalogue::sampleGames() {
     static const std::vector<SampleGame> games = {
-        {"1", "Varnotrek", "Arcade", "Race up an endless road that narrows and turns as you go.", true, 3},
+        {"1", "Varnotrek", "Arcade", "Race up an endless road that narrows and turns as you go.", true},
         {"2", "Other Road", "Racing",
-         "The back roads between the villages: gravel, hairpins and a tractor round every bend.", false, 1},
+         "The back roads between the villages: gravel, hairpins and a tractor round every bend.", false},
         {"3", "Tunnel Sprint", "Racing",
          "Flat out through the mountain tunnels, where the lights go out one "
          "by one.",
-         false, 0},
+         false},
         {"4", "Harbour Rally", "Racing", "Rally stages along the quays; jump the ferries before they leave.",
-         false, 2},
-        {"5", "Snowline", "Racing", "Downhill in the dark on studded tyres, before the plough comes.", false,
-         0},
-        {"6", "Canal Drift", "Racing", "Drift the towpaths and the narrow bridges over the canals.", false,
-         4},
+         false},
+        {"5", "Snowline", "Racing", "Downhill in the dark on studded tyres, before the plough comes.", false},
+        {"6", "Canal Drift", "Racing", "Drift the towpaths and the narrow bridges over the canals.", false},
         {"7", "Night Convoy", "Arcade", "Lead a convoy of lorries through the night without losing one.",
-         false, 1},
+         false},
         {"8", "Ridge Runner", "Arcade",
          "Run the ridge road above the clouds while the wind pushes you to the "
          "edge.",
-         false, 0},
+         false},
         {"9", "Dune Crossing", "Racing", "Cross the desert from oasis to oasis before the fuel runs out.",
-         false, 0},
+         false},
         {"10", "Lantern Loop", "Puzzle",
-         "Light every lantern on the loop by finding the one road that passes them all.", false, 2},
-        {"11", "Ferry Dash", "Arcade", "Reach the ferry before it sails, through the morning traffic.", false,
-         0},
+         "Light every lantern on the loop by finding the one road that passes them all.", false},
+        {"11", "Ferry Dash", "Arcade", "Reach the ferry before it sails, through the morning traffic.",
+         false},
         {"12", "Bridge Builder", "Puzzle",
-         "Build bridges the traffic can cross, with as few beams as you can.", false, 1}};
+         "Build bridges the traffic can cross, with as few beams as you can.", false}};
     return games;
 }
 
@@ -67,13 +65,12 @@ GameCatalogue::Entry GameCatalogue::category(std::string id, std::string name, s
     return e;
 }
 
-GameCatalogue::Entry GameCatalogue::game(std::string id, std::string name, bool owned, int friends) {
+GameCatalogue::Entry GameCatalogue::game(std::string id, std::string name, bool owned) {
     GameCatalogue::Entry e;
     e.picture = "icons/game-" + id + ".png";
     e.id = std::move(id);
     e.name = std::move(name);
     e.owned = owned;
-    e.friendsWithApp = friends;
     return e;
 }
 
@@ -101,14 +98,12 @@ GameCatalogue::Entry GameCatalogue::imageLink(std::string id, double seconds, st
 }
 
 GameCatalogue::GameCatalogue() {
-    for (const SampleGame& g : sampleGames()) pool_.push_back(game(g.id, g.name, g.owned, g.friendsWithApp));
-    pages_["racing"] =
-        Page{.banner = {},
-             .entries = {game("1", "Varnotrek", true, 3), game("2", "Other Road", false, 1),
-                         game("4", "Harbour Rally", false, 2), game("6", "Canal Drift", false, 4)}};
-    pages_["puzzle"] =
-        Page{.banner = {},
-             .entries = {game("12", "Bridge Builder", false, 1), game("10", "Lantern Loop", false, 2)}};
+    for (const SampleGame& g : sampleGames()) pool_.push_back(game(g.id, g.name, g.owned));
+    pages_["racing"] = Page{.banner = {},
+                            .entries = {game("1", "Varnotrek", true), game("2", "Other Road", false),
+                                        game("4", "Harbour Rally", false), game("6", "Canal Drift", false)}};
+    pages_["puzzle"] = Page{
+        .banner = {}, .entries = {game("12", "Bridge Builder", false), game("10", "Lantern Loop", false)}};
     // A category says how many games its page lists.
     const auto gamesOn = [this](const std::string& page) {
         const size_t n = pages_[page].entries.size();
@@ -125,8 +120,8 @@ GameCatalogue::GameCatalogue() {
                      "what_are_my_friends_playing_find_friends", "Find Friends"),
             newsItem("301", "Coast road open", "New stages this week"),
             newsItem("302", "Winter tyres", "Snowline gets studded tyres")}};
-    pages_["developers_picks"] = Page{
-        .banner = {}, .entries = {game("2", "Other Road", false, 1), game("3", "Tunnel Sprint", false, 0)}};
+    pages_["developers_picks"] =
+        Page{.banner = {}, .entries = {game("2", "Other Road", false), game("3", "Tunnel Sprint", false)}};
     pages_["now_playing_featured_placement"] =
         Page{.banner = {},
              .entries = {imageLink("401", 4, "", "", "2"), imageLink("402", 3, "racing", "Racing", ""),

@@ -35,8 +35,7 @@ public:
         std::string purchaseId;       // image link: target_application_ipurchase_id
         std::string picture;          // icon_url (image_url for a link)
         double secondsToDisplay = 0;  // image link
-        bool owned = false;           // game: the caller has it
-        int friendsWithApp = 0;       // game
+        bool owned = false;           // game: the caller has it (its friends are counted as served)
     };
     struct Page {
         std::vector<Entry> banner;  // the "banner_frame_content" section; none when empty
@@ -56,7 +55,6 @@ public:
         const char* genre;
         const char* blurb;
         bool owned;  // the caller has it
-        int friendsWithApp;
     };
     static const std::vector<SampleGame>& sampleGames();
 
@@ -68,7 +66,7 @@ public:
     // Entries of each kind (the seed's makers; tests build pages with them).
     static Entry category(std::string id, std::string name, std::string text, std::string secondaryText,
                           std::string target, std::string targetTitle);
-    static Entry game(std::string id, std::string name, bool owned, int friendsWithApp);
+    static Entry game(std::string id, std::string name, bool owned);
     static Entry newsItem(std::string id, std::string title, std::string subtitle);
     static Entry imageLink(std::string id, double secondsToDisplay, std::string target,
                            std::string targetTitle, std::string purchaseId);

@@ -44,6 +44,14 @@ std::optional<int> SocialState::gamerscoreIn(int userId, const std::string& appI
     return it->second;
 }
 
+int SocialState::friendsPlaying(int userId, const std::string& appId) {
+    std::lock_guard<std::mutex> g(mutex_);
+    int n = 0;
+    for (const auto& [follower, followed] : follows_)
+        if (follower == userId && plays_.count({appId, followed})) ++n;
+    return n;
+}
+
 std::vector<std::string> SocialState::gamesOf(int userId) {
     std::lock_guard<std::mutex> g(mutex_);
     std::vector<std::string> games;

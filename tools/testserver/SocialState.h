@@ -94,6 +94,8 @@ public:
     std::string lastPlayedFields(int userId);
     // The player's score in the game; nullopt when they do not play it.
     std::optional<int> gamerscoreIn(int userId, const std::string& appId);
+    // How many of the players `userId` follows play the game.
+    int friendsPlaying(int userId, const std::string& appId);
     // The games (application ids) the player plays, in id order.
     std::vector<std::string> gamesOf(int userId);
 

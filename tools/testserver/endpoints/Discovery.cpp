@@ -20,7 +20,9 @@ using endpoints::pathSegment;
 using endpoints::resources;
 using Entry = GameCatalogue::Entry;
 
-std::string entryXml(const Entry& e, int caller) {
+// A game's friends are the caller's followed players who play it, and the
+// caller's score is his own there.
+std::string entryXml(Model& m, const Entry& e, int caller) {
     switch (e.kind) {
         case Entry::Kind::Category:
             return "<game_discovery_category>" + xmlElement("id", e.id) + xmlElement("name", e.name) +
@@ -42,17 +44,19 @@ std::string entryXml(const Entry& e, int caller) {
         case Entry::Kind::Game:
             return "<played_game>" + xmlElement("id", e.id) + xmlElement("name", e.name) +
                    xmlElement("client_application_id", e.id) + xmlElement("icon_url", e.picture) +
-                   xmlElement("friends_with_app", std::to_string(e.friendsWithApp)) +
+                   xmlElement("friends_with_app", std::to_string(m.social().friendsPlaying(caller, e.id))) +
                    "<user_game_stats><user_game_stat>" + xmlElement("user_id", std::to_string(caller)) +
-                   xmlElement("user_has_game", e.owned ? "1" : "0") + xmlElement("user_gamerscore", "0") +
+                   xmlElement("user_has_game", e.owned ? "1" : "0") +
+                   xmlElement("user_gamerscore",
+                              std::to_string(m.social().gamerscoreIn(caller, e.id).value_or(0))) +
                    "</user_game_stat></user_game_stats></played_game>";
     }
     return {};
 }
 
-std::string entriesXml(const std::vector<Entry>& entries, int caller) {
+std::string entriesXml(Model& m, const std::vector<Entry>& entries, int caller) {
     std::string out;
-    for (const Entry& e : entries) out += entryXml(e, caller);
+    for (const Entry& e : entries) out += entryXml(m, e, caller);
     return out;
 }
 
@@ -69,15 +73,15 @@ Reply discoveryPage(Model& m, const Request& r, const oauth::Verdict& v) {
         const std::string* orientation = r.param("orientation");
         Entry banner = GameCatalogue::imageLink("1", 2.5, "racing", "", "");
         banner.picture = "banner-" + (orientation ? *orientation : std::string()) + ".png";
-        return resources(entryXml(banner, caller) +
-                         entryXml(GameCatalogue::newsItem("2", "New roads", ""), caller) +
-                         entryXml(GameCatalogue::category("3", "Racing", "", "", "racing", ""), caller) +
-                         entryXml(GameCatalogue::game("1", "Varnotrek", false, 0), caller));
+        return resources(entryXml(m, banner, caller) +
+                         entryXml(m, GameCatalogue::newsItem("2", "New roads", ""), caller) +
+                         entryXml(m, GameCatalogue::category("3", "Racing", "", "", "racing", ""), caller) +
+                         entryXml(m, GameCatalogue::game("1", "Varnotrek", false), caller));
     }
-    if (page->banner.empty()) return resources(entriesXml(page->entries, caller));
+    if (page->banner.empty()) return resources(entriesXml(m, page->entries, caller));
     return Reply::xml("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<resource_sections>" +
-                      section("banner_frame_content", entriesXml(page->banner, caller)) +
-                      section(nullptr, entriesXml(page->entries, caller)) + "</resource_sections>");
+                      section("banner_frame_content", entriesXml(m, page->banner, caller)) +
+                      section(nullptr, entriesXml(m, page->entries, caller)) + "</resource_sections>");
 }
 
 Reply catalogueIcon(Model&, const Request& r, const oauth::Verdict&) {

@@ -206,8 +206,8 @@ std::string gameStat(Model& m, int userId, const std::string& appId, bool hasGam
 }
 
 // A game `player` plays, with his stat and, when the caller is someone
-// else, the caller's beside it. Game "1" is owned by two of the caller's
-// friends, any other by one.
+// else, the caller's beside it; its friends are the caller's followed
+// players who play it.
 std::string playedGame(Model& m, const oauth::Verdict& v, const std::string& name, int appId,
                        int player = 0) {
     const int caller = callerOf(m, v);
@@ -217,7 +217,8 @@ std::string playedGame(Model& m, const oauth::Verdict& v, const std::string& nam
     if (player != caller) stats += gameStat(m, caller, app, m.social().gamerscoreIn(caller, app).has_value());
     return "<played_game>" + xmlElement("id", app) + xmlElement("name", name) +
            xmlElement("client_application_id", app) + xmlElement("icon_url", "icons/game-" + app + ".png") +
-           xmlElement("total_gamerscore", "150") + xmlElement("friends_with_app", appId == 1 ? "2" : "1") +
+           xmlElement("total_gamerscore", "150") +
+           xmlElement("friends_with_app", std::to_string(m.social().friendsPlaying(caller, app))) +
            xmlElement("favorite", m.games().review(player, app).favorite ? "true" : "false") +
            "<user_game_stats>" + stats + "</user_game_stats></played_game>";
 }

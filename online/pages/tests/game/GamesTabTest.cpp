@@ -77,7 +77,7 @@ TEST_F(GamesTab, TheTabListsTheCategoriesAndMovesTheBannerIntoTheStrip) {
 
     // A page without the banner's section clears the banner.
     testserver::GameCatalogue::Page plain;
-    plain.entries = {testserver::GameCatalogue::game("3", "Tunnel Sprint", false, 0)};
+    plain.entries = {testserver::GameCatalogue::game("3", "Tunnel Sprint", false)};
     srv().model().games().setPage("", plain);
     page->reloadDataFromServer();
     ASSERT_TRUE(waitLoaded());
@@ -253,6 +253,15 @@ TEST_F(GamesTab, OtherDiscoveryPagesDoNotWatchShakes) {
 }
 
 TEST_F(GamesTab, APlayersGamesHaveAllAndFavoritesTabsAndTheFriendsLine) {
+    // The friends line counts the followed players who play each game.
+    testserver::SocialState& social = srv().model().social();
+    for (const char* name : {"Bo", "Cy", "Di"}) {
+        const int friendId = srv().model().addUser(name);
+        social.follow(m_user, friendId);
+        if (std::string(name) != "Di") social.setPlays(friendId, "1", 10);
+        if (std::string(name) == "Cy") social.setPlays(friendId, "2", 10);
+    }
+    social.setPlays(srv().model().addUser("Ed"), "1", 10);  // not followed
     core::Ref<OFPlayedGameController> loaded = show<OFPlayedGameController>();
     auto* page = loaded.get();
     ASSERT_NE(page, nullptr);

@@ -384,7 +384,7 @@ TEST_F(GamesAndFriends, RecordsKeepWhatTheServerSent) {
 TEST_F(GamesAndFriends, FeaturedGamesAreThePlayedGamesOfTheDevelopersPicks) {
     testserver::GameCatalogue::Page picks;
     picks.entries = {testserver::GameCatalogue::newsItem("5", "New roads", ""),
-                     testserver::GameCatalogue::game("2", "Other Road", false, 1),
+                     testserver::GameCatalogue::game("2", "Other Road", false),
                      testserver::GameCatalogue::category("6", "Racing", "", "", "racing", "Racing")};
     srv().model().games().setPage("developers_picks", picks);
     std::optional<size_t> games;

@@ -64,7 +64,7 @@ TEST_F(TestServerGames, EachRequestOfTheFivePicksPicksFiveOthers) {
     EXPECT_EQ(model().games().shuffles(), 2);
 
     GameCatalogue::Page fixed;
-    fixed.entries = {GameCatalogue::game("7", "Night Convoy", false, 1)};
+    fixed.entries = {GameCatalogue::game("7", "Night Convoy", false)};
     model().games().setPage("ruzez_five", fixed);
     EXPECT_EQ(picks(), (std::vector<std::string>{"Night Convoy"})) << "a page set by a test stays as set";
 }
@@ -107,7 +107,17 @@ TEST_F(TestServerGames, FavouritesFollowTheReviewsPosted) {
     };
     EXPECT_EQ(favourites("me"), (std::vector<std::string>{"Varnotrek"})) << "the seed";
     EXPECT_EQ(elementTextsOf(get("profiles/me/list_games"), "friends_with_app"),
-              (std::vector<std::string>{"2", "1"}));
+              (std::vector<std::string>{"0", "0"}))
+        << "a player without friends";
+    const int bo = model().addUser("Bo");
+    model().social().follow(tester_, bo);
+    model().social().setPlays(bo, "1", 10);
+    EXPECT_EQ(elementTextsOf(get("profiles/me/list_games"), "friends_with_app"),
+              (std::vector<std::string>{"1", "0"}))
+        << "the followed players who play each game";
+    EXPECT_EQ(elementTextsOf(get("game_discovery_categories/racing.xml"), "friends_with_app"),
+              (std::vector<std::string>{"1", "0", "0", "0"}))
+        << "the discovery pages count the same friends";
 
     selftest::Outcome posted = send(
         "POST", "client_applications/2/users/review.xml",
