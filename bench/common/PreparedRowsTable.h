@@ -15,6 +15,7 @@
 #include "platform/core/Ref.h"
 #include "platform/ui/tables/TableView.h"
 #include "platform/ui/testing/Driver.h"
+#include "platform/ui/views/Application.h"
 #include "platform/ui/views/Window.h"
 
 namespace bench {
@@ -89,8 +90,7 @@ void runPageAppend(benchmark::State& state, ui::Window& window, ui::testing::Dri
     core::Ref<OFFramedNavigationController> stack =
         OFFramedNavigationController::controllerWithRootViewController(&page);
     stack->view()->setFrame(window.bounds());
-    window.addSubview(stack->view());
-    page.viewDidAppear(false);
+    window.addSubview(stack->view());  // the stack makes the page appear, once
     driver.frame();
     size_t next = count + 1;
     for (auto _ : state) {
@@ -102,6 +102,10 @@ void runPageAppend(benchmark::State& state, ui::Window& window, ui::testing::Dri
         driver.frame();
     }
     if (page.numCellsInTable() != next - 1) state.SkipWithError("the polled records were not all added");
+    // An alert over the page (a second appearance once made the chat page
+    // rejoin its room and fail) would be timed with it.
+    if (ui::Application::sharedApplication().windows().size() > 1)
+        state.SkipWithError("another window showed over the page");
     stack->view()->removeFromSuperview();
 }
 
