@@ -113,6 +113,9 @@ public:
     size_t decodesStarted() const { return decodesStarted_; }
     size_t picturePixels() const { return pixelsHeld_; }
     size_t peakPicturePixels() const { return peakPixelsHeld_; }
+    // The queue the decodes run on (null before the first); a holder can
+    // wait for decodes started here after these resources are gone.
+    core::Ref<core::OperationQueue> decoder() const { return decoder_; }
 
 private:
     enum class State { Wanted, Loading, Ready, Failed };

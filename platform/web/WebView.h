@@ -215,6 +215,10 @@ public:
         size_t peakPicturePixels = 0;
     };
     PageWork pageWork() const;
+    // The queue the page shown decodes its pictures on (null before its
+    // first decode), for tests that wait for those decodes and their
+    // completions after the page or the view has gone.
+    core::Ref<core::OperationQueue> pictureDecoder() const { return resources_->decoder(); }
     static constexpr double kArrivalInterval = 1.0 / 60;
     // While a page's picture files still come, the pass over the page that
     // finds the sizes its arrived pictures are drawn at (to decode them) runs

@@ -1031,32 +1031,47 @@ TEST(WebView, PicturesAreDecodedOffTheMainThread) {
 }
 
 // A page left, or a view closed, while its pictures decode: the late
-// results are dropped, never delivered to what is gone or to the next page.
+// results are dropped, never delivered to what is gone or to the next page,
+// and the decodes under way do not keep the view alive.
 TEST(WebView, APageLeftOrClosedWhilePicturesDecodeIsSafe) {
     WebScreen s;
     std::string page = R"(<body style="margin:0">)";
-    page += pictureTags("q", 4, R"(style="display:block")");
+    page += pictureTags("q", 8, R"(style="display:block")");
     s.serve("/pictures", page + "</body>");
     s.serve("/plain", "<p>plain</p>");
     const std::string png = squarePng(600, {0, 0, 0, 255});
     servePictures(s, R"(/q\d+\.png)", png);
     s.server.start();
-    auto decoding = [&] {
-        return core::RunLoop::current()->runUntil([&] { return s.web->pageWork().pictureDecodes > 0; }, 20);
+    // The decodes of the page shown, once they are under way.
+    auto decoding = [&]() -> core::Ref<core::OperationQueue> {
+        if (!core::RunLoop::current()->runUntil([&] { return s.web->pageWork().pictureDecodes > 0; }, 20))
+            return nullptr;
+        core::Ref<core::OperationQueue> decoder = s.web->pictureDecoder();
+        EXPECT_TRUE(decoder && decoder->operationCount() > 0) << "the decodes ended before the page went";
+        return decoder;
+    };
+    // Every decode returned, and the completions they posted have run.
+    auto ended = [](core::OperationQueue& decoder) {
+        decoder.waitUntilAllOperationsAreFinished();
+        core::testing::runWhatIsDue();
     };
     s.web->loadRequest(requestTo(s.url("/pictures")));
-    ASSERT_TRUE(decoding());
+    core::Ref<core::OperationQueue> old = decoding();
+    ASSERT_TRUE(old);
     s.load("/plain");
-    core::RunLoop::current()->runUntil([] { return false; }, 1);  // the old decodes end meanwhile
+    ended(*old);
     EXPECT_EQ(s.web->pageWork().pictureDecodes, 0u);
     EXPECT_EQ(s.web->pageWork().picturePixels, 0u);
     EXPECT_EQ(s.web->dumpPage(), "| p \"plain\"\n");
 
     s.web->loadRequest(requestTo(s.url("/pictures")));
-    ASSERT_TRUE(decoding());
+    core::Ref<core::OperationQueue> closing = decoding();
+    ASSERT_TRUE(closing);
+    const core::Weak<WebView> view(s.web.get());
     s.web->removeFromSuperview();
     s.web = nullptr;  // the view goes with its decodes under way
-    core::RunLoop::current()->runUntil([] { return false; }, 1);
+    EXPECT_FALSE(view.lock()) << "the decodes under way keep the view alive";
+    ended(*closing);  // their completions find it gone
 }
 
 TEST(WebView, WidePagesScaleToFitAndTallOnesAreCut) {
