@@ -8,8 +8,10 @@
 # "Create a new account" makes a second account; its "OK" keeps the name it
 # came with, the linking screen's "Continue" ends the flow, and the
 # dashboard opens approved. The settings' "Remove This Device" removes that
-# second account from the device and logs out; ONLINE SCORES asks again, and
-# the device logs in as the first account, still on it ("Welcome back!"),
+# second account from the device and logs out; ONLINE SCORES opens the
+# offline dashboard (the store holds the game's leaderboards since the
+# login) on its enable page, whose "Enable ZaruZudiv" logs the device in
+# as the first account, still on it ("Welcome back!"),
 # but the player is Tester, the game seed's returning player: "This isn't
 # me" opens the e-mail login, where he signs in, to the linking screen,
 # whose Twitter link the server refuses once for want of extended
@@ -60,10 +62,11 @@ STEPS=(
     "Remove This Device | [OFRemoveDeviceFromAccountController] |                                             |"
     "Continue          |                                       |                                              | remove-device-warned"
     "Remove and Log Out | dashboard closed                     | GET .*/users/remove_from_device.xml          |"
-    # ONLINE SCORES: logged out, the approval is asked for again; the device
-    # still has the first account, which it logs in as.
-    "@160,463          | [OFUserRuzezApprovalController]       |                                              |"
-    "Use ZaruZudiv     | [OFExistingAccountController]         |                                              | existing-account"
+    # ONLINE SCORES: logged out, the game's leaderboards are in the store
+    # since the login, so the offline dashboard opens on its enable page;
+    # the device still has the first account, which it logs in as.
+    "@160,463          | [OFEnableZaruZudivInDashboardController] |                                           | enable-online"
+    "Enable ZaruZudiv  | [OFExistingAccountController]         |                                              | existing-account"
     "This isn't me     | [OFZaruZudivAccountLoginController]   |                                              |"
     "@168,136          |                                       |                                              |"
     "keys:tester       |                                       |                                              |"

@@ -198,7 +198,12 @@ bool OFRootController::shouldAutorotateToInterfaceOrientation(ui::InterfaceOrien
 void OFRootController::presentNonFullScreenModalViewController(ui::ViewController* modal, bool animated) {
     if (!modal) return;
     clearDismissedModal();
-    ui::View* host = m_contentController ? m_contentController->view() : containerView();
+    // Over the screen shown on top: a full-screen modal (the first-run frame
+    // over the dashboard) when one is up, else the content.
+    ui::ViewController* fullScreen = ui::ViewController::modalViewController();
+    ui::View* host = fullScreen && fullScreen->isViewLoaded() ? fullScreen->view()
+                     : m_contentController                    ? m_contentController->view()
+                                                              : containerView();
     m_nonFullscreenModalController = core::keepAlive(modal);
     // The transition runs on the content's view, whose before image is the
     // content without the modal: the modal moves in over it.

@@ -75,6 +75,8 @@ public:
     void showController(ui::ViewController* controller);
     void hideController();
 
+    // Over the content, or over the full-screen modal when one is up (the
+    // extended-credential screens over a first-run frame).
     void presentNonFullScreenModalViewController(ui::ViewController* modal, bool animated);
     void dismissNonFullScreenModalViewControllerAnimated(bool animated);
     void presentModalViewController(ui::ViewController* controller, bool animated) override;

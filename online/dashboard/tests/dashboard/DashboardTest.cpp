@@ -316,6 +316,29 @@ TEST_F(Dashboard, TheTickerWaitsWhileAModalScreenCoversTheDashboardAndItsCloseBu
     EXPECT_EQ(OFDashboard::getRootController(), nullptr) << "the close button closed the dashboard";
 }
 
+// A screen over the dashboard's root (the extended-credential screens) goes
+// over a full-screen modal when one is up (the first-run frame over the
+// offline dashboard), not under it.
+TEST_F(Dashboard, AScreenOverTheRootGoesOverAFullScreenModal) {
+    core::Ref<ui::ViewController> content = screen(320, 480);
+    OFDashboard::presentRootControllerWithModal(content.get());
+    ui.advance(0.6);
+    OFRootController* root = OFDashboard::getRootController();
+    ASSERT_NE(root, nullptr);
+    core::Ref<ui::ViewController> firstRun = screen(320, 480);
+    root->presentModalViewController(firstRun.get(), false);
+    core::Ref<ui::ViewController> credential = screen(320, 480);
+    root->presentNonFullScreenModalViewController(credential.get(), false);
+    EXPECT_EQ(credential->view()->superview(), firstRun->view());
+    EXPECT_EQ(root->modalViewController(), credential.get());
+    root->dismissNonFullScreenModalViewControllerAnimated(false);
+    EXPECT_EQ(credential->view()->superview(), nullptr);
+    // Without a full-screen modal it goes over the content.
+    root->dismissModalViewControllerAnimated(false);
+    root->presentNonFullScreenModalViewController(credential.get(), false);
+    EXPECT_EQ(credential->view()->superview(), content->view());
+}
+
 TEST_F(Dashboard, BannersAndTheDashboardGoIntoTheGamesWindowEvenUnderAnAlert) {
     EXPECT_EQ(OFDashboard::getTopApplicationWindow(), window.get());
     core::Ref<ui::AlertView> alert = ui::AlertView::alertWithTitle("Sure?", "", nullptr, "OK", {});
