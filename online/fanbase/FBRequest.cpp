@@ -54,9 +54,13 @@ std::string FBRequest::generateSig(const FBParams& params, std::string_view secr
     std::vector<const FBParams::value_type*> sorted;
     sorted.reserve(params.size());
     for (const auto& pair : params) sorted.push_back(&pair);
-    std::stable_sort(sorted.begin(), sorted.end(), [](const auto* a, const auto* b) {
+    const auto caseless = [](const auto* a, const auto* b) {
         return strcasecmp(a->first.c_str(), b->first.c_str()) < 0;
-    });
+    };
+    // Names without capitals come from the map in the caseless order already:
+    // then no sort (nor its buffer) is needed.
+    if (!std::is_sorted(sorted.begin(), sorted.end(), caseless))
+        std::stable_sort(sorted.begin(), sorted.end(), caseless);
     net::Md5 md5;
     for (const auto* pair : sorted) {
         md5.update(pair->first);

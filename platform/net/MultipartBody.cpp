@@ -49,10 +49,11 @@ std::optional<std::string> multipartBody(const std::vector<MultipartPart>& parts
         body += "--";
         body += boundary;
         body += "\r\nContent-Disposition: form-data";
-        if (!part.name.empty()) body += "; name=\"" + part.name + "\"";
-        if (!part.filename.empty()) body += "; filename=\"" + part.filename + "\"";
+        // Appended piece by piece: a joined temporary would cost an allocation per part.
+        if (!part.name.empty()) body.append("; name=\"").append(part.name).append("\"");
+        if (!part.filename.empty()) body.append("; filename=\"").append(part.filename).append("\"");
         body += "\r\n";
-        if (!part.contentType.empty()) body += "Content-Type: " + part.contentType + "\r\n";
+        if (!part.contentType.empty()) body.append("Content-Type: ").append(part.contentType).append("\r\n");
         body += "\r\n";
         body += part.bytes;
         body += "\r\n";
