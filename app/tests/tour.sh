@@ -149,15 +149,15 @@ STEPS=(
     "IM Conversations  |                                       |                                              |"
     "Compose           | [OFFriendPickerController]            | GET .*/users.xml\\?full_alphabetical_list=1   | friend-picker"
     "Cancel            |                                       |                                              |"
-    # An invitation to the game for Tester, a friend now, and a contact of
-    # the player's address book ($XDG_DATA_HOME/varnotrek/contacts.vcf).
+    # An invitation to the game for a contact of the player's address book
+    # ($XDG_DATA_HOME/varnotrek/contacts.vcf); Tester, a friend now, plays
+    # it already, so the friends' list has no one to invite.
     "Varnotrek          | [OFWhosPlayingController]             |                                              |"
     # The game tab tapped again goes back to its first page.
     "Varnotrek          | [OFGameProfileController]             |                                              |"
     "Fan Club          | [OFFanClubController]                 |                                              |"
     "Invite a Friend to Play | [OFSelectInviteTypeController]  | GET .*/invite_definitions/primary            | invite"
     "Ruzez Friends     | [OFSelectFriendsToInviteController]   | GET .*/invites/new/invitable_friends         | invite-friends"
-    "Tester            |                                       |                                              | invite-friends-ticked"
     "Done              | [OFSelectInviteTypeController]        |                                              |"
     "Contacts          | [OFSelectContactsToInviteController]  |                                              | invite-contacts"
     "Add Contact       |                                       |                                              | people-picker"

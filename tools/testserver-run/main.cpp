@@ -10,7 +10,8 @@
 // new player finds a challenge (beat 3 km, one attempt) and an invitation
 // from "Tester" waiting, and
 // Tester signs in as tester@zz.test with the password "racer", one
-// achievement completed.
+// achievement completed: he plays the game (his profile lists it, with
+// his score), so he is a friend who has it, not one to invite.
 // DIR, made when missing (with its parents), receives ca.pem (the
 // throw-away authority), the client's settings file
 // (zaruzudiv_internal_settings.xml) and ports.json. The game trusts the
@@ -84,6 +85,9 @@ void seedReturningTester(testserver::Model& model) {
     constexpr int kTester = 1;  // the game seed's first user
     model.account().addEmailLogin("tester@zz.test", "racer", kTester);
     model.achievementBoard().setProgress(kTester, "789652", 100);
+    // He plays the game he challenges new players in, with the score his
+    // achievement gave him there.
+    model.social().setPlays(kTester, model.appId(), 10);
 }
 
 // What a new player finds waiting, as a friend who brought him to the game

@@ -52,6 +52,14 @@ int SocialState::friendsPlaying(int userId, const std::string& appId) {
     return n;
 }
 
+int SocialState::totalGamerscore(int userId) {
+    std::lock_guard<std::mutex> g(mutex_);
+    int total = 0;
+    for (const auto& [key, score] : plays_)
+        if (key.second == userId) total += score;
+    return total;
+}
+
 std::vector<std::string> SocialState::gamesOf(int userId) {
     std::lock_guard<std::mutex> g(mutex_);
     std::vector<std::string> games;

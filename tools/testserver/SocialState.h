@@ -96,6 +96,8 @@ public:
     std::optional<int> gamerscoreIn(int userId, const std::string& appId);
     // How many of the players `userId` follows play the game.
     int friendsPlaying(int userId, const std::string& appId);
+    // The player's scores in all the games he plays, summed.
+    int totalGamerscore(int userId);
     // The games (application ids) the player plays, in id order.
     std::vector<std::string> gamesOf(int userId);
 

@@ -46,9 +46,15 @@ std::string lastPlayedGame(Model& m, int id) {
     return m.social().lastPlayedFields(id);
 }
 
+// A player's record: his name, the game he played last and his score over
+// the games he plays.
+std::string userFields(Model& m, int id) {
+    return xmlElement("id", std::to_string(id)) + xmlElement("name", m.userName(id).value_or("Player")) +
+           lastPlayedGame(m, id) + xmlElement("gamer_score", std::to_string(m.social().totalGamerscore(id)));
+}
+
 std::string user(Model& m, int id) {
-    return "<user>" + xmlElement("id", std::to_string(id)) +
-           xmlElement("name", m.userName(id).value_or("Player")) + lastPlayedGame(m, id) + "</user>";
+    return "<user>" + userFields(m, id) + "</user>";
 }
 
 // A player as the caller sees him: with whether the caller follows him
@@ -59,8 +65,7 @@ std::string userSeenBy(Model& m, int caller, int id) {
         const auto ids = m.social().followedBy(follower);
         return std::find(ids.begin(), ids.end(), followed) != ids.end();
     };
-    return "<user>" + xmlElement("id", std::to_string(id)) +
-           xmlElement("name", m.userName(id).value_or("Player")) + lastPlayedGame(m, id) +
+    return "<user>" + userFields(m, id) +
            xmlElement("followed_by_local_user", follows(caller, id) ? "true" : "false") +
            xmlElement("following_local_user", follows(id, caller) ? "true" : "false") + "</user>";
 }

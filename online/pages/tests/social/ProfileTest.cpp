@@ -249,7 +249,8 @@ TEST_F(SocialPages, WhosPlayingListsTheFriendsWhoPlayAndARowOpensTheirProfile) {
     for (int section = 0; section < static_cast<int>(list->sections().size()); ++section)
         for (const std::string& row : rowTexts(section)) rows.push_back(row);
     ASSERT_EQ(rows.size(), 1u);
-    EXPECT_EQ(rows[0], "Bob | Last played Varnotrek | 250 | 0");
+    EXPECT_EQ(rows[0], "Bob | Last played Varnotrek | 250 | 250")
+        << "his score in the game, and over his games";
 
     // Each section's header names it (the empty "Online Now" shows none).
     std::vector<std::string> titles;

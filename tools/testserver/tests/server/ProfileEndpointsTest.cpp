@@ -1,6 +1,6 @@
 // The endpoints behind a player's profile page, over HTTPS with the
 // client's URL loading: the profile as two counted sections (whom the
-// player follows, the games he plays), following and unfollowing, and the
+// player follows, the games he plays), a player's score over his games, following and unfollowing, and the
 // players of a game as the caller sees them (whether he follows them, and
 // they him).
 #include <gtest/gtest.h>
@@ -47,6 +47,13 @@ TEST_F(TestServerProfile, TheProfileCountsWhomThePlayerFollowsAndTheGamesHePlays
     const std::string bob = profileOf(bob_);
     EXPECT_EQ(elementTextsOf(bob, "total_entries"), (std::vector<std::string>{"0", "0"}));
     EXPECT_EQ(elementTextsOf(bob, "name"), std::vector<std::string>{});
+
+    // A player's record carries his score over the games he plays.
+    model().social().follow(tester_, ann_);
+    EXPECT_EQ(elementTextsOf(get("users.xml", {{"name", "Ann"}}), "gamer_score"),
+              std::vector<std::string>{"345"});
+    EXPECT_EQ(elementTextsOf(profileOf(tester_), "gamer_score"), std::vector<std::string>{"345"})
+        << "Ann among the caller's friends";
 }
 
 TEST_F(TestServerProfile, FollowingAndUnfollowingShowInTheListsAndTheCounts) {
