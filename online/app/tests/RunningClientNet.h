@@ -11,9 +11,11 @@
 #include <memory>
 
 #include "online/app/OFRunningClient.h"
+#include "online/client/front/OFClientServices.h"
 #include "online/dashboard/dashboard/OFDashboard.h"
 #include "online/kernel/keyring/OFSecretStore.h"
 #include "online/kernel/testing/NetFixture.h"
+#include "online/services/community/OFUserSettingService.h"
 #include "platform/core/RunLoop.h"
 #include "platform/core/UserDefaults.h"
 #include "platform/core/testing/TempDir.h"
@@ -52,6 +54,18 @@ protected:
             core::RunLoop::main()->runUntil([] { return false; }, 0.01);
         }
         return done();
+    }
+    // A request of the fixture's own through the running client (the
+    // player's settings asked), once the server has it: a request the code
+    // under test started before it has reached the server by then, so a
+    // count of the server's log taken after it shows what was sent; one
+    // taken after a fixed wait sees only what happened to arrive in time.
+    bool laterRequestArrived() {
+        const testserver::Match asked = testserver::get("users/@me/settings.xml");
+        const size_t before = srv().log().count(asked);
+        OFUserSettingService* settings = OFClientServices::get<OFUserSettingService>();
+        if (!settings || !settings->getIndex({}, {})) return false;
+        return until([&] { return srv().log().count(asked) > before; });
     }
 
     core::testing::TempDir m_dir;

@@ -626,10 +626,7 @@ TEST_F(FirstRun, TheLinkingScreenEndsTheFlowAndSavesOnlyChangedSwitches) {
         EXPECT_TRUE(ZaruZudiv::doneWithGetTheMost());
         EXPECT_TRUE(OFLinkSocialNetworksController::hasSessionSeenLinkSocialNetworksScreen());
         if (!c.flipSwitches) {
-            // A later request's arrival proves none went before it.
-            OFClientServices::get<OFUserSettingService>()->getIndex({}, {});
-            ASSERT_TRUE(
-                until([&] { return srv().log().count(testserver::get("users/@me/settings.xml")) > 0; }));
+            ASSERT_TRUE(laterRequestArrived());
             EXPECT_EQ(srv().log().count(post("users/@me/settings.xml")), settingsBefore);
         } else {
             ASSERT_TRUE(until(
@@ -764,7 +761,7 @@ TEST_F(FirstRun, AFanbaseLoginPageThatFailsToLoadShowsTheConnectErrorAndReturnsT
     EXPECT_TRUE(until([&] { return !dialogLeft() && top<OFSelectAccountTypeController>() == types; }))
         << "the dialog and the form are gone";
     alert()->dismissWithClickedButtonIndex(0, false);
-    until([] { return false; }, 1);  // time for a second try
+    ASSERT_TRUE(laterRequestArrived());  // after a second try
     EXPECT_EQ(srv().log().count(get("login.php")), 1u);
     EXPECT_EQ(srv().log().count(post("session.xml")), sentBefore);
     EXPECT_EQ(alert(), nullptr);
@@ -889,10 +886,8 @@ TEST_F(FirstRun, ARefusedPostRunsTheCredentialScreensThenGoesOnceMore) {
     EXPECT_TRUE(srv().model().account().hasExtendedCredential(me, "fbauth"));
     ASSERT_TRUE(until([&] { return srv().model().account().socialNotifications().size() == 1; }));
     EXPECT_EQ(srv().model().account().socialNotifications()[0].second, kLapRecord);
-    // A later request's arrival proves no third post went before it.
-    OFClientServices::get<OFUserSettingService>()->getIndex({}, {});
-    ASSERT_TRUE(until([&] { return srv().log().count(testserver::get("users/@me/settings.xml")) > 0; }));
-    EXPECT_EQ(srv().log().count(post("notifications.xml")), 2u);
+    ASSERT_TRUE(laterRequestArrived());
+    EXPECT_EQ(srv().log().count(post("notifications.xml")), 2u) << "no third post";
 }
 
 // The same refusal while the dashboard shows (here the first-run frame's

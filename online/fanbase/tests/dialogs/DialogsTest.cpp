@@ -37,13 +37,6 @@ private:
 
 class FanbaseDialogs : public FanbaseWindow {
 protected:
-    // Runs the loop and the driver's clock for `seconds`.
-    void stepFor(double seconds) {
-        for (double t = 0; t < seconds; t += 0.01) {
-            core::RunLoop::main()->runUntil([] { return false; }, 0.01);
-            m_ui.clock().advance(0.01);
-        }
-    }
     // Shows the dialog and waits for its outcome.
     std::string run(FBDialog& dialog, DialogOutcome& outcome) {
         dialog.setDelegate(&outcome);
@@ -174,10 +167,11 @@ TEST_F(FanbaseDialogs, ARedirectOffTheNetworksHttpsHostsIsNotFollowed) {
     dialog->setDelegate(&outcome);
     dialog->show(m_window.get());
     ASSERT_TRUE(stepUntil([&] { return !dialog->webView()->isLoading(); }));
-    stepFor(0.5);  // time for a wrong answer to act
+    ASSERT_TRUE(laterCallAnswered(session.get()));  // after a wrong answer's exchange
+    EXPECT_EQ(srv().log().count(testserver::get("steal")), 0u);
+    EXPECT_TRUE(restCalls("fanbase.auth.getSession").empty()) << "no token was exchanged";
     EXPECT_TRUE(outcome.outcome.empty()) << outcome.outcome;
     EXPECT_FALSE(session->isConnected());
-    EXPECT_EQ(srv().log().count(testserver::get("steal")), 0u);
 }
 
 TEST_F(FanbaseDialogs, OnlyTheNetworksPagesMayPostFormsOrAnswerTheLogin) {
@@ -218,10 +212,10 @@ TEST_F(FanbaseDialogs, OnlyTheNetworksPagesMayPostFormsOrAnswerTheLogin) {
     EXPECT_FALSE(dialog->webViewShouldStartLoad(page, requestTo(answer), web::NavigationType::LinkClicked));
     EXPECT_FALSE(
         dialog->webViewShouldStartLoad(page, requestTo("fbauth:cancel"), web::NavigationType::FormSubmitted));
-    stepFor(0.5);
+    ASSERT_TRUE(laterCallAnswered(session.get()));  // after a wrong answer's exchange
+    EXPECT_TRUE(restCalls("fanbase.auth.getSession").empty()) << "no token was exchanged";
     EXPECT_TRUE(outcome.outcome.empty()) << outcome.outcome;
     EXPECT_FALSE(session->isConnected());
-    EXPECT_EQ(srv().log().count(testserver::post("restserver.php")), 0u) << "no token was exchanged";
     dialog->cancel();
 }
 
@@ -276,7 +270,7 @@ TEST_F(FanbaseDialogs, APageThatFailsToLoadClosesTheDialogWithItsErrorAndLeavesN
         const std::optional<std::string> keyBefore = session->sessionKey();
         events.events.clear();
         const size_t pageLoadsBefore = srv().log().count(testserver::get(c.page));
-        const size_t exchangesBefore = srv().log().count(testserver::post("restserver.php"));
+        const size_t exchangesBefore = restCalls("fanbase.auth.getSession").size();
         auto& rule = srv().on(testserver::get(c.page)).times(c.fault ? 2 : 1);
         if (c.reply) rule.reply(*c.reply);
         if (c.fault) rule.fault(*c.fault);
@@ -308,7 +302,7 @@ TEST_F(FanbaseDialogs, APageThatFailsToLoadClosesTheDialogWithItsErrorAndLeavesN
         EXPECT_TRUE(stepUntil([&] { return dialog->superview() == nullptr; })) << "still on screen";
         EXPECT_TRUE(m_window->subviews().empty());
         EXPECT_FALSE(dialog->webView()->isLoading());
-        stepFor(0.5);  // time for a late answer or a second try
+        ASSERT_TRUE(laterCallAnswered(session.get()));  // after a second try
         EXPECT_EQ(outcome.told, 1) << "told once";
         EXPECT_EQ(srv().log().count(testserver::get(c.page)), pageLoads) << "not asked again";
         EXPECT_EQ(session->sessionKey(), keyBefore);
@@ -319,7 +313,7 @@ TEST_F(FanbaseDialogs, APageThatFailsToLoadClosesTheDialogWithItsErrorAndLeavesN
         } else {
             EXPECT_FALSE(session->isConnected());
             EXPECT_EQ(events.events, std::vector<std::string>{"not"});
-            EXPECT_EQ(srv().log().count(testserver::post("restserver.php")), exchangesBefore)
+            EXPECT_EQ(restCalls("fanbase.auth.getSession").size(), exchangesBefore)
                 << "no token was exchanged";
         }
         session->logout();

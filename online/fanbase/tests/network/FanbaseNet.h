@@ -150,6 +150,18 @@ protected:
         return ok;
     }
 
+    // A REST call of the fixture's own through `session` (a token asked),
+    // answered: a call or page load the code under test started before it
+    // has reached the server by then, so a count of the server's log taken
+    // after it shows what was sent; one taken at once, or after a fixed
+    // wait, sees only what happened to arrive in time. False when it failed.
+    bool laterCallAnswered(FBSession* session) {
+        RequestOutcomes outcomes;
+        auto request = FBRequest::requestWithSession(session, &outcomes);
+        request->call("fanbase.auth.createToken");
+        return waitUntil([&] { return outcomes.ended() == 1; }) && outcomes.loads == 1;
+    }
+
     FBHosts m_hosts;
     std::shared_ptr<OFFileSecretStore> m_secrets;
     std::unique_ptr<core::UserDefaults> m_defaults;
