@@ -15,11 +15,13 @@
 #include "online/dashboard/frame/OFTabbedDashboardController.h"
 #include "online/kernel/settings/OFSettings.h"
 #include "online/pages/OFPages.h"
+#include "online/pages/game/OFLeaderboardController.h"
 #include "online/pages/testing/PageStage.h"
 #include "online/pages/web/OFApplicationDescriptionController.h"
 #include "online/pages/web/OFHelpController.h"
 #include "online/pages/web/OFWebLinks.h"
 #include "online/pages/web/OFWebNavController.h"
+#include "online/services/store/OFOfflineService.h"
 #include "online/services/social/OFClientApplicationService.h"
 #include "platform/core/Log.h"
 #include "platform/ui/alerts/AlertView.h"
@@ -31,7 +33,6 @@ namespace {
 using testserver::get;
 
 // The leaderboard list's place in the loader until its page lands.
-class StandInLeaderboardPage : public OFViewController {};
 
 // A request for `url` as a link carries it.
 net::UrlRequest linkRequest(std::string url) {
@@ -91,11 +92,6 @@ protected:
         settings->setSetting(OFWebLinks::kStoreHostSetting, "store.zz.test");
         settings->setSetting(OFWebLinks::kAffiliateHostSetting, "affiliate.zz.test");
         settings->setSetting(OFWebLinks::kOAuthRedirectHostSetting, "oauth.zz.test");
-        // A page of its own name: the stage registers the real pages, whose
-        // names are theirs for every test of the process.
-        ui::ClassRegistry::shared().add<StandInLeaderboardPage, ui::ViewController>(
-            "OFStandInLeaderboardController",
-            [] { return core::Ref<StandInLeaderboardPage>(new StandInLeaderboardPage); });
         m_openedBefore = ui::Application::sharedApplication().openedURLs().size();
     }
     void TearDown() override {
@@ -179,16 +175,21 @@ TEST_F(WebPages, ACancelledLoadLeavesThePageAsItIs) {
 
 TEST_F(WebPages, AServicePagesPushLinkPushesTheRegisteredPageAndOnlyThat) {
     expectLog("no page is registered as \"Nope\"; not pushed");
+    // The pushed page lists the leaderboards of the store, as in the game.
+    auto store = std::make_unique<OFOfflineService>(
+        m_neutralContext, OFOfflineService::Options{(m_folder / "ruzez_offline").string(), "1.0.0", ""});
+    store->attach(*m_provider, m_front);
+    store->setRegistered(true);
     core::Ref<OFWebViewController> help = showWebPage<OFHelpController>();
     ASSERT_NE(help, nullptr);
-    tapLink(help->webView(), "zaruzudiv:push?StandInLeaderboard");
+    tapLink(help->webView(), "zaruzudiv:push?Leaderboard");
     ASSERT_TRUE(dashboardtesting::DashboardStage::waitUntil(
         [&] { return stage().navigation()->viewControllers().size() == 2; }));
-    EXPECT_NE(dynamic_cast<StandInLeaderboardPage*>(stage().navigation()->topViewController()), nullptr);
+    EXPECT_NE(dynamic_cast<OFLeaderboardController*>(stage().navigation()->topViewController()), nullptr);
     stage().navigation()->popViewControllerAnimated(false);
 
     // Two parameters, an unregistered name: nothing is pushed.
-    for (const char* link : {"zaruzudiv:push?StandInLeaderboard&x", "zaruzudiv:push?Nope"}) {
+    for (const char* link : {"zaruzudiv:push?Leaderboard&x", "zaruzudiv:push?Nope"}) {
         EXPECT_FALSE(help->webViewShouldStartLoad(help->webView(), linkRequest(link),
                                                   web::NavigationType::LinkClicked))
             << link;
