@@ -21,8 +21,8 @@
 #include "online/pages/web/OFHelpController.h"
 #include "online/pages/web/OFWebLinks.h"
 #include "online/pages/web/OFWebNavController.h"
-#include "online/services/store/OFOfflineService.h"
 #include "online/services/social/OFClientApplicationService.h"
+#include "online/services/store/OFOfflineService.h"
 #include "platform/core/Log.h"
 #include "platform/ui/alerts/AlertView.h"
 #include "platform/ui/alerts/ModalSheet.h"
@@ -443,9 +443,19 @@ TEST_F(WebNavigation, ALinkedPageIsPushedWithItsTitleAndBarButtonAndAPopGoesBack
 }
 
 // A linked page the server fails: the alert says the screen could not be
-// shown, the loading indicator goes, and the stack is not ended.
+// shown, the loading indicator goes, and the stack is not ended, even one
+// that ends when popped to its root (the failed page was pushed over it).
 TEST_F(WebNavigation, ALinkedPageThatFailsToLoadAlertsAndStopsLoading) {
     core::Ref<OFWebNavController> nav = showSite();
+    nav->view()->removeFromSuperview();
+    nav->setDismissOnPopToRoot(true);
+    const core::Ref<ui::ViewController> content = ui::ViewController::viewController();
+    OFDashboard::presentRootControllerWithModal(content.get());
+    stage().driver().advance(1);
+    OFRootController* root = OFDashboard::getRootController();
+    ASSERT_NE(root, nullptr);
+    root->presentModalViewController(nav.get(), false);
+    ASSERT_EQ(root->modalViewController(), nav.get());
     srv().on(get("webnav/scores.html")).times(1).reply(testserver::Reply::status(500));
     expectLog("OFWebNavController load error:");
     tapLink(nav->webView(), url("webnav/scores.html"));
@@ -456,10 +466,12 @@ TEST_F(WebNavigation, ALinkedPageThatFailsToLoadAlertsAndStopsLoading) {
     EXPECT_EQ(alert->message(), OFWebNavController::kFailedMessage);
     EXPECT_EQ(srv().log().count(get("webnav/scores.html")), 1u);
     EXPECT_FALSE(nav->isShowingLoadingIndicator());
-    EXPECT_GE(nav->viewControllers().size(), 1u) << "the stack stays";
+    stage().driver().advance(1);  // a dismissal's slide ends
+    EXPECT_EQ(root->modalViewController(), nav.get()) << "the stack stays";
+    ASSERT_EQ(nav->viewControllers().size(), 2u) << "the failed page over the site's";
     EXPECT_EQ(nav->viewControllers().front()->title(), "Ruzez News");
     alert->dismissWithClickedButtonIndex(0, false);
-    nav->view()->removeFromSuperview();
+    OFDashboard::destroyDashboard();
 }
 
 TEST_F(WebNavigation, AUrlHoldingAQuoteReachesTheBridgeAsALiteral) {
