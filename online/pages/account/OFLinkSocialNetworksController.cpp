@@ -60,7 +60,7 @@ void OFLinkSocialNetworksController::loadView() {
     m_btnConnectFanbase->setTitle(kFanbaseConnectedTitle, ui::ControlStateBit::Disabled);
     m_btnConnectTwitter->setTitle(kTwitterConnectedTitle, ui::ControlStateBit::Disabled);
     for (ui::Button* connect : {m_btnConnectFanbase.get(), m_btnConnectTwitter.get()})
-        connect->setTitleColor(gfx::Color{1, 1, 1, 0.7f}, ui::ControlStateBit::Disabled);
+        connect->setTitleColor(gfx::Color{1, 1, 1, 0.8f}, ui::ControlStateBit::Disabled);
     m_btnConnectFanbase->addTarget(
         this, core::CallSelector(CORE_SELECTOR(OFLinkSocialNetworksController, onImportFromFanbase)),
         ui::ControlEvent::TouchUpInside);
