@@ -15,7 +15,8 @@
 #    board asks for the friends' and everybody's first pages (two GETs of
 #    high_scores.xml, one with friends_leaderboard) and shows "Distance";
 #    "Today" asks both again with interval=1; the player's row opens that
-#    player's profile page.
+#    player's own profile page (profiles/me, titled with the name the login
+#    welcomed).
 # Usage: online_dashboard.sh VARNOTREK TESTSERVER-RUN
 set -euo pipefail
 game=$1
@@ -66,8 +67,14 @@ boards=$(grep "GET .*/high_scores.xml?leaderboard_id=" "$work/server.log" | grep
 grep -q 'page "Distance"' "$work/run.log" || fail "the board's score page did not show"
 today=$(grep "GET .*/high_scores.xml?leaderboard_id=.*interval=1" "$work/server.log" || true)
 [[ $(grep -c . <<<"$today") == 2 ]] || fail "\"Today\" did not ask both pages again with interval=1: $today"
-grep -q "GET .*/profiles/" "$work/server.log" || fail "the player's row did not ask for a profile"
-grep -Eq "page \"[^\"]+'s Profile\"" "$work/run.log" || fail "the player's row did not open a profile page"
+# The row is the player's own: the player's profile (profiles/me), titled
+# with the name the login welcomed.
+player=$(sed -n 's/^Online client: Welcome back, //p' "$work/run.log" | tail -n 1)
+[[ -n $player ]] || fail "the login named no player"
+grep -q "GET .*/profiles/me/" "$work/server.log" || fail "the player's row did not ask for the player's own profile"
+profile=$(grep -o 'page "[^"]*'"'"'s Profile" \[OFProfileController\]' "$work/run.log" | tail -n 1 || true)
+[[ $profile == "page \"$player's Profile\" [OFProfileController]" ]] ||
+    fail "the player's row did not open $player's profile page: ${profile:-none}"
 echo "PASS: three tabs, the ticker at 75 points a second, the game tab's buttons from the bootstrap ($page)," \
-    "a board's two first pages, \"Today\" with interval=1, a row's profile"
+    "a board's two first pages, \"Today\" with interval=1, the player's row opening $player's profile"
 
