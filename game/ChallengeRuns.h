@@ -26,8 +26,7 @@
 #include <string>
 
 #include "game/HelloWorld.h"
-#include "online/client/front/OFDelegatesContainer.h"
-#include "online/services/challenges/OFChallengeRecords.h"
+#include "online/app/OFGameInterfaces.h"
 
 namespace game {
 

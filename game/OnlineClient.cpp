@@ -1,8 +1,6 @@
 #include "game/OnlineClient.h"
 
-#include "online/client/resource/OFUser.h"
 #include "online/services/achievements/OFAchievementService.h"
-#include "online/services/scores/OFHighScore.h"
 #include "online/services/scores/OFHighScoreService.h"
 #include "platform/core/Log.h"
 

@@ -19,8 +19,8 @@
 
 #include "game/ChallengeRuns.h"
 #include "game/Online.h"
+#include "online/app/OFGameInterfaces.h"
 #include "online/app/OFRunningClient.h"
-#include "online/client/front/OFDelegatesContainer.h"
 
 namespace game {
 
