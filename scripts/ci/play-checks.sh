@@ -3,7 +3,8 @@
 # window under a virtual X server (both the splash of the `menu` scene's
 # reference picture), keys typed into the window reaching a text
 # field, and the autopilot driving a seeded run past the second road look
-# (51 km) headless and in a window, with the same last frame byte for byte.
+# (51 km) headless and in a window, with the same last frame byte for byte,
+# that of the reference picture app/tests/autopilot-seed-7.png pixel for pixel.
 # Run after the Release build (./play.sh reuses build/release).
 set -euo pipefail
 cd "$(dirname "$0")/../.."
@@ -46,7 +47,12 @@ cat build/autopilot-headless.log
 [ "$headless_status" -eq 0 ] || { echo "CI: the autopilot's headless run did not pass 51 km" >&2; exit 1; }
 [ "$window_status" -eq 0 ] || { echo "CI: the autopilot's run in a window did not pass 51 km" >&2; exit 1; }
 "$pngcheck" build/autopilot-headless.png build/autopilot-xvfb.png
-# One seed, one run: the window's frame is the headless one, byte for byte.
+# One seed, one run: the window's frame is the headless one, byte for byte,
+# and both are the reference's frame (the run's road, cars, score and
+# distance where they were), so a run that changed shows here too.
 cmp -s build/autopilot-headless.png build/autopilot-xvfb.png ||
   { echo "CI: the seeded run differs between headless and a window" >&2; exit 1; }
+"$pngcheck" --compare app/tests/autopilot-seed-7.png build/autopilot-headless.png \
+  --diff build/autopilot-diff.png ||
+  { echo "CI: the seeded run's last frame is not app/tests/autopilot-seed-7.png's (differences in red: build/autopilot-diff.png)" >&2; exit 1; }
 echo "play-checks: headless, window, typed keys and both autopilot runs passed"
