@@ -343,7 +343,7 @@ void OFWebNavController::actionDismissNavController() {
         root->dismissModalViewControllerAnimated(true);
         return;
     }
-    if (ui::ViewController* presenter = parentViewController())
+    if (ui::ViewController* presenter = presentingViewController())
         presenter->dismissModalViewControllerAnimated(true);
 }
 

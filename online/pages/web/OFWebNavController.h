@@ -35,7 +35,7 @@
 //
 // Ending the stack: the root controller (OFDashboard::getRootController)
 // dismisses its modal when this is it, else the controller that presented
-// this one does.
+// this one (ViewController::presentingViewController) does.
 //
 // Ownership: the stack owns the web view (its delegate, held weakly), the
 // still picture and the action table; each content page keeps the web view

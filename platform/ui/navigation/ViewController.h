@@ -58,6 +58,8 @@ public:
     ViewController* parentViewController() const { return parent_; }
     void setParentViewController(ViewController* parent) { parent_ = parent; }
     ViewController* modalViewController() const { return modal_.get(); }
+    // The controller that presented this one as its modal, or null.
+    ViewController* presentingViewController() const { return presenter_; }
 
     // Shows `controller` over this one: its view takes this one's place (same
     // superview and frame); appearance calls go to both. Animated, in a

@@ -399,6 +399,22 @@ TEST_F(WebNavigation, TheFirstPageIsSignedAndTitledFromItsMetasWithACloseButton)
     nav->view()->removeFromSuperview();
 }
 
+// The Close button ends a stack that any controller presented as its modal,
+// not only the dashboard's root.
+TEST_F(WebNavigation, CloseEndsTheStackWhoeverPresentedIt) {
+    core::Ref<OFWebNavController> nav = showSite();
+    nav->view()->removeFromSuperview();
+    const core::Ref<ui::ViewController> presenter = ui::ViewController::viewController();
+    show(presenter.get());
+    presenter->presentModalViewController(nav.get(), false);
+    ASSERT_EQ(presenter->modalViewController(), nav.get());
+    ui::BarButtonItem* close = nav->topViewController()->navigationItem()->rightBarButtonItem();
+    ASSERT_NE(close, nullptr);
+    close->sendAction();
+    stage().driver().advance(1);  // the dismissal's slide ends
+    EXPECT_EQ(presenter->modalViewController(), nullptr);
+}
+
 TEST_F(WebNavigation, AnAlertLinkShowsItsDecodedTitle) {
     core::Ref<OFWebNavController> nav = showSite();
     tapLinkThroughDelegate(*nav, "zaruzudiv://action/alert?title=Hi%20there&message=x");
