@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <cstring>
 #include <memory>
-#include <set>
 #include <utility>
 
 #include "platform/core/Log.h"
@@ -24,24 +23,8 @@ namespace {
 
 // --- pictures --------------------------------------------------------------
 
-bool gCameraAnswerLogged = false;
-
-void logNoCamera() {
-    if (gCameraAnswerLogged) return;
-    gCameraAnswerLogged = true;
-    core::log("ImagePicker: there is no camera: not available");
-}
-
-// Pictures that cannot be shown, logged once each: `problem` names the file.
-void logUnshown(const std::string& path, const std::string& problem) {
-    static std::set<std::string> paths;
-    if (paths.insert(path).second) core::log("ImagePicker: %s", problem.c_str());
-}
-
 core::Ref<gfx::Image> decodePicture(const std::string& path, int minimumSide) {
-    core::Ref<gfx::Image> pixels = gfx::Image::imageWithContentsOfFile(path, minimumSide);
-    if (!pixels) logUnshown(path, path + " cannot be shown (not a PNG or JPEG picture this game can read)");
-    return pixels;
+    return gfx::Image::imageWithContentsOfFile(path, minimumSide);
 }
 
 core::Ref<gfx::Image> croppedPixels(const gfx::Image& source, const gfx::Rect& crop) {
@@ -250,7 +233,7 @@ private:
             slot.image = Image::withImage(result.thumbnail.get());
         } else {
             slot.state = Thumbnail::State::Unshown;
-            logUnshown(picker_->library().pictures()[result.index].path, result.problem);
+            picker_->logUnshown(picker_->library().pictures()[result.index].path, result.problem);
         }
         if (!isViewLoaded()) return;
         for (TableViewCell* cell : tableView()->visibleCells())
@@ -267,9 +250,7 @@ private:
 // --- the picker ------------------------------------------------------------
 
 bool ImagePicker::isSourceTypeAvailable(ImagePickerSourceType type) {
-    if (type != ImagePickerSourceType::Camera) return true;
-    logNoCamera();
-    return false;
+    return type != ImagePickerSourceType::Camera;
 }
 
 core::Ref<ImagePicker> ImagePicker::imagePicker() {
@@ -292,7 +273,16 @@ size_t ImagePicker::thumbnailsLoading() const {
 }
 
 void ImagePicker::setSourceType(ImagePickerSourceType type) {
-    if (isSourceTypeAvailable(type)) sourceType_ = type;
+    if (isSourceTypeAvailable(type)) {
+        sourceType_ = type;
+    } else if (!cameraRefusalLogged_) {
+        cameraRefusalLogged_ = true;
+        core::log("ImagePicker: there is no camera: not available");
+    }
+}
+
+void ImagePicker::logUnshown(const std::string& path, const std::string& problem) {
+    if (unshownLogged_.insert(path).second) core::log("ImagePicker: %s", problem.c_str());
 }
 
 gfx::Rect ImagePicker::centreSquare(int width, int height) {
@@ -303,7 +293,11 @@ bool ImagePicker::pickPictureAtIndex(size_t index) {
     if (index >= library_.pictures().size()) return false;
     const LibraryPicture& picture = library_.pictures()[index];
     core::Ref<gfx::Image> pixels = decodePicture(picture.path, minimumPictureSide_);
-    if (!pixels) return false;
+    if (!pixels) {
+        logUnshown(picture.path,
+                   picture.path + " cannot be shown (not a PNG or JPEG picture this game can read)");
+        return false;
+    }
     PickedMedia media;
     media.path = picture.path;
     media.originalImage = Image::withImage(pixels.get());

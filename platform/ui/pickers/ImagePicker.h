@@ -3,8 +3,8 @@
 // picture library (PictureLibrary.h: the player's pictures folder, or one
 // given) as a grid of square thumbnails, with a Cancel button on the right.
 // There is no camera: asking whether one is available answers no, and
-// asking for it as the source keeps the library; the first such question
-// is logged.
+// asking a picker for it as the source keeps the library; each picker logs
+// the first such request.
 //
 // A tapped thumbnail decodes the picture and hands the delegate the
 // original and, when allowsEditing is on, the edited image: the largest
@@ -31,6 +31,7 @@
 // Threads: main thread; only the decodes run on the queue's workers.
 #include <cstddef>
 #include <cstdint>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -82,7 +83,8 @@ public:
     static core::Ref<ImagePicker> imagePickerWithFolder(const std::string& folder);
 
     ImagePickerSourceType sourceType() const { return sourceType_; }
-    // The camera is refused (the source stays; logged as above).
+    // The camera is refused (the source stays; the picker's first refusal
+    // is logged).
     void setSourceType(ImagePickerSourceType type);
     bool allowsEditing() const { return allowsEditing_; }
     void setAllowsEditing(bool allows) { allowsEditing_ = allows; }
@@ -112,6 +114,10 @@ public:
     // The largest centred square of `pixels`, in pixels.
     static gfx::Rect centreSquare(int width, int height);
 
+    // Logs that the picture at `path` cannot be shown, once a picture for
+    // this picker (its grid and its picks both say so).
+    void logUnshown(const std::string& path, const std::string& problem);
+
 protected:
     ImagePicker() = default;
 
@@ -122,6 +128,8 @@ private:
     bool allowsEditing_ = false;
     int minimumPictureSide_ = 0;
     WeakDelegate<ImagePickerDelegate> pickerDelegate_;
+    bool cameraRefusalLogged_ = false;
+    std::set<std::string> unshownLogged_;
 };
 
 }  // namespace ui

@@ -63,15 +63,20 @@ void writeBytes(const std::string& path, const std::string& bytes) {
     std::ofstream(path, std::ios::binary) << bytes;
 }
 
+// Each picker says so at its first request for the camera, whichever test
+// or picker asked before (the line is the picker's, not the process's).
 TEST(ImagePicker, ThereIsNoCamera) {
     core::LogCapture log;
     EXPECT_FALSE(ImagePicker::isSourceTypeAvailable(ui::ImagePickerSourceType::Camera));
     EXPECT_TRUE(ImagePicker::isSourceTypeAvailable(ui::ImagePickerSourceType::PhotoLibrary));
     core::testing::TempDir dir;
-    Ref<ImagePicker> picker = ImagePicker::imagePickerWithFolder(dir.path());
-    picker->setSourceType(ui::ImagePickerSourceType::Camera);
-    EXPECT_EQ(picker->sourceType(), ui::ImagePickerSourceType::PhotoLibrary);
-    EXPECT_EQ(log.lines(), std::vector<std::string>{"ImagePicker: there is no camera: not available"});
+    for (int pickers = 0; pickers < 2; ++pickers) {
+        Ref<ImagePicker> picker = ImagePicker::imagePickerWithFolder(dir.path());
+        picker->setSourceType(ui::ImagePickerSourceType::Camera);
+        picker->setSourceType(ui::ImagePickerSourceType::Camera);
+        EXPECT_EQ(picker->sourceType(), ui::ImagePickerSourceType::PhotoLibrary);
+    }
+    EXPECT_EQ(log.lines(), std::vector<std::string>(2, "ImagePicker: there is no camera: not available"));
 }
 
 TEST(ImagePicker, TheLibraryIsThePicturesOfOneFolderWithinItsLimits) {
