@@ -192,9 +192,7 @@ core::Ref<ContactsStore> ContactsStore::storeWithContentsOfFile(const std::strin
     std::optional<std::string> text = core::readFile(path, maxBytes, &error);
     if (!text) {
         if (error.code == core::kFileNotFound) {
-            static bool toldOnce = false;
-            if (!toldOnce) core::log("Contacts: no contacts file at %s", path.c_str());
-            toldOnce = true;
+            core::log("Contacts: no contacts file at %s", path.c_str());  // each store made says so
             return store;
         }
         store->loadError_ =

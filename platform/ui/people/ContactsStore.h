@@ -9,8 +9,9 @@
 // Latin accents; people whose sort name does not start with a letter A–Z
 // come last, under "#". sections() groups them by that first letter.
 //
-// Failures never throw: a missing file is an empty store (logged once, so a
-// player who has none is not nagged); an unreadable file or one over
+// Failures never throw: a missing file is an empty store (one line for each
+// store made, saying where it looked: a picker opened once makes one); an
+// unreadable file or one over
 // kMaxFileBytes is an empty store with loadError() set and logged; damaged
 // cards and values are skipped as VCardReader.h says, each problem logged
 // (the first kMaxProblemsLogged, then one line with the count).

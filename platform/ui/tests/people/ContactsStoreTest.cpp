@@ -6,6 +6,7 @@
 // benchmark and the fuzz seeds use reads whole.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <string>
@@ -94,6 +95,13 @@ TEST(ContactsStore, AFileThatCannotBeUsedGivesAnEmptyStoreAndSaysWhy) {
     core::LogCapture log;
     EXPECT_TRUE(ContactsStore::storeWithContentsOfFile(dir.file("missing.vcf"))->people().empty());
     EXPECT_EQ(ContactsStore::storeWithContentsOfFile(dir.file("missing.vcf"))->loadError(), "");
+    // A missing file is no error, but each store made says where it looked,
+    // whatever another store of the process said before.
+    EXPECT_EQ(std::count_if(log.lines().begin(), log.lines().end(),
+                            [](const std::string& line) {
+                                return line.find("no contacts file at") != std::string::npos;
+                            }),
+              2);
 
     writeText(dir.file("big.vcf"), namedCard("Lee;Ann") + namedCard("Lee;Aaron"));
     const Ref<ContactsStore> big = ContactsStore::storeWithContentsOfFile(dir.file("big.vcf"), 40);
