@@ -18,11 +18,7 @@ source "$(dirname "$0")/window_support.sh"
 own_x_server "$0" "$@"
 log=$work/game.log
 
-start_test_server --max-seconds 300
-display=$DISPLAY
-play_against_test_server
-approve_in_defaults
-export DISPLAY=$display
+approved_window_against_test_server 300
 
 achievement_banner='banner [OFAchievementNotificationView]'
 "$game" --seed 7 --autopilot --crash-at-km 30 >"$log" 2>&1 &

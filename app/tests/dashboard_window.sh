@@ -40,11 +40,7 @@ source "$(dirname "$0")/window_support.sh"
 own_x_server "$0" "$@"
 log=$work/game.log
 
-start_test_server --max-seconds 500
-display=$DISPLAY
-play_against_test_server
-approve_in_defaults
-export DISPLAY=$display
+approved_window_against_test_server 500
 
 # The server's request log: a line "#N conn C METHOD host/path?query" a
 # request, its parameters below it ("  name=value").

@@ -1,4 +1,5 @@
-# Shared by the app's window scripts (two_runs.sh, dashboard_window.sh):
+# Shared by the app's window scripts (two_runs.sh, dashboard_window.sh,
+# achievement_banner.sh):
 # sourced after script_support.sh. The script runs under its own virtual X
 # server whose screen file the screenshots are cut from: a script calls
 # own_x_server "$0" "$@" first, which runs it again under xvfb-run and exits
@@ -13,6 +14,9 @@
 #  click_until TEXT N X Y: clicks until such a line was written more than N
 #    times (a status banner over a button takes the clicks until it has gone);
 #  shot NAME.png: the window as it shows, into $shots.
+#  approved_window_against_test_server MAX_SECONDS: the test server started,
+#    a fresh install against it with the online features approved, shown on
+#    this script's own X server.
 own_x_server() {
     [[ -n ${WINDOW_SCREEN:-} ]] && return 0
     local script=$1 screen status=0
@@ -21,6 +25,17 @@ own_x_server() {
     WINDOW_SCREEN=$screen xvfb-run -a -s "-screen 0 640x640x24 -fbdir $screen" bash "$script" "$@" || status=$?
     rm -rf "$screen"
     exit "$status"
+}
+# A fresh install against the started test server (living at most
+# MAX_SECONDS), the online features approved, the game shown on this
+# script's own X server: the common start of the scripts that drive the
+# dashboard in a window.
+approved_window_against_test_server() {
+    start_test_server --max-seconds "$1"
+    local display=$DISPLAY
+    play_against_test_server
+    approve_in_defaults
+    export DISPLAY=$display
 }
 window_tests=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 count_of() { grep -F "Varnotrek: " "$log" | grep -c -F -- "$1" || true; }
