@@ -161,6 +161,7 @@ Reply ScoreBoard::post(int userId, const std::string& userName, const Request& r
 
 Reply ScoreBoard::page(int userId, const Request& request, AchievementBoard& boards,
                        const ScoreQuery& query) {
+    if (flagParam(request, "across_leaderboards")) return acrossLeaderboards(userId, boards);
     const std::string* id = request.param("leaderboard_id");
     if (!id) return Reply::status(422, "leaderboard_id is required\n");
     const auto definition = boards.leaderboard(*id);
@@ -243,6 +244,20 @@ Reply ScoreBoard::page(int userId, const Request& request, AchievementBoard& boa
                       "<resources>" + mine + "</resources></resource_section><resource_section>" +
                       xmlElement("name", "Everyone") + "<resources>" + rows +
                       "</resources></resource_section></resource_sections>");
+}
+
+Reply ScoreBoard::acrossLeaderboards(int userId, AchievementBoard& boards) {
+    std::lock_guard<std::mutex> g(mutex_);
+    std::string body = "<resources>";
+    for (const LeaderboardDefinition& d : boards.leaderboards()) {
+        if (!d.active) continue;
+        const auto ranked = rankedLocked(d.id, d.descending);
+        const auto place =
+            std::find_if(ranked.begin(), ranked.end(), [&](const auto& p) { return p.first == userId; });
+        if (place != ranked.end())
+            body += scoreXml(userId, place->second, d, int(place - ranked.begin()) + 1, "");
+    }
+    return Reply::xml(body + "</resources>");
 }
 
 Reply ScoreBoard::range(const Request& request, AchievementBoard& boards) {

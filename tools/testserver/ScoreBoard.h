@@ -74,6 +74,8 @@ public:
     //   position on this leaderboard; without one every distance is 0 and
     //   the radius is not applied. "map_me" = "no" leaves the player's own
     //   row out; "location" and "score" keep it even beyond the radius.
+    // "across_leaderboards": the player's best on every active leaderboard
+    // instead, each ranked on its leaderboard (flat, no pagination).
     Reply page(int userId, const Request& request, AchievementBoard& boards, const ScoreQuery& query);
     // GET leaderboards/<id>/high_scores/range/<start>/<delta>/<page>/<size>.xml:
     // the bests in [start + (page-1)·delta, start + page·delta), at most
@@ -116,6 +118,7 @@ private:
         std::optional<int64_t> postedAt;
     };
     using Ranked = std::vector<std::pair<int, Best>>;
+    Reply acrossLeaderboards(int userId, AchievementBoard& boards);
     // Players of a leaderboard, best first.
     Ranked rankedLocked(const std::string& leaderboardId, bool descending);
     // Players' bests among the scores posted since `since`, best first.

@@ -30,8 +30,11 @@ void addDouble(OFHttpNestedQueryStringWriter& writer, const char* name, double v
     writer.io(name, value);
 }
 
-core::Ref<OFNotificationData> downloadedNotice(const std::string& text = "Downloaded High Scores") {
-    return OFNotificationData::dataWithText(text, 4);
+constexpr const char* kDownloadedText = "Downloaded High Scores";
+
+// A page asked for from a dashboard page: a foreground notice.
+core::Ref<OFNotificationData> pageNotice() {
+    return OFNotificationData::foreGroundDataWithText(kDownloadedText);
 }
 
 }  // namespace
@@ -50,8 +53,7 @@ core::Ref<OFRequestHandle> OFHighScoreService::getPage(const std::string& leader
     if (!query.comparedToUserId.empty())
         writer->addAsciiParameter("compared_user_id", query.comparedToUserId);
     writer->addAsciiParameter("uses_gc", "0");  // no game centre on this system
-    return getAction(kPostPath, writer.get(), success, failure, query.silently ? 0 : 2,
-                     downloadedNotice().get());
+    return getAction(kPostPath, writer.get(), success, failure, query.silently ? 0 : 2, pageNotice().get());
 }
 
 core::Ref<OFRequestHandle> OFHighScoreService::getPageWithLoggedInUser(const std::string& leaderboardId,
@@ -61,7 +63,7 @@ core::Ref<OFRequestHandle> OFHighScoreService::getPageWithLoggedInUser(const std
     auto writer = writerFor(leaderboardId);
     writer->addAsciiParameter("near_user_id", "me");
     addNumber(*writer, "page_size", pageSize);
-    return getAction(kPostPath, writer.get(), success, failure, silently ? 0 : 2, downloadedNotice().get());
+    return getAction(kPostPath, writer.get(), success, failure, silently ? 0 : 2, pageNotice().get());
 }
 
 core::Ref<OFRequestHandle> OFHighScoreService::getHighScoresNearCurrentUser(const std::string& leaderboardId,
@@ -97,8 +99,9 @@ core::Ref<OFRequestHandle> OFHighScoreService::getAllHighScoresForLoggedInUser(
     OFPointer<OFHttpNestedQueryStringWriter> writer(new OFHttpNestedQueryStringWriter);
     addFlag(*writer, "across_leaderboards");
     writer->addAsciiParameter("user_id", "me");
-    return getAction(kPostPath, writer.get(), success, failure, 2,
-                     downloadedNotice(message.value_or("Downloaded High Scores")).get());
+    return getAction(
+        kPostPath, writer.get(), success, failure, 2,
+        OFNotificationData::dataWithTextCategoryAndType(message.value_or(kDownloadedText), 4, 2).get());
 }
 
 core::Ref<OFRequestHandle> OFHighScoreService::getDistributedHighScoresAtPage(

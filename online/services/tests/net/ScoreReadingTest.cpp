@@ -213,6 +213,30 @@ TEST_F(ScoreReading, QueriesSendTheirParameters) {
     }
 }
 
+// What the game's notification delegate is told of each reading: a page is
+// a foreground notice (category 1), the player's scores across leaderboards
+// 4.2 with the caller's text.
+TEST_F(ScoreReading, EachReadingsNoticeHasTheCategoryAndTypeTheGameIsTold) {
+    ASSERT_TRUE(settled());
+    m_front.notices.clear();
+    auto page = Recorder::make();
+    scores().getPage(kDistanceBoard, {}, page->onSuccess(), page->onFailure());
+    ASSERT_TRUE(waitFor(*page));
+    auto mine = Recorder::make();
+    scores().getPageWithLoggedInUser(kDistanceBoard, 25, false, mine->onSuccess(), mine->onFailure());
+    ASSERT_TRUE(waitFor(*mine));
+    auto all = Recorder::make();
+    scores().getAllHighScoresForLoggedInUser(all->onSuccess(), all->onFailure(), std::nullopt);
+    ASSERT_TRUE(waitFor(*all));
+    auto told = Recorder::make();
+    scores().getAllHighScoresForLoggedInUser(told->onSuccess(), told->onFailure(),
+                                             std::string("Your Scores"));
+    ASSERT_TRUE(waitFor(*told));
+    EXPECT_EQ(m_front.notices,
+              (std::vector<std::string>{"Downloaded High Scores 1.0", "Downloaded High Scores 1.0",
+                                        "Downloaded High Scores 4.2", "Your Scores 4.2"}));
+}
+
 TEST_F(ScoreReading, TheMapShowsScoresPostedWithAPositionAndHowFarAwayTheyAre) {
     state.location = geo::Location{51.5007, -0.1246};
     scores().setHighScore(900, kDistanceBoard, OFDelegate(), OFDelegate());
