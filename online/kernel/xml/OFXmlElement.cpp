@@ -6,15 +6,32 @@
 #include "platform/core/Exception.h"
 
 OFXmlElement::~OFXmlElement() {
-    Children pending = std::move(m_children);
-    while (!pending.empty()) {
-        OFPointer<OFXmlElement> child = std::move(pending.back());
-        pending.pop_back();
-        if (child->GetReferenceCount() == 1) {
-            // Last holder: take its children so its own destruction is flat.
-            for (auto& grandchild : child->m_children) pending.push_back(std::move(grandchild));
-            child->m_children.clear();
+    // Depth first without recursion and without allocating (a destructor
+    // cannot report running out of memory): descending into a child that
+    // this walk holds last, the child's own array keeps the rest of the
+    // current level and, in the slot the child left, the element descended
+    // from before (null at the top). `up` is the latest such child; when a
+    // level is done its array gives both back. Each element is taken once.
+    Children level = std::move(m_children);
+    OFPointer<OFXmlElement> up;
+    for (;;) {
+        if (level.empty()) {
+            if (!up) break;
+            Children rest = std::move(up->m_children);
+            OFPointer<OFXmlElement> before = std::move(rest.back());
+            rest.pop_back();
+            up = std::move(before);  // releases the finished child, now childless
+            level = std::move(rest);
+            continue;
         }
+        OFPointer<OFXmlElement> child = std::move(level.back());
+        level.pop_back();
+        if (child->GetReferenceCount() != 1 || child->m_children.empty()) continue;
+        Children grandchildren = std::move(child->m_children);
+        level.push_back(std::move(up));  // into the slot `child` left: no allocation
+        child->m_children = std::move(level);
+        up = std::move(child);
+        level = std::move(grandchildren);
     }
 }
 
