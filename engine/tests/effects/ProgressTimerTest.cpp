@@ -85,6 +85,53 @@ TEST_F(ProgressTimer, HorizontalBarCoversItsShareFromTheLeft) {
     EXPECT_EQ(maxY, 20);
 }
 
+// Every bar grows from its own edge, its four records in strip order (the
+// fixed edge's two, then the moving edge's), on a 100 by 20 picture at 25 %.
+TEST_F(ProgressTimer, EveryBarGrowsFromItsEdgeInStripOrder) {
+    const struct {
+        int32_t type;
+        gfx::Point points[4];  // records 0 to 3
+    } cases[] = {
+        {kCCProgressTimerTypeHorizontalBarLR, {{0, 20}, {0, 0}, {25, 20}, {25, 0}}},
+        {kCCProgressTimerTypeHorizontalBarRL, {{75, 0}, {75, 20}, {100, 0}, {100, 20}}},
+        {kCCProgressTimerTypeVerticalBarBT, {{0, 5}, {0, 0}, {100, 5}, {100, 0}}},
+        {kCCProgressTimerTypeVerticalBarTB, {{0, 20}, {0, 15}, {100, 20}, {100, 15}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.type);
+        Ref<CCProgressTimer> timer = timerOf({100, 20});
+        timer->setType(c.type);
+        timer->setPercentage(25);
+        const std::vector<ccV2F_C4F_T2F>& v = timer->vertexData();
+        ASSERT_EQ(v.size(), 4u);
+        for (size_t i = 0; i < 4; ++i) {
+            EXPECT_NEAR(at(v[i]).x, c.points[i].x, 1e-4) << i;
+            EXPECT_NEAR(at(v[i]).y, c.points[i].y, 1e-4) << i;
+        }
+    }
+    // A flipped sprite mirrors the texture coordinates, not the points.
+    Ref<CCProgressTimer> timer = timerOf({100, 20});
+    timer->sprite()->setFlipX(true);
+    timer->setType(kCCProgressTimerTypeHorizontalBarLR);
+    timer->setPercentage(25);
+    EXPECT_EQ(tc(timer->vertexData()[0]), (gfx::Point{1, 0}));
+    EXPECT_EQ(tc(timer->vertexData()[3]), (gfx::Point{0.75f, 1}));
+    EXPECT_EQ(at(timer->vertexData()[0]), (gfx::Point{0, 20}));
+}
+
+TEST_F(ProgressTimer, CounterClockwiseQuarterShowsTheTopLeftQuarter) {
+    Ref<CCProgressTimer> timer = timerOf({64, 64});
+    timer->setType(kCCProgressTimerTypeRadialCCW);
+    timer->setPercentage(25);
+    const std::vector<ccV2F_C4F_T2F>& v = timer->vertexData();
+    ASSERT_EQ(v.size(), 4u);
+    const gfx::Point texCoords[4] = {{0.5f, 0.5f}, {0.5f, 0}, {0, 0}, {0, 0.5f}};
+    for (size_t i = 0; i < 4; ++i) {
+        EXPECT_NEAR(tc(v[i]).x, texCoords[i].x, 1e-5) << i;
+        EXPECT_NEAR(tc(v[i]).y, texCoords[i].y, 1e-5) << i;
+    }
+}
+
 // With the anchor outside the picture no edge is hit; the sector's last
 // point must still be a point of the picture, not one at infinity.
 TEST_F(ProgressTimer, AnchorOutsideThePictureKeepsTheGeometryFinite) {

@@ -308,4 +308,45 @@ TEST_F(Transitions, JumpZoomMovesEachSceneWithItsOwnJump) {
     expectBSettled();
 }
 
+// The orientation picks the way a flip turns: 1 for the X and angular flips,
+// 0 for the Y flips, any other value the other way. Seen from the out scene's
+// camera a quarter through: the eye has swung to the side of its turn (its x
+// plus y, which each flip's tilt of 0, 45 or 90 degrees leaves with that sign).
+TEST_F(Transitions, FlipsTurnTheWayTheirOrientationSelects) {
+    const struct {
+        const char* name;
+        Make make;
+        bool turnsForward;
+    } cases[] = {
+        {"flip X 1", oriented<CCFlipXTransition>(1), true},
+        {"flip X 0", oriented<CCFlipXTransition>(0), false},
+        {"flip Y 0", oriented<CCFlipYTransition>(0), true},
+        {"flip Y 1", oriented<CCFlipYTransition>(1), false},
+        {"flip angular 1", oriented<CCFlipAngularTransition>(1), true},
+        {"flip angular 0", oriented<CCFlipAngularTransition>(0), false},
+        {"zoom flip X 1", oriented<CCZoomFlipXTransition>(1), true},
+        {"zoom flip X 7", oriented<CCZoomFlipXTransition>(7), false},
+        {"zoom flip Y 0", oriented<CCZoomFlipYTransition>(0), true},
+        {"zoom flip Y 7", oriented<CCZoomFlipYTransition>(7), false},
+        {"zoom flip angular 1", oriented<CCZoomFlipAngularTransition>(1), true},
+        {"zoom flip angular 0", oriented<CCZoomFlipAngularTransition>(0), false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        director->replaceScene(c.make(1.0f, b.get()).get());
+        for (int i = 0; i < 6; ++i) frame(1.0 / 30);  // the out scene's half-turn is under way
+        float ex, ey, ez, cx, cy, cz;
+        a->camera()->eyeX(&ex, &ey, &ez);
+        a->camera()->centerX(&cx, &cy, &cz);
+        const float side = (ex - cx) + (ey - cy);
+        if (c.turnsForward)
+            EXPECT_GT(side, 0);
+        else
+            EXPECT_LT(side, 0);
+        EXPECT_LT(runUntilB(), 200);
+        expectBSettled();
+        std::swap(a, b);
+    }
+}
+
 }  // namespace
