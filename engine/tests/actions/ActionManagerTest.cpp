@@ -208,6 +208,27 @@ TEST_F(ActionManager, PauseKeepsProgress) {
     EXPECT_FLOAT_EQ(probe->updates[2], 0.5f);
 }
 
+// The manager's own calls, which no node makes: pausing one target's
+// actions, and removing every action of every target, which stops none.
+TEST_F(ActionManager, PauseAllForATargetAndRemoveAllEverywhere) {
+    core::Ref<CCNode> one = runningNode(), two = runningNode();
+    one->runAction(StepProbe::make("a"));
+    two->runAction(StepProbe::make("b"));
+    manager()->pauseAllActionsForTarget(one);
+    tick(0.1f);
+    EXPECT_EQ(takeEvents(), "b.step");
+    manager()->resumeAllActionsForTarget(one);
+    tick(0.1f);
+    EXPECT_EQ(takeEvents(), "a.step b.step");
+
+    manager()->removeAllActions();
+    EXPECT_EQ(takeEvents(), "a.dealloc b.dealloc");
+    EXPECT_EQ(one->numberOfRunningActions(), 0);
+    EXPECT_EQ(two->numberOfRunningActions(), 0);
+    tick(0.1f);
+    EXPECT_EQ(takeEvents(), "");
+}
+
 TEST_F(ActionManager, TagsFindTheFirstAndRemoveOnlyIt) {
     core::Ref<CCNode> node = runningNode();
     auto a = StepProbe::make("a"), b = StepProbe::make("b");

@@ -195,6 +195,24 @@ TEST_F(SpriteFrames, UnusedFramesGoAndUsedOnesStay) {
     EXPECT_THROW(SecondCache::make()->init(), core::AssertionFailure);
 }
 
+// An animation frame from an image file is the whole picture (its content
+// size, not the power-of-two texture) of the cache's texture for that name.
+TEST_F(SpriteFrames, AnimationFramesFromWholeImageFiles) {
+    core::Ref<CCAnimation> walk = CCAnimation::animationWithName("walk", 0.1f);
+    ASSERT_TRUE(walk->addFrameWithFilename("sheet.png"));
+    ASSERT_EQ(walk->frameCount(), 1u);
+    CCSpriteFrame* frame = walk->frameAt(0);
+    EXPECT_EQ(frame->texture(), CCTextureCache::sharedTextureCache()->addImage("sheet.png").get());
+    EXPECT_EQ(frame->rect(), gfx::makeRect(0, 0, 128, 64));
+    EXPECT_EQ(frame->offset(), gfx::kPointZero);
+    EXPECT_EQ(frame->originalSize(), (gfx::Size{128, 64}));
+
+    core::LogCapture log;
+    EXPECT_FALSE(walk->addFrameWithFilename("nothing-here.png"));
+    EXPECT_TRUE(log.contains("cannot load the frame image nothing-here.png"));
+    EXPECT_EQ(walk->frameCount(), 1u);
+}
+
 TEST_F(SpriteFrames, AnimateShowsEachFrameInTurnThenTheOriginal) {
     ASSERT_TRUE(cache->addSpriteFramesWithFile("sheet.plist"));
     core::Ref<CCSprite> sprite = cache->createSpriteWithFrameName("red");

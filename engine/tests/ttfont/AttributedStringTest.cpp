@@ -75,6 +75,43 @@ TEST(AttributedString, EditsSplitAndMergeRuns) {
     EXPECT_THROW(u->deleteCharactersInRange(ZRange{3, 5}), core::AssertionFailure);
 }
 
+// A string of several runs put inside another: its runs move to where it
+// lands, the runs after it move by its length less what it replaced, and
+// added attributes join those a run has.
+TEST(AttributedString, InsertedRunsMoveAndAddedAttributesJoin) {
+    core::Ref<ZMutableAttributedString> inserted = ZMutableAttributedString::attributedStringWithString("XY");
+    inserted->addAttribute("k", "x", ZRange{0, 1});
+    inserted->addAttribute("k", "y", ZRange{1, 1});
+
+    core::Ref<ZMutableAttributedString> s =
+        ZMutableAttributedString::attributedStringWithString("abcdef", attrs("k", "a"));
+    s->insertAttributedString(inserted.get(), 3);
+    EXPECT_EQ(s->utf8String(), "abcXYdef");
+    EXPECT_EQ(runs(s.get()), (Runs{{0, "a"}, {3, "x"}, {4, "y"}, {5, "a"}}));
+
+    s->replaceCharactersInRange(ZRange{1, 5}, inserted.get());  // "bcXYd" out
+    EXPECT_EQ(s->utf8String(), "aXYef");
+    EXPECT_EQ(runs(s.get()), (Runs{{0, "a"}, {1, "x"}, {2, "y"}, {3, "a"}}));
+
+    // Inserting the same runs next to their equals merges them.
+    s->insertAttributedString(inserted.get(), 1);
+    EXPECT_EQ(s->utf8String(), "aXYXYef");
+    EXPECT_EQ(runs(s.get()), (Runs{{0, "a"}, {1, "x"}, {2, "y"}, {3, "x"}, {4, "y"}, {5, "a"}}));
+
+    s->addAttributes(ZAttributes{{"n", 1}}, ZRange{0, 7});
+    for (const auto& run : s->attributes()) {
+        ASSERT_NE(ZAttributeFind(run->attributes(), "k"), nullptr);
+        ASSERT_NE(ZAttributeFind(run->attributes(), "n"), nullptr);
+    }
+    EXPECT_EQ(s->attributes().size(), 6u);  // the values of "k" still differ
+
+    core::Ref<ZAttributedString> copy = s->copy();
+    EXPECT_TRUE(copy->isEqualToAttributedString(s.get()));
+    s->addAttributes(ZAttributes{{"k", "a"}}, ZRange{1, 4});
+    EXPECT_EQ(runs(s.get()), (Runs{{0, "a"}}));
+    EXPECT_FALSE(copy->isEqualToAttributedString(s.get()));
+}
+
 TEST(AttributedString, EffectiveAndLongestRanges) {
     core::Ref<ZMutableAttributedString> s =
         ZMutableAttributedString::attributedStringWithString("aaaabbbbcccc");
