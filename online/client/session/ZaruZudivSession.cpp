@@ -233,6 +233,8 @@ void ZaruZudiv::showSSLNotification(core::Object*, core::Object*) {
 }
 
 void ZaruZudiv::loginShowNotifications() {
+    // Nothing over the dashboard's full-screen pages.
+    if (ZaruZudiv* self = sharedInstance(); self && self->isShowingFullScreen()) return;
     const std::string name = lastLoggedInUserName();
     const char* const kIcon = "ZaruZudivLogoNotificationIcon.png";
     const std::array<std::pair<int64_t, const char*>, 4> pending{{

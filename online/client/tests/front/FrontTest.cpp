@@ -200,7 +200,7 @@ TEST_F(Front, TheSettingsDictionaryAndItsDefaults) {
 // The screens presenter's side of the start-up settings.
 class RecordingScreens : public OFScreensPresenter {
 public:
-    bool isShowingFullScreen() override { return false; }
+    bool isShowingFullScreen() override { return fullScreen; }
     bool isDashboardHubOpen() override { return false; }
     void displayErrorMessage(const std::string&, bool) override {}
     void displayUpgradeRequiredErrorMessage(const std::string&) override {}
@@ -215,6 +215,7 @@ public:
     void setDefaultNotice(const OFNotificationData&, OFNotificationStatus) override {}
     void showDefaultNotice() override {}
     std::vector<core::Value::Dictionary> applied;
+    bool fullScreen = false;
 };
 
 // Each start-up setting that the client hands on reaches its reader: the
@@ -391,6 +392,16 @@ TEST_F(Front, TheLoginBannerNamesTheFirstPendingThing) {
         ZaruZudiv::loginShowNotifications();
         EXPECT_EQ(banners.texts, std::vector<std::string>{c.text});
     }
+    // Over a full-screen dashboard (a first-run screen, an error page) the
+    // login says nothing.
+    ZaruZudiv::shutdown();
+    RecordingScreens screens;
+    screens.fullScreen = true;
+    start({}, &screens);
+    banners.clear();
+    ZaruZudiv::loginShowNotifications();
+    EXPECT_TRUE(banners.texts.empty());
+    ZaruZudiv::shutdown();
 }
 
 TEST_F(Front, ARefusalIsRememberedAndCanBeRevoked) {
