@@ -8,6 +8,9 @@
 #include "online/pages/account/OFLinkSocialNetworksController.h"
 #include "online/pages/account/OFZaruZudivAccountLoginController.h"
 #include "platform/core/Format.h"
+#include "platform/ui/animation/ViewAnimation.h"
+#include "platform/ui/navigation/NavigationBar.h"
+#include "platform/ui/navigation/NavigationController.h"
 
 void OFExistingAccountController::registerClasses(ui::ClassRegistry& r) {
     // One account shown, or the device's accounts to choose from.
@@ -76,6 +79,32 @@ void OFExistingAccountController::viewWillAppear(bool animated) {
         m_profileImageView->useLocalPlayerProfilePictureDefault();
         m_profileImageView->setImageUrl(m_shown.profilePictureUrl());
     }
+}
+
+void OFExistingAccountController::customAnimateNavigationController(ui::NavigationController* stack,
+                                                                    bool animateIn) {
+    if (!stack) return;
+    ui::NavigationBar* bar = stack->navigationBar();
+    stack->setNavigationBarHidden(!animateIn, false);
+    gfx::Rect frame = bar->frame();
+    const float above = kBarTop - frame.size.height;
+    frame.origin.y = animateIn ? above : kBarTop;
+    bar->setFrame(frame);
+    ui::ViewAnimation::beginAnimations("customAnimateNavigationController", nullptr);
+    ui::ViewAnimation::setAnimationDuration(kBarSlideSeconds);
+    frame.origin.y = animateIn ? kBarTop : above;
+    bar->setFrame(frame);
+    ui::ViewAnimation::commitAnimations();
+}
+
+void OFExistingAccountController::viewDidAppear(bool animated) {
+    OFViewController::viewDidAppear(animated);
+    customAnimateNavigationController(navigationController(), false);
+}
+
+void OFExistingAccountController::viewDidDisappear(bool animated) {
+    OFViewController::viewDidDisappear(animated);
+    customAnimateNavigationController(navigationController(), true);
 }
 
 void OFExistingAccountController::edit() {

@@ -8,6 +8,9 @@
 // The one-account layout shows the account's picture (the local player's
 // default until the picture's address loads) and its gamer score ("%d");
 // the several-accounts layout has "Edit" / "Done" for the chooser's editing.
+// While it shows, its stack's navigation bar is slid out of sight; it slides
+// back in when the screen goes (customAnimateNavigationController, also used
+// by the new-account and linking screens).
 // A failed bootstrap as a chosen account pushes the dead end "ZaruZudiv was
 // unable to log you in at this time.  Some features will be unavailable
 // until the next time you are online." The screen ends once.
@@ -41,6 +44,14 @@ public:
     static constexpr const char* kDoneTitle = "Done";
     static void registerClasses(ui::ClassRegistry& registry);
 
+    // The navigation bar of `stack` slid into sight (animateIn) or out of it
+    // over kBarSlideSeconds, default curve, on the animation clock: shown
+    // (or hidden) at once, placed at y = kBarTop - its height (or kBarTop),
+    // then animated to kBarTop (or kBarTop - its height). Null: nothing.
+    static constexpr double kBarSlideSeconds = 0.5;
+    static constexpr float kBarTop = 4;
+    static void customAnimateNavigationController(ui::NavigationController* stack, bool animateIn);
+
     void setCompleteDelegate(const OFDelegate& complete) override { m_onCompletionDelegate = complete; }
     // The game's name and the account shown (default: the running client's).
     void setApplicationName(std::string name) { m_shown.setApplicationName(std::move(name)); }
@@ -72,6 +83,8 @@ public:
     void selectUserWidgetDidSelectUser(OFSelectUserWidget* widget, OFUser* user) override;
 
     void viewWillAppear(bool animated) override;
+    void viewDidAppear(bool animated) override;
+    void viewDidDisappear(bool animated) override;
 
 protected:
     OFExistingAccountController() = default;

@@ -5,6 +5,7 @@
 #include "online/client/front/ZaruZudiv.h"
 #include "online/client/front/ZaruZudivKeys.h"
 #include "online/pages/OFPages.h"
+#include "online/pages/account/OFExistingAccountController.h"
 #include "online/pages/account/OFGameCenterIntegrationController.h"
 #include "online/pages/social/OFFriendImporter.h"
 #include "online/presence/OFPresenceService.h"
@@ -100,12 +101,12 @@ void OFLinkSocialNetworksController::viewWillAppear(bool animated) {
 void OFLinkSocialNetworksController::viewDidAppear(bool animated) {
     OFViewController::viewDidAppear(animated);
     ZaruZudiv::setSessionSeenLinkSocialNetworksScreen(true);
-    if (navigationController()) navigationController()->setNavigationBarHidden(true, true);
+    OFExistingAccountController::customAnimateNavigationController(navigationController(), false);
 }
 
 void OFLinkSocialNetworksController::viewDidDisappear(bool animated) {
     OFViewController::viewDidDisappear(animated);
-    if (navigationController()) navigationController()->setNavigationBarHidden(false, true);
+    OFExistingAccountController::customAnimateNavigationController(navigationController(), true);
 }
 
 void OFLinkSocialNetworksController::onImportFromFanbase() {

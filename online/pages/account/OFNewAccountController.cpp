@@ -4,6 +4,7 @@
 #include "online/dashboard/frame/OFIntroNavigationController.h"
 #include "online/pages/OFPages.h"
 #include "online/pages/account/OFAccountFlow.h"
+#include "online/pages/account/OFExistingAccountController.h"
 #include "online/pages/account/OFLinkSocialNetworksController.h"
 #include "online/pages/account/OFZaruZudivAccountLoginController.h"
 #include "platform/core/Format.h"
@@ -118,15 +119,19 @@ void OFNewAccountController::viewWillAppear(bool animated) {
 
 void OFNewAccountController::viewDidAppear(bool animated) {
     OFFormControllerHelper::viewDidAppear(animated);
-    if (m_hideNavigationBar && navigationController())
-        navigationController()->setNavigationBarHidden(true, true);
+    if (m_hideNavigationBar)
+        OFExistingAccountController::customAnimateNavigationController(navigationController(), false);
 }
 
 void OFNewAccountController::viewWillDisappear(bool animated) {
     OFFormControllerHelper::viewWillDisappear(animated);
-    if (m_hideNavigationBar && navigationController())
-        navigationController()->setNavigationBarHidden(false, true);
     OFAccountFlow::setIntroFrameFullscreen(false);
+}
+
+void OFNewAccountController::viewDidDisappear(bool animated) {
+    OFFormControllerHelper::viewDidDisappear(animated);
+    if (m_hideNavigationBar)
+        OFExistingAccountController::customAnimateNavigationController(navigationController(), true);
 }
 
 void OFNewAccountController::textFieldDidBeginEditing(ui::TextField* field) {

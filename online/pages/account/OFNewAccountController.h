@@ -42,6 +42,8 @@ public:
     void setApplicationName(std::string name) { m_shown.setApplicationName(std::move(name)); }
     void setAccountUser(OFUser* user) { m_shown.setUser(user); }
     void setCancelDelegate(const OFDelegate& cancel) { m_onCancelDelegate = cancel; }
+    // Set: the stack's bar slides out while the screen shows and back in
+    // when it goes (OFExistingAccountController::customAnimateNavigationController).
     void setHideNavigationBar(bool hide) { m_hideNavigationBar = hide; }
     void setAllowNavigatingBack(bool allow) { m_allowNavigatingBack = allow; }
     void setCloseDashboardOnCompletion(bool close) { m_closeDashboardOnCompletion = close; }
@@ -76,6 +78,7 @@ public:
     void viewWillAppear(bool animated) override;
     void viewDidAppear(bool animated) override;
     void viewWillDisappear(bool animated) override;
+    void viewDidDisappear(bool animated) override;
     void textFieldDidBeginEditing(ui::TextField* field) override;
     // Return in the name field is the accept button (submitName).
     bool textFieldShouldReturn(ui::TextField* field) override;

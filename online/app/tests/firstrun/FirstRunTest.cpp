@@ -63,7 +63,10 @@
 #include "platform/net/CookieStore.h"
 #include "platform/ui/alerts/AlertView.h"
 #include "platform/ui/alerts/ModalSheet.h"
+#include "platform/ui/navigation/NavigationBar.h"
+#include "platform/ui/navigation/NavigationController.h"
 #include "platform/ui/testing/Driver.h"
+#include "platform/ui/views/Window.h"
 #include "tools/testserver/FanbaseState.h"
 
 namespace {
@@ -1085,6 +1088,76 @@ TEST(AccountScreens, TheExistingAccountScreenShowsTheScoreAndEditsTheChooser) {
         EXPECT_EQ(multiple->editButton()->titleForState(ui::ControlStateBit::Normal), title);
         EXPECT_EQ(multiple->editButton()->titleForState(ui::ControlStateBit::Highlighted), title);
         EXPECT_EQ(table->isEditing(), editing) << title;
+    }
+}
+
+// The account screens that hide their stack's bar slide it up out of sight
+// over half a second when they appear and back down to y = 4 when they go
+// (another page pushed over them): hidden at once on the way out, shown at
+// once on the way in. A new-account screen not asked to hide the bar leaves
+// it where it stands.
+TEST(AccountScreens, TheAccountScreensSlideTheBarOutAndBackInHalfASecond) {
+    ui::testing::Driver ui;
+    ui::ClassRegistry registry;
+    OFExistingAccountController::registerClasses(registry);
+    OFNewAccountController::registerClasses(registry);
+    OFLinkSocialNetworksController::registerClasses(registry);
+    struct Case {
+        const char* className;
+        bool hideNavigationBar;  // for the new-account screen
+        bool slides;
+    };
+    const Case cases[] = {
+        {"OFExistingAccountController", false, true},    {"OFExistingAccountMultipleController", false, true},
+        {"OFNewAccountController", true, true},          {"OFNewAccountController", false, false},
+        {"OFLinkSocialNetworksController", false, true},
+    };
+    constexpr float kTop = OFExistingAccountController::kBarTop;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.className) + (c.hideNavigationBar ? " hiding the bar" : ""));
+        core::Ref<ui::Window> window = ui::Window::windowWithFrame(gfx::makeRect(0, 0, 320, 480));
+        window->makeKeyAndVisible();
+        core::Ref<ui::NavigationController> stack =
+            ui::NavigationController::navigationControllerWithRootViewController(
+                ui::ViewController::viewController().get());
+        window->addSubview(stack->view());
+        stack->viewWillAppear(false);
+        stack->viewDidAppear(false);
+        ui::NavigationBar* bar = stack->navigationBar();
+        const float height = bar->frame().size.height;
+        const auto shownTop = [bar] { return bar->presentation().center.y - bar->bounds().size.height / 2; };
+
+        core::Ref<core::Object> made = registry.find(c.className)->make();
+        auto* screen = dynamic_cast<ui::ViewController*>(made.get());
+        ASSERT_NE(screen, nullptr);
+        if (auto* created = dynamic_cast<OFNewAccountController*>(screen))
+            created->setHideNavigationBar(c.hideNavigationBar);
+        stack->pushViewController(screen, false);
+        if (!c.slides) {
+            ui.advance(0.6);
+            EXPECT_FALSE(bar->isHidden());
+            EXPECT_FLOAT_EQ(bar->frame().origin.y, 0);
+            continue;
+        }
+        // Out: hidden at once, from y = 4 up to 4 - h.
+        EXPECT_TRUE(bar->isHidden());
+        EXPECT_FLOAT_EQ(bar->frame().origin.y, kTop - height);
+        EXPECT_FLOAT_EQ(shownTop(), kTop);
+        ui.advance(0.45);
+        EXPECT_GT(shownTop(), kTop - height) << "still sliding after 0.45 s";
+        ui.advance(0.05);
+        EXPECT_FLOAT_EQ(shownTop(), kTop - height);
+
+        // In: shown at once, from 4 - h down to 4.
+        stack->pushViewController(ui::ViewController::viewController().get(), false);
+        EXPECT_FALSE(bar->isHidden());
+        EXPECT_FLOAT_EQ(bar->frame().origin.y, kTop);
+        EXPECT_FLOAT_EQ(shownTop(), kTop - height);
+        ui.advance(0.25);
+        EXPECT_GT(shownTop(), kTop - height);
+        EXPECT_LT(shownTop(), kTop);
+        ui.advance(0.25);
+        EXPECT_FLOAT_EQ(shownTop(), kTop);
     }
 }
 
