@@ -24,6 +24,7 @@ core::Ref<OFRequestHandle> OFGameCenterHighScore::submit(const OFDelegate& succe
     m_uploadBlob = uploadBlob;
     if (m_scores.empty()) {
         success.invoke(nullptr);
+        if (!m_silently && m_message) m_service->showSubmissionNotice(*m_message);
         return nullptr;
     }
     noteGameCenterUnavailable();

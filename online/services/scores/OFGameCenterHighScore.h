@@ -5,7 +5,9 @@
 // idle (logged once per run) and the object runs the online post alone:
 // on success it runs the blob-upload step with the answer, then reports
 // success with it; on failure it reports failure (nil) once and runs no
-// upload step. An empty batch reports success at once and sends nothing.
+// upload step. An empty batch reports success at once and sends nothing;
+// unless silent, its message (when it has one) shows as the submission
+// notice (category 4, type 4).
 //
 // Kept alive by the callbacks that target it until the post has answered.
 // Main thread.

@@ -194,6 +194,11 @@ void OFHighScoreService::showNewHighScoreNotice(bool queued, bool written) {
         m_state.showBackgroundNotice(*notice, OFClientContext::kSubmissionBanner, written);
 }
 
+void OFHighScoreService::showSubmissionNotice(const std::string& text) {
+    m_state.showBackgroundNotice(*OFNotificationData::dataWithTextCategoryAndType(text, 4, 4),
+                                 OFClientContext::kSubmissionBanner, true);
+}
+
 void OFHighScoreService::dispatchPendingScores() {
     m_batchTimer = nullptr;
     OFHighScoreBatch batch;

@@ -115,6 +115,9 @@ public:
     // batch invokes failure and answers null.
     core::Ref<OFRequestHandle> postBatch(OFHighScoreBatch batch, const std::string& message, bool silently,
                                          const OFDelegate& success, const OFDelegate& failure);
+    // Shows `text` at once as a successful submission notice (category 4,
+    // type 4).
+    void showSubmissionNotice(const std::string& text);
     // The upload after login: rows of no user adopted by `userId`, then every
     // pending row of the user in one post. Null (no call-back) when offline,
     // for an invalid user, or with nothing pending. Always silent.

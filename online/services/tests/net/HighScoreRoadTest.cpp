@@ -309,6 +309,49 @@ TEST_F(HighScoreRoad, AFailedPostLeavesTheRowsPendingForTheNextLogin) {
     EXPECT_EQ(stored(kDistanceBoard), std::vector<std::string>{"800|0"});
 }
 
+// A game's batch is judged entry by entry; only what the rules keep is
+// posted. A batch the rules empty sends nothing and reports success at once,
+// with its message as the submission notice unless silent.
+TEST_F(HighScoreRoad, ABatchPostsOnlyItsImprovementsAndAnEmptiedOneSaysItsMessage) {
+    ASSERT_TRUE(bootstrapAndLogIn());
+    confirmed(500, kDistanceBoard);
+    auto posted = Recorder::make();
+    ASSERT_TRUE(
+        scores().batchSetHighScores({{kDistanceBoard, {}, {}, {}, {}, 400}, {kPoints, {}, {}, {}, {}, 340}},
+                                    false, posted->onSuccess(), posted->onFailure(), std::nullopt, false));
+    ASSERT_TRUE(waitFor(*posted));
+    EXPECT_EQ(posted->successes, 1);
+    EXPECT_EQ(entries(srv().log().only(post(OFHighScoreService::kPostPath))),
+              std::vector<std::string>{"623124:340"});
+    ASSERT_TRUE(settled());
+
+    struct Case {
+        bool silently;
+        std::optional<std::string> message;
+        std::vector<std::string> banners;
+    };
+    const Case cases[] = {{false, std::nullopt, {"notice:Submitted High Scores"}},
+                          {false, std::string("Saved your runs"), {"notice:Saved your runs"}},
+                          {true, std::nullopt, {}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.message.value_or(c.silently ? "silent" : "no message"));
+        state.banners.clear();
+        auto nothing = Recorder::make();
+        EXPECT_FALSE(scores().batchSetHighScores({{kDistanceBoard, {}, {}, {}, {}, 300}}, c.silently,
+                                                 nothing->onSuccess(), nothing->onFailure(), c.message,
+                                                 false));
+        EXPECT_EQ(nothing->successes, 1);
+        EXPECT_EQ(nothing->failures, 0);
+        EXPECT_EQ(state.banners, c.banners);
+        if (!c.banners.empty()) {
+            EXPECT_EQ(state.lastNotice->notificationCategory(), 4);
+            EXPECT_EQ(state.lastNotice->notificationType(), 4);
+            EXPECT_TRUE(state.lastNoticeSucceeded);
+        }
+    }
+    EXPECT_EQ(scorePosts(), 1u);
+}
+
 TEST_F(HighScoreRoad, AScoreWithABlobUploadsItToTheBlobHostThenIsConfirmed) {
     ASSERT_TRUE(bootstrapAndLogIn());
     std::string blob(1024, '\0');
