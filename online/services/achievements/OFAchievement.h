@@ -12,6 +12,7 @@
 #include <optional>
 #include <string>
 
+#include "online/client/net/OFImageDownload.h"
 #include "online/client/resource/OFResource.h"
 
 class OFSqlQuery;
@@ -33,6 +34,13 @@ public:
     const OFResourceDataMap& getDataMap() const override;
 
     bool isUnlocked() const { return percentComplete >= 100.0; }
+
+    // The icon at iconUrl, reported to the achievement delegate
+    // (OFAchievementProgress.h): from the shared image cache at once
+    // (reported before this returns; null handle), else downloaded once
+    // (OFRecordPicture). Releasing the record cancels its download.
+    core::Ref<OFRequestHandle> getIcon();
+    bool isDownloadingIcon() const { return !m_iconDownload.isEmpty(); }
 
     // XML setters (texts as the server sends them).
     void setTitle(const std::string& v) { title = v; }
@@ -64,6 +72,9 @@ public:
 
 protected:
     OFAchievement() = default;
+
+private:
+    OFImageDownloadHolder m_iconDownload;
 };
 
 class OFUnlockedAchievement : public OFResource {

@@ -2,6 +2,7 @@
 
 #include "online/client/front/OFClientServices.h"
 #include "online/kernel/delegate/OFClassDelegate.h"
+#include "online/services/OFRecordPicture.h"
 #include "online/services/achievements/OFAchievementService.h"
 
 namespace {
@@ -82,3 +83,9 @@ core::Ref<OFRequestHandle> submitDeferredAchievements() {
 }
 
 }  // namespace OFAchievementProgress
+
+core::Ref<OFRequestHandle> OFAchievement::getIcon() {
+    return OFRecordPicture::reportTo(*this, &OFAchievement::m_iconDownload, iconUrl,
+                                     &OFAchievementDelegate::didGetIcon,
+                                     &OFAchievementDelegate::didFailGetIcon);
+}

@@ -1,7 +1,8 @@
 #pragma once
 // The game's side of achievements, on the record: fetch one by id, report
 // progress (sent now, or kept for a later upload) and hear the outcome
-// through one class-wide delegate. The work is the achievement service's
+// through one class-wide delegate, which also hears of a record's icon
+// (OFAchievement::getIcon). The work is the achievement service's
 // (OFClientServices::get, the open store's); without a store every call reports
 // failure and sends nothing.
 //
@@ -16,6 +17,7 @@
 
 #include "online/kernel/net/OFRequestHandle.h"
 #include "online/services/achievements/OFAchievement.h"
+#include "platform/ui/images/Image.h"
 
 class OFAchievementDelegate {
 public:
@@ -23,6 +25,8 @@ public:
     virtual void didFailUpdateProgressionComplete(OFAchievement&) {}
     virtual void didSubmitDeferredAchievements() {}
     virtual void didFailSubmittingDeferredAchievements() {}
+    virtual void didGetIcon(ui::Image&, OFAchievement&) {}
+    virtual void didFailGetIcon(OFAchievement&) {}
 
 protected:
     virtual ~OFAchievementDelegate() = default;

@@ -1,8 +1,11 @@
 // The game's side of achievements on the record: fetching by id, progress
 // reported to the class-wide delegate, deferred progress sent by the
-// deferred submission, and a cleared delegate hearing nothing more.
+// deferred submission, a record's icon, and a cleared delegate hearing
+// nothing more.
+#include "online/client/front/OFImageCache.h"
 #include "online/services/achievements/OFAchievementProgress.h"
 #include "online/services/testing/ServicesNet.h"
+#include "platform/gfx/PngWriter.h"
 #include "platform/net/testing/ConnectionsIdle.h"
 
 namespace {
@@ -16,6 +19,11 @@ public:
     void didFailUpdateProgressionComplete(OFAchievement& a) override { calls.push_back("failed " + id(a)); }
     void didSubmitDeferredAchievements() override { calls.push_back("submitted"); }
     void didFailSubmittingDeferredAchievements() override { calls.push_back("submit failed"); }
+    void didGetIcon(ui::Image& icon, OFAchievement& a) override {
+        calls.push_back("icon " + id(a) + " " + std::to_string(int(icon.size().width)) + "x" +
+                        std::to_string(int(icon.size().height)));
+    }
+    void didFailGetIcon(OFAchievement& a) override { calls.push_back("no icon " + id(a)); }
     static std::string id(const OFAchievement& a) { return a.resourceId().value_or("?"); }
     std::vector<std::string> calls;
 };
@@ -86,6 +94,31 @@ TEST_F(AchievementRecord, ClearingTheDelegateCancelsAndSilencesTheRunningUnlock)
     // The unlock itself is kept and goes out with the next upload.
     OFAchievementProgress::setDelegate(&delegate);
     EXPECT_EQ(store->achievements().getPercentComplete("17", state.userId), 100.0);
+}
+
+// A record's icon: downloaded once into the shared image cache, then
+// answered from it at once; a missing picture is a failure.
+TEST_F(AchievementRecord, TheIconReachesTheDelegateOnceDownloadedThenFromTheCache) {
+    ASSERT_TRUE(bootstrapAndLogIn());
+    OFImageCache::initializeCache();
+    std::vector<uint8_t> pixels(6 * 4 * 4, 120), png;
+    ASSERT_TRUE(gfx::encodePng(pixels.data(), 6, 4, 4, 6 * 4, &png));
+    srv().putFile("media", "icons/far.png",
+                  testserver::Reply::raw(std::string(png.begin(), png.end()), "image/png"));
+    auto far = OFAchievementProgress::achievement("17");
+    far->iconUrl = srv().url("media", "icons/far.png");
+    EXPECT_TRUE(far->getIcon());
+    EXPECT_TRUE(far->isDownloadingIcon());
+    ASSERT_TRUE(waitUntil([&] { return delegate.calls.size() == 1; }));
+    EXPECT_FALSE(far->isDownloadingIcon());
+    EXPECT_FALSE(far->getIcon()) << "the cached icon is answered at once";
+    auto gone = OFAchievementProgress::achievement("18");
+    gone->iconUrl = srv().url("media", "icons/gone.png");
+    gone->getIcon();
+    ASSERT_TRUE(waitUntil([&] { return delegate.calls.size() == 3; }));
+    EXPECT_EQ(delegate.calls, (std::vector<std::string>{"icon 17 6x4", "icon 17 6x4", "no icon 18"}));
+    EXPECT_EQ(srv().log().count(testserver::get("icons/far.png").host("media")), 1u);
+    OFImageCache::shutdownCache();
 }
 
 }  // namespace
