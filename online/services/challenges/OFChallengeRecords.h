@@ -68,6 +68,9 @@ class OFChallengeDefinition : public OFResource {
 public:
     static const OFResourceClass kClass;
     const char* getResourceName() const override { return "challenge_definition"; }
+    const char* getResourceDiscoveredNotification() const override {
+        return "zaruzudiv_challenge_definition_discovered";
+    }
     const OFResourceDataMap& getDataMap() const override;
 
     std::string title, clientApplicationId, iconUrl;
@@ -98,6 +101,9 @@ public:
     static core::Ref<OFChallenge> withDefinition(core::Ref<OFChallengeDefinition> definition,
                                                  std::string description, std::string data);
     const char* getResourceName() const override { return "challenge"; }
+    const char* getResourceDiscoveredNotification() const override {
+        return "zaruzudiv_challenge_discovered";
+    }
     const OFResourceDataMap& getDataMap() const override;
     // False when the data URL is empty or "/empty.blob".
     bool usesChallengeData() const;
@@ -126,6 +132,9 @@ public:
     static const OFResourceClass kClass;
     enum Result { None = 0, Won = 1, Lost = 2, Tied = 3 };
     const char* getResourceName() const override { return "challenges_user"; }
+    const char* getResourceDiscoveredNotification() const override {
+        return "zaruzudiv_challenge_to_user_discovered";
+    }
     const OFResourceDataMap& getDataMap() const override;
 
     // "win", "lose", "tie", or "" for any other value.
@@ -164,6 +173,9 @@ class OFChallengeDefinitionStats : public OFResource {
 public:
     static const OFResourceClass kClass;
     const char* getResourceName() const override { return "challenge_definition_stats"; }
+    const char* getResourceDiscoveredNotification() const override {
+        return "zaruzudiv_challenge_definition_stats_discovered";
+    }
     const OFResourceDataMap& getDataMap() const override;
 
     core::Ref<OFChallengeDefinition> challengeDefinition;

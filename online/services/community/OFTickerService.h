@@ -16,6 +16,7 @@ class OFTicker : public OFResource {
 public:
     static const OFResourceClass kClass;
     const char* getResourceName() const override { return "ticker"; }
+    const char* getResourceDiscoveredNotification() const override { return "zaruzudiv_ticker_discovered"; }
     const OFResourceDataMap& getDataMap() const override;
 
     std::string message, date;

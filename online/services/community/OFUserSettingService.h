@@ -23,6 +23,9 @@ class OFUserSetting : public OFResource {
 public:
     static const OFResourceClass kClass;
     const char* getResourceName() const override { return "user_setting"; }
+    const char* getResourceDiscoveredNotification() const override {
+        return "zaruzudiv_user_setting_discovered";
+    }
     const OFResourceDataMap& getDataMap() const override;
 
     std::string name, value, valueType, key;
@@ -64,6 +67,9 @@ class OFNewsletterSubscription : public OFResource {
 public:
     static const OFResourceClass kClass;
     const char* getResourceName() const override { return "news_letter_subscription"; }
+    const char* getResourceDiscoveredNotification() const override {
+        return "news_letter_subscription_discovered";
+    }
     const OFResourceDataMap& getDataMap() const override;
 
     core::Ref<OFUser> user, developer;

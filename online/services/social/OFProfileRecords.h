@@ -36,6 +36,9 @@ class OFUserGameStat : public OFResource {
 public:
     static const OFResourceClass kClass;
     const char* getResourceName() const override { return "user_game_stat"; }
+    const char* getResourceDiscoveredNotification() const override {
+        return "zaruzudiv_user_game_stat_discovered";
+    }
     const OFResourceDataMap& getDataMap() const override;
 
     bool userHasGame = false;
@@ -51,6 +54,9 @@ class OFPlayedGame : public OFResource {
 public:
     static const OFResourceClass kClass;
     const char* getResourceName() const override { return "played_game"; }
+    const char* getResourceDiscoveredNotification() const override {
+        return "zaruzudiv_played_game_discovered";
+    }
     const OFResourceDataMap& getDataMap() const override;
 
     // The stats of the local player (by the last logged-in id), or null.
@@ -89,6 +95,9 @@ class OFGamerscore : public OFResource {
 public:
     static const OFResourceClass kClass;
     const char* getResourceName() const override { return "gamerscore"; }
+    const char* getResourceDiscoveredNotification() const override {
+        return "zaruzudiv_gamerscore_discovered";
+    }
     const OFResourceDataMap& getDataMap() const override;
 
     uint32_t userId = 0, gamerscore = 0;
@@ -101,6 +110,9 @@ class OFPlayerReview : public OFResource {
 public:
     static const OFResourceClass kClass;
     const char* getResourceName() const override { return "client_application_user"; }
+    const char* getResourceDiscoveredNotification() const override {
+        return "zaruzudiv_player_review_discovered";
+    }
     const OFResourceDataMap& getDataMap() const override;
 
     bool favorite = false;
