@@ -11,8 +11,8 @@
 // times out after 10 s without progress (the run loop's clock).
 //
 // Basic authentication: a 401 that asks for it is answered once with the
-// e-mail and password (never over plain http to another host than the
-// base's); a second 401 fails the request.
+// e-mail and password, only over https (the credentials never cross the
+// network in the clear); a second 401 fails the request.
 //
 // Ownership: the observer is not owned; cancelImmediately() forgets it and
 // stops the connection. While it loads, the connection keeps the request
@@ -47,20 +47,13 @@ public:
                               std::optional<std::string> password = std::nullopt,
                               std::optional<std::string> multiPartBoundary = std::nullopt);
     void cancelImmediately();
-    void changeObserver(OFHttpRequestObserver* observer) { m_observer = observer; }
 
     bool isRequestInProgress() const { return m_inProgress; }
     const std::optional<net::UrlResponse>& getResponse() const { return m_response; }
     int statusCode() const { return m_response ? m_response->statusCode : 0; }
     const std::string& data() const { return m_receivedData; }
-    // The request as sent last (method, URL, headers, body).
-    const net::UrlRequest& sentRequest() const { return m_sent; }
-    std::string contentType() const;
-    std::string contentDisposition() const;
     const std::optional<core::Error>& error() const { return m_error; }
 
-    // "<", ">", "[", "]" and "&" become " ".
-    static std::string sanitizeString(std::string text);
     // The path with the method's emulation query appended.
     static std::string emulatedPath(const std::string& path, const std::string& method);
     static std::string joinUrl(const std::string& base, const std::string& path);
