@@ -81,6 +81,7 @@ public:
     bool isPresenting() const { return m_presenting; }
     float notificationDuration() const { return m_duration; }
 
+    // A banner over whatever screen shows, on no stack.
     bool canReceiveCallbacksNow() override { return true; }
     void animationDidStop(ui::BasicAnimation* animation, bool finished) override;
 

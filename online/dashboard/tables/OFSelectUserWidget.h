@@ -40,6 +40,7 @@ public:
     void replaceUsers(OFPaginatedSeries* users) { onDataLoaded(users, false); }
     ui::View* loadingView() const { return m_loadingView.get(); }
 
+    // Lives in a widget on another page, never on a stack of its own.
     bool canReceiveCallbacksNow() override { return true; }
     bool shouldConfirmResourceDeletion() override { return true; }
     bool allowPagination() override { return false; }

@@ -57,7 +57,6 @@ public:
     ui::TextField* newEmailField() const { return m_newEmail.get(); }
     void submit() { onSubmitForm(view()); }
     void viewWillAppear(bool animated) override;
-    bool canReceiveCallbacksNow() override { return true; }
 
 protected:
     OFChangeEmailController() = default;
@@ -90,7 +89,6 @@ public:
     ui::TextField* newNameField() const { return m_newName.get(); }
     void submit() { onSubmitForm(view()); }
     void viewWillAppear(bool animated) override;
-    bool canReceiveCallbacksNow() override { return true; }
 
 protected:
     OFChangeNameController() = default;
@@ -123,7 +121,6 @@ public:
     ui::TextField* passwordConfirmationField() const { return m_fields[2].get(); }
     void submit() { onSubmitForm(view()); }
     void viewWillAppear(bool animated) override;
-    bool canReceiveCallbacksNow() override { return true; }
 
 protected:
     OFChangePasswordController() = default;
@@ -150,7 +147,6 @@ public:
     ui::Button* resetButton() const { return m_resetButton.get(); }
     void submit() { onSubmitForm(view()); }
     void viewWillAppear(bool animated) override;
-    bool canReceiveCallbacksNow() override { return true; }
 
 protected:
     OFResetPasswordController() = default;

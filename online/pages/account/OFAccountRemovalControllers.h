@@ -53,6 +53,7 @@ public:
     void onSubmitPressed();
     void viewWillAppear(bool animated) override;
     void actionSheetDidDismissWithButtonIndex(ui::ActionSheet* sheet, int32_t index) override;
+    // A removal the server accepted is still acted on after the page left.
     bool canReceiveCallbacksNow() override { return true; }
 
 protected:
@@ -93,6 +94,7 @@ public:
     void submit() { onSubmitForm(view()); }
     void viewWillAppear(bool animated) override;
     void actionSheetDidDismissWithButtonIndex(ui::ActionSheet* sheet, int32_t index) override;
+    // A removal the server accepted is still acted on after the page left.
     bool canReceiveCallbacksNow() override { return true; }
 
 protected:

@@ -35,6 +35,7 @@ public:
     void setCompletionDelegate(const OFDelegate& completion) { m_completionDelegate = completion; }
     const OFDelegate& cancelDelegate() const { return m_cancelDelegate; }
     const OFDelegate& completionDelegate() const { return m_completionDelegate; }
+    // The sign-in's answer must come even after the form left: it puts back or forgets the set-aside tokens.
     bool canReceiveCallbacksNow() override { return true; }
 
     virtual void cancelSetup();

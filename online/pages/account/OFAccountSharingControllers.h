@@ -63,6 +63,7 @@ public:
     void viewWillAppear(bool animated) override;
     void viewDidAppear(bool animated) override;
     void actionSheetClickedButtonAtIndex(ui::ActionSheet* sheet, int32_t index) override;
+    // A setting's answer only updates its own switch; a late one does no harm.
     bool canReceiveCallbacksNow() override { return true; }
 
 protected:

@@ -38,6 +38,7 @@ public:
     // The device's accounts; null: the running user service's, for this
     // installation.
     void setDeviceUsers(std::shared_ptr<OFDeviceUsers> users) { m_users = std::move(users); }
+    // The first sign-in's answer must come: it ends the first-run flow.
     bool canReceiveCallbacksNow() override { return true; }
 
     ui::Label* titleLabel() const { return m_title.label(); }

@@ -26,6 +26,7 @@ public:
     void setApplicationName(std::string name) { m_shown.setApplicationName(std::move(name)); }
     // The game whose leaderboards the page offers (default: the local game's).
     void setGameProfileInfo(OFGameProfilePageInfo* info);
+    // The switch to online play is finished whatever screen shows by then.
     bool canReceiveCallbacksNow() override { return true; }
 
     ui::Label* appNameLabel() const { return m_appName.label(); }

@@ -41,6 +41,7 @@ public:
 
     ui::TextField* passwordField() const { return m_password.get(); }
     ui::View* loadingView() const { return m_loadingView.get(); }
+    // Shown as a modal; its answer goes on with the request it holds.
     bool canReceiveCallbacksNow() override { return true; }
 
     void submit();

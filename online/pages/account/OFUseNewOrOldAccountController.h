@@ -47,6 +47,7 @@ public:
     static void registerClasses(ui::ClassRegistry& registry);
 
     bool initWithStyle(ui::TableViewStyle style) override;
+    // A sign-in's answer must come even after the page left: it ends the flow.
     bool canReceiveCallbacksNow() override { return true; }
 
     // The running user service (null: none, or a source was given).

@@ -76,6 +76,7 @@ protected:
     std::string getLoadingScreenText() const override { return "Sending Chat Message"; }
     bool shouldShowLoadingScreenWhileSubmitting() override { return false; }
     bool shouldDismissKeyboardWhenSubmitting() override { return false; }
+    // A child of the room page, never on a stack of its own.
     bool canReceiveCallbacksNow() override { return true; }
 
 private:

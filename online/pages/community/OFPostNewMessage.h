@@ -51,6 +51,7 @@ protected:
     void addHiddenParameters(OFHttpNestedQueryStringWriter* parameters) override;
     void onFormSubmitted() override;
     void registerActionsNow() override {}
+    // A post answered after the player went back still refreshes the thread.
     bool canReceiveCallbacksNow() override { return true; }
 
 private:

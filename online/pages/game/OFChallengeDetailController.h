@@ -60,6 +60,7 @@ public:
 
     void viewDidLoad() override;
     void viewWillAppear(bool animated) override;
+    // Answers only go on once the player pressed start (m_starting).
     bool canReceiveCallbacksNow() override { return true; }
     std::optional<std::string> tableHeaderControllerName() override;
     void onTableHeaderCreated(ui::ViewController* header) override;

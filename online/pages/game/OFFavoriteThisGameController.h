@@ -54,6 +54,7 @@ public:
     // The review area can be used (shown, takes touches).
     bool isReviewAreaAvailable() const { return m_reviewAreaAvailable; }
 
+    // A review answered after the player went back is still confirmed.
     bool canReceiveCallbacksNow() override { return true; }
     void loadView() override;
     void viewDidLoad() override;

@@ -32,6 +32,7 @@ public:
 
     void initOFTableCellHelper(const std::string& reuseIdentifier) override;
     void onResourceChanged(core::Object*) override {}
+    // A cell of the banner strip, on no stack.
     bool canReceiveCallbacksNow() override { return true; }
     void layoutSubviews() override;
     void viewDidAppear() override;

@@ -95,6 +95,7 @@ public:
     bool isRefreshWaiting() const { return m_refreshTimer != nullptr; }
 
     void viewDidLoad() override;
+    // A sent challenge's answer still tells the game after the dashboard closed.
     bool canReceiveCallbacksNow() override { return true; }
     bool shouldShowNavBar() override { return true; }
     std::optional<std::string> tableHeaderControllerName() override;

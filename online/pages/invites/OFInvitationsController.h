@@ -84,7 +84,6 @@ public:
     std::string noDataFoundMessage() override { return kNoInvitations; }
     void onResourceWasDeleted(core::Object* record) override;
     void onCellWasClicked(core::Object* record, const ui::IndexPath& path) override;
-    bool canReceiveCallbacksNow() override { return true; }
     // The bar holds the Edit button, even at a stack's root.
     bool shouldShowNavBar() override { return true; }
 
@@ -119,6 +118,7 @@ public:
     std::string getTitle() override { return kTitle; }
     bool performPageCommand(const std::string& word,
                             const std::optional<std::vector<std::string>>& parameters) override;
+    // Hears the ignore's answer after it popped itself, to reload the list below.
     bool canReceiveCallbacksNow() override { return true; }
 
 protected:

@@ -125,6 +125,7 @@ public:
     void onTableHeaderCreated(ui::ViewController* header) override;
     bool usePlainTableSectionHeaders() override { return true; }
     bool allowPagination() override { return false; }
+    // A sent invitation is still confirmed after the player went back.
     bool canReceiveCallbacksNow() override { return true; }
     std::string noDataFoundMessage() override;
     core::Ref<ui::ViewController> noDataFoundViewController() override;

@@ -127,6 +127,7 @@ public:
     void onSectionsCreated(Sections& sections) override;
     bool usePlainTableSectionHeaders() override { return true; }
     bool shouldShowNavBar() override { return true; }
+    // Answers only fill its own list; a late one does no harm.
     bool canReceiveCallbacksNow() override { return true; }
     void hideLoadingScreen() override;
     void onCellResourceChanged(OFTableCellHelper* cell, core::Object* record) override;

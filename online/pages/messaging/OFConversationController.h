@@ -102,6 +102,7 @@ protected:
     std::string getLoadingScreenText() const override { return ""; }
     bool shouldShowLoadingScreenWhileSubmitting() override { return false; }
     bool shouldDismissKeyboardWhenSubmitting() override { return false; }
+    // A child of the conversation page, never on a stack of its own.
     bool canReceiveCallbacksNow() override { return true; }
 
 private:

@@ -68,7 +68,6 @@ public:
     static core::Ref<OFSampleLeaderboardController> controllerWithPages(Pages pages = nullptr);
 
     bool initWithStyle(ui::TableViewStyle style) override;
-    bool canReceiveCallbacksNow() override { return true; }
     void populateResourceMap(OFResourceControllerMap& map) override;
     void doIndexAction(const OFDelegate& success, const OFDelegate& failure) override;
     void doIndexActionWithPage(uint32_t page, const OFDelegate& success, const OFDelegate& failure) override;

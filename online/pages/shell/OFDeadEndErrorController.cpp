@@ -20,6 +20,7 @@ constexpr const char* kMaintenanceElement = "server_interruption_notice";
 class ReachabilityRelay : public core::Object, public OFCallbackable {
 public:
     explicit ReachabilityRelay(OFMustBeOnlineErrorController* screen) : m_screen(screen) {}
+    // Always: the weak screen reference decides.
     bool canReceiveCallbacksNow() override { return true; }
     void statusChanged(core::Object* result, core::Object*) {
         const auto* status = dynamic_cast<OFReachabilityStatus*>(result);

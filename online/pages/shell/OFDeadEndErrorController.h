@@ -78,6 +78,7 @@ class OFMustBeOnlineErrorController : public OFDeadEndErrorController, public OF
 public:
     static constexpr const char* kName = "MustBeOnlineError";
     static constexpr const char* kTitle = "You're Offline";
+    // Watches reachability for as long as it lives, wherever it is shown.
     bool canReceiveCallbacksNow() override { return true; }
     // A non-zero status pops this screen (when it is its stack's top),
     // animated; zero changes nothing.

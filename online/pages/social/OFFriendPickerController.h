@@ -87,6 +87,7 @@ public:
     std::string noDataFoundMessage() override { return kEmptyMessage; }
     core::Ref<ui::ViewController> noDataFoundViewController() override;
     void onCellWasClicked(core::Object* record, const ui::IndexPath& path) override;
+    // Answers only fill its own list; a late one does no harm.
     bool canReceiveCallbacksNow() override { return true; }
 
     // The player closed the popover by touching outside it.

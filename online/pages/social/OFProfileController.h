@@ -109,6 +109,7 @@ public:
     void onBannerClicked() override {}
     void bannerProfilePictureTouched() override;
 
+    // Answers only fill its own views; a late one does no harm.
     bool canReceiveCallbacksNow() override { return true; }
     void showLoadingScreen() override { OFViewController::showLoadingScreen(); }
     void hideLoadingScreen() override { OFViewController::hideLoadingScreen(); }

@@ -528,6 +528,27 @@ TEST_F(Invites, ASwipeIgnoresAndARefusedIgnoreBringsTheRowBack) {
     EXPECT_EQ(rowTexts()[0], "Varnotrek | Invited by Bo | Again") << "the server still has it";
 }
 
+// A list taken off its stack while a refused ignore is on its way hears
+// nothing of it: no reload, no word in the log.
+TEST_F(Invites, AListThatLeftTakesNoLateAnswerToItsIgnore) {
+    const int bo = srv().model().addUser("Bo");
+    srv().model().social().receiveInvite(bo, m_user, "Race me");
+    show(core::Ref<ui::ViewController>(new ui::ViewController).get());
+    show("Invitations");
+    ASSERT_TRUE(waitLoaded());
+    auto* list = topAs<OFInvitationsController>();
+    ASSERT_NE(list, nullptr);
+    srv().on(put("invites/:id/ignore")).times(1).reply(Reply::status(500));
+    const size_t listings = srv().log().count(get("invites.xml"));
+    list->tableViewCommitEditingStyle(stage().table(), ui::TableViewCellEditingStyle::Delete,
+                                      ui::IndexPath{0, 0});
+    stage().navigation()->popViewControllerAnimated(false);
+    ASSERT_NE(top(), list);
+    ASSERT_TRUE(waitForTop([&] { return srv().log().count(put("invites/:id/ignore")) == 1; }));
+    dashboardtesting::DashboardStage::waitUntil([] { return false; }, 1);
+    EXPECT_EQ(srv().log().count(get("invites.xml")), listings);
+}
+
 TEST_F(Invites, ARowOpensTheInvitationWhoseIgnoreLinkIgnoresAndGoesBack) {
     const int bo = srv().model().addUser("Bo");
     const int invite = srv().model().social().receiveInvite(bo, m_user, "Race me");
