@@ -135,15 +135,18 @@ void CCTMXLayer::setupTiles() {
         }
     });
 
+    // The numbers present: the record's starting values (100000 and 0) are
+    // no bound, a tileset may start past 100000.
+    if (kept > 0) {
+        minGID_ = lowest;
+        maxGID_ = highest;
+    }
+
     // The atlas takes the capacity its tile-by-tile growth would end at in
     // one resize, and each quad is the scratch sprite's quad for its tile
     // number moved to the tile's place. An atlas that cannot grow that far
     // gets the tiles one by one, so it fails at the same tile with the same
     // message.
-    if (kept > 0) {
-        minGID_ = std::min(minGID_, lowest);
-        maxGID_ = std::max(maxGID_, highest);
-    }
     const uint64_t first = std::max<uint64_t>(atlasIndexArray_->num, textureAtlas()->totalQuads());
     // Tile numbers spread far wider than the layer (a few tiles of a huge
     // tileset) are not worth a table by number: those go one by one.
@@ -162,8 +165,9 @@ void CCTMXLayer::setupTiles() {
     if (skipped)
         core::log("TMX: layer '%s' uses tile numbers its tileset does not have; left empty",
                   layerName_.c_str());
-    // A layer without a tileset has only empty tiles: nothing to check.
-    if (tileset_)
+    // A layer without a tileset, or whose numbers were all left empty, has
+    // only empty tiles: nothing to check.
+    if (tileset_ && kept > 0)
         CORE_ASSERT(maxGID_ >= tileset_->firstGid() && minGID_ >= tileset_->firstGid(),
                     "TMX: Only 1 tilset per layer is supported");
 }

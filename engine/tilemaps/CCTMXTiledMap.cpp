@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/tilemaps/CCTMXTypes.h"
 #include "platform/core/Exception.h"
 #include "platform/core/Format.h"
 
@@ -44,7 +45,7 @@ CCTMXTilesetInfo* CCTMXTiledMap::tilesetForLayer(CCTMXLayerInfo* layerInfo, CCTM
     for (auto it = tilesets.rbegin(); it != tilesets.rend(); ++it) {
         const uint32_t first = (*it)->firstGid();
         for (uint32_t i = 0; i < cells; ++i)
-            if (tiles[i] != 0 && tiles[i] >= first) return it->get();
+            if (tiles[i] != 0 && tiles[i] >= first && !(tiles[i] & kCCTMXTileFlagBits)) return it->get();
     }
     return nullptr;
 }

@@ -14,6 +14,11 @@ enum : int32_t {
     CCTMXOrientationIso = 2,
 };
 
+// The top bits of a tile number that newer editors use for flips and
+// rotations. Such numbers name no tile this reader draws (they are left
+// empty) and do not choose a layer's tileset.
+inline constexpr uint32_t kCCTMXTileFlagBits = 0xF0000000u;
+
 // The property of that name, or null.
 inline const std::string* CCTMXFindProperty(const CCTMXProperties& properties, const std::string& name) {
     auto it = properties.find(name);

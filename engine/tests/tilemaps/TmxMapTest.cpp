@@ -351,6 +351,54 @@ TEST_F(TmxMapTest, TileNumbersTheTilesetDoesNotHaveAreLeftEmpty) {
     EXPECT_TRUE(spritetest::near(tilePixel(3, 0, 1), color(4)));
 }
 
+// A layer made only of such numbers is an empty layer, like one of zeros:
+// no tile is drawn from outside the image, and the map still loads.
+TEST_F(TmxMapTest, ALayerOfOnlyTileNumbersTheTilesetDoesNotHaveIsEmpty) {
+    core::LogCapture logs;
+    core::Ref<CCTMXTiledMap> map = loadLayer(2, 1, {9, 0x80000002u});
+    ASSERT_TRUE(map);
+    CCTMXLayer* layer = map->layerNamed("l");
+    ASSERT_NE(layer, nullptr);
+    EXPECT_EQ(layer->tileGIDAt(gfx::Point{0, 0}), 0u);
+    EXPECT_EQ(layer->tileGIDAt(gfx::Point{1, 0}), 0u);
+    EXPECT_EQ(layer->textureAtlas()->totalQuads(), 0u);
+    EXPECT_FALSE(logs.lines().empty());
+    render(map.get());
+    EXPECT_EQ(coverage(0, 0, 320, 480), 0);
+}
+
+// Nor do those numbers choose the layer's tileset: a flipped tile's flag bit
+// makes its number larger than every tileset's first one, which would pick
+// the last tileset and refuse the tiles of the first.
+TEST_F(TmxMapTest, TileNumbersWithFlagBitsDoNotChooseTheLayersTileset) {
+    core::LogCapture logs;
+    core::Ref<CCTMXTiledMap> map = load(mapXml(
+        "orthogonal", 2, 1, 32, 32, tilesetXml(1) + tilesetXml(5) + layerXml("l", 2, 1, {1, 0x80000002u})));
+    ASSERT_TRUE(map);
+    CCTMXLayer* layer = map->layerNamed("l");
+    ASSERT_NE(layer, nullptr);
+    ASSERT_NE(layer->tileset(), nullptr);
+    EXPECT_EQ(layer->tileset()->firstGid(), 1u);
+    EXPECT_EQ(layer->tileGIDAt(gfx::Point{0, 0}), 1u);
+    EXPECT_EQ(layer->tileGIDAt(gfx::Point{1, 0}), 0u);
+}
+
+// The lowest number of a layer is found from its tiles, whatever the size
+// of the tileset's first number: a map whose earlier tilesets hold more than
+// 100,000 tiles still loads.
+TEST_F(TmxMapTest, TilesetsStartingPastOneHundredThousandLoad) {
+    core::Ref<CCTMXTiledMap> map =
+        load(mapXml("orthogonal", 2, 1, 32, 32, tilesetXml(200001) + layerXml("l", 2, 1, {200001, 200004})));
+    ASSERT_TRUE(map);
+    CCTMXLayer* layer = map->layerNamed("l");
+    ASSERT_NE(layer, nullptr);
+    EXPECT_EQ(layer->minGID(), 200001u);
+    EXPECT_EQ(layer->maxGID(), 200004u);
+    render(map.get());
+    EXPECT_TRUE(spritetest::near(tilePixel(0, 0, 1), color(1)));
+    EXPECT_TRUE(spritetest::near(tilePixel(1, 0, 1), color(4)));
+}
+
 // A map as current editors save it: the tileset in its own file, which has
 // no firstgid (the map's element gives it), and zlib-compressed layer data
 // named "zlib". Tiles 5..8 are the tileset's tiles 0..3.
