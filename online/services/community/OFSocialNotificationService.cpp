@@ -65,7 +65,8 @@ core::Ref<OFRequestHandle> OFSocialNotificationService::sendSocialNotification(
     p.text(named ? "image_name" : "image_id", notification.imageIdentifier.value_or(""));
     p.text("url", notification.url.value_or(""));
     core::Ref<OFNotificationData> notice =
-        OFNotificationData::dataWithText("Published Game Event: " + notification.text, 7, &notification);
+        OFNotificationData::dataWithTextCategoryAndType("Published Game Event: " + notification.text, 7, 1);
+    notice->setNotificationUserData(&notification);
     return send("POST", "notifications.xml", &p,
                 OFDelegate(this, CORE_SELECTOR(OFSocialNotificationService, onSent), success),
                 OFDelegate(this, CORE_SELECTOR(OFSocialNotificationService, onFailed), failure), 1,

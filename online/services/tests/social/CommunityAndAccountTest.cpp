@@ -348,6 +348,7 @@ TEST_F(CommunityAndAccount, ASocialNotificationPostsItsNetworksInOrder) {
         for (int n : c.networks) c.notification->addSendToNetwork(n);
         context.calls.clear();
         m_front.calls.clear();
+        m_front.notices.clear();
         const size_t before = srv().log().entries().size();
         auto r = run([&](Recorder& x) {
             return notifications->sendSocialNotification(*c.notification, x.onSuccess(), x.onFailure());
@@ -357,6 +358,9 @@ TEST_F(CommunityAndAccount, ASocialNotificationPostsItsNetworksInOrder) {
         EXPECT_EQ(context.calls, std::vector<std::string>{"social-sent"});
         EXPECT_EQ(m_front.calls,
                   std::vector<std::string>{"banner:Published Game Event: " + c.notification->text});
+        // What the game's notification delegate is told: category 7, type 1.
+        EXPECT_EQ(m_front.notices,
+                  std::vector<std::string>{"Published Game Event: " + c.notification->text + " 7.1"});
     }
     EXPECT_FALSE(cases[1].notification->url) << "an empty link is no link";
 
