@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "engine/actions/CCIntervalAction.h"
+#include "engine/effects/CCGrid.h"
 #include "engine/nodes/CCCamera.h"
 #include "engine/testing/GridTestSupport.h"
 #include "engine/touch/CCLayer.h"
@@ -306,6 +307,51 @@ TEST_F(Transitions, JumpZoomMovesEachSceneWithItsOwnJump) {
     EXPECT_TRUE(seenMidJump) << "B jumped straight to its end";
     runUntilB();
     expectBSettled();
+}
+
+// The grids the effect transitions cut the screen into, from the window's
+// size when they start: the page turn's 12 by 16 (16 by 12 when the window is
+// wider than high), the tile transitions' (w / h × 12) by 12 on the out
+// scene, the splits' 3 columns or rows on the transition itself.
+TEST_F(Transitions, EffectTransitionsCutTheScreenIntoTheirGrids) {
+    const struct {
+        const char* name;
+        int32_t orientation;
+        Make make;
+        bool onTheTransition;
+        ccGridSize grid;
+    } cases[] = {
+        {"page turn, portrait", 1,
+         [](float d, CCScene* s) -> Ref<CCTransitionScene> {
+             return CCPageTurnTransition::transitionWithDuration(d, s, false);
+         },
+         false, ccg(12, 16)},
+        {"page turn, landscape", 3,
+         [](float d, CCScene* s) -> Ref<CCTransitionScene> {
+             return CCPageTurnTransition::transitionWithDuration(d, s, false);
+         },
+         false, ccg(16, 12)},
+        {"turn off tiles, portrait", 1, maker<CCTurnOffTilesTransition>(), false, ccg(8, 12)},
+        {"fade TR, landscape", 3, maker<CCFadeTRTransition>(), false, ccg(18, 12)},
+        {"split columns", 1, maker<CCSplitColsTransition>(), true, ccg(3, 1)},
+        {"split rows", 1, maker<CCSplitRowsTransition>(), true, ccg(1, 3)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        director->setDeviceOrientation(c.orientation);
+        Ref<CCTransitionScene> t = c.make(0.4f, b.get());
+        director->replaceScene(t.get());
+        frame(1.0 / 30);
+        frame(1.0 / 30);
+        CCNode* cut = c.onTheTransition ? static_cast<CCNode*>(t.get()) : a.get();
+        auto* grid = dynamic_cast<CCGridBase*>(cut->grid());
+        ASSERT_NE(grid, nullptr);
+        EXPECT_EQ(grid->gridSize().x, c.grid.x);
+        EXPECT_EQ(grid->gridSize().y, c.grid.y);
+        EXPECT_LT(runUntilB(), 200);
+        director->setDeviceOrientation(1);
+        std::swap(a, b);
+    }
 }
 
 // The orientation picks the way a flip turns: 1 for the X and angular flips,
