@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <functional>
 
 #include "online/presence/OFCRVStompClient.h"
 #include "platform/core/Log.h"
@@ -338,6 +339,61 @@ TEST_F(StompClientTest, PipedRequestIsAnsweredByAMessageWithItsIdAndStatus) {
     m_client->pipeHttpRequest("R-3", "GET", "", url, "");
     ASSERT_TRUE(runUntil([&] { return m_events.messages.size() == 3; }));
     EXPECT_EQ(m_events.messages[2].second.at("X-HTTP-REQUEST"), "unknown-R-3");
+}
+
+// Each frame the client can write, as the server reads it: command, headers
+// in the order written, body.
+TEST_F(StompClientTest, EachOperationWritesItsCommandHeadersAndBody) {
+    startSubscribed();
+    using Headers = std::vector<std::pair<std::string, std::string>>;
+    struct Case {
+        std::function<bool()> call;
+        const char* command;
+        Headers headers;
+        const char* body;
+    };
+    const Case cases[] = {
+        {[&] { return m_client->subscribeToDestination(m_queue, 1); },
+         "SUBSCRIBE",
+         {{"destination", m_queue}, {"ack", "client"}},
+         ""},
+        {[&] { return m_client->subscribeToDestination(m_queue, 2); },
+         "SUBSCRIBE",
+         {{"destination", m_queue}, {"ack", "auto"}},
+         ""},
+        {[&] {
+             return m_client->subscribeToDestination(m_queue, {{"destination", "/queue/other"}, {"x", "y"}});
+         },
+         "SUBSCRIBE",
+         {{"x", "y"}, {"destination", m_queue}},
+         ""},
+        {[&] { return m_client->begin("T1"); }, "BEGIN", {{"transaction", "T1"}}, ""},
+        {[&] { return m_client->commit("T1"); }, "COMMIT", {{"transaction", "T1"}}, ""},
+        {[&] { return m_client->abort("T2"); }, "ABORT", {{"transaction", "T2"}}, ""},
+        {[&] { return m_client->sendMessage("hello", "/topic/a"); },
+         "SEND",
+         {{"destination", "/topic/a"}, {"exchange", "amq.topic"}},
+         "hello"},
+        {[&] { return m_client->pingMcp(); }, "SEND", {{"destination", "mcp"}}, "ping"},
+        {[&] { return m_client->unsubscribeFromDestination(m_queue); },
+         "UNSUBSCRIBE",
+         {{"destination", m_queue}},
+         ""},
+        {[&] { return m_client->sendFrame("DISCONNECT"); }, "DISCONNECT", {}, ""},
+    };
+    for (const Case& c : cases) ASSERT_TRUE(c.call()) << c.command;
+    ASSERT_TRUE(serverSaw("DISCONNECT"));
+    const auto sessions = srv().presence().sessions();
+    ASSERT_EQ(sessions.size(), 1u);
+    const auto& frames = sessions[0].frames;
+    ASSERT_EQ(frames.size(), 2 + std::size(cases));  // after CONNECT and the first SUBSCRIBE
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(frames[2 + i].command, cases[i].command);
+        EXPECT_EQ(frames[2 + i].headers, cases[i].headers);
+        EXPECT_EQ(frames[2 + i].body, cases[i].body);
+    }
+    EXPECT_TRUE(srv().presence().violations().empty());
 }
 
 TEST_F(StompClientTest, FramesThatWouldInjectAreRefusedAndNeverReachTheServer) {
