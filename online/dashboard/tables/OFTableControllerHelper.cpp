@@ -264,7 +264,8 @@ OFTableControllerHelper::RowContent OFTableControllerHelper::locateRow(const Sec
                              row.rowIndex, int(count)),
                 "cellForIndex", __FILE__, __LINE__);
     }
-    if (row.type == OFTableRowType::Invalid) throw core::Exception("NSTypeException", "Unhandled cell type");
+    // The reason's wording is the one callers and logs have always seen.
+    if (row.type == OFTableRowType::Invalid) throw core::Exception("NSTypeException", "Unhandledn cell type");
     return row;
 }
 

@@ -122,6 +122,40 @@ TEST_F(TablePages, AStreamingListAsksForTheWindowFiveRowsAboveTheFirstVisible) {
     EXPECT_EQ(textAt({0, 500}), "player 500");
 }
 
+// A row asked for past a list's rows is a programming error: past a paged
+// list's count an assertion with the row and the count; past a streaming
+// list's whole set the unhandled cell type, in its own words.
+TEST_F(TablePages, ACellAskedForPastTheRowsIsAProgrammingError) {
+    struct Case {
+        bool streaming;
+        const char* name;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {false, core::kInternalInconsistency,
+         "Somehow we are requesting a cell outside of the number of rows we have. (expecting 7 but only "
+         "have "},
+        {true, "NSTypeException", "Unhandledn cell type"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        newPage();
+        page->streaming = c.streaming;
+        show();
+        core::Ref<OFPaginatedSeries> three = players(0, 3);
+        three->setHeader(OFPaginatedSeriesHeader::withValues(0, 1, 1, 3, 3).get());
+        answer(three.get());
+        try {
+            page->tableViewCellForRowAtIndexPath(table(), {0, 7});
+            ADD_FAILURE() << "no exception";
+        } catch (const core::Exception& e) {
+            EXPECT_EQ(e.name(), c.name);
+            EXPECT_NE(e.reason().find(c.reason), std::string::npos) << e.reason();
+        }
+        page->view()->removeFromSuperview();
+    }
+}
+
 TEST_F(TablePages, RowsComingIntoViewPushTheStreamingRequestBackToOne) {
     page->streaming = true;
     show();
