@@ -756,13 +756,45 @@ bool OFAsyncSocket::canSafelySetDelegate() const {
     return m_readQueue.empty() && m_writeQueue.empty() && !m_currentRead && !m_currentWrite;
 }
 
+std::string OFAsyncSocket::localEndText() const {
+    sockaddr_storage addr{};
+    socklen_t len = sizeof addr;
+    if (m_fd < 0 || ::getsockname(m_fd, reinterpret_cast<sockaddr*>(&addr), &len) != 0) return "nowhere";
+    char text[INET6_ADDRSTRLEN] = "";
+    const void* bytes = addr.ss_family == AF_INET
+                            ? static_cast<const void*>(&reinterpret_cast<sockaddr_in*>(&addr)->sin_addr)
+                            : static_cast<const void*>(&reinterpret_cast<sockaddr_in6*>(&addr)->sin6_addr);
+    if (!::inet_ntop(addr.ss_family, bytes, text, sizeof text)) return "nowhere";
+    return core::format("%s %u", text, unsigned(localPort()));
+}
+
+// One connection carries both directions here: each is named by the
+// state the connection gives it.
+const char* OFAsyncSocket::streamStatusText(bool readSide) const {
+    if (!m_plain) return (m_flags & kDidPassConnectMethod) ? "opening" : "not open";
+    return readSide && m_peerClosed ? "at end" : "open";
+}
+
 std::string OFAsyncSocket::description() const {
-    std::string text =
-        core::format("<AsyncSocket %p remote %s %u has queued %zu reads %zu writes, ",
-                     static_cast<const void*>(this), m_host.empty() ? "nowhere" : m_host.c_str(),
-                     static_cast<unsigned>(m_port), m_readQueue.size(), m_writeQueue.size());
-    text += m_currentRead ? "a current read, " : "no current read, ";
-    text += m_currentWrite ? "a current write" : "no current write";
+    const std::string remote =
+        m_host.empty() ? "nowhere" : core::format("%s %u", m_host.c_str(), static_cast<unsigned>(m_port));
+    std::string text = core::format("<AsyncSocket %p local %s remote %s has queued %zu reads %zu writes, ",
+                                    static_cast<const void*>(this), localEndText().c_str(), remote.c_str(),
+                                    m_readQueue.size(), m_writeQueue.size());
+    size_t done = 0;
+    if (m_currentRead) {
+        const float progress = progressOfRead(nullptr, &done, nullptr);
+        text += core::format("currently read %zu bytes (%d%% done), ", done, int(progress * 100));
+    } else {
+        text += "no current read, ";
+    }
+    if (m_currentWrite) {
+        const float progress = progressOfWrite(nullptr, &done, nullptr);
+        text += core::format("currently written %zu (%d%%), ", done, int(progress * 100));
+    } else {
+        text += "no current write, ";
+    }
+    text += core::format("read stream %s, write stream %s", streamStatusText(true), streamStatusText(false));
     if ((m_flags & (kDisconnectAfterReads | kDisconnectAfterWrites)) ==
         (kDisconnectAfterReads | kDisconnectAfterWrites))
         text += ", will disconnect after reads & writes";

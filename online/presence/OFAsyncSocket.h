@@ -238,6 +238,10 @@ private:
     void onSocketEvent(unsigned events);
     void finishConnecting();
     void updateInterest();
+    // description(): the local address and port, or "nowhere"; a direction's
+    // state in the names of a stream's ("not open", "opening", "open", "at end").
+    std::string localEndText() const;
+    const char* streamStatusText(bool readSide) const;
     void scheduleDequeueRead();
     void scheduleDequeueWrite();
     void maybeDequeueRead();

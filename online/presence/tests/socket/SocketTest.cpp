@@ -15,6 +15,7 @@
 #include "online/presence/OFAsyncSocket.h"
 #include "platform/core/Clock.h"
 #include "platform/core/Exception.h"
+#include "platform/core/Format.h"
 #include "platform/core/RunLoop.h"
 #include "tools/testserver/Transport.h"
 
@@ -366,6 +367,34 @@ TEST_F(SocketTest, RefusedPortEndsWithThePosixError) {
     EXPECT_EQ(m_rec.error->domain, "NSPOSIXErrorDomain");
     EXPECT_EQ(m_rec.error->code, ECONNREFUSED);
     EXPECT_FALSE(m_rec.connected);
+}
+
+// The text a log line shows for a socket: its two ends, its queues, how far
+// the current read and write have come, the state of each direction and
+// the disconnect it waits for.
+TEST_F(SocketTest, DescriptionTellsTheEndsTheQueuesAndTheProgress) {
+    const std::string self = core::format("<AsyncSocket %p ", static_cast<const void*>(m_socket.get()));
+    EXPECT_EQ(m_socket->description(),
+              self +
+                  "local nowhere remote nowhere has queued 0 reads 0 writes, no current read, no current "
+                  "write, read stream not open, write stream not open, not connected>");
+    connect();
+    const std::string ends = core::format("local 127.0.0.1 %u remote 127.0.0.1 %u ",
+                                          unsigned(m_socket->localPort()), unsigned(m_port));
+    m_socket->readDataToLength(8, -1, 1);
+    m_socket->readDataToData(OFAsyncSocket::zeroData(), -1, -1, 2);
+    send("abc");
+    ASSERT_TRUE(runUntil([&] {
+        size_t done = 0;
+        m_socket->progressOfRead(nullptr, &done, nullptr);
+        return done == 3;
+    }));
+    m_socket->disconnectAfterReading();
+    EXPECT_EQ(
+        m_socket->description(),
+        self + ends +
+            "has queued 1 reads 0 writes, currently read 3 bytes (37% done), no current write, read stream "
+            "open, write stream open, will disconnect after reads>");
 }
 
 }  // namespace
