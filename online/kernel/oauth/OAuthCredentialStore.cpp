@@ -4,13 +4,6 @@
 
 #include "platform/core/PercentEncoding.h"
 
-namespace {
-std::function<int64_t()>& wallClock() {
-    static std::function<int64_t()> clock;
-    return clock;
-}
-}  // namespace
-
 core::Ref<OAuthCredentialConcreteStore> OAuthCredentialConcreteStore::storeWithCredentials(
     Credentials credentials) {
     core::Ref<OAuthCredentialConcreteStore> store(new OAuthCredentialConcreteStore);
@@ -31,13 +24,8 @@ void OAuthCredentialConcreteStore::setValue(const std::string& key, std::optiona
         m_values.erase(key);
 }
 
-void OAuthCredentialConcreteStore::setWallClock(std::function<int64_t()> clock) {
-    wallClock() = std::move(clock);
-}
-
 std::string OAuthCredentialConcreteStore::timestamp() const {
-    const int64_t now = wallClock() ? wallClock()() : static_cast<int64_t>(std::time(nullptr));
-    return std::to_string(now);
+    return std::to_string(static_cast<int64_t>(std::time(nullptr)));
 }
 
 OAuthParameters OAuthCredentialConcreteStore::oauthParameters() const {

@@ -14,7 +14,6 @@
 // request secret when a request token is held, else empty.
 //
 // Reference-counted (core::Object); main thread. Never logs its values.
-#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -69,10 +68,6 @@ public:
     std::string tokenSecret() const;
     std::string signingKey() const;
     std::string timestamp() const;
-
-    // The wall clock of the timestamps, seconds since 1970 (tests replace
-    // it; null restores the real one).
-    static void setWallClock(std::function<int64_t()> clock);
 
 protected:
     OAuthCredentialConcreteStore() = default;

@@ -153,14 +153,6 @@ bool OAuthURLRequestParameter::operator<(const OAuthURLRequestParameter& other) 
     return value.value_or(std::string()) < other.value.value_or(std::string());
 }
 
-std::string OAuthURLRequestParameter::URLEncodedParameterString() const {
-    std::string out;
-    core::appendPercentEncoded(out, name);
-    out += '=';
-    if (value) core::appendPercentEncoded(out, *value);
-    return out;
-}
-
 std::string OAuthURLRequestParameter::parameterStringForParameters(
     const std::vector<OAuthURLRequestParameter>& parameters) {
     std::string out;
@@ -196,10 +188,6 @@ OAuthURLRequest::OAuthURLRequest(std::string url, OAuthParameters parameters)
     : m_url(std::move(url)), m_parameters(std::move(parameters)) {
     OAuthParameters client = OAuthClientInfo::clientParameters();
     m_parameters.insert(m_parameters.end(), client.begin(), client.end());
-}
-
-void OAuthURLRequest::addParameters(const OAuthParameters& parameters) {
-    m_parameters.insert(m_parameters.end(), parameters.begin(), parameters.end());
 }
 
 std::string OAuthURLRequest::signatureBaseString(std::string_view method, std::string_view url,

@@ -81,7 +81,6 @@ struct OAuthURLRequestParameter {
 
     // Orders by name, then value (byte order of the unescaped texts).
     bool operator<(const OAuthURLRequestParameter& other) const;
-    std::string URLEncodedParameterString() const;
     static std::string parameterStringForParameters(const std::vector<OAuthURLRequestParameter>& parameters);
     // "a=1&b=x%20y": names as read, values percent-decoded; a name without
     // "=" has an empty value. Later duplicates replace earlier ones.
@@ -100,7 +99,6 @@ public:
     const std::string& HTTPMethod() const { return m_method; }
     void setHTTPMethod(std::string method) { m_method = std::move(method); }
     const OAuthParameters& parameters() const { return m_parameters; }
-    void addParameters(const OAuthParameters& parameters);
 
     // Builds the signed request (see the header comment); nullopt with
     // `error` set when it cannot be built.
