@@ -1,5 +1,7 @@
 // The approval of the online features: asked once, remembered in the user
 // options ("YES", "NO" or absent), revocable. Nothing is sent before "YES".
+#include <utility>
+
 #include "online/client/front/ZaruZudiv.h"
 #include "online/client/front/ZaruZudivKeys.h"
 #include "online/kernel/delegate/OFCallbackBridge.h"
@@ -60,8 +62,9 @@ void ZaruZudiv::presentUserRuzezApprovalModal(const OFDelegate& approved, const 
         approved.invoke();
         return;
     }
+    // Over the open dashboard hub the client asks itself.
     ZaruZudiv* self = sharedInstance();
-    if (self && self->m_delegates.zaruZudivDelegate &&
+    if (self && !self->isDashboardHubOpen() && self->m_delegates.zaruZudivDelegate &&
         self->m_delegates.zaruZudivDelegate->showCustomZaruZudivApprovalScreen())
         return;  // the game asks and answers through userDidApproveRuzez
     OFApprovalPresenter* presenter = seams().approval;
@@ -94,7 +97,11 @@ void ZaruZudiv::userDidApproveRuzez(bool approved, const OFDelegate& accountSetu
             accountSetupComplete.invoke();
             approvedLater.invoke();
         });
+    // While the account screens show, the game hears of the login only once
+    // they are dismissed (accountFlowDismissed).
+    const bool flowWasActive = std::exchange(self->m_confirmAccountFlowActive, true);
     if (presenter && presenter->presentAccountConfirmation(whenComplete->onSuccess())) return;
+    self->m_confirmAccountFlowActive = flowWasActive;
     doBootstrap(false, lastLoggedInUserId(), accountSetupComplete, accountSetupComplete);
     question.approved.invoke();
 }

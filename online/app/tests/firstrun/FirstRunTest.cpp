@@ -251,10 +251,10 @@ TEST_F(FirstRun, ANewDeviceMakesAnAccountAndThePlayerNamesIt) {
 
 // Every login asks for the game's announcements since the player's
 // last-seen date, so the fan club's list and badge have them before a page
-// asks: never seen, every one is unread.
+// asks: never seen, every one is unread. The first run's login counts once
+// its account screens are done.
 TEST_F(FirstRun, TheLoginFetchesTheGamesAnnouncements) {
-    approve();
-    ASSERT_NE(waitFor<OFNewAccountController>(), nullptr);
+    ASSERT_TRUE(finishFirstRun());
     ASSERT_TRUE(until([] {
         const OFAnnouncementService* service = OFClientServices::get<OFAnnouncementService>();
         return service && service->announcements();
@@ -282,12 +282,6 @@ TEST_F(FirstRun, AFailedBootstrapOffersRetryAndClose) {
         if (retry) {
             m_ui.tap(screen->retryButton());
             EXPECT_NE(waitFor<OFNewAccountController>(), nullptr) << "the second bootstrap makes the account";
-            // The login it checked fetches the game's announcements: let that
-            // request land before the next round counts what was sent. The
-            // run loop turns while waiting, since the main thread sends it.
-            EXPECT_TRUE(until([&] {
-                return srv().log().count(get("client_applications/1/forums/announcements.xml")) > 0;
-            }));
         } else {
             m_ui.tap(screen->closeButton());
             EXPECT_TRUE(until(

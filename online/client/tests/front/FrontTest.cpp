@@ -201,7 +201,7 @@ TEST_F(Front, TheSettingsDictionaryAndItsDefaults) {
 class RecordingScreens : public OFScreensPresenter {
 public:
     bool isShowingFullScreen() override { return fullScreen; }
-    bool isDashboardHubOpen() override { return false; }
+    bool isDashboardHubOpen() override { return hubOpen; }
     void displayErrorMessage(const std::string&, bool) override {}
     void displayUpgradeRequiredErrorMessage(const std::string&) override {}
     void displayServerMaintenanceNotice(const std::string&) override {}
@@ -216,6 +216,7 @@ public:
     void showDefaultNotice() override {}
     std::vector<core::Value::Dictionary> applied;
     bool fullScreen = false;
+    bool hubOpen = false;
 };
 
 // Each start-up setting that the client hands on reaches its reader: the
@@ -402,6 +403,28 @@ TEST_F(Front, TheLoginBannerNamesTheFirstPendingThing) {
     ZaruZudiv::loginShowNotifications();
     EXPECT_TRUE(banners.texts.empty());
     ZaruZudiv::shutdown();
+}
+
+// A game with an approval screen of its own asks the question itself,
+// except over the open dashboard hub, where the client's screen asks.
+TEST_F(Front, TheGamesOwnApprovalScreenAsksUnlessTheDashboardHubIsOpen) {
+    clienttesting::RecordingGame game;
+    game.customApproval = true;
+    clienttesting::RecordingApproval approval;
+    RecordingScreens screens;
+    for (bool hubOpen : {false, true}) {
+        SCOPED_TRACE(hubOpen ? "hub open" : "hub closed");
+        screens.hubOpen = hubOpen;
+        OFFrontSeams seams = m_seams;
+        seams.screens = &screens;
+        seams.approval = &approval;
+        const auto delegates = OFDelegatesContainer::containerWithZaruZudivDelegate(&game);
+        ZaruZudiv::initialize("key", "secret", "Varnotrek", {}, &delegates, std::move(seams));
+        approval.asked = 0;
+        ZaruZudiv::presentUserRuzezApprovalModal({}, {});
+        EXPECT_EQ(approval.asked, hubOpen ? 1 : 0);
+        ZaruZudiv::shutdown();
+    }
 }
 
 TEST_F(Front, ARefusalIsRememberedAndCanBeRevoked) {

@@ -227,6 +227,25 @@ TEST_F(ClientSession, TheApprovedDelegateFiresOnceWhenTheAccountScreensEnd) {
     EXPECT_EQ(question->failures, 0);
 }
 
+// The account screens run the first bootstrap; the game hears of the login,
+// and the player of the welcome, once they are dismissed, not while they show.
+TEST_F(ClientSession, TheGameHearsOfTheLoginWhenTheAccountScreensAreDismissed) {
+    launch();
+    approval.confirmsAccount = true;
+    ZaruZudiv::userDidApproveRuzez(true);
+    EXPECT_TRUE(ZaruZudiv::isConfirmAccountFlowActive());
+    ZaruZudiv::doBootstrap(false, std::nullopt);  // as the account screen does
+    ASSERT_TRUE(waitUntil([] { return !ZaruZudiv::isBootstrapInProgress(); }));
+    ASSERT_TRUE(ZaruZudiv::isSuccessfullyBootstrapped());
+    EXPECT_TRUE(game.calls.empty());
+    EXPECT_TRUE(banners.texts.empty());
+    ZaruZudiv::accountFlowDismissed();
+    EXPECT_FALSE(ZaruZudiv::isConfirmAccountFlowActive());
+    EXPECT_EQ(game.calls, std::vector<std::string>{"online:" + ZaruZudiv::lastLoggedInUserId()});
+    ASSERT_EQ(banners.texts.size(), 1u);
+    EXPECT_EQ(banners.texts[0].rfind("Welcome back, ", 0), 0u) << banners.texts[0];
+}
+
 TEST_F(ClientSession, LoggingOutWipesTheTokensAndRefusesFurtherSending) {
     presetApproval("YES");
     launch();
