@@ -32,7 +32,7 @@ public:
     static constexpr const char* kTitle = "Favorite";
     static constexpr const char* kSubmitTitle = "Submit";
     static constexpr const char* kEmptyReviewMessage = "You must enter a comment before submitting.";
-    static constexpr const char* kReviewSubmittedMessage = "Your comment has been submitted successfully.";
+    static constexpr const char* kReviewSubmittedMessage = "Your comment has been submitted.";
     static constexpr const char* kNotFavoriteText =
         "Love the game? Press the star below to make it a Favorite. You'll help support the developer and "
         "share "

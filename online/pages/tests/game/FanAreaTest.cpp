@@ -262,7 +262,7 @@ TEST_F(FanArea, SubmittingAReviewRefusesAnEmptyOneAndMarksTheFavourite) {
     const testserver::LogEntry sent = srv().log().only(post("client_applications/:id/users/review.xml"));
     EXPECT_EQ(*sent.param("client_application_user[review]"), "Great ferry jumps");
     EXPECT_EQ(*sent.param("client_application_user[favorite]"), "1");
-    EXPECT_EQ(shownAlertMessage(), "Your comment has been submitted successfully.");
+    EXPECT_EQ(shownAlertMessage(), "Your comment has been submitted.");
     EXPECT_EQ(srv().model().games().review(m_user, "1").text, "Great ferry jumps");
 }
 
