@@ -11,8 +11,8 @@
 // As it appears without a record, it downloads the game's
 // OFGameProfilePageInfo (the client-application service; the local game's
 // stored record answers at once when it is that game's), tells its framed
-// stack the game context and takes the game's whole name as its title
-// (its short name when the record has no name);
+// stack the game context and takes the game's short name as its title
+// (the title stays when the record has none);
 // the record decides the buttons (refresh):
 //   grid   2 columns in portrait, 3 in landscape, up to 6 buttons in this
 //          order: leaderboards, achievements, challenges (each when the
@@ -35,9 +35,9 @@
 // A page opened by a button is prepared by setPushControllerData through
 // its registered properties (the game rides along as the stack's game
 // context); a name no page answers yet pushes nothing (logged by the
-// loader). The buttons are made in code (no interface file); the approval
-// button of the original file ("EnableZaruZudivInDashboard" is the disabled
-// tab's own page) is not here.
+// loader). The buttons are made in code (no interface file) and include no
+// approval button: "EnableZaruZudivInDashboard", the disabled tabs' own page,
+// asks for approval.
 //
 // Ownership: the page owns its buttons and panel; the service is looked up
 // when the page downloads (setService gives another). Main thread only.
