@@ -166,7 +166,6 @@ public:
     // A challenge run: the goal's distance shows under the score ("BEAT 3
     // Kms"). Set before the run's first frame.
     void setChallengeGoal(ChallengeGoal goal);
-    const std::optional<ChallengeGoal>& challengeGoal() const { return goal_; }
     CCLabelAtlas* goalLabel() const { return goalLabel_.get(); }
     void whetherScoreIsHigh();
     void addBlackImage();
@@ -188,12 +187,10 @@ public:
     CCLabelAtlas* distanceLabel() const { return distanceLabel_.get(); }
     CCLabelAtlas* scoreLabel() const { return scoreLabel_.get(); }
     CCParticleSystem* edgeSparks() const { return fire_.get(); }
-    CCParticleSystem* scrapeSparks() const { return spark_.get(); }
     // The pick-up sprite of a kind (1 to 6, as RunState::power).
     CCSprite* pickUp(int kind) const;
     CCSprite* bullet(int i) const { return bulletArray_[i].get(); }
     CCSprite* hidingSprite() const { return hidingSprite_.get(); }
-    size_t liveBlasts() const { return blastedSpritesArray_.size(); }
     // The traffic cars on the road with their next move.
     std::vector<TrafficCar> traffic() const;
     // The player's crash rectangle (K) and full rectangle (P).

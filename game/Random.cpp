@@ -13,10 +13,6 @@ void setFixedSeed(std::optional<unsigned> seed) {
     gFixedSeed = seed;
 }
 
-std::optional<unsigned> fixedSeed() {
-    return gFixedSeed;
-}
-
 void seedRandom() {
     std::srand(gFixedSeed ? *gFixedSeed : std::random_device{}());
 }

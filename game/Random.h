@@ -12,7 +12,6 @@ namespace game {
 
 // Every later seedRandom() uses `seed` (nothing: the entropy source again).
 void setFixedSeed(std::optional<unsigned> seed);
-std::optional<unsigned> fixedSeed();
 void seedRandom();
 
 }  // namespace game
