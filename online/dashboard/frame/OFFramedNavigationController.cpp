@@ -304,7 +304,7 @@ core::Ref<OFBannerCell> OFFramedNavigationController::loadBannerFromController(u
     if (!cell) return nullptr;
     auto* banner = dynamic_cast<OFBannerCell*>(cell.get());
     if (!banner) {
-        core::log("An %s isn't an OFTableViewCell", typeid(*cell).name());
+        core::log("An %s isn't an OFTableViewCell", cell->className().c_str());
         return nullptr;
     }
     banner->setBannerProvider(page);

@@ -23,6 +23,7 @@
 #include "platform/core/NotificationCenter.h"
 #include "platform/core/testing/BuildAssets.h"
 #include "platform/ui/navigation/NavigationBar.h"
+#include "platform/ui/tables/TableViewCell.h"
 #include "platform/ui/views/Notifications.h"
 
 namespace {
@@ -403,6 +404,35 @@ TEST_F(FramedStack, PushingNullIsALoggedNoOp) {
     EXPECT_EQ(stack->viewControllers().size(), 2u);
     EXPECT_EQ(stack->controllerInfos().size(), 2u);
     EXPECT_EQ(stack->currentUser(), bo.get());
+}
+
+// A row cell that is no banner cell, and a page naming it as its banner.
+class OFPlainRowCell : public ui::TableViewCell {
+public:
+    OFPlainRowCell() = default;
+};
+
+class PlainRowBannerPage : public ui::ViewController, public OFBannerProvider {
+public:
+    PlainRowBannerPage() = default;
+    bool isBannerAvailableNow() override { return true; }
+    std::string bannerCellControllerName() override { return "PlainRow"; }
+    core::Object* getBannerResource() override { return nullptr; }
+    void onBannerClicked() override {}
+};
+
+// A banner name that loads another kind of cell shows no banner, and the
+// log names the cell's class.
+TEST_F(FramedStack, ABannerNameOfAnotherKindOfCellShowsNoBannerAndNamesItsClass) {
+    ui::ClassRegistry& shared = ui::ClassRegistry::shared();
+    if (!shared.find("OFPlainRowCell"))
+        shared.add<OFPlainRowCell, ui::View>("OFPlainRowCell",
+                                             [] { return Ref<OFPlainRowCell>(new OFPlainRowCell); });
+    Ref<PlainRowBannerPage> page(new PlainRowBannerPage);
+    core::LogCapture log;
+    EXPECT_EQ(OFFramedNavigationController::loadBannerFromController(page.get()), nullptr);
+    ASSERT_EQ(log.lines().size(), 1u);
+    EXPECT_EQ(log.lines().front(), "An OFPlainRowCell isn't an OFTableViewCell");
 }
 
 TEST_F(FramedStack, TheLocalPlayerChangingFeedsEveryPlayerBanner) {
