@@ -294,7 +294,13 @@ void OFDashboard::presentRootControllerWithTabbedDashboard(const std::string& ta
                       static_cast<OFTabbedDashboardController*>(getRootController()->contentController()))
                 : OFTabbedDashboardController::dashboard();
     const bool online = ZaruZudiv::isOnline();
-    std::string chosen = tab.empty() ? OFTabbedDashboardController::defaultTab() : tab;
+    // Without a tab: the one the login named for an approved player, else the default.
+    const std::optional<std::string> initial =
+        ZaruZudiv::hasUserApprovedRuzez() ? ZaruZudiv::userText(ZaruZudivKeys::kInitialDashboardScreen)
+                                          : std::nullopt;
+    std::string chosen = !tab.empty()                   ? tab
+                         : initial && !initial->empty() ? *initial
+                                                        : OFTabbedDashboardController::defaultTab();
     if (!online) chosen = OFTabbedDashboardController::offlineTab();
     if (!wasOpen) {
         // A tabbed dashboard made offline starts with its online tabs

@@ -164,6 +164,26 @@ TEST_F(WiredBanners, ASignedInLaunchOpensTheTabAndPushesWhatLoads) {
     EXPECT_EQ(OFDashboard::getRootController(), nullptr);
 }
 
+// Opened without a tab, the dashboard shows the tab the login named
+// ("initial_dashboard_screen"), and its default tab once the player has
+// withdrawn the approval.
+TEST_F(WiredBanners, ALaunchWithoutATabOpensTheTabTheLoginNamed) {
+    ASSERT_TRUE(ZaruZudiv::isOnline());
+    ZaruZudiv::setUserText(ZaruZudivKeys::kInitialDashboardScreen, std::string("MyRuzez"));
+    for (const bool approved : {true, false}) {
+        SCOPED_TRACE(approved ? "approved" : "not approved");
+        if (!approved) core::UserDefaults::standard().setString(ZaruZudivKeys::kUserRuzezApproval, "NO");
+        OFDashboard::presentRootControllerWithTabbedDashboard({});
+        driver->advance(1);
+        ASSERT_TRUE(OFDashboard::isDashboardHubOpen());
+        auto* dashboard =
+            static_cast<OFTabbedDashboardController*>(OFDashboard::getRootController()->contentController());
+        EXPECT_EQ(dashboard->selectedTab(), approved ? "MyRuzez" : "GameProfile");
+        OFDashboard::dismissDashboard();
+        driver->advance(1);
+    }
+}
+
 TEST_F(WiredBanners, WithoutASessionTheLoginFlowAnswersInTheDashboardOrWithABanner) {
     const std::string kCannotLogIn = "Unable to login to ZaruZudiv. Restart to try again.";
     expectLog("Online client: " + kCannotLogIn);
