@@ -190,6 +190,37 @@ p { margin: 10px 14px; font-size: 12px; color: #7a7360 }
 </body></html>
 )html";
 
+// The help page as a player reading right to left gets it: Arabic prose
+// and headings, a table of best distances with names in three scripts, a
+// Hebrew note with numbers, an English line kept left to right.
+constexpr const char* kRightToLeftHelpPage = R"html(<!DOCTYPE html>
+<html dir="rtl"><head><meta charset="utf-8"><title>مساعدة</title>
+<style>
+body { margin: 0; font-size: 15px; color: #202830; background: #f4f1ea }
+h1 { margin: 0; padding: 12px 14px 10px; font-size: 22px; color: white; background: #2a5d8c }
+h2 { margin: 14px 14px 6px; font-size: 17px; color: #2a5d8c }
+p { margin: 6px 14px }
+a[href] { color: #1c6fd1 }
+table { margin: 8px 14px; border-collapse: collapse; width: 292px }
+th { background: #dfe6ee; padding: 3px 6px; font-size: 13px }
+td { border-top: 1px solid #c8ccd2; padding: 3px 6px; font-size: 13px }
+.note { margin: 12px 14px; padding: 8px 10px; border: 1px solid #d9a43a; border-radius: 6px; background: #fff4d6;
+        font-size: 13px }
+</style></head>
+<body>
+<h1>كيف تلعب</h1>
+<p>قد سيارتك على الطريق وتجنب السيارات الأخرى. اجمع المكافآت لتطلق النار على الزحام، واقرأ <a href="/faq">الأسئلة الشائعة</a> لتعرف المزيد.</p>
+<h2>أفضل المسافات</h2>
+<table>
+<tr><th>اللاعب</th><th>المسافة</th></tr>
+<tr><td>سارة حداد</td><td>12.4 كم</td></tr>
+<tr><td>Ann Mare</td><td>9.8 كم</td></tr>
+<tr><td>שרה לוי</td><td>7.1 كم</td></tr>
+</table>
+<div class="note">הנתונים נשמרים לתמיד. שחקו שוב כדי לשפר את המרחק שלכם ב־3 קילומטרים.</div>
+<p dir="ltr">Scores are kept for ever, in every language.</p>
+</body></html>)html";
+
 // A race's settings as a form of selects; the track's list is opened.
 constexpr const char* kRaceSettingsPage = R"html(<!DOCTYPE html>
 <html><head><title>Race Settings</title>
@@ -413,6 +444,10 @@ void showHelpPage(UiHost& host, ui::Window* window) {
     showWebPage(host, window, kHelpPage, {});
 }
 
+void showRightToLeftHelpPage(UiHost& host, ui::Window* window) {
+    showWebPage(host, window, kRightToLeftHelpPage, {});
+}
+
 // The race settings with the track's option list open.
 void showSelectList(UiHost& host, ui::Window* window) {
     showWebPage(host, window, kRaceSettingsPage, [](web::WebView& view) {
@@ -453,6 +488,10 @@ void registerWebScenes(SceneRegistry& registry) {
     registry.add("web-view",
                  "a help page laid out from HTML by the web view: styles, a list of links, a table of boards",
                  [] { return sceneWithUi(showHelpPage); });
+    registry.add("web-right-to-left",
+                 "the help page in Arabic, right to left: prose with a link, a table of best distances with "
+                 "Arabic, Hebrew and Latin names, a Hebrew note with a number, an English line",
+                 [] { return sceneWithUi(showRightToLeftHelpPage); });
     registry.add(
         "web-select",
         "a race's settings as a form of selects, the track's options open in a popover list with the "

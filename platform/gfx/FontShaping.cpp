@@ -163,26 +163,15 @@ struct BufferDeleter {
 };
 using ShapedBuffer = std::unique_ptr<hb_buffer_t, BufferDeleter>;
 
-// Rule L2: from the highest level down to the lowest odd one, each
-// stretch of runs at that level or above is reversed.
+// The runs in the order they are shown (displayOrder over their levels).
 void orderRunsForDisplay(std::vector<ShapingRun>& runs) {
-    int highest = 0, lowestOdd = 256;
-    for (const ShapingRun& r : runs) {
-        highest = std::max(highest, int(r.level));
-        if (r.level % 2) lowestOdd = std::min(lowestOdd, int(r.level));
-    }
-    for (int level = highest; level >= lowestOdd; --level) {
-        for (size_t i = 0; i < runs.size();) {
-            if (runs[i].level < level) {
-                ++i;
-                continue;
-            }
-            size_t end = i;
-            while (end < runs.size() && runs[end].level >= level) ++end;
-            std::reverse(runs.begin() + std::ptrdiff_t(i), runs.begin() + std::ptrdiff_t(end));
-            i = end;
-        }
-    }
+    std::vector<uint8_t> levels;
+    levels.reserve(runs.size());
+    for (const ShapingRun& r : runs) levels.push_back(uint8_t(r.level));
+    std::vector<ShapingRun> shown;
+    shown.reserve(runs.size());
+    for (const size_t i : displayOrder(levels)) shown.push_back(runs[i]);
+    runs = std::move(shown);
 }
 
 }  // namespace
@@ -191,6 +180,45 @@ bool needsShaping(std::u32string_view text) {
     for (char32_t c : text)
         if (c >= 0x0590 && isShapedCharacter(c)) return true;
     return false;
+}
+
+bool hasRightToLeft(std::u32string_view text) {
+    for (char32_t c : text) {
+        if (c < 0x0590) continue;
+        const FriBidiCharType type = fribidi_get_bidi_type(c);
+        if (FRIBIDI_IS_RTL(type) || FRIBIDI_IS_EXPLICIT(type) || FRIBIDI_IS_ISOLATE(type)) return true;
+    }
+    return false;
+}
+
+std::vector<uint8_t> bidiLevels(std::u32string_view line, TextDirection base) {
+    const std::vector<FriBidiLevel> levels = Paragraph(line).levels(base);
+    return std::vector<uint8_t>(levels.begin(), levels.end());
+}
+
+std::vector<size_t> displayOrder(std::span<const uint8_t> levels) {
+    std::vector<size_t> order(levels.size());
+    for (size_t i = 0; i < order.size(); ++i) order[i] = i;
+    int highest = 0, lowestOdd = 256;
+    for (const uint8_t level : levels) {
+        highest = std::max(highest, int(level));
+        if (level % 2) lowestOdd = std::min(lowestOdd, int(level));
+    }
+    // Rule L2: from the highest level down to the lowest odd one, each
+    // stretch of units at that level or above is reversed.
+    for (int level = highest; level >= lowestOdd; --level) {
+        for (size_t i = 0; i < order.size();) {
+            if (levels[order[i]] < level) {
+                ++i;
+                continue;
+            }
+            size_t end = i;
+            while (end < order.size() && levels[order[end]] >= level) ++end;
+            std::reverse(order.begin() + std::ptrdiff_t(i), order.begin() + std::ptrdiff_t(end));
+            i = end;
+        }
+    }
+    return order;
 }
 
 TextDirection paragraphDirection(std::u32string_view paragraph) {

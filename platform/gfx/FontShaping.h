@@ -15,7 +15,9 @@
 // it; a mark or joiner stays in its letter's face when that face has it.
 // Any thread: a font's shaping face is made once under its lock
 // (Font::shapingFont) and shared.
+#include <cstddef>
 #include <cstdint>
+#include <span>
 #include <string_view>
 #include <vector>
 
@@ -33,6 +35,20 @@ enum class TextDirection { LeftToRight, RightToLeft };
 // scripts, Thai, Lao, Tibetan, Myanmar, Khmer, Mongolian...). Everything
 // below U+0590 answers false at once.
 bool needsShaping(std::u32string_view text);
+
+// True when `text` has a right-to-left letter or a directional control,
+// that is when the order it is shown in may differ from the order it is
+// written in.
+bool hasRightToLeft(std::u32string_view text);
+
+// Each character's resolved embedding level (even: left to right, odd:
+// right to left) in `line`, one line of a paragraph whose base direction
+// is `base`; blanks at the line's end take the paragraph's level.
+std::vector<uint8_t> bidiLevels(std::u32string_view line, TextDirection base);
+
+// The order, left to right, in which units (runs, words) of the given
+// levels are shown: the indices of `levels`.
+std::vector<size_t> displayOrder(std::span<const uint8_t> levels);
 
 // The direction of a paragraph: that of its first strong letter, left to
 // right when it has none.

@@ -52,6 +52,8 @@ ul { list-style-type: disc }
 ol ul, ul ol, ul ul, ol ol { margin-top: 0; margin-bottom: 0 }
 ul ul, ol ul { list-style-type: circle }
 center { text-align: center }
+[dir="rtl"], [dir="RTL"] { text-align: right }
+[dir="ltr"], [dir="LTR"] { text-align: left }
 a[href] { color: #0000ee; text-decoration: underline }
 img { display: inline-block }
 br { display: block }

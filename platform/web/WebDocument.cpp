@@ -21,6 +21,7 @@
 #include "platform/core/Log.h"
 #include "platform/ui/views/View.h"
 #include "platform/web/AsciiText.h"
+#include "platform/web/BidiLines.h"
 #include "platform/web/PageContainer.h"
 #include "platform/web/StyleSheetAddresses.h"
 #include "platform/web/TextEncoding.h"
@@ -232,6 +233,7 @@ struct WebDocument::Impl {
     size_t countedUpTo = 0;                   // source[0, countedUpTo) is within the limits' counts
     std::vector<LongOptionText> longOptions;  // in source order
     bool partFinal = false;                   // building more broke a limit: the part built stays
+    bool rightToLeft = false;                 // the source holds right-to-left text: lines are reordered
     EngineDocument engine;
     // The engine's (the container and the tree built), as the code below names them.
     PageContainer* container = nullptr;
@@ -407,6 +409,7 @@ std::unique_ptr<WebDocument> WebDocument::build(CheckedPage checked, const Optio
     d.resources = options.resources;
     d.countedUpTo = checked.countedBytes;
     d.longOptions = std::move(checked.longOptions);
+    d.rightToLeft = mayHoldRightToLeft(d.source);
     size_t upTo = d.source.size();
     if (options.shownHeight > 0) {
         d.cuts = std::move(checked.cuts);
@@ -441,6 +444,7 @@ void WebDocument::layout(int width, int downTo) {
         }
         d.document->render(d.layoutWidth);
     }
+    if (d.rightToLeft) orderLinesForDisplay(d.document->root());
 }
 
 gfx::Size WebDocument::viewport() const {

@@ -13,8 +13,7 @@
 // Text that needs shaping (right-to-left letters, Arabic joining, Thai and
 // Indic marks: gfx::needsShaping) is shaped and ordered as one line in the
 // direction of its first strong letter; the layout engine hands over a word
-// at a time, so the words of a right-to-left sentence keep its left-to-right
-// order on the line.
+// at a time, and BidiLines puts the words of a line in display order.
 //
 // A font is measured and drawn from one thread at a time (a page's).
 #include <cstdint>

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -260,6 +261,81 @@ TEST(WebDocument, ALongPageKeepsTheLimitsOverThePartBuilt) {
     page->layout(320, 100'000);
     EXPECT_LE(page->builtBytes(), laterPage.find("a a a"));
     EXPECT_GE(page->contentSize().height, 8192) << "the part built before stays";
+}
+
+// The links met along a row of the page, left to right, each once.
+std::string linksAlongRow(const WebDocument& page, float y) {
+    std::string out;
+    std::string last;
+    for (float x = 0; x < 320; x += 1) {
+        const std::optional<std::string> link = page.linkAt({x, y});
+        if (!link || *link == last) continue;
+        last = *link;
+        const std::string name = last.substr(last.rfind('/') + 1);
+        out += (out.empty() ? "" : " ") + name;
+    }
+    return out;
+}
+
+TEST(WebDocument, TheWordsOfALineStandInTheOrderTheBidirectionalAlgorithmShowsThem) {
+    // Each word is a link named by its place in the text; the row read left
+    // to right gives the order the words are shown in.
+    struct Case {
+        const char* what;
+        const char* body;
+        const char* shown;
+    };
+    const Case cases[] = {
+        {"a Hebrew sentence", R"(<a href="1">אחת</a> <a href="2">שתיים</a> <a href="3">שלוש</a>)", "3 2 1"},
+        {"Hebrew between Latin names",
+         R"(<a href="1">Ann</a> <a href="2">אבג</a> <a href="3">דהו</a> <a href="4">Bob</a>)", "1 3 2 4"},
+        {"the same in a right-to-left page",
+         R"(<div dir="rtl"><a href="1">Ann</a> <a href="2">אבג</a> <a href="3">דהו</a> <a href="4">Bob</a></div>)",
+         "4 3 2 1"},
+        {"Arabic with numbers",
+         R"(<a href="1">صفحة</a> <a href="2">12</a> <a href="3">من</a> <a href="4">30</a>)", "4 3 2 1"},
+        {"a name inside a bold run", R"(<a href="1">Hi</a> <b><a href="2">سارة</a> <a href="3">علي</a></b>!)",
+         "1 3 2"},
+        {"a right-to-left table's first cell at the right",
+         R"(<table dir="rtl"><tr><td><a href="1">Ann</a></td><td><a href="2">Bob</a></td></tr></table>)",
+         "2 1"},
+        {"Latin stays as written", R"(<a href="1">one</a> <a href="2">two</a> <a href="3">three</a>)",
+         "1 2 3"},
+    };
+    for (const Case& c : cases) {
+        auto page = parsed(std::string("<html><body style=\"margin:0\">") + c.body + "</body></html>");
+        ASSERT_TRUE(page) << c.what;
+        EXPECT_EQ(linksAlongRow(*page, 8), c.shown) << c.what;
+    }
+}
+
+TEST(WebDocument, EachLineOfAWrappedRightToLeftSentenceIsOrderedOnItsOwn) {
+    std::string body = R"(<div style="width:90px">)";
+    const char* words[] = {"אחת", "שתיים", "שלוש", "ארבע", "חמש", "שש", "שבע", "שמונה"};
+    for (int i = 0; i < 8; ++i) body += "<a href=\"" + std::to_string(i + 1) + "\">" + words[i] + "</a> ";
+    auto page = parsed("<html><body style=\"margin:0\">" + body + "</div></body></html>");
+    ASSERT_TRUE(page);
+    std::vector<int> seen;
+    std::string previousRow;
+    for (float y = 0; y < 160; y += 1) {
+        const std::string row = linksAlongRow(*page, y);
+        if (row.empty() || row == previousRow) continue;
+        if (row != linksAlongRow(*page, y + 3)) continue;  // where two lines' boxes meet
+        previousRow = row;
+        std::vector<int> numbers;
+        for (size_t at = 0; at < row.size();) {
+            size_t used = 0;
+            numbers.push_back(std::stoi(row.substr(at), &used));
+            at += used + 1;
+        }
+        EXPECT_TRUE(std::is_sorted(numbers.rbegin(), numbers.rend()))
+            << "row at " << y << " reads right to left: " << row;
+        if (!seen.empty()) {
+            EXPECT_GT(numbers.back(), seen.back()) << "a later line holds later words";
+        }
+        seen.insert(seen.end(), numbers.rbegin(), numbers.rend());
+    }
+    EXPECT_EQ(seen, (std::vector<int>{1, 2, 3, 4, 5, 6, 7, 8})) << "every word once, on some line";
 }
 
 }  // namespace

@@ -1,0 +1,203 @@
+#include "platform/web/BidiLines.h"
+
+#include <litehtml/el_break.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "platform/gfx/FontShaping.h"
+#include "platform/gfx/StringDrawing.h"
+
+namespace web {
+namespace {
+
+// A piece of a line the engine placed as one: a word, a blank, or an inline
+// box (a picture, a control, an inline block: U+FFFC to the algorithm).
+struct LineUnit {
+    litehtml::element::ptr element;
+    std::u32string text;
+    bool breaksBefore = false;  // a <br> or a block came before it
+};
+
+// The units of one block's lines, in document order.
+struct BlockUnits {
+    litehtml::element::ptr owner;
+    std::vector<LineUnit> units;
+    bool breakPending = false;
+};
+
+bool isInline(litehtml::style_display d) {
+    return d == litehtml::display_inline || d == litehtml::display_inline_text ||
+           d == litehtml::display_inline_block || d == litehtml::display_inline_table;
+}
+
+bool outOfFlow(const litehtml::element::ptr& el) {
+    const litehtml::element_position p = el->get_element_position();
+    return el->get_float() != litehtml::float_none || p == litehtml::element_position_absolute ||
+           p == litehtml::element_position_fixed;
+}
+
+void orderBlock(const litehtml::element::ptr& block);
+
+// The left edge of an element's box (margins in) on the page.
+int pageLeft(const litehtml::element::ptr& el) {
+    return el->get_placement().x - el->get_position().x + el->left();
+}
+
+void add(BlockUnits& block, litehtml::element::ptr el, std::u32string text) {
+    block.units.push_back(LineUnit{std::move(el), std::move(text), block.breakPending});
+    block.breakPending = false;
+}
+
+// Gathers the line units of `parent`'s inline content into `block`; each
+// child that makes a block of its own is ordered on its own.
+void gather(const litehtml::element::ptr& parent, BlockUnits& block) {
+    const size_t count = parent->get_children_count();
+    for (size_t i = 0; i < count; ++i) {
+        const litehtml::element::ptr child = parent->get_child(int(i));
+        const litehtml::style_display display = child->get_display();
+        if (display == litehtml::display_none || child->skip()) continue;
+        if (outOfFlow(child) || !isInline(display)) {
+            orderBlock(child);
+            block.breakPending = true;
+            continue;
+        }
+        if (display == litehtml::display_inline_text) {
+            litehtml::tstring text;
+            child->get_text(text);
+            add(block, child, gfx::decodeUtf8(text));
+        } else if (dynamic_cast<litehtml::el_break*>(child.get())) {
+            block.breakPending = true;
+        } else if (display == litehtml::display_inline && !child->is_replaced() &&
+                   child->get_children_count() > 0) {
+            gather(child, block);
+        } else {
+            add(block, child, U"\uFFFC");
+            if (!child->is_replaced()) orderBlock(child);  // an inline block's own lines
+        }
+    }
+}
+
+// The block's base direction: its or its nearest ancestor's `dir`.
+gfx::TextDirection baseDirection(const BlockUnits& block) {
+    for (litehtml::element::ptr el = block.owner; el; el = el->parent()) {
+        const char* dir = el->get_attr("dir");
+        if (!dir) continue;
+        if (strcasecmp(dir, "rtl") == 0) return gfx::TextDirection::RightToLeft;
+        if (strcasecmp(dir, "ltr") == 0) return gfx::TextDirection::LeftToRight;
+        if (strcasecmp(dir, "auto") == 0) {
+            std::u32string text;
+            for (const LineUnit& u : block.units) text += u.text;
+            return gfx::paragraphDirection(text);
+        }
+    }
+    return gfx::TextDirection::LeftToRight;
+}
+
+// Moves the units of one line (units [first, last)) into display order.
+void orderLine(std::vector<LineUnit>& units, size_t first, size_t last, gfx::TextDirection base) {
+    std::u32string text;
+    std::vector<size_t> starts;
+    for (size_t i = first; i < last; ++i) {
+        starts.push_back(text.size());
+        text += units[i].text.empty() ? U" " : units[i].text;
+    }
+    if (base == gfx::TextDirection::LeftToRight && !gfx::hasRightToLeft(text)) return;
+    const std::vector<uint8_t> levels = gfx::bidiLevels(text, base);
+    // A unit takes the level of its first character (a word is shaped and
+    // ordered whole by its font).
+    std::vector<uint8_t> unitLevels;
+    std::vector<int> lefts, widths, gaps;
+    int previousRight = 0;
+    for (size_t i = first; i < last; ++i) {
+        unitLevels.push_back(levels[starts[i - first]]);
+        const int left = pageLeft(units[i].element);
+        lefts.push_back(left);
+        widths.push_back(units[i].element->width());
+        gaps.push_back(i == first ? 0 : std::max(0, left - previousRight));
+        previousRight = left + widths.back();
+    }
+    // The gap before a unit (an inline element's padding, a border) stays
+    // on the unit's own starting side: its left in a left-to-right run, its
+    // right in a right-to-left one.
+    int pen = lefts.front();
+    for (const size_t k : gfx::displayOrder(unitLevels)) {
+        const bool rightToLeft = unitLevels[k] % 2 != 0;
+        if (!rightToLeft) pen += gaps[k];
+        units[first + k].element->get_position().x += pen - lefts[k];
+        pen += widths[k];
+        if (rightToLeft) pen += gaps[k];
+    }
+}
+
+// A right-to-left table row shows its first cell at the right: each cell's
+// box is mirrored within the table's.
+void mirrorCells(const litehtml::element::ptr& row) {
+    litehtml::element::ptr table = row->parent();
+    while (table && table->get_display() != litehtml::display_table) table = table->parent();
+    if (!table) return;
+    const int tableLeft = table->get_placement().x;
+    const int tableRight = tableLeft + table->get_position().width;
+    const size_t count = row->get_children_count();
+    for (size_t i = 0; i < count; ++i) {
+        const litehtml::element::ptr cell = row->get_child(int(i));
+        if (cell->get_display() != litehtml::display_table_cell) continue;
+        const int left = pageLeft(cell);
+        const int mirrored = tableRight - (left - tableLeft) - cell->width();
+        cell->get_position().x += mirrored - left;
+    }
+}
+
+void orderBlock(const litehtml::element::ptr& owner) {
+    BlockUnits block;
+    block.owner = owner;
+    gather(owner, block);
+    if (owner->get_display() == litehtml::display_table_row &&
+        baseDirection(block) == gfx::TextDirection::RightToLeft)
+        mirrorCells(owner);
+    std::vector<LineUnit>& units = block.units;
+    if (units.empty()) return;
+    const gfx::TextDirection base = baseDirection(block);
+    // The engine lays each line left to right: a unit that starts left of
+    // the one before it, or below it, begins the next line.
+    size_t lineStart = 0;
+    litehtml::position previous = units[0].element->get_placement();
+    for (size_t i = 1; i <= units.size(); ++i) {
+        bool ends = i == units.size();
+        if (!ends) {
+            const litehtml::position here = units[i].element->get_placement();
+            ends = units[i].breaksBefore || here.x < previous.x || here.y >= previous.bottom();
+            previous = here;
+        }
+        if (!ends) continue;
+        orderLine(units, lineStart, i, base);
+        lineStart = i;
+    }
+}
+
+// UTF-8 lead bytes below 0xD6 begin code points under U+0580, where no
+// right-to-left letter is.
+constexpr unsigned char kFirstLeadOfRightToLeft = 0xD6;
+constexpr std::string_view kRtl = "rtl";
+
+}  // namespace
+
+bool mayHoldRightToLeft(std::string_view utf8) {
+    const auto named = std::search(utf8.begin(), utf8.end(), kRtl.begin(), kRtl.end(), [](char a, char b) {
+        return std::tolower(static_cast<unsigned char>(a)) == b;
+    });
+    if (named != utf8.end()) return true;  // dir="rtl" on a page of left-to-right letters
+    const bool anyHighLead = std::any_of(utf8.begin(), utf8.end(), [](char c) {
+        return static_cast<unsigned char>(c) >= kFirstLeadOfRightToLeft;
+    });
+    return anyHighLead && gfx::hasRightToLeft(gfx::decodeUtf8(std::string(utf8)));
+}
+
+void orderLinesForDisplay(const litehtml::element::ptr& root) {
+    if (root) orderBlock(root);
+}
+
+}  // namespace web

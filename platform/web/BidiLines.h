@@ -1,0 +1,31 @@
+#pragma once
+// Internal to platform/web (WebDocument.cpp): shows the words of each laid
+// out line in the order the bidirectional algorithm gives them. The layout
+// engine places a line's words left to right in the order they are
+// written; on a line holding right-to-left text this moves each word (and
+// inline picture or control) to its place in display order, within the
+// room the line already takes, keeping each word's width and the gaps
+// around it. Each word is itself drawn shaped and ordered (WebFont).
+//
+// A line's base direction is its block's: the nearest `dir` attribute of
+// the block or an ancestor ("rtl", "ltr", or "auto": the first strong
+// letter of the block's text), left to right without one. `dir` on an
+// inline element is not read (the line keeps its block's direction).
+//
+// One thread at a time (the document's).
+#include <litehtml.h>
+
+#include <string_view>
+
+namespace web {
+
+// True when the UTF-8 text holds a right-to-left letter, a directional
+// control or the word "rtl" (in any case): only then can a page's lines
+// need reordering.
+bool mayHoldRightToLeft(std::string_view utf8);
+
+// Reorders the words of every line below `root` that holds right-to-left
+// text; call after each layout (render) of the document.
+void orderLinesForDisplay(const litehtml::element::ptr& root);
+
+}  // namespace web
