@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
 
 #include "online/client/front/OFImageCache.h"
 #include "online/kernel/net/OFS3Response.h"
@@ -136,15 +137,31 @@ TEST_F(Challenges, EachListOperationSendsItsRequest) {
           {"client_application_id", "1"},
           {"compared_user_id", "3"}}},
     };
+    // The banner each loads with: the notice the game's notification
+    // delegate is told (absent: no banner at all).
+    const std::map<std::string, std::string> banners = {
+        {"users to challenge", "Downloaded Friends 1.0"},
+        {"pending", "Downloaded Challenge Information 1.0"},
+        {"pending compared", "Downloaded Challenge Information 1.0"},
+        {"completed", "Downloaded Challenge Information 1.0"},
+        {"sent", "Downloaded Challenge Information 1.0"},
+        {"history of a type", "Downloading Challenge Information 1.0"},
+        {"history", "Downloading Challenge Information 1.0"},
+        {"stats", "Downloading Challenge Information 1.0"},
+    };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);
         const size_t before = srv().log().entries().size();
+        m_front.notices.clear();
         auto r = run(row.call);
         EXPECT_EQ(r->successes, 1);
         const auto e = lastRequest(before);
         EXPECT_EQ(e.request.method, "GET");
         EXPECT_EQ(e.request.path, row.path);
         EXPECT_EQ(plainParams(e), row.params);
+        const auto banner = banners.find(row.what);
+        EXPECT_EQ(m_front.notices, banner == banners.end() ? std::vector<std::string>{}
+                                                           : std::vector<std::string>{banner->second});
     }
 }
 

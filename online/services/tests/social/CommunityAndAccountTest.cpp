@@ -5,6 +5,7 @@
 // wire form, and abuse reports sent only after the action sheet's
 // confirmation; every decoding operation given a broken reply.
 #include <functional>
+#include <map>
 
 #include "online/client/resource/OFTableSectionDescription.h"
 #include "online/services/community/OFAbuseReporter.h"
@@ -180,6 +181,25 @@ TEST_F(CommunityAndAccount, EachOperationSendsItsRequestAndDecodesTheReply) {
         EXPECT_EQ(series(*r)->count(), row.records);
     }
     EXPECT_TRUE(srv().model().account().subscribed(1, "1"));
+}
+
+// Which operations load with a status banner, and the notice the game's
+// notification delegate is told (absent: no banner at all).
+TEST_F(CommunityAndAccount, EachOperationsBannerIsWhatTheGameIsTold) {
+    const std::map<std::string, std::string> banners = {
+        {"settings", "Downloaded Settings 1.0"}, {"setting by key", "Downloaded Settings 1.0"},
+        {"set by id", "Updated Setting 1.0"},    {"set by key", "Updated Setting 1.0"},
+        {"subscribe", "Subscribing 1.0"},        {"newsletter", "Retrieving Data 1.0"},
+        {"unsubscribe", "Unsubscribing 1.0"},
+    };
+    for (const Row& row : rows()) {
+        SCOPED_TRACE(row.what);
+        m_front.notices.clear();
+        run(row.call);
+        const auto banner = banners.find(row.what);
+        EXPECT_EQ(m_front.notices, banner == banners.end() ? std::vector<std::string>{}
+                                                           : std::vector<std::string>{banner->second});
+    }
 }
 
 TEST_F(CommunityAndAccount, BrokenRepliesReachTheFailureCallback) {

@@ -5,6 +5,7 @@
 // a request; following and followers; ids escaped into paths; and every
 // decoding operation given a broken reply.
 #include <functional>
+#include <map>
 
 #include "online/services/social/OFApplicationDescriptionService.h"
 #include "online/services/social/OFClientApplicationService.h"
@@ -258,6 +259,44 @@ TEST_F(GamesAndFriends, EachOperationSendsItsRequestAndDecodesTheReply) {
     srv().model().social().follow(3, 2);
     srv().model().social().follow(3, 1);
     for (const Row& row : rows()) expectRequest(row, true);
+}
+
+// Which operations load with a status banner, and the notice the game's
+// notification delegate is told ("text category.type"; "none": a banner
+// without a notice; absent: no banner at all).
+TEST_F(GamesAndFriends, EachOperationsBannerIsWhatTheGameIsTold) {
+    srv().model().social().follow(1, 2);
+    const std::map<std::string, std::string> banners = {
+        {"follow", "Followed 1.0"},
+        {"stop following", "Stopped Following 1.0"},
+        {"remove follower", "Removed Follower 1.0"},
+        {"followed by local", "Downloaded Friends 1.0"},
+        {"followed by user", "Downloaded Friends 1.0"},
+        {"all followed alphabetical", "Downloaded Friends 1.0"},
+        {"followers of local", "Downloaded Followers 1.0"},
+        {"followers excluding", "Downloaded Followers 1.0"},
+        {"followed with app", "Downloaded Friends 1.0"},
+        {"all with app alphabetical", "Downloaded Friends 1.0"},
+        {"played games of friends", "Downloaded Game Information 1.0"},
+        {"played games of another", "Downloaded Game Information 1.0"},
+        {"played games of self by id", "Downloaded Game Information 1.0"},
+        {"review", "Downloading 1.0"},
+        {"profile of another game", "Downloading Game Information 1.0"},
+        {"comparison", "Downloading Game Information 1.0"},
+        {"favourite with review", "none"},
+        {"unfavourite", "none"},
+        {"application description", "Downloaded Application Description 1.0"},
+    };
+    for (const Row& row : rows()) {
+        SCOPED_TRACE(row.what);
+        m_front.notices.clear();
+        auto r = Recorder::make();
+        row.call(*r);
+        ASSERT_TRUE(waitFor(*r));
+        const auto banner = banners.find(row.what);
+        EXPECT_EQ(m_front.notices, banner == banners.end() ? std::vector<std::string>{}
+                                                           : std::vector<std::string>{banner->second});
+    }
 }
 
 TEST_F(GamesAndFriends, BrokenRepliesReachTheFailureCallback) {
