@@ -63,6 +63,7 @@ public:
     }
     void setUsers(OFPaginatedSeries* users) { m_users = core::keepAlive(users); }
     void setMultipleAccounts(bool multiple) { m_multiple = multiple; }
+    // A sign-in's answer must come even after the page left: it ends the flow.
     bool canReceiveCallbacksNow() override { return true; }
 
     OFSelectUserWidget* selectUserWidget() const { return m_selectUserWidget.get(); }

@@ -82,7 +82,6 @@ public:
     void textFieldDidBeginEditing(ui::TextField* field) override;
     // Return in the name field is the accept button (submitName).
     bool textFieldShouldReturn(ui::TextField* field) override;
-    bool canReceiveCallbacksNow() override { return true; }
 
 protected:
     OFNewAccountController() = default;
