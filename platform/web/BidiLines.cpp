@@ -14,12 +14,39 @@
 namespace web {
 namespace {
 
+// UTF-8 lead bytes below 0xD6 begin code points under U+0580, where no
+// right-to-left letter is.
+constexpr unsigned char kFirstLeadOfRightToLeft = 0xD6;
+constexpr std::string_view kRtl = "rtl";
+
+bool hasHighLead(std::string_view utf8) {
+    return std::any_of(utf8.begin(), utf8.end(),
+                       [](char c) { return static_cast<unsigned char>(c) >= kFirstLeadOfRightToLeft; });
+}
+
+// Where an element's content box is on the page: its position in its
+// parent's content box plus the parent's (what get_placement adds up, carried
+// down the walk instead of climbing back for each element).
+struct PagePoint {
+    int x = 0, y = 0;
+    PagePoint inside(const litehtml::element::ptr& el) const {
+        const litehtml::position& p = el->get_position();
+        return {x + p.x, y + p.y};
+    }
+};
+
 // A piece of a line the engine placed as one: a word, a blank, or an inline
 // box (a picture, a control, an inline block: U+FFFC to the algorithm).
 struct LineUnit {
     litehtml::element::ptr element;
-    std::u32string text;
+    std::string text;           // UTF-8
+    PagePoint parent;           // the page position of its parent's content box
     bool breaksBefore = false;  // a <br> or a block came before it
+
+    int pageLeft() const { return parent.x + element->left(); }
+    int pageTop() const { return parent.y + element->get_position().y; }
+    int pageBottom() const { return pageTop() + element->get_position().height; }
+    int pageX() const { return parent.x + element->get_position().x; }
 };
 
 // The units of one block's lines, in document order.
@@ -27,6 +54,7 @@ struct BlockUnits {
     litehtml::element::ptr owner;
     std::vector<LineUnit> units;
     bool breakPending = false;
+    bool highLeads = false;  // a unit's text may hold right-to-left letters
 };
 
 bool isInline(litehtml::style_display d) {
@@ -40,43 +68,41 @@ bool outOfFlow(const litehtml::element::ptr& el) {
            p == litehtml::element_position_fixed;
 }
 
-void orderBlock(const litehtml::element::ptr& block);
+void orderBlock(const litehtml::element::ptr& block, PagePoint content);
 
-// The left edge of an element's box (margins in) on the page.
-int pageLeft(const litehtml::element::ptr& el) {
-    return el->get_placement().x - el->get_position().x + el->left();
-}
-
-void add(BlockUnits& block, litehtml::element::ptr el, std::u32string text) {
-    block.units.push_back(LineUnit{std::move(el), std::move(text), block.breakPending});
+void add(BlockUnits& block, litehtml::element::ptr el, std::string text, PagePoint parent) {
+    block.highLeads = block.highLeads || hasHighLead(text);
+    block.units.push_back(LineUnit{std::move(el), std::move(text), parent, block.breakPending});
     block.breakPending = false;
 }
 
-// Gathers the line units of `parent`'s inline content into `block`; each
-// child that makes a block of its own is ordered on its own.
-void gather(const litehtml::element::ptr& parent, BlockUnits& block) {
+// Gathers the line units of `parent`'s inline content (its content box at
+// `content` on the page) into `block`; each child that makes a block of its
+// own is ordered on its own.
+void gather(const litehtml::element::ptr& parent, PagePoint content, BlockUnits& block) {
     const size_t count = parent->get_children_count();
     for (size_t i = 0; i < count; ++i) {
         const litehtml::element::ptr child = parent->get_child(int(i));
         const litehtml::style_display display = child->get_display();
         if (display == litehtml::display_none || child->skip()) continue;
         if (outOfFlow(child) || !isInline(display)) {
-            orderBlock(child);
+            orderBlock(child, content.inside(child));
             block.breakPending = true;
             continue;
         }
         if (display == litehtml::display_inline_text) {
             litehtml::tstring text;
             child->get_text(text);
-            add(block, child, gfx::decodeUtf8(text));
+            add(block, child, std::move(text), content);
         } else if (dynamic_cast<litehtml::el_break*>(child.get())) {
             block.breakPending = true;
         } else if (display == litehtml::display_inline && !child->is_replaced() &&
                    child->get_children_count() > 0) {
-            gather(child, block);
+            gather(child, content.inside(child), block);
         } else {
-            add(block, child, U"\uFFFC");
-            if (!child->is_replaced()) orderBlock(child);  // an inline block's own lines
+            add(block, child, "\xEF\xBF\xBC", content);  // U+FFFC
+            if (!child->is_replaced())
+                orderBlock(child, content.inside(child));  // an inline block's own lines
         }
     }
 }
@@ -89,9 +115,9 @@ gfx::TextDirection baseDirection(const BlockUnits& block) {
         if (strcasecmp(dir, "rtl") == 0) return gfx::TextDirection::RightToLeft;
         if (strcasecmp(dir, "ltr") == 0) return gfx::TextDirection::LeftToRight;
         if (strcasecmp(dir, "auto") == 0) {
-            std::u32string text;
+            std::string text;
             for (const LineUnit& u : block.units) text += u.text;
-            return gfx::paragraphDirection(text);
+            return gfx::paragraphDirection(gfx::decodeUtf8(text));
         }
     }
     return gfx::TextDirection::LeftToRight;
@@ -99,22 +125,28 @@ gfx::TextDirection baseDirection(const BlockUnits& block) {
 
 // Moves the units of one line (units [first, last)) into display order.
 void orderLine(std::vector<LineUnit>& units, size_t first, size_t last, gfx::TextDirection base) {
-    std::u32string text;
+    std::string utf8;
     std::vector<size_t> starts;
     for (size_t i = first; i < last; ++i) {
-        starts.push_back(text.size());
-        text += units[i].text.empty() ? U" " : units[i].text;
+        starts.push_back(utf8.size());
+        utf8 += units[i].text.empty() ? " " : units[i].text;
     }
+    if (base == gfx::TextDirection::LeftToRight && !hasHighLead(utf8)) return;
+    // The levels of the line's characters, found by each unit's first byte.
+    const std::u32string text = gfx::decodeUtf8(utf8);
     if (base == gfx::TextDirection::LeftToRight && !gfx::hasRightToLeft(text)) return;
     const std::vector<uint8_t> levels = gfx::bidiLevels(text, base);
-    // A unit takes the level of its first character (a word is shaped and
-    // ordered whole by its font).
     std::vector<uint8_t> unitLevels;
     std::vector<int> lefts, widths, gaps;
     int previousRight = 0;
+    size_t byte = 0, character = 0;
     for (size_t i = first; i < last; ++i) {
-        unitLevels.push_back(levels[starts[i - first]]);
-        const int left = pageLeft(units[i].element);
+        for (; byte < starts[i - first]; ++byte)
+            if ((static_cast<unsigned char>(utf8[byte]) & 0xC0) != 0x80) ++character;
+        // A unit takes the level of its first character (a word is shaped
+        // and ordered whole by its font).
+        unitLevels.push_back(levels[std::min(character, levels.size() - 1)]);
+        const int left = units[i].pageLeft();
         lefts.push_back(left);
         widths.push_back(units[i].element->width());
         gaps.push_back(i == first ? 0 : std::max(0, left - previousRight));
@@ -135,7 +167,7 @@ void orderLine(std::vector<LineUnit>& units, size_t first, size_t last, gfx::Tex
 
 // A right-to-left table row shows its first cell at the right: each cell's
 // box is mirrored within the table's.
-void mirrorCells(const litehtml::element::ptr& row) {
+void mirrorCells(const litehtml::element::ptr& row, PagePoint rowContent) {
     litehtml::element::ptr table = row->parent();
     while (table && table->get_display() != litehtml::display_table) table = table->parent();
     if (!table) return;
@@ -145,43 +177,35 @@ void mirrorCells(const litehtml::element::ptr& row) {
     for (size_t i = 0; i < count; ++i) {
         const litehtml::element::ptr cell = row->get_child(int(i));
         if (cell->get_display() != litehtml::display_table_cell) continue;
-        const int left = pageLeft(cell);
+        const int left = rowContent.x + cell->left();
         const int mirrored = tableRight - (left - tableLeft) - cell->width();
         cell->get_position().x += mirrored - left;
     }
 }
 
-void orderBlock(const litehtml::element::ptr& owner) {
+void orderBlock(const litehtml::element::ptr& owner, PagePoint content) {
     BlockUnits block;
     block.owner = owner;
-    gather(owner, block);
-    if (owner->get_display() == litehtml::display_table_row &&
-        baseDirection(block) == gfx::TextDirection::RightToLeft)
-        mirrorCells(owner);
+    gather(owner, content, block);
+    const bool row = owner->get_display() == litehtml::display_table_row;
+    if (!block.highLeads && block.units.empty() && !row) return;
+    const gfx::TextDirection base = baseDirection(block);
+    if (row && base == gfx::TextDirection::RightToLeft) mirrorCells(owner, content);
+    if (!block.highLeads && base == gfx::TextDirection::LeftToRight) return;
     std::vector<LineUnit>& units = block.units;
     if (units.empty()) return;
-    const gfx::TextDirection base = baseDirection(block);
     // The engine lays each line left to right: a unit that starts left of
     // the one before it, or below it, begins the next line.
     size_t lineStart = 0;
-    litehtml::position previous = units[0].element->get_placement();
     for (size_t i = 1; i <= units.size(); ++i) {
-        bool ends = i == units.size();
-        if (!ends) {
-            const litehtml::position here = units[i].element->get_placement();
-            ends = units[i].breaksBefore || here.x < previous.x || here.y >= previous.bottom();
-            previous = here;
-        }
+        const bool ends = i == units.size() || units[i].breaksBefore ||
+                          units[i].pageX() < units[i - 1].pageX() ||
+                          units[i].pageTop() >= units[i - 1].pageBottom();
         if (!ends) continue;
         orderLine(units, lineStart, i, base);
         lineStart = i;
     }
 }
-
-// UTF-8 lead bytes below 0xD6 begin code points under U+0580, where no
-// right-to-left letter is.
-constexpr unsigned char kFirstLeadOfRightToLeft = 0xD6;
-constexpr std::string_view kRtl = "rtl";
 
 }  // namespace
 
@@ -190,14 +214,13 @@ bool mayHoldRightToLeft(std::string_view utf8) {
         return std::tolower(static_cast<unsigned char>(a)) == b;
     });
     if (named != utf8.end()) return true;  // dir="rtl" on a page of left-to-right letters
-    const bool anyHighLead = std::any_of(utf8.begin(), utf8.end(), [](char c) {
-        return static_cast<unsigned char>(c) >= kFirstLeadOfRightToLeft;
-    });
-    return anyHighLead && gfx::hasRightToLeft(gfx::decodeUtf8(std::string(utf8)));
+    return hasHighLead(utf8) && gfx::hasRightToLeft(gfx::decodeUtf8(std::string(utf8)));
 }
 
 void orderLinesForDisplay(const litehtml::element::ptr& root) {
-    if (root) orderBlock(root);
+    if (!root) return;
+    const litehtml::position placed = root->get_placement();
+    orderBlock(root, PagePoint{placed.x, placed.y});
 }
 
 }  // namespace web
