@@ -461,6 +461,187 @@ INSTANTIATE_TEST_SUITE_P(Screens, Bursts,
                          ::testing::Values(Burst{"OneCarOnScreen", true}, Burst{"NoCarOnScreen", false}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// The extra speed by distance window, one frame from a set value: slow
+// growth before 44 km, a fall over the five kilometres before the first
+// road change (not below 0.5), faster growth from 49 km, the saw-tooth cap
+// at 6.9, and nitro freezing it (the cap still applies).
+struct ExtraSpeed {
+    const char* name;
+    int32_t km;
+    float before;
+    bool nitro;
+    float after;
+};
+
+void PrintTo(const ExtraSpeed& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class ExtraSpeeds : public Run, public ::testing::WithParamInterface<ExtraSpeed> {};
+
+TEST_P(ExtraSpeeds, FollowTheDistanceWindowsAndTheCap) {
+    const ExtraSpeed c = GetParam();
+    start(c.km);
+    makeImmune();
+    state().iVel = c.before;
+    state().fastFlag = c.nitro ? 1 : 0;
+    frames();
+    EXPECT_FLOAT_EQ(run().state().iVel, c.after);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Windows, ExtraSpeeds,
+    ::testing::Values(ExtraSpeed{"EarlyGrowsSlowly", 10, 1.0f, false, static_cast<float>(1.0 + 0.0015)},
+                      ExtraSpeed{"BeforeTheChangeFalls", 46, 1.0f, false, static_cast<float>(1.0 - 0.01)},
+                      ExtraSpeed{"BeforeTheChangeStopsAtHalf", 46, 0.5f, false, 0.5f},
+                      ExtraSpeed{"AfterTheChangeGrowsFaster", 60, 1.0f, false,
+                                 static_cast<float>(1.0 + 0.0035)},
+                      ExtraSpeed{"PastTheCapFallsBack", 60, 6.899f, false, 6.85f},
+                      ExtraSpeed{"SevenGrowsNoMoreAndIsCapped", 10, 7.0f, false, 6.85f},
+                      ExtraSpeed{"NitroFreezesIt", 10, 1.0f, true, 1.0f},
+                      ExtraSpeed{"NitroKeepsTheCap", 60, 6.95f, true, 6.85f}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Each effect's timer near its warning, then near its end: the warning
+// schedules the next drop (stay-away 4 km ahead, the others 7, plus the
+// extra speed's whole part), nitro's boost and smoke end with it, and the
+// effect ends once the timer is below 0 (the bullets' stream index with it).
+struct EffectTimer {
+    const char* name;
+    int32_t game::RunState::*flag;
+    float game::RunState::*limit;
+    int32_t game::RunState::*warned;  // 1 until the warning is given
+    float warnBelow;
+    int32_t nextDropKm;
+};
+
+void PrintTo(const EffectTimer& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class Timers : public Run, public ::testing::WithParamInterface<EffectTimer> {};
+
+TEST_P(Timers, WarnAndScheduleTheNextDropThenEnd) {
+    const EffectTimer t = GetParam();
+    start(10);  // past the drops' first distance: a drop distance of 0 never matches
+    makeImmune();
+    frames();
+    state().*t.flag = 1;
+    state().*t.warned = 1;
+    state().*t.limit = t.warnBelow + 0.001f;  // warned within this frame's passes
+    state().powerDroppingDistance = 0;
+    if (t.flag == &game::RunState::fastFlag) state().fast = 8;
+    if (t.flag == &game::RunState::bulletFlag) state().indexVar = 3;
+    frames();
+    EXPECT_EQ(run().state().*t.flag, 1);
+    EXPECT_EQ(run().state().*t.warned, 0);
+    EXPECT_EQ(run().state().powerDroppingDistance,
+              run().state().distance + t.nextDropKm + static_cast<int32_t>(run().state().iVel));
+    if (t.flag == &game::RunState::fastFlag) {
+        EXPECT_EQ(run().state().fast, 0);
+    }
+
+    state().*t.limit = 0.001f;  // below 0 within this frame's passes
+    frames();
+    EXPECT_EQ(run().state().*t.flag, 0);
+    EXPECT_EQ(run().state().*t.warned, 1);  // held at its start again
+    if (t.flag == &game::RunState::bulletFlag) {
+        EXPECT_EQ(run().state().indexVar, 0);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, Timers,
+    ::testing::Values(EffectTimer{"Bomb", &game::RunState::bombSelectedFlag, &game::RunState::bLimit,
+                                  &game::RunState::bFlag, 3.0f, 7},
+                      EffectTimer{"Bullets", &game::RunState::bulletFlag, &game::RunState::shootLimit,
+                                  &game::RunState::shootFlag, 3.0f, 7},
+                      EffectTimer{"StayAway", &game::RunState::stayAwayFlag, &game::RunState::saLimit,
+                                  &game::RunState::saFlag, 3.0f, 4},
+                      EffectTimer{"Nitro", &game::RunState::fastFlag, &game::RunState::desLimit,
+                                  &game::RunState::desFlag, 4.0f, 7},
+                      EffectTimer{"Invisibility", &game::RunState::invisibilityFlag, &game::RunState::iLimit,
+                                  &game::RunState::iFlag, 3.0f, 7}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// The bullets: the first leaves the car's top and rises 5 points a frame
+// (0.25 in each of twenty passes), the next joins each time the newest
+// passes y 200, up to six; once the effect has ended, those above y 150
+// drift up 2.5 points a frame and are parked above 490.
+TEST_F(Run, BulletsFlyInAStreamOfUpToSixThenDriftAway) {
+    start(10);
+    makeImmune();
+    frames();
+    const gfx::Point car = carAt();
+    const float top = car.y + run().car()->contentSize().height;
+    state().bulletFlag = 1;
+    state().shootLimit = 6.0f;
+    state().shootFlag = 1;
+    frames();
+    EXPECT_EQ(count(Kind::Effect, "shoot.wav"), 1u);
+    EXPECT_FLOAT_EQ(run().bullet(0)->position().x, car.x);
+    EXPECT_FLOAT_EQ(run().bullet(0)->position().y, top + 5);
+    EXPECT_EQ(run().state().indexVar, 0);
+    EXPECT_FLOAT_EQ(run().state().shootLimit, [] {
+        float limit = 6.0f;
+        for (int pass = 0; pass < game::kActiveCars; ++pass) limit = game::lessBy(limit, 0.0004);
+        return limit;
+    }());
+    ASSERT_TRUE(framesUntil([&] { return run().state().indexVar == 1; }, 100));
+    EXPECT_GT(run().bullet(0)->position().y, 200);
+    // The second left the car's top in the pass that let it in.
+    EXPECT_GT(run().bullet(1)->position().y, top);
+    EXPECT_LE(run().bullet(1)->position().y, top + 5);
+    ASSERT_TRUE(framesUntil([&] { return run().state().indexVar == 5; }, 400));
+    frames(30);
+    EXPECT_EQ(run().state().indexVar, 5);  // six at most
+
+    // The effect ends: the stream stops, the bullets drift up slowly.
+    state().shootLimit = 0.0001f;
+    frames();
+    ASSERT_EQ(run().state().bulletFlag, 0);
+    EXPECT_EQ(run().state().indexVar, 0);
+    std::vector<float> before;
+    for (int b = 0; b < game::kBullets; ++b) before.push_back(run().bullet(b)->position().y);
+    frames();
+    for (int b = 0; b < game::kBullets; ++b) {
+        const float y = before[b];
+        const float now = run().bullet(b)->position().y;
+        if (y > 150 && y + 2.5f <= 490) {
+            EXPECT_NEAR(now, y + 2.5f, 1e-3) << b;
+        } else if (y <= 150) {
+            EXPECT_FLOAT_EQ(now, y) << b;
+        }
+    }
+}
+
+// The stay-away throws every car of lanes 1 to 10 that reaches the top of
+// the screen (y above 475) off the road, to y -100; the side lanes keep
+// theirs.
+TEST_F(Run, TheStayAwayThrowsTheCarsAtTheTopOffTheRoad) {
+    start(10);
+    makeImmune();
+    frames();  // every car spawns: lanes 1 to 13 above the screen
+    state().stayAwayFlag = 1;
+    state().saLimit = 4.0f;
+    state().saFlag = 1;
+    std::vector<float> before;
+    for (int i = 0; i < game::kActiveCars; ++i) before.push_back(run().poolCar(i)->position().y);
+    frames();
+    int thrown = 0;
+    for (int i = 0; i < game::kActiveCars; ++i) {
+        const int lane = run().state().trackNumber[i];
+        const float y = run().poolCar(i)->position().y;
+        if (lane < 11 && before[i] > 485) {
+            EXPECT_FLOAT_EQ(y, -100) << "car " << i << " in lane " << lane;
+            ++thrown;
+        } else if (lane >= 11) {
+            EXPECT_NE(y, -100) << "car " << i << " in lane " << lane;
+        }
+    }
+    EXPECT_GT(thrown, 0);
+}
+
 TEST_F(Run, AShortScoreFileAtTheGameOverReadsAsTheDefaultList) {
     // Three rows instead of ten: the game over must not read past them.
     const std::string shortFile =
