@@ -13,6 +13,7 @@
 #include "online/pages/OFDashboardScreens.h"
 #include "online/pages/OFPages.h"
 #include "online/pages/account/OFFanbaseAccountController.h"
+#include "online/pages/game/OFLeaderboardController.h"
 #include "online/services/OFServiceTable.h"
 #include "online/services/achievements/OFAchievementService.h"
 #include "online/services/community/OFAnnouncementService.h"
@@ -63,6 +64,13 @@ bool hasOfflineLeaderboards() {
     return leaderboards && leaderboards->hasLeaderboards();
 }
 
+// A launch's leaderboard id after the leaderboard list: that board's scores.
+std::optional<core::Ref<ui::ViewController>> scoresPageAfterLeaderboardList(ui::ViewController& previous,
+                                                                            const std::string& name) {
+    return OFLeaderboardController::scoresPageAfter(previous, name,
+                                                    OFClientServices::get<OFLeaderboardService>());
+}
+
 }  // namespace
 
 OFRunningClient::OFRunningClient() = default;
@@ -104,6 +112,7 @@ void OFRunningClient::start(const Start& start) {
     m_dashboard->state().setUnreadAnnouncementsCounter(&unreadAnnouncements);
     m_dashboard->state().setLocalAnnouncementsClearer(&clearLocalAnnouncements);
     m_dashboard->state().setOfflineLeaderboardsQuery(&hasOfflineLeaderboards);
+    m_dashboard->state().setLaunchEntryAfter(&scoresPageAfterLeaderboardList);
     OFFrontSeams seams = m_dashboard->seams();
     seams.secretStore = start.secretStore;
     seams.endSocialSession = [] { OFFanbaseAccountController::logoutSavedSession(); };

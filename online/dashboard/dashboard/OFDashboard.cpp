@@ -310,16 +310,25 @@ void OFDashboard::presentRootControllerWithTabbedDashboard(const std::string& ta
     }
     dashboard->showTabViewControllerNamed(chosen);
     if (!online) return;  // nothing is pushed offline
+    const OFDashboardState* state = newestState();
+    core::Ref<ui::ViewController> previous;
     for (const Entry& entry : controllers) {
-        core::Ref<ui::ViewController> controller = std::holds_alternative<std::string>(entry)
-                                                       ? loadController(std::get<std::string>(entry))
-                                                       : std::get<core::Ref<ui::ViewController>>(entry);
-        if (!controller) {
-            if (const auto* name = std::get_if<std::string>(&entry))
+        core::Ref<ui::ViewController> controller;
+        if (const auto* name = std::get_if<std::string>(&entry)) {
+            std::optional<core::Ref<ui::ViewController>> after =
+                previous && state ? state->launchEntryAfter(*previous, *name) : std::nullopt;
+            if (after && !*after) continue;  // nothing of this game's has that name
+            controller = after ? *after : loadController(*name);
+            if (!controller) {
                 core::log("ZaruZudiv: no screen named %s", name->c_str());
-            continue;
+                continue;
+            }
+        } else {
+            controller = std::get<core::Ref<ui::ViewController>>(entry);
+            if (!controller) continue;
         }
         dashboard->navigationController()->pushViewController(controller.get(), true);
+        previous = controller;
     }
 }
 

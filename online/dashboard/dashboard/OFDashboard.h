@@ -30,6 +30,7 @@
 // Main thread only.
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <variant>
 #include <vector>
@@ -122,6 +123,18 @@ public:
     void clearLocalAnnouncements() const {
         if (m_clearAnnouncements) m_clearAnnouncements();
     }
+    // A name in a launch's screens that the screen before it gives a meaning
+    // (after the leaderboard list, a leaderboard's id, whose scores page is
+    // pushed): answers the screen to push, null to push nothing for the name,
+    // or nothing when the name is a screen's name for the loader. Empty, the
+    // default: every name is a screen's name.
+    using LaunchEntryAfter = std::function<std::optional<core::Ref<ui::ViewController>>(
+        ui::ViewController& previous, const std::string& name)>;
+    void setLaunchEntryAfter(LaunchEntryAfter after) { m_launchEntryAfter = std::move(after); }
+    std::optional<core::Ref<ui::ViewController>> launchEntryAfter(ui::ViewController& previous,
+                                                                  const std::string& name) const {
+        return m_launchEntryAfter ? m_launchEntryAfter(previous, name) : std::nullopt;
+    }
 
 private:
     OFControllerLoader::Settings m_loader;  // the loader's while this state lives
@@ -129,6 +142,7 @@ private:
     std::function<unsigned()> m_unreadAnnouncements;
     std::function<bool()> m_offlineLeaderboards;
     std::function<void()> m_clearAnnouncements;
+    LaunchEntryAfter m_launchEntryAfter;
     OFNewestAlive<OFDashboardState> m_alive;  // in the states' chain (OFDashboard.cpp)
 };
 

@@ -70,15 +70,29 @@ std::string OFLeaderboardController::noDataFoundMessage() {
     return core::withObject(kNoLeaderboardsMessage, m_gameProfileInfo ? m_gameProfileInfo->name() : "");
 }
 
+core::Ref<ui::ViewController> OFLeaderboardController::scoresPage(OFLeaderboard& leaderboard) const {
+    core::Ref<OFHighScoreController> page = OFPages::load<OFHighScoreController>();
+    if (!page) return nullptr;  // a missing page is logged
+    page->setLeaderboard(&leaderboard);
+    page->setGameProfileInfo(m_gameProfileInfo.get());
+    return page;
+}
+
+std::optional<core::Ref<ui::ViewController>> OFLeaderboardController::scoresPageAfter(
+    ui::ViewController& previous, const std::string& leaderboardId, OFLeaderboardService* leaderboards) {
+    const auto* list = dynamic_cast<OFLeaderboardController*>(&previous);
+    if (!list) return std::nullopt;
+    core::Ref<OFLeaderboard> leaderboard =
+        leaderboards ? leaderboards->getLeaderboard(leaderboardId) : nullptr;
+    return leaderboard ? list->scoresPage(*leaderboard) : nullptr;
+}
+
 void OFLeaderboardController::onCellWasClicked(core::Object* record, const ui::IndexPath&) {
     auto* leaderboard = dynamic_cast<OFLeaderboard*>(record);
     if (!leaderboard) return;
-    core::Ref<OFHighScoreController> page = OFPages::load<OFHighScoreController>();
     OFNavigationController* stack = OFPageContext::dashboardNavigationController(*this);
-    if (!page || !stack) return;  // a missing page is logged
-    page->setLeaderboard(leaderboard);
-    page->setGameProfileInfo(m_gameProfileInfo.get());
-    stack->pushViewController(page.get(), true);
+    core::Ref<ui::ViewController> page = stack ? scoresPage(*leaderboard) : nullptr;
+    if (page) stack->pushViewController(page.get(), true);
 }
 
 core::Ref<OFLeaderboardCell> OFLeaderboardCell::cell() {

@@ -14,6 +14,7 @@
 //
 // Ownership: the page holds its game and its source. Main thread only.
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "online/client/resource/OFGameProfilePageInfo.h"
@@ -22,6 +23,7 @@
 #include "online/dashboard/tables/OFTableSequenceControllerHelper.h"
 #include "platform/ui/layout/ClassRegistry.h"
 
+class OFLeaderboard;
 class OFLeaderboardService;
 
 class OFLeaderboardController : public OFTableSequenceControllerHelper, public OFProfileFrame {
@@ -39,6 +41,14 @@ public:
 
     // Registers "OFLeaderboardController" (the loader's "Leaderboard").
     static void registerClasses(ui::ClassRegistry& registry);
+    // What a dashboard launch pushes for the name after a leaderboard list
+    // (OFDashboardState::setLaunchEntryAfter): the scores page of the board
+    // of that id in `leaderboards` for the list's game, as a tap on its row
+    // opens it; null when no board has the id; nothing when `previous` is no
+    // leaderboard list (the name is then a screen's name).
+    static std::optional<core::Ref<ui::ViewController>> scoresPageAfter(ui::ViewController& previous,
+                                                                        const std::string& leaderboardId,
+                                                                        OFLeaderboardService* leaderboards);
 
     bool initWithStyle(ui::TableViewStyle style) override;
     OFGameProfilePageInfo* gameProfileInfo() const { return m_gameProfileInfo.get(); }
@@ -60,6 +70,10 @@ protected:
     OFLeaderboardController() = default;
 
 private:
+    // The scores page of `leaderboard` for this list's game; null (logged)
+    // when the page cannot be made.
+    core::Ref<ui::ViewController> scoresPage(OFLeaderboard& leaderboard) const;
+
     core::Ref<OFGameProfilePageInfo> m_gameProfileInfo;
     Fetch m_fetch;
     bool m_isComparison = false;

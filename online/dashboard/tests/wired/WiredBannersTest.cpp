@@ -184,6 +184,49 @@ TEST_F(WiredBanners, ALaunchWithoutATabOpensTheTabTheLoginNamed) {
     }
 }
 
+// A name that the screen before it gives a meaning (the state's launch
+// entries: after the leaderboard list, a board's id) pushes the screen that
+// answers it, or nothing when it names nothing; first in the list, or after
+// a screen that gives it none, it is a screen's name.
+TEST_F(WiredBanners, ANameTheScreenBeforeItGivesAMeaningPushesItsScreen) {
+    const auto page = [](const std::string& title) {
+        core::Ref<ui::ViewController> made = ui::ViewController::viewController();
+        made->setTitle(title);
+        made->setView(ui::View::viewWithFrame(gfx::makeRect(0, 0, 320, 416)).get());
+        return made;
+    };
+    installed->state().setLaunchEntryAfter(
+        [&page](ui::ViewController& previous,
+                const std::string& name) -> std::optional<core::Ref<ui::ViewController>> {
+            if (previous.title() != "Boards") return std::nullopt;
+            if (name == "lb7") return page("Scores of lb7");
+            return core::Ref<ui::ViewController>();
+        });
+    expectLog("ZaruZudiv: no screen named lb7");
+    const struct {
+        const char* what;
+        std::vector<OFDashboard::Entry> entries;
+        size_t pages;     // on the tab's stack, its root included
+        const char* top;  // the title on top
+    } cases[] = {
+        {"a board after the list", {page("Boards"), std::string("lb7")}, 3, "Scores of lb7"},
+        {"an unknown board", {page("Boards"), std::string("lb9")}, 2, "Boards"},
+        {"after another screen", {page("Other"), std::string("lb7")}, 2, "Other"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        OFDashboard::launchDashboard(nullptr, "GameProfile", c.entries);
+        driver->advance(1);
+        ASSERT_TRUE(OFDashboard::isDashboardHubOpen());
+        auto* dashboard =
+            static_cast<OFTabbedDashboardController*>(OFDashboard::getRootController()->contentController());
+        EXPECT_EQ(dashboard->navigationController()->viewControllers().size(), c.pages);
+        EXPECT_EQ(dashboard->navigationController()->topViewController()->title(), c.top);
+        OFDashboard::dismissDashboard();
+        driver->advance(1);
+    }
+}
+
 TEST_F(WiredBanners, WithoutASessionTheLoginFlowAnswersInTheDashboardOrWithABanner) {
     const std::string kCannotLogIn = "Unable to login to ZaruZudiv. Restart to try again.";
     expectLog("Online client: " + kCannotLogIn);

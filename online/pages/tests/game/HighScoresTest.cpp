@@ -435,6 +435,33 @@ TEST_F(HighScores, TheLeaderboardListOpensTheTappedBoardsScoresForTheSameGame) {
     EXPECT_EQ(scores->gameProfileInfo(), game.get());
 }
 
+// A dashboard launch's name after the leaderboard list is a board's id: its
+// scores page for the list's game, as a tap on its row; an id no board has
+// pushes nothing; after another page the name is a screen's name.
+TEST_F(HighScores, ALaunchOpensTheScoresOfTheBoardNamedAfterTheLeaderboardList) {
+    core::Ref<OFGameProfilePageInfo> game = OFGameProfilePageInfo::defaultInfo("Varnotrek", "varnotrek");
+    core::Ref<OFLeaderboardController> list = OFPages::load<OFLeaderboardController>();
+    ASSERT_NE(list, nullptr);
+    list->setGameProfileInfo(game.get());
+    OFLeaderboardService* boards = &store->leaderboards();
+
+    std::optional<core::Ref<ui::ViewController>> after =
+        OFLeaderboardController::scoresPageAfter(*list, kBoard, boards);
+    ASSERT_TRUE(after && *after);
+    const core::Ref<ui::ViewController> page = *after;
+    auto* scores = dynamic_cast<OFHighScoreController*>(page.get());
+    ASSERT_NE(scores, nullptr);
+    ASSERT_NE(scores->leaderboard(), nullptr);
+    EXPECT_EQ(scores->leaderboard()->name, "Longest Drive");
+    EXPECT_EQ(scores->gameProfileInfo(), game.get());
+
+    expectLog("Definition for leaderboard nine was not found");
+    after = OFLeaderboardController::scoresPageAfter(*list, "nine", boards);
+    ASSERT_TRUE(after);
+    EXPECT_EQ(*after, nullptr);
+    EXPECT_FALSE(OFLeaderboardController::scoresPageAfter(*scores, kBoard, boards));
+}
+
 TEST_F(HighScores, AComparedPlayerIsNamedInTheListsAndTheScoresRequests) {
     core::Ref<ui::ViewController> root = ui::ViewController::viewController();
     root->setView(ui::View::viewWithFrame(gfx::makeRect(0, 0, 320, 416)).get());
