@@ -187,6 +187,7 @@ public:
     CCLabelAtlas* distanceLabel() const { return distanceLabel_.get(); }
     CCLabelAtlas* scoreLabel() const { return scoreLabel_.get(); }
     CCParticleSystem* edgeSparks() const { return fire_.get(); }
+    CCParticleSystem* scrapeSparks() const { return spark_.get(); }
     // The pick-up sprite of a kind (1 to 6, as RunState::power).
     CCSprite* pickUp(int kind) const;
     CCSprite* bullet(int i) const { return bulletArray_[i].get(); }

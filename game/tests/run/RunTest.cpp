@@ -6,6 +6,7 @@
 // alert seams record what the run asked for.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
@@ -641,6 +642,106 @@ TEST_F(Run, TheStayAwayThrowsTheCarsAtTheTopOffTheRoad) {
     }
     EXPECT_GT(thrown, 0);
 }
+
+// Where the traffic goes by distance: the lanes each window draws from, the
+// count that fills a lane there, and the edge sparks' size put back in the
+// windows after a road change. Every car spawns in the run's first frame.
+struct LaneWindow {
+    const char* name;
+    int32_t km;
+    int firstLane, lastLane;
+    int32_t limit;
+    bool sparksRestored;
+};
+
+void PrintTo(const LaneWindow& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class LaneWindows : public Run, public ::testing::WithParamInterface<LaneWindow> {};
+
+TEST_P(LaneWindows, ChooseTheLanesAndHowManyCarsFillOne) {
+    const LaneWindow w = GetParam();
+    start(w.km);
+    makeImmune();
+    run().edgeSparks()->setScale(0);
+    frames();
+    EXPECT_EQ(run().state().trackContentLimit, w.limit);
+    EXPECT_FLOAT_EQ(run().edgeSparks()->scale(), w.sparksRestored ? 0.03f : 0);
+    std::array<int, 17> inLane{};
+    for (int i = 0; i < game::kActiveCars; ++i) {
+        const int lane = run().state().trackNumber[i];
+        ++inLane[static_cast<size_t>(lane)];
+        // Side lanes chosen past their share become one of lanes 1 to 10.
+        const bool drawn = lane >= w.firstLane && lane <= w.lastLane;
+        EXPECT_TRUE(drawn || (w.lastLane == 16 && lane <= 10)) << "car " << i << " in lane " << lane;
+        EXPECT_FLOAT_EQ(run().poolCar(i)->position().x, static_cast<float>(run().state().track[lane]));
+        EXPECT_EQ(run().poolCar(i)->flipY(), lane >= 11 && lane <= 13) << "car " << i << " in lane " << lane;
+    }
+    for (int lane = 1; lane <= 16; ++lane) {
+        EXPECT_EQ(run().state().trackContent[lane], inLane[static_cast<size_t>(lane)]) << lane;
+        EXPECT_LE(inLane[static_cast<size_t>(lane)], w.limit) << lane;
+    }
+    // Oncoming and overtaking lanes take a car only while they hold at most one.
+    EXPECT_LE(inLane[11] + inLane[12] + inLane[13], 2);
+    EXPECT_LE(inLane[14] + inLane[15] + inLane[16], 2);
+}
+
+INSTANTIATE_TEST_SUITE_P(Distances, LaneWindows,
+                         ::testing::Values(LaneWindow{"Start", 10, 1, 16, 4, false},
+                                           LaneWindow{"BeforeTheFirstChange", 46, 3, 8, 6, false},
+                                           LaneWindow{"SecondLook", 55, 2, 9, 5, true},
+                                           LaneWindow{"BeforeTheSecondChange", 67, 4, 7, 7, false},
+                                           LaneWindow{"Desert", 80, 3, 8, 6, true},
+                                           LaneWindow{"BeforeTheThirdChange", 107, 5, 6, 12, false},
+                                           LaneWindow{"LastLook", 120, 4, 7, 7, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A car touching only the strips of the player's car outside its crash
+// rectangle (its right tenth, its upper quarter) scrapes: "spark.wav" and
+// the sparks at the corner on its side, thrown its way; the run goes on.
+struct Scrape {
+    const char* name;
+    float dxOfCarWidth;   // the other car's x, from the player's, in player widths
+    float dyOfCarHeight;  // its y, in player heights
+    bool otherIsRight;
+};
+
+void PrintTo(const Scrape& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class Scrapes : public Run, public ::testing::WithParamInterface<Scrape> {};
+
+TEST_P(Scrapes, SparkAtTheCornerOnTheOtherCarsSide) {
+    const Scrape c = GetParam();
+    start(10);
+    makeImmune();
+    frames();
+    makeMortal();
+    const gfx::Point me = carAt();
+    const gfx::Size size = run().car()->contentSize();
+    CCSprite* other = run().poolCar(0);
+    const float otherWidth = other->contentSize().width;
+    const float x =
+        c.otherIsRight ? me.x + c.dxOfCarWidth * size.width : me.x + c.dxOfCarWidth * size.width - otherWidth;
+    // Where it is when its pass tests it: after its own move.
+    ASSERT_EQ(run().state().enterFlag[0], 1);
+    const float move = run().traffic().front().dy;
+    other->setPosition({x, me.y + c.dyOfCarHeight * size.height - move});
+    frames();
+    EXPECT_EQ(run().state().gameOver, 0);
+    EXPECT_EQ(count(Kind::Effect, "spark.wav"), 1u);
+    const gfx::Point sparks = run().scrapeSparks()->position();
+    EXPECT_FLOAT_EQ(sparks.x, me.x + (c.otherIsRight ? 1 : -1) * size.width / 2);
+    EXPECT_FLOAT_EQ(sparks.y, me.y + size.height / 2);  // the other car is above the player's
+    EXPECT_EQ(run().scrapeSparks()->gravity(), (gfx::Point{c.otherIsRight ? 555.0f : -555.0f, -555.0f}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Sides, Scrapes,
+                         ::testing::Values(Scrape{"RightTenth", 0.95f, 0.4f, true},
+                                           Scrape{"UpperQuarterOnTheLeft", 0.02f, 0.85f, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(Run, AShortScoreFileAtTheGameOverReadsAsTheDefaultList) {
     // Three rows instead of ten: the game over must not read past them.
