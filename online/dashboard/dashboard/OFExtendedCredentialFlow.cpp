@@ -8,11 +8,12 @@
 
 namespace {
 
-// The screen `name` when the reply names `element`; null otherwise (a
-// missing screen is logged).
+// The screen `name` when the reply's `element` asks for extended
+// credentials ("extended_credentials"); null otherwise (a missing screen is
+// logged).
 core::Ref<ui::ViewController> credentialScreenFor(const std::string& replyBody, const char* element,
                                                   const char* name) {
-    if (OFDashboard::elementTextOfReply(replyBody, element).empty()) return nullptr;
+    if (OFDashboard::elementTextOfReply(replyBody, element) != "extended_credentials") return nullptr;
     core::Ref<ui::ViewController> screen = OFDashboard::loadController(name);
     if (screen && !dynamic_cast<OFExtendedCredentialScreen*>(screen.get())) {
         core::log("Online client: %s is no extended-credential screen", name);

@@ -887,6 +887,25 @@ TEST_F(FirstRun, ARefusedPostRunsTheCredentialScreensThenGoesOnceMore) {
     EXPECT_EQ(srv().log().count(post("notifications.xml")), 2u) << "no third post";
 }
 
+// A 430 whose reply names a network's credential without asking for its
+// extended credentials ("extended_credentials") opens no credential screen:
+// the post ends there, refused, and is not sent again.
+TEST_F(FirstRun, ARefusalThatAsksForNoExtendedCredentialsOpensNoScreen) {
+    useSocialNetworkSettings();
+    ASSERT_TRUE(finishFirstRun());
+    srv()
+        .on(post("notifications.xml"))
+        .times(1)
+        .reply(testserver::Reply::xml("<errors><TwitterCredential>linked</TwitterCredential></errors>", 430));
+    postLapRecordToBothNetworks();
+    ASSERT_TRUE(until([&] { return srv().log().count(post("notifications.xml")) == 1; }));
+    ASSERT_TRUE(laterRequestArrived());
+    m_ui.advance(0.5);
+    EXPECT_EQ(rootContent<OFTwitterExtendedCredentialController>(), nullptr);
+    EXPECT_EQ(rootContent<OFFanbaseExtendedCredentialController>(), nullptr);
+    EXPECT_EQ(srv().log().count(post("notifications.xml")), 1u);
+}
+
 // The same refusal while the dashboard shows (here the first-run frame's
 // linking screen): the Twitter screen comes over it, and once its password
 // is in, the Fanbase screen follows over it too rather than waiting for the
