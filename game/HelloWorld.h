@@ -192,6 +192,8 @@ public:
     CCSprite* pickUp(int kind) const;
     CCSprite* bullet(int i) const { return bulletArray_[i].get(); }
     CCSprite* hidingSprite() const { return hidingSprite_.get(); }
+    // Blasts still animating (a finished one goes at the next traffic pass).
+    size_t liveBlasts() const { return blastedSpritesArray_.size(); }
     // The traffic cars on the road with their next move.
     std::vector<TrafficCar> traffic() const;
     // The player's crash rectangle (K) and full rectangle (P).

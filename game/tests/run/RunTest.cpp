@@ -616,6 +616,33 @@ TEST_F(Run, BulletsFlyInAStreamOfUpToSixThenDriftAway) {
     }
 }
 
+// A bullet that meets a car blows it up (100 points, "blast.wav") and
+// throws it off the road; the bullet flies on. The blast, seven frames of
+// 0.1 s, parks when done and the next traffic pass removes it.
+TEST_F(Run, ABulletBlowsUpTheCarItMeetsAndTheBlastGoesWhenDone) {
+    start(10);
+    makeImmune();
+    frames();
+    CCSprite* bullet = run().bullet(0);
+    bullet->setPosition({200, 300});  // in flight, no effect running: it drifts up
+    CCSprite* other = run().poolCar(0);
+    ASSERT_LT(run().state().trackNumber[0], 14);
+    ASSERT_EQ(run().state().enterFlag[0], 1);
+    const float move = run().traffic().front().dy;
+    other->setPosition({200, 300 - move});
+    const int32_t score = run().state().score;
+    frames();
+    EXPECT_EQ(run().state().score - score, 100);
+    EXPECT_EQ(run().scoreLabel()->string(), "SCORE:" + std::to_string(run().state().score));
+    EXPECT_EQ(count(Kind::Effect, "blast.wav"), 1u);
+    EXPECT_FLOAT_EQ(other->position().y, -15);  // thrown off the road
+    EXPECT_GT(bullet->position().y, 300);       // flying on
+    EXPECT_EQ(run().liveBlasts(), 1u);
+    frames(30);  // half a second: still blowing up
+    EXPECT_EQ(run().liveBlasts(), 1u);
+    EXPECT_TRUE(framesUntil([&] { return run().liveBlasts() == 0; }, 20));
+}
+
 // The stay-away throws every car of lanes 1 to 10 that reaches the top of
 // the screen (y above 475) off the road, to y -100; the side lanes keep
 // theirs.
