@@ -371,6 +371,57 @@ TEST_F(Run, TheFirstPowerUpDropsAtFiveKilometres) {
     EXPECT_EQ(run().state().powerDroppingDistance, 10);
 }
 
+// A drop lands at x drawn within the road of the current look, at y 500,
+// and falls iVel / 5 + 2 points a frame; the next is due 5 km later.
+struct DropRoad {
+    const char* name;
+    int32_t km;
+    int32_t gap;
+    float minX, maxX;
+};
+
+void PrintTo(const DropRoad& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class Drops : public Run, public ::testing::WithParamInterface<DropRoad> {};
+
+TEST_P(Drops, LandWithinTheRoadAndFall) {
+    const DropRoad d = GetParam();
+    start(d.km);
+    makeImmune();
+    ASSERT_EQ(run().state().gap, d.gap);
+    state().powerDroppingDistance = run().state().distance;
+    frames();
+    const int kind = run().state().power;
+    ASSERT_GE(kind, 1);
+    ASSERT_LE(kind, 6);
+    EXPECT_EQ(run().state().powerDroppingDistance, run().state().distance + 5);
+    CCSprite* drop = run().pickUp(kind);
+    const float fall = run().state().iVel / 5 + 2;
+    EXPECT_GE(drop->position().x, d.minX);
+    EXPECT_LE(drop->position().x, d.maxX);
+    EXPECT_FLOAT_EQ(drop->position().y, 500 - fall);
+    const float y = drop->position().y;
+    frames();
+    EXPECT_FLOAT_EQ(drop->position().y, y - (run().state().iVel / 5 + 2));
+    // The x is drawn afresh each time: thirty more drops stay on the road.
+    for (int n = 0; n < 30; ++n) {
+        state().powerDroppingDistance = run().state().distance;
+        frames();
+        const float x = run().pickUp(run().state().power)->position().x;
+        EXPECT_GE(x, d.minX) << n;
+        EXPECT_LE(x, d.maxX) << n;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Looks, Drops,
+                         ::testing::Values(DropRoad{"Start", 10, 0, 40, 289},
+                                           DropRoad{"Second", 55, 150, 95, 224},
+                                           DropRoad{"Desert", 80, 170, 110, 209},
+                                           DropRoad{"Last", 120, 180, 125, 194}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 struct Immunity {
     const char* name;
     int kind;  // 0: none
