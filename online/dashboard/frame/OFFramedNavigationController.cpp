@@ -183,12 +183,16 @@ std::vector<core::Ref<ui::ViewController>> OFFramedNavigationController::popToVi
 std::vector<core::Ref<ui::ViewController>> OFFramedNavigationController::popToRootViewControllerAnimated(
     bool animated) {
     const auto keep = core::keepAlive(this);
+    // The context the popped pages had: the root page hears of its own only
+    // when it differs (a page told reloads).
+    const core::Ref<OFUser> userBefore = core::keepAlive(currentUser());
+    const core::Ref<OFUser> comparedBefore = core::keepAlive(comparisonUser());
     m_isPushingOrPopping = true;
     std::vector<core::Ref<ui::ViewController>> popped =
         OFNavigationController::popToRootViewControllerAnimated(animated);
     dropInfos(popped.size());
     orderPageBelowFrame();
-    restoreTopContext(true);
+    restoreTopContext(currentUser() != userBefore.get() || comparisonUser() != comparedBefore.get());
     m_isPushingOrPopping = false;
     return popped;
 }

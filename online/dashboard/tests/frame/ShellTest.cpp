@@ -406,6 +406,64 @@ TEST_F(FramedStack, PushingNullIsALoggedNoOp) {
     EXPECT_EQ(stack->currentUser(), bo.get());
 }
 
+// A root page that hears of its context.
+class ContextListeningPage : public ui::ViewController, public OFProfileFrame {
+public:
+    void profileUsersChanged(OFUser* user, OFUser* comparedTo) override {
+        told.emplace_back(user, comparedTo);
+    }
+    std::vector<std::pair<OFUser*, OFUser*>> told;
+};
+
+// Popping to the root tells the root page its context only when that
+// context is not the one the popped pages had (a page reloads when told);
+// a plain pop never tells.
+TEST_F(FramedStack, PoppingToTheRootTellsTheRootPageOnlyWhenItsContextDiffers) {
+    enum class Push { Plain, InBosContext, ComparedToBo };
+    struct Case {
+        const char* what;
+        Push push;
+        bool toRoot;
+        bool told;
+    };
+    const Case cases[] = {
+        {"a plain push, popped to the root", Push::Plain, true, false},
+        {"a push in Bo's context, popped to the root", Push::InBosContext, true, true},
+        {"a comparison with Bo, popped to the root", Push::ComparedToBo, true, true},
+        {"a push in Bo's context, popped once", Push::InBosContext, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Ref<ContextListeningPage> root(new ContextListeningPage);
+        Ref<OFFramedNavigationController> stack =
+            OFFramedNavigationController::controllerWithRootViewController(root.get());
+        stack->view();
+        stack->setCurrentUser(ada.get());
+        Ref<OFSamplePlayerPage> pushed = OFSamplePlayerPage::page();
+        switch (c.push) {
+            case Push::Plain:
+                stack->pushViewController(pushed.get(), false);
+                break;
+            case Push::InBosContext:
+                stack->pushViewController(pushed.get(), false, bo.get());
+                break;
+            case Push::ComparedToBo:
+                stack->pushViewControllerInContextOfLocalUserComparedTo(pushed.get(), false, bo.get());
+                break;
+        }
+        if (c.toRoot)
+            stack->popToRootViewControllerAnimated(false);
+        else
+            stack->popViewControllerAnimated(false);
+        EXPECT_EQ(stack->currentUser(), ada.get());
+        EXPECT_EQ(stack->comparisonUser(), nullptr);
+        ASSERT_EQ(root->told.size(), c.told ? 1u : 0u);
+        if (c.told) {
+            EXPECT_EQ(root->told.front(), std::make_pair(ada.get(), static_cast<OFUser*>(nullptr)));
+        }
+    }
+}
+
 // A row cell that is no banner cell, and a page naming it as its banner.
 class OFPlainRowCell : public ui::TableViewCell {
 public:
