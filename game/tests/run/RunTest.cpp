@@ -759,6 +759,11 @@ TEST_P(LaneWindows, ChooseTheLanesAndHowManyCarsFillOne) {
     for (int lane = 1; lane <= 16; ++lane) {
         EXPECT_EQ(run().state().trackContent[lane], inLane[static_cast<size_t>(lane)]) << lane;
         EXPECT_LE(inLane[static_cast<size_t>(lane)], w.limit) << lane;
+        if (inLane[static_cast<size_t>(lane)] == 0) continue;
+        // A lane's own speed, drawn when its first car came: oncoming lanes 6 faster.
+        const float base = lane >= 11 && lane <= 13 ? 6.0f : 0.0f;
+        EXPECT_GE(run().state().trackSpeed[lane], base) << lane;
+        EXPECT_LE(run().state().trackSpeed[lane], base + 3.98f + 1e-4f) << lane;
     }
     // Oncoming and overtaking lanes take a car only while they hold at most one.
     EXPECT_LE(inLane[11] + inLane[12] + inLane[13], 2);
@@ -774,6 +779,41 @@ INSTANTIATE_TEST_SUITE_P(Distances, LaneWindows,
                                            LaneWindow{"BeforeTheThirdChange", 107, 5, 6, 12, false},
                                            LaneWindow{"LastLook", 120, 4, 7, 7, true}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// Oncoming traffic (lanes 11 to 13) is drawn flipped and 6 to 9.98 points a
+// frame faster than its lane's own draw; a car leaving such a lane below the
+// screen is unflipped at once, so no car of another lane is ever flipped.
+TEST_F(Run, OncomingCarsAreFasterAndFlippedUntilTheyLeave) {
+    start(10);
+    makeImmune();
+    int oncomingLanesOpened = 0, oncomingCarsLeft = 0;
+    std::array<int32_t, 17> before{};
+    for (int frame = 0; frame < 2400; ++frame) {
+        std::array<int32_t, game::kActiveCars> lanesBefore{};
+        for (int i = 0; i < game::kActiveCars; ++i)
+            lanesBefore[static_cast<size_t>(i)] = run().state().trackNumber[i];
+        frames();
+        for (int i = 0; i < game::kActiveCars; ++i) {
+            const int lane = run().state().trackNumber[i];
+            const bool oncoming = lane >= 11 && lane <= 13;
+            const bool onRoad = run().state().enterFlag[i] == 1;
+            ASSERT_EQ(run().poolCar(i)->flipY(), onRoad && oncoming)
+                << "car " << i << " in lane " << lane << (onRoad ? "" : ", left") << " at frame " << frame;
+            const int was = lanesBefore[static_cast<size_t>(i)];
+            if (!onRoad && was >= 11 && was <= 13) ++oncomingCarsLeft;
+        }
+        for (int lane = 11; lane <= 13; ++lane) {
+            if (before[static_cast<size_t>(lane)] == 0 && run().state().trackContent[lane] > 0) {
+                ++oncomingLanesOpened;
+                EXPECT_GE(run().state().trackSpeed[lane], 6.0f) << lane;
+                EXPECT_LE(run().state().trackSpeed[lane], 6.0f + 3.98f + 1e-4f) << lane;
+            }
+            before[static_cast<size_t>(lane)] = run().state().trackContent[lane];
+        }
+    }
+    EXPECT_GT(oncomingLanesOpened, 3);
+    EXPECT_GT(oncomingCarsLeft, 3);
+}
 
 // A car touching only the strips of the player's car outside its crash
 // rectangle (its right tenth, its upper quarter) scrapes: "spark.wav" and
