@@ -133,6 +133,12 @@ int OFTableControllerHelper::rowIndexFor(OFTableSectionDescription& section,
         path.row);
 }
 
+int OFTableControllerHelper::tableRowOfRowIndex(int section, int rowIndex) const {
+    // Turning a row for a bottom table is its own inverse.
+    OFTableSectionDescription* rows = sectionAt(section);
+    return rows ? rowIndexFor(*rows, ui::IndexPath{section, rowIndex}) : rowIndex;
+}
+
 OFTableRowType OFTableControllerHelper::cellTypeAtIndexPath(const ui::IndexPath& path) const {
     OFTableSectionDescription* section = sectionForIndexPath(path);
     const int row = section ? rowIndexFor(*section, path) : -1;
@@ -264,7 +270,7 @@ OFTableControllerHelper::RowContent OFTableControllerHelper::locateRow(const Sec
                              row.rowIndex, int(count)),
                 "cellForIndex", __FILE__, __LINE__);
     }
-    // The reason's wording is the one callers and logs have always seen.
+    // The reason's spelling is fixed on purpose (ListsTest pins it).
     if (row.type == OFTableRowType::Invalid) throw core::Exception("NSTypeException", "Unhandledn cell type");
     return row;
 }
