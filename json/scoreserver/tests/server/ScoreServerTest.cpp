@@ -20,6 +20,7 @@
 #include "platform/core/Exception.h"
 #include "platform/core/RunLoop.h"
 #include "platform/core/testing/ExpectThrow.h"
+#include "platform/core/testing/LogExpectations.h"
 #include "platform/net/testing/ConnectionsIdle.h"
 #include "platform/net/testing/GzipBody.h"
 
@@ -217,6 +218,8 @@ TEST_F(ScoreServerTest, AReusedPosterNeverReportsThePreviousRanking) {
 
 // Replies past the cap, counted after decoding, fail and keep at most the cap.
 TEST_F(ScoreServerTest, RepliesPastTheCapFail) {
+    core::testing::LogExpectations log;
+    log.expect("is larger than 1048576 bytes");
     const LocalScoreServer::Script scripts[] = {
         {200, gzippedZeros(16 << 20), "", true},  // 16 KiB on the wire, 16 MiB decoded
         {200, std::string(CLScoreServerRequest::kMaxReplyBytes + 1, '7'), ""},
@@ -240,6 +243,9 @@ TEST_F(ScoreServerTest, RepliesPastTheCapFail) {
 }
 
 TEST_F(ScoreServerTest, ConnectionFailuresAndMissingConfiguration) {
+    core::testing::LogExpectations log;
+    log.expect("Score server: request failed");
+    log.expect("no server address is configured");
     scoreserver::setScoreServerAddress("http://127.0.0.1:" + std::to_string(closedPort()) + "/");
     auto poster = CLScoreServerPost::serverWithGameName("g", kKey, listener.get());
     ASSERT_TRUE(poster->sendScore(Dictionary{{"cc_score", 1}}));

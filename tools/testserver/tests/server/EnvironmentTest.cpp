@@ -10,6 +10,7 @@
 #include <sstream>
 
 #include "platform/core/testing/ChildTest.h"
+#include "platform/core/testing/LogExpectations.h"
 #include "platform/core/testing/TempDir.h"
 #include "tools/testserver/TestServer.h"
 #include "tools/testserver/tests/server/ClientSide.h"
@@ -31,6 +32,13 @@ TEST(TestServerEnvironment, VariablesPointAFreshProcessAtTheServer) {
     if (const char* url = std::getenv("VT_TESTSERVER_CHILD_URL")) {
         core::RunLoop::initMain();
         const char* expected = std::getenv("VT_TESTSERVER_CHILD_EXPECT");
+        // The first child is given an anchor file and a mapping that are
+        // not there or not one, each skipped with a line.
+        core::testing::LogExpectations log;
+        if (std::string(expected) == "200") {
+            log.expect("cannot open /nonexistent.pem");
+            log.expect("\"junk\" is not host:port:address");
+        }
         selftest::Outcome o = selftest::loadUrl(url);
         if (std::string(expected) == "200") {
             EXPECT_EQ(o.status, 200) << "error " << o.error;
