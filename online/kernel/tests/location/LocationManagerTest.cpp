@@ -14,6 +14,7 @@
 #include "online/kernel/testing/LocationServiceStandIn.h"
 #include "platform/core/Log.h"
 #include "platform/core/RunLoop.h"
+#include "platform/core/testing/LogExpectations.h"
 #include "platform/core/testing/ReaderUnderFailingAllocations.h"
 #include "platform/core/testing/RunWhatIsDue.h"
 #include "platform/core/testing/TempDir.h"
@@ -70,6 +71,8 @@ bool heard(const Recorder& r) {
 }
 
 TEST_F(Location, WithoutASourceOrABusTheSearchFailsWithCodeZero) {
+    core::testing::LogExpectations log;
+    log.expect("Location: not available (the system bus cannot be reached");
     core::testing::TempDir nowhere;
     setenv("DBUS_SYSTEM_BUS_ADDRESS", ("unix:path=" + nowhere.file("no-bus")).c_str(), 1);
     Recorder r;
@@ -97,6 +100,9 @@ TEST_F(Location, WithoutASourceOrABusTheSearchFailsWithCodeZero) {
 TEST_F(Location, TheDesktopsServiceGivesItsFixOrRefuses) {
     using Answer = kernel::testing::LocationServiceStandIn::Answer;
     const geo::Location stockholm{59.3293, 18.0686};
+    core::testing::LogExpectations log;
+    log.expect("Location: the desktop's location service refused");
+    log.expect("Location: not available (the location service gave no client");
     const struct {
         Answer answer;
         std::vector<geo::Location> fixes;

@@ -11,6 +11,7 @@
 #include "platform/core/PropertyList.h"
 #include "platform/core/ReadFile.h"
 #include "platform/core/UserDefaults.h"
+#include "platform/core/testing/LogExpectations.h"
 #include "platform/net/testing/ConnectionsIdle.h"
 
 namespace kernelnet {
@@ -309,6 +310,11 @@ TEST_F(KernelNet, ALoadThatCannotStartFailsInsteadOfWaitingForever) {
          2,
          ""},  // RSA-SHA1 refused: stays HMAC-SHA1, server refuses the key
     };
+    core::testing::LogExpectations log;
+    log.expect("not sent: Unable to load without valid credentials");
+    log.expect("not sent: Unable to load, credentials contain no consumer key");
+    log.expect("RSA-SHA1 signatures are not supported");
+    log.expect("no method was given");
     // A loader without credentials.
     auto bare = OAuthAPIRequestLoader::loaderWithURL(serverUrl() + "x.xml");
     auto r = Recorder::make();

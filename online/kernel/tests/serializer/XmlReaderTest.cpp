@@ -13,6 +13,7 @@
 #include "platform/core/Bundle.h"
 #include "platform/core/Log.h"
 #include "platform/core/testing/Isolated.h"
+#include "platform/core/testing/LogExpectations.h"
 #include "platform/core/testing/TempDir.h"
 
 namespace {
@@ -191,6 +192,8 @@ TEST(XmlReader, MalformedFilesGiveAClearErrorWithinTheLimits) {
 }
 
 TEST(XmlReader, AnOversizedFileIsRefusedAndSaysSo) {
+    core::testing::LogExpectations log;
+    log.expect("big.xml is larger than");
     BundleFolder bundle;
     bundle.write("big.xml", "<a>" + std::string(kMaxXmlReaderFileBytes, ' ') + "</a>");
     OFPointer<OFXmlReader> reader(new OFXmlReader("big"));

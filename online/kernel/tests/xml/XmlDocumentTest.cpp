@@ -5,6 +5,7 @@
 #include "online/kernel/xml/OFXmlDocument.h"
 #include "online/kernel/xml/XMLParser.h"
 #include "platform/core/Exception.h"
+#include "platform/core/testing/ExpectThrow.h"
 
 namespace {
 
@@ -144,7 +145,7 @@ TEST(OFXmlDocument, AttributesAndElementLifetime) {
         kept = d->documentRoot()->getChildAt(0);
         ASSERT_NE(kept.get(), nullptr);
         EXPECT_EQ(kept->getAttributes(), nullptr);  // namespace declarations are not attributes
-        EXPECT_THROW(d->documentRoot()->getChildAt(1), core::AssertionFailure);
+        core::testing::expectAssertion([&] { d->documentRoot()->getChildAt(1); }, "Child index out of range");
     }
     EXPECT_EQ(kept->getName(), "p:q");        // outlives its document
     EXPECT_EQ(kept->GetReferenceCount(), 2);  // held here and by its parent, kept too
