@@ -188,6 +188,8 @@ public:
     CCLabelAtlas* scoreLabel() const { return scoreLabel_.get(); }
     CCParticleSystem* edgeSparks() const { return fire_.get(); }
     CCParticleSystem* scrapeSparks() const { return spark_.get(); }
+    CCParticleSystem* smoke() const { return smoke_.get(); }
+    CCSprite* ring() const { return circleCar_.get(); }
     // The pick-up sprite of a kind (1 to 6, as RunState::power).
     CCSprite* pickUp(int kind) const;
     CCSprite* bullet(int i) const { return bulletArray_[i].get(); }

@@ -465,6 +465,33 @@ INSTANTIATE_TEST_SUITE_P(Kinds, Immunities,
                                            Immunity{"Invisibility", 6, false, false}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// What follows the car: nitro's smoke, shown with the boost, at a quarter
+// of the car's width right of it and half its height below; the
+// invisibility ring at the car's x, half its height below, parked at
+// (-100, -100) while invisibility is off.
+TEST_F(Run, TheSmokeAndTheRingFollowTheCar) {
+    start(10);
+    frames();
+    const gfx::Size size = run().car()->contentSize();
+    EXPECT_FALSE(run().smoke()->visible());
+    EXPECT_EQ(run().ring()->position(), (gfx::Point{-100, -100}));
+    run().dropPowerUp(5, carAt());
+    frames();
+    EXPECT_TRUE(run().smoke()->visible());
+    EXPECT_EQ(run().state().fast, 8);
+    EXPECT_NEAR(run().smoke()->position().x, carAt().x + 0.25f * size.width, 1e-3);
+    EXPECT_NEAR(run().smoke()->position().y, carAt().y - 0.5f * size.height, 1e-3);
+    run().dropPowerUp(6, carAt());
+    frames();
+    EXPECT_EQ(run().state().invisibilityFlag, 1);
+    EXPECT_NEAR(run().ring()->position().x, carAt().x, 1e-3);
+    EXPECT_NEAR(run().ring()->position().y, carAt().y - 0.5f * size.height, 1e-3);
+    state().iLimit = 0.001f;
+    frames();
+    EXPECT_EQ(run().state().invisibilityFlag, 0);
+    EXPECT_EQ(run().ring()->position(), (gfx::Point{-100, -100}));
+}
+
 // A destruction blows up every car on screen and starts a stay-away, whose
 // warning schedules the next drop; one that finds no car on screen starts
 // nothing, so no power-up drops again in that run (kept as the game has it).
