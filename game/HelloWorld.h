@@ -190,6 +190,10 @@ public:
     CCParticleSystem* scrapeSparks() const { return spark_.get(); }
     CCParticleSystem* smoke() const { return smoke_.get(); }
     CCSprite* ring() const { return circleCar_.get(); }
+    // The bridge decoration (its layer and its cars) and the desert's bridge.
+    CCLayer* bridgeLayer() const { return bridgeLayer_.get(); }
+    CCSprite* bridgeCar(int i) const { return bridgeArray_[static_cast<size_t>(i)].get(); }
+    CCSprite* desertBridge() const { return desertBridge_.get(); }
     // The pick-up sprite of a kind (1 to 6, as RunState::power).
     CCSprite* pickUp(int kind) const;
     CCSprite* bullet(int i) const { return bulletArray_[i].get(); }

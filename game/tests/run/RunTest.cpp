@@ -192,6 +192,62 @@ TEST_F(Run, TheFirstRecycleCountsOneKilometreAndTenPoints) {
     EXPECT_FLOAT_EQ(run().r2()->position().y, 960.0f - (run().state().iVel + 25.0f));
 }
 
+// The decoration: the bridge scrolls with the road while the distance is
+// below 44 km (back at y 10000, turned to -100 degrees, once below -400);
+// its first three cars drive up 2 points a frame plus their lane's speed,
+// the next three down, flipped, each starting over past its end; the
+// desert's bridge scrolls from 72 km on and comes back at y 7000 once below
+// -200.
+TEST_F(Run, TheBridgesScrollAndTheirCarsDrive) {
+    start(10);
+    makeImmune();
+    frames();
+    const auto step = [&] {
+        const game::RunState& s = run().state();
+        return static_cast<float>(static_cast<double>(s.vel) + 0.5 + static_cast<double>(s.iVel * 0.5f) +
+                                  static_cast<double>(s.fast));
+    };
+    CCLayer* bridge = run().bridgeLayer();
+    float y = bridge->position().y;
+    frames();
+    EXPECT_NEAR(bridge->position().y, y - step(), 1e-3);
+    bridge->setPosition({0, -401});
+    frames();
+    EXPECT_FLOAT_EQ(bridge->rotation(), -100);
+    EXPECT_NEAR(bridge->position().y, 10000 - step(), 1e-2);
+
+    for (int i = 0; i < 6; ++i) {
+        const float x = static_cast<float>(run().state().track[i + 3]);
+        const float v = run().state().trackSpeed[i];
+        CCSprite* car = run().bridgeCar(i);
+        EXPECT_EQ(car->flipY(), i >= 3) << i;
+        car->setPosition({x, 100});
+        frames();
+        EXPECT_FLOAT_EQ(car->position().y, i < 3 ? 100 + 2 + v : 100 - 2 - v) << i;
+        car->setPosition({x, i < 3 ? 401.0f : -11.0f});
+        frames();
+        EXPECT_FLOAT_EQ(car->position().y, i < 3 ? -10.0f * static_cast<float>(i) + 2 + v
+                                                 : 400.0f + 10.0f * static_cast<float>(i) - 2 - v)
+            << i;
+    }
+
+    start(46);
+    makeImmune();
+    y = run().bridgeLayer()->position().y;
+    frames();
+    EXPECT_FLOAT_EQ(run().bridgeLayer()->position().y, y);  // no longer scrolls
+
+    start(72);
+    makeImmune();
+    CCSprite* desert = run().desertBridge();
+    desert->setPosition({160, -150});
+    frames();
+    EXPECT_NEAR(desert->position().y, -150 - step(), 1e-3);
+    desert->setPosition({160, -200 + step() / 2});
+    frames();
+    EXPECT_FLOAT_EQ(desert->position().y, 7000);
+}
+
 // --- the set-up
 
 // The splash starts loading the run's pictures in the background: once they
