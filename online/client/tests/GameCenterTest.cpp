@@ -3,9 +3,12 @@
 // series untouched, an empty global series safe.
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "online/client/front/OFGameCenter.h"
 #include "online/client/resource/OFTableSectionDescription.h"
 #include "online/client/testing/TestRecords.h"
+#include "platform/core/Log.h"
 
 namespace {
 
@@ -66,8 +69,14 @@ TEST(GameCenter, WithoutAPlatformGameCentreNothingIsAwaitedOrMapped) {
     EXPECT_EQ(OFGameCenter::getGameCenterLeaderboardCategory("lb"), std::nullopt);
     EXPECT_EQ(OFGameCenter::getGameCenterAchievementId("a"), std::nullopt);
     EXPECT_TRUE(OFGameCenter::getGameCenterFriends().empty());
+    // "Not available" is said once a process: by the first call, which is
+    // this one unless the suite runs again in the same process.
+    core::LogCapture log;
     OFGameCenter::initializeGameCenter();
     OFGameCenter::initializeGameCenter();
+    EXPECT_LE(log.lines().size(), 1u);
+    for (const std::string& line : log.lines())
+        EXPECT_EQ(line, "Game centre: not available on this platform");
 }
 
 }  // namespace

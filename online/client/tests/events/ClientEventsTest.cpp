@@ -16,6 +16,7 @@
 #include "platform/core/Documents.h"
 #include "platform/core/Format.h"
 #include "platform/core/UserDefaults.h"
+#include "platform/core/testing/LogExpectations.h"
 #include "platform/net/testing/ConnectionsIdle.h"
 
 namespace {
@@ -26,7 +27,7 @@ using testserver::Reply;
 
 constexpr const char* kActivities = "users/@me/activities.xml";
 
-class ClientEvents : public kernelnet::KernelNet {
+class ClientEvents : public core::testing::LogChecked<kernelnet::KernelNet> {
 protected:
     void SetUp() override {
         KernelNet::SetUp();
@@ -47,6 +48,7 @@ protected:
         KernelNet::TearDown();
     }
     void launch() {
+        expectLog("Using ZaruZudiv version");
         ZaruZudiv::initialize(OFSettings::productKey(), OFSettings::productSecret(), "Varnotrek", {}, nullptr,
                               m_seams);
         ASSERT_TRUE(waitUntil([] { return !ZaruZudiv::isBootstrapInProgress(); }));
@@ -91,6 +93,7 @@ TEST_F(ClientEvents, PollsEveryThirtySecondsAndResigningKeepsTheExactPeriod) {
 
 TEST_F(ClientEvents, RegainedReachabilityStartsOneBootstrapAfterAFailedOne) {
     srv().on(post("bootstrap.xml")).times(1).reply(Reply::status(500, ""));
+    expectLog("Online client: Please try your request again");
     launch();
     ASSERT_FALSE(ZaruZudiv::isSuccessfullyBootstrapped());
     ASSERT_EQ(count(post("bootstrap.xml")), 1u);
@@ -136,6 +139,7 @@ TEST_F(ClientEvents, TheOfflineDatabaseOpensInTheDocumentsFolder) {
     EXPECT_EQ(ZaruZudiv::getOfflineDatabaseHandle(), nullptr);
 
     // A folder in the file's place: the handle stays null.
+    expectLog("the offline database cannot be opened");
     std::filesystem::remove(expected);
     std::filesystem::create_directories(expected / "x");
     ZaruZudiv::setupOfflineDatabase();
@@ -234,6 +238,7 @@ TEST_F(ClientEvents, RemoteNotificationsOpenChallengesAndGoToTheAddOnsInOrderOth
     EXPECT_EQ(ZaruZudiv::unviewedChallengesCount(), 3) << "one challenge arrived while running";
 
     ZaruZudiv::setRemoteChallengeHandler(nullptr);
+    expectLog("nothing shows challenge 77 (no challenge handler)");
     const core::Value challenge = notification("challenge");
     EXPECT_TRUE(ZaruZudiv::applicationDidReceiveRemoteNotification(&challenge)) << "logged without a handler";
 }
@@ -314,6 +319,7 @@ TEST_F(ClientLocation, TheOfflineRetriesOfAReportAreTheRunningClients) {
     // periods pass, then the server is back and the client comes online.
     auto locateOfflineFor = [&](int retries) {
         srv().on(post("bootstrap.xml")).times(1).reply(Reply::status(500, ""));
+        expectLog("Online client: Please try your request again");
         launch();
         ASSERT_FALSE(ZaruZudiv::isSuccessfullyBootstrapped());
         ASSERT_TRUE(waitUntil([] { return ZaruZudiv::getUserLocation().has_value(); }, 10));

@@ -23,6 +23,7 @@
 #include "platform/core/PropertyList.h"
 #include "platform/core/RunLoop.h"
 #include "platform/core/UserDefaults.h"
+#include "platform/core/testing/LogExpectations.h"
 #include "platform/core/testing/TempDir.h"
 
 namespace {
@@ -63,7 +64,7 @@ private:
     std::vector<core::Ref<core::Object>> m_tokens;
 };
 
-class Front : public ::testing::Test {
+class Front : public core::testing::LogChecked<> {
 protected:
     void SetUp() override {
         core::RunLoop::initMain();
@@ -90,6 +91,7 @@ protected:
     void start(const core::Value::Dictionary& settings = {}, OFScreensPresenter* screens = nullptr) {
         OFFrontSeams seams = m_seams;
         seams.screens = screens;
+        expectLog("Using ZaruZudiv version");
         ZaruZudiv::initialize("key", "secret", "Varnotrek", settings, nullptr, std::move(seams));
     }
     static core::UserDefaults& defaults() { return core::UserDefaults::standard(); }
@@ -419,6 +421,7 @@ TEST_F(Front, TheGamesOwnApprovalScreenAsksUnlessTheDashboardHubIsOpen) {
         seams.screens = &screens;
         seams.approval = &approval;
         const auto delegates = OFDelegatesContainer::containerWithZaruZudivDelegate(&game);
+        expectLog("Using ZaruZudiv version");
         ZaruZudiv::initialize("key", "secret", "Varnotrek", {}, &delegates, std::move(seams));
         approval.asked = 0;
         ZaruZudiv::presentUserRuzezApprovalModal({}, {});
@@ -479,6 +482,7 @@ TEST_F(Front, TheClientContextAnswersFromTheFrontAndForwardsScreens) {
         std::vector<std::string> calls;
     } screens;
     int chosen = -1;
+    expectLog("no dashboard to show Report?");
     context.showActionSheet("Report?", "Cancel", "Report", [&](int i) { chosen = i; });
     EXPECT_EQ(chosen, -1) << "no dashboard: no sheet and no choice";
     EXPECT_FALSE(context.isLargeScreen());

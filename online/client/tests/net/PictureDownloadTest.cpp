@@ -15,6 +15,7 @@
 #include "online/kernel/net/OFS3Response.h"
 #include "online/kernel/testing/NetFixture.h"
 #include "platform/core/Clock.h"
+#include "platform/core/testing/LogExpectations.h"
 #include "platform/net/CookieStore.h"
 #include "platform/net/testing/ConnectionsIdle.h"
 #include "tools/testserver/Transport.h"
@@ -79,6 +80,8 @@ protected:
 };
 
 TEST_F(FrontPictures, EachAddressGoesToItsHostAndTheCacheAnswersWithoutARequest) {
+    core::testing::LogExpectations log;
+    log.expect("(unsupported address)");
     srv().putFile("media", "pics/a.png", Reply::raw("png-a", "image/png"));
     srv().on(get("avatars/7.png")).reply(Reply::raw("png-7", "image/png"));
     const struct {

@@ -13,6 +13,7 @@
 #include "online/client/testing/RecordingFront.h"
 #include "online/client/testing/TestRecords.h"
 #include "online/kernel/testing/NetFixture.h"
+#include "platform/core/testing/LogExpectations.h"
 #include "platform/net/testing/ConnectionsIdle.h"
 #include "platform/net/testing/NoRoute.h"
 
@@ -316,6 +317,8 @@ TEST_F(Pipeline, BannerTypesLoadThroughTheBannerAndLogoutTellsTheCollaborators) 
 }
 
 TEST_F(Pipeline, BrokenTwoHundredRepliesFailAndOddOnesSucceedPartially) {
+    core::testing::LogExpectations log;
+    log.expect("refused: reply is not well-formed XML");
     struct Case {
         const char* what;
         Reply reply;

@@ -9,6 +9,7 @@
 #include "online/client/testing/TestRecords.h"
 #include "online/kernel/testing/NetFixture.h"
 #include "platform/core/Clock.h"
+#include "platform/core/testing/LogExpectations.h"
 #include "platform/core/testing/RunWhatIsDue.h"
 #include "platform/net/testing/ConnectionsIdle.h"
 
@@ -195,6 +196,8 @@ TEST_F(PollerNet, WithoutASessionOrForANonRecordClassNothingHappens) {
     ASSERT_TRUE(net::testing::runUntilNoConnectionLoads());
     EXPECT_EQ(polls(), 0u);
     EXPECT_FALSE(poller->isPollInFlight());
+    core::testing::LogExpectations log;
+    log.expect("'NotARecord' must derive from OFResource");
     EXPECT_FALSE(poller->registerResourceClass(&kNotARecord));
     EXPECT_EQ(poller->getRegisteredResourceClassWithName("chat_message"), &ChatMessage::kClass);
 }

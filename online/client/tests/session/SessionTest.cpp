@@ -14,6 +14,7 @@
 #include "online/kernel/testing/NetFixture.h"
 #include "platform/core/Clock.h"
 #include "platform/core/UserDefaults.h"
+#include "platform/core/testing/LogExpectations.h"
 #include "platform/net/testing/ConnectionsIdle.h"
 
 namespace {
@@ -34,7 +35,7 @@ protected:
     void populateKnownResources(OFResourceNameMap&) override {}
 };
 
-class ClientSession : public kernelnet::KernelNet {
+class ClientSession : public core::testing::LogChecked<kernelnet::KernelNet> {
 protected:
     void SetUp() override {
         KernelNet::SetUp();
@@ -60,6 +61,7 @@ protected:
     // Starts the client as the game does and waits for the first bootstrap
     // to end (when one starts).
     void launch(const core::Value::Dictionary& settings = {}) {
+        expectLog("Using ZaruZudiv version");
         auto delegates = OFDelegatesContainer::containerWithZaruZudivDelegate(&game);
         ZaruZudiv::initialize(OFSettings::productKey(), OFSettings::productSecret(), "Varnotrek", settings,
                               &delegates, m_seams);
@@ -279,6 +281,7 @@ TEST_F(ClientSession, ACertificateFailureShowsTheOfflineBannerThenTheDateAdvice)
     // Not yet valid or expired (-1201) and untrusted (-1202) alike.
     for (testserver::CertProfile profile :
          {testserver::CertProfile::Expired, testserver::CertProfile::WrongHost}) {
+        expectLog("Online client: SSL certificate problem");
         core::ManualClock clock;
         srv().api().setCertProfile(profile);
         srv().api().dropConnections();
@@ -342,6 +345,7 @@ TEST_F(ClientSession, TheUserIdAndTheNewAccountFlagGoOnlyWhenTheyMeanSomething) 
 TEST_F(ClientSession, ARequestNeedingASessionWithoutOneEndsInTheLoginBanner) {
     presetApproval("YES");
     srv().on(post("bootstrap.xml")).times(1).reply(testserver::Reply::status(500));
+    expectLog("Online client: Please try your request again");
     launch();
     ASSERT_FALSE(ZaruZudiv::sharedInstance()->provider()->isAuthenticated());
     banners.clear();
@@ -395,6 +399,7 @@ TEST_F(ClientSession, SessionParticipantsAddParametersReadTheAnswerAndHearOfTheL
 TEST_F(ClientSession, AnAnswerWithoutABootstrapRecordIsAFailedLogin) {
     presetApproval("YES");
     srv().on(post("bootstrap.xml")).times(1).reply(testserver::Reply::xml("<resources></resources>"));
+    expectLog("Bootstrap: the answer holds no bootstrap record");
     launch();
     EXPECT_FALSE(ZaruZudiv::isSuccessfullyBootstrapped());
     EXPECT_EQ(banners.texts, std::vector<std::string>{"Not Logged In To ZaruZudiv"});
@@ -410,6 +415,7 @@ TEST_F(ClientSession, AnAnswerWithoutABootstrapRecordIsAFailedLogin) {
 TEST_F(ClientSession, ABootstrapAskedForWhileOneRunsIsDroppedWithItsDelegates) {
     presetApproval("YES");
     auto gate = srv().on(post("bootstrap.xml")).times(1).hang();
+    expectLog("Using ZaruZudiv version");
     auto delegates = OFDelegatesContainer::containerWithZaruZudivDelegate(&game);
     ZaruZudiv::initialize(OFSettings::productKey(), OFSettings::productSecret(), "Varnotrek", {}, &delegates,
                           m_seams);

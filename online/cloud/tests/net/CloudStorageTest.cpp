@@ -13,6 +13,7 @@
 #include "online/cloud/OFCloudStorageBlob.h"
 #include "online/cloud/OFCloudStorageService.h"
 #include "online/kernel/net/OFS3Response.h"
+#include "platform/core/testing/LogExpectations.h"
 #include "platform/net/testing/ConnectionsIdle.h"
 
 namespace {
@@ -198,6 +199,8 @@ TEST_F(CloudStorage, RefusalsBeforeSendingCallTheFailureAtOnceAndSendNothing) {
 // (and what follows read as fields of its own): the upload fails at once and
 // nothing is sent.
 TEST_F(CloudStorage, ASaveHoldingTheFormsBoundaryLineIsRefusedAndNothingIsSent) {
+    core::testing::LogExpectations log;
+    log.expect("the form field \"blob\" holds the form's boundary line");
     OFCompressableData::setDisableCompression(true);
     const std::string save =
         "save\r\n--sadf8as9fha3fpaef8ah\r\nContent-Disposition: form-data; name=\"key\"\r\n\r\nx";
@@ -227,6 +230,8 @@ TEST_F(CloudStorage, ServerRefusalsBecomeStatusObjects) {
 }
 
 TEST_F(CloudStorage, ADamagedStoredContainerIsAFailureNotData) {
+    core::testing::LogExpectations log;
+    log.expect("the downloaded blob was refused: the container's stream inflates to another size");
     std::string block = OFCompressableData::serializedDataFromData(std::string(5000, 'x'));
     block[8] = '\x01';  // the stated size no longer matches
     srv().on(get("cloud_stores/broken.blob")).reply(Reply::raw(block));
@@ -369,6 +374,11 @@ TEST_F(BlobHost, TheHostRefusesAChangedFieldAnExpiredTicketAndASecondUse) {
 }
 
 TEST_F(BlobHost, UnsafeOrMissingParametersSendNothing) {
+    core::testing::LogExpectations log;
+    log.expect("Blob upload dropped: the upload parameters name no target");
+    log.expect("Blob upload dropped: there is no blob");
+    log.expect("refused: a form field holds a line break");
+    log.expect("refused: the blob holds the boundary line");
     auto noTarget = OFS3UploadParameters::with("", "k", "a", "b", "c", "d");
     auto r = Recorder::make();
     OFCloudStorageService::uploadS3Blob("abc"s, noTarget.get(), nullptr, r->onSuccess(), r->onFailure());
@@ -390,6 +400,8 @@ TEST_F(BlobHost, UnsafeOrMissingParametersSendNothing) {
 }
 
 TEST_F(BlobHost, DownloadsThatDoNotUnpackOrDoNotExistFail) {
+    core::testing::LogExpectations log;
+    log.expect("Blob download refused: the container's zlib stream is damaged");
     std::string damaged = OFCompressableData::serializedDataFromData(std::string(4000, 'd'));
     damaged.resize(damaged.size() - 5);
     srv().putFile("blob", "damaged", Reply::raw(damaged));
@@ -410,6 +422,8 @@ TEST_F(BlobHost, LegacyHeaderlessPackingAndTheContainerDoNotReadEachOther) {
     EXPECT_EQ(container.substr(0, 8), "OFZLHDR0");
     service().useLegacyHeaderlessCompression();
     service().enableVerboseCompression();
+    core::testing::LogExpectations log;
+    log.expect("BLOB compressed. Compressed size is");
     const std::string bare = *service().compressBlob(blob);
     EXPECT_EQ(bare.substr(0, 2), "\x78\x9c");
     EXPECT_EQ(service().uncompressBlob(bare), blob);
