@@ -4,6 +4,7 @@
 #include "online/client/front/ZaruZudiv.h"
 #include "online/client/front/ZaruZudivKeys.h"
 #include "online/client/front/ZaruZudivNotifications.h"
+#include "online/client/resource/OFGameProfilePageInfo.h"
 #include "online/client/resource/OFResponseDecoder.h"
 #include "online/client/resource/OFServerNotification.h"
 #include "online/dashboard/banners/OFNotificationView.h"
@@ -111,6 +112,19 @@ bool reachable() {
 // The running client's offline store holds the game's leaderboards.
 bool hasOfflineLeaderboards() {
     return newestState() && newestState()->hasOfflineLeaderboards();
+}
+
+// Whether the local game offers what `page` shows: achievements for the
+// achievement list; leaderboards, by its profile or the store, for the
+// leaderboard and high-score pages; anything else always.
+bool gameOffers(const ui::ViewController& page) {
+    const ui::ClassRegistry& registry = ui::ClassRegistry::shared();
+    const bool achievements = registry.isKindOf(page, "OFAchievementListController");
+    const bool leaderboards = registry.isKindOf(page, "OFLeaderboardController") ||
+                              registry.isKindOf(page, "OFHighScoreController");
+    if (!achievements && !leaderboards) return true;
+    const core::Ref<OFGameProfilePageInfo> game = ZaruZudiv::localGameProfileInfo();
+    return achievements ? game->hasAchievements() : game->hasLeaderboards() || hasOfflineLeaderboards();
 }
 
 void dashboardWillAppear(DashboardState& s) {
@@ -327,6 +341,9 @@ void OFDashboard::presentRootControllerWithTabbedDashboard(const std::string& ta
             controller = std::get<core::Ref<ui::ViewController>>(entry);
             if (!controller) continue;
         }
+        // On the game's tab a game without achievements (or leaderboards)
+        // gets no such page, nor anything after it.
+        if (chosen == OFTabbedDashboardController::kTabNowPlaying && !gameOffers(*controller)) break;
         dashboard->navigationController()->pushViewController(controller.get(), true);
         previous = controller;
     }

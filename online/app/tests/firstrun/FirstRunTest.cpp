@@ -50,6 +50,7 @@
 #include "online/pages/account/OFUsersCredentialCell.h"
 #include "online/pages/account/OFWebApprovalController.h"
 #include "online/pages/account/OFZaruZudivAccountLoginController.h"
+#include "online/pages/game/OFAchievementListController.h"
 #include "online/pages/shell/OFDeadEndErrorController.h"
 #include "online/pages/shell/OFShowMessageAndReturnController.h"
 #include "online/pages/social/OFKnownCredentials.h"
@@ -885,6 +886,30 @@ TEST_F(FirstRun, ARefusedPostRunsTheCredentialScreensThenGoesOnceMore) {
     EXPECT_EQ(srv().model().account().socialNotifications()[0].second, kLapRecord);
     ASSERT_TRUE(laterRequestArrived());
     EXPECT_EQ(srv().log().count(post("notifications.xml")), 2u) << "no third post";
+}
+
+// On the game's tab a launch pushes the achievements page only for a game
+// that has achievements, and nothing after a page the game does not offer.
+TEST_F(FirstRun, TheGameTabPushesTheAchievementsPageOnlyForAGameWithAchievements) {
+    ASSERT_TRUE(finishFirstRun());
+    for (const bool achievements : {true, false}) {
+        SCOPED_TRACE(achievements ? "with achievements" : "without");
+        core::Ref<OFGameProfilePageInfo> game = ZaruZudiv::localGameProfileInfo();
+        game->setText("has_achievements", achievements ? "1" : "0");
+        ZaruZudiv::setLocalGameProfileInfo(*game);
+        OFDashboard::launchDashboard(nullptr, "GameProfile",
+                                     {std::string("AchievementList"), std::string("WhosPlaying")});
+        m_ui.advance(1);
+        auto* dashboard = rootContent<OFTabbedDashboardController>();
+        ASSERT_NE(dashboard, nullptr);
+        const auto& pages = dashboard->navigationController()->viewControllers();
+        ASSERT_EQ(pages.size(), achievements ? 3u : 1u);
+        if (achievements) {
+            EXPECT_NE(dynamic_cast<OFAchievementListController*>(pages[1].get()), nullptr);
+        }
+        OFDashboard::dismissDashboard();
+        m_ui.advance(1);
+    }
 }
 
 // A 430 whose reply names a network's credential without asking for its
