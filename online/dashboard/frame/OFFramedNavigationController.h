@@ -141,15 +141,19 @@ public:
     void slideAnimationDidStop(const std::string& name, bool finished, void* context);
 
 protected:
+    using Flags = OFFramedNavigationControllerVisibilityFlags;
+
     OFFramedNavigationController() = default;
     ~OFFramedNavigationController() override;
     void viewDidLoad() override;
+    // What `page` wants shown (see above); a stack that always keeps its bar
+    // overrides it.
+    virtual Flags visibilityFlagsFor(ui::ViewController* page);
 
 private:
     struct Rects {
         gfx::Rect banner, frame, navBar, bottom;
     };
-    using Flags = OFFramedNavigationControllerVisibilityFlags;
 
     void pushInContext(ui::ViewController* page, bool animated, OFUser* user, OFUser* comparedTo);
     void changeUser(OFUser* user, OFUser* comparedTo, bool notify);
@@ -159,7 +163,6 @@ private:
     void adoptBottomViewOf(ui::ViewController* page);
     OFFramedControllerInfo* infoFor(ui::ViewController* page) const;
 
-    Flags visibilityFlagsFor(ui::ViewController* page);
     void decideViewsFor(ui::ViewController* page) { m_visibilityShould = visibilityFlagsFor(page); }
     Rects layOut(Rects rects, const Flags& flags) const;
     Rects currentRects() const;

@@ -349,6 +349,12 @@ void OFWebNavController::actionDismissNavController() {
 
 // --- the stack's moves ---------------------------------------------------------------------------
 
+OFFramedNavigationController::Flags OFWebNavController::visibilityFlagsFor(ui::ViewController* page) {
+    Flags flags = OFFramedNavigationController::visibilityFlagsFor(page);
+    flags.showNavBar = true;
+    return flags;
+}
+
 void OFWebNavController::pushViewController(ui::ViewController* controller, bool) {
     OFFramedNavigationController::pushViewController(controller, true);
 }

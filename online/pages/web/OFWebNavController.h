@@ -33,6 +33,9 @@
 // single page, the stack then ends. With dismissOnPopToRoot a pop to the
 // root ends the stack instead.
 //
+// The navigation bar shows on every page of the stack, whatever a page
+// pushed on it asks (its Close and Back buttons are the way out).
+//
 // Ending the stack: the root controller (OFDashboard::getRootController)
 // dismisses its modal when this is it, else the controller that presented
 // this one (ViewController::presentingViewController) does.
@@ -153,6 +156,8 @@ protected:
     OFWebNavController() = default;
     bool initWithTitle(std::string title, std::string url, bool useContentFrame);
     void viewDidLoad() override;
+    // The bar (Close, Back) stays whatever a page pushed on the stack asks.
+    Flags visibilityFlagsFor(ui::ViewController* page) override;
 
 private:
     OFWebNavContentController* topContentPage() const;

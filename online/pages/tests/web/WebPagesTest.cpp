@@ -516,6 +516,20 @@ TEST_F(WebNavigation, AControllerLinkSetsOnlyRegisteredProperties) {
     nav->view()->removeFromSuperview();
 }
 
+// Every page of the stack keeps the bar (its Close and Back are the way
+// out), even after a page asked the stack to hide it.
+TEST_F(WebNavigation, EveryPageKeepsTheBarWhateverItAsks) {
+    core::Ref<OFWebNavController> nav = showSite();
+    core::LogCapture log;
+    nav->setNavigationBarHidden(true, false);
+    tapLinkThroughDelegate(*nav, "zaruzudiv://controller/ApplicationDescription?resourceId=7");
+    ASSERT_EQ(nav->viewControllers().size(), 2u);
+    stage().driver().advance(1);
+    EXPECT_TRUE(nav->visibility().showNavBar);
+    EXPECT_FALSE(nav->isNavigationBarHidden());
+    nav->view()->removeFromSuperview();
+}
+
 TEST_F(WebNavigation, TheTabbedDashboardsOpeningPageShowsHalfASecondAfterTheDashboardOnce) {
     registerRunning(OFClientApplicationService::make(parts()));  // the game tab's root asks it
     ZaruZudiv::setUserText(ZaruZudivKeys::kInitialDashboardModalContentURL, "webnav/index.html");
