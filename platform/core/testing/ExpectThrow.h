@@ -16,10 +16,14 @@
 #include <gtest/gtest.h>
 
 #include <exception>
+#include <iterator>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/core/Exception.h"
+#include "platform/core/Log.h"
 
 namespace core::testing {
 
@@ -33,6 +37,41 @@ struct Where {
 inline void failAt(const Where& where, const std::string& what) {
     ADD_FAILURE_AT(where.file, where.line) << what;
 }
+
+// Runs `f` with its log lines held; when it ends (returning or throwing) they
+// are logged again, but for the line of the assertion that escaped it (the
+// last of core::assertionFailed's "*** Assertion failure in F, FILE:LINE:
+// MESSAGE" lines with its message).
+template <class F>
+void runTakingItsAssertionLine(F&& f) {
+    std::optional<core::LogCapture> held(std::in_place);
+    const AssertionFailure* failure = nullptr;
+    const auto passOn = [&] {
+        std::vector<std::string> lines = held->lines();
+        held.reset();
+        const auto isItsLine = [&](std::string_view line) {
+            const std::string end = ": " + failure->message();
+            return line.starts_with("*** Assertion failure in ") && line.ends_with(end);
+        };
+        for (auto line = lines.rbegin(); failure && line != lines.rend(); ++line)
+            if (isItsLine(*line)) {
+                lines.erase(std::next(line).base());
+                break;
+            }
+        for (const std::string& line : lines) core::logLine(line);
+    };
+    try {
+        f();
+    } catch (const AssertionFailure& e) {
+        failure = &e;
+        passOn();
+        throw;
+    } catch (...) {
+        passOn();
+        throw;
+    }
+    passOn();
+}
 }  // namespace detail
 
 template <class F>
@@ -41,7 +80,7 @@ void expectAssertion(F&& f, std::string_view text, const char* file = __builtin_
     const detail::Where where{file, line};
     const std::string expected = "an assertion containing \"" + std::string(text) + "\"";
     try {
-        f();
+        detail::runTakingItsAssertionLine(f);
     } catch (const AssertionFailure& e) {
         if (e.message().find(text) == std::string::npos)
             detail::failAt(where, "expected " + expected + ", got \"" + e.message() + "\"");
@@ -63,7 +102,7 @@ void expectException(F&& f, std::string_view name, std::string_view text, const 
     const std::string expected =
         "exception " + std::string(name) + " containing \"" + std::string(text) + "\"";
     try {
-        f();
+        detail::runTakingItsAssertionLine(f);
     } catch (const Exception& e) {
         if (e.name() != name || e.reason().find(text) == std::string::npos)
             detail::failAt(where, "expected " + expected + ", got " + e.name() + ": " + e.reason());
@@ -78,7 +117,7 @@ void expectException(F&& f, std::string_view name, std::string_view text, const 
 template <class F>
 std::string thrownBy(F&& f) {
     try {
-        f();
+        detail::runTakingItsAssertionLine(f);
     } catch (const Exception& e) {
         return e.name() + ": " + e.reason();
     }

@@ -1,24 +1,33 @@
 #pragma once
-// Holds a test to the log lines it declares, for GoogleTest suites: from
-// construction on, every line of the platform log (core::log) is kept
-// instead of printed; when the object goes (or at finish()) each kept line
-// that no declaration matches, and each declaration that matched no line,
-// is a test failure naming it.
+// Holds every test to the log lines it declares, for GoogleTest suites: each
+// line of the platform log (core::log) logged while a test runs is kept
+// instead of printed; when the test ends, each kept line that no declaration
+// matches, and each declaration that matched no line, is a test failure
+// naming it. The test main installs the check (checkTheLogOfEveryTest), so a
+// test only declares what it causes:
 //
-//   core::testing::LogExpectations log;
-//   log.expect("is not a picture");    // a substring of a line the test causes
-//   ...                                // at the end: undeclared lines fail
+//   core::testing::expectLog("is not a picture");  // a substring of a line
+//   ...                                            // at the end: undeclared lines fail
 //
-// A fixture takes the check through LogChecked<Fixture> (below).
+// Lines logged in a test suite but outside its tests (SetUpTestSuite,
+// TearDownTestSuite, between tests) fail the suite, and lines logged outside
+// any suite (a global environment) fail the run; expectLog() called there
+// declares them. Lines logged before the tests start or after they end
+// (static set-up and tear-down) are printed to stderr, unchecked.
 //
 // A declaration matches any number of lines. Captures nest: a capture made
 // later (core::LogCapture, another LogExpectations) takes the lines until it
-// goes, and must go first. Lines are kept from any thread; declare and
-// finish on one.
+// goes, and must go first; expectLog() declares into the innermost
+// LogExpectations. Lines are kept from any thread, in the capture of the
+// test running at the time; declare and finish on the main thread. In a
+// death test's child the lines go to stderr as well, where the death test
+// reads them.
 //
 // Header-only; tests link GoogleTest.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -30,7 +39,13 @@ namespace core::testing {
 
 class LogExpectations {
 public:
-    LogExpectations() { previous_ = core::setLogSink(Sink{this}); }
+    // `undeclared` says in each failure whose line nobody declared: the
+    // test's, or a suite's or the run's logged outside their tests.
+    explicit LogExpectations(std::string undeclared = "the test did not declare")
+        : undeclared_(std::move(undeclared)) {
+        outer_ = std::exchange(innermost(), this);
+        previous_ = core::setLogSink(Sink{this});
+    }
     ~LogExpectations() { finish(); }
     LogExpectations(const LogExpectations&) = delete;
     LogExpectations& operator=(const LogExpectations&) = delete;
@@ -44,6 +59,7 @@ public:
     void finish() {
         if (finished_) return;
         finished_ = true;
+        if (innermost() == this) innermost() = outer_;
         // Once the sink is swapped back no thread writes lines_ any more.
         const LogSink ours = core::setLogSink(std::move(previous_));
         const Sink* sink = ours.target<Sink>();
@@ -56,24 +72,76 @@ public:
                 seen[i] = true;
                 declared = true;
             }
-            if (!declared) ADD_FAILURE() << "log line the test did not declare: " << line;
+            if (!declared) ADD_FAILURE() << "log line " << undeclared_ << ": " << line;
         }
         for (size_t i = 0; i < expected_.size(); ++i)
             if (!seen[i]) ADD_FAILURE() << "declared log line never logged: " << expected_[i];
     }
 
+    // The capture made last of those still checking (null: none).
+    static LogExpectations* current() { return innermost(); }
+
 private:
     // Called under the log's lock, one line at a time.
     struct Sink {
         LogExpectations* owner;
-        void operator()(std::string_view line) const { owner->lines_.emplace_back(line); }
+        void operator()(std::string_view line) const {
+            owner->lines_.emplace_back(line);
+            // A death test reads the dying child's stderr; the child's
+            // capture never reports.
+            if (::testing::internal::InDeathTestChild())
+                std::fprintf(stderr, "%.*s\n", static_cast<int>(line.size()), line.data());
+        }
     };
 
+    // Main thread only.
+    static LogExpectations*& innermost() {
+        static LogExpectations* slot = nullptr;
+        return slot;
+    }
+
+    std::string undeclared_;
     std::vector<std::string> lines_;
     std::vector<std::string> expected_;
     LogSink previous_;
+    LogExpectations* outer_ = nullptr;
     bool finished_ = false;
 };
+
+// Declares a log line (a substring of it) the running test causes, in the
+// innermost capture: the test's own, or a suite's outside its tests. With no
+// check running (a process whose main did not install it) it does nothing.
+inline void expectLog(std::string text) {
+    if (LogExpectations* capture = LogExpectations::current()) capture->expect(std::move(text));
+}
+
+// The listener behind checkTheLogOfEveryTest: a capture for each test, one
+// for each suite around its tests, one for the run around its suites.
+class LogOfEveryTest : public ::testing::EmptyTestEventListener {
+public:
+    void OnTestIterationStart(const ::testing::UnitTest&, int) override {
+        run_ = std::make_unique<LogExpectations>("logged outside any test suite, undeclared");
+    }
+    void OnTestSuiteStart(const ::testing::TestSuite& suite) override {
+        suite_ = std::make_unique<LogExpectations>(std::string("logged outside the tests of suite ") +
+                                                   suite.name() + ", undeclared");
+    }
+    void OnTestStart(const ::testing::TestInfo&) override { test_ = std::make_unique<LogExpectations>(); }
+    // Runs before the result printer's (GoogleTest ends listeners in reverse),
+    // so the failures count for the test and are printed with it.
+    void OnTestEnd(const ::testing::TestInfo&) override { test_.reset(); }
+    void OnTestSuiteEnd(const ::testing::TestSuite&) override { suite_.reset(); }
+    void OnTestIterationEnd(const ::testing::UnitTest&, int) override { run_.reset(); }
+
+private:
+    std::unique_ptr<LogExpectations> run_, suite_, test_;
+};
+
+// Installs the check for every test of the process (the test main's part;
+// after InitGoogleTest, once).
+inline void checkTheLogOfEveryTest() {
+    ::testing::UnitTest::GetInstance()->listeners().Append(new LogOfEveryTest);
+}
 
 // A GoogleTest fixture held to the log: the lines logged from its SetUp to
 // its tear-down (its own members' included) fail the test unless it declared

@@ -1,7 +1,8 @@
-// The log check of the test stages: a line nobody declared fails, a
+// The log check every test is held to: a line nobody declared fails, a
 // declaration no line matched fails, declared lines pass; a capture made
 // inside takes its lines, lines of other threads count, and the previous
-// sink is back afterwards.
+// sink is back afterwards. The listener gives each test, each suite outside
+// its tests and the run outside its suites a capture.
 #include "platform/core/testing/LogExpectations.h"
 
 #include <gtest/gtest-spi.h>
@@ -17,6 +18,7 @@
 namespace {
 
 using core::testing::LogExpectations;
+using core::testing::LogOfEveryTest;
 
 // What each failure `run` reports says (its message's second line: the
 // first is ADD_FAILURE's "Failed", a trace follows).
@@ -89,6 +91,91 @@ TEST(LogExpectations, InnerCapturesTakeTheirLinesOtherThreadsCountAndTheSinkCome
     });
     EXPECT_EQ(failures, std::vector<std::string>{});
     EXPECT_EQ(outside.lines(), std::vector<std::string>{"after the check"});
+}
+
+TEST(LogOfEveryTest, EachTestSuiteAndRunIsHeldToTheLinesLoggedInIt) {
+    const ::testing::UnitTest& unit = *::testing::UnitTest::GetInstance();
+    const ::testing::TestSuite& suite = *unit.current_test_suite();
+    const ::testing::TestInfo& test = *unit.current_test_info();
+    const std::string suiteLine = "log line logged outside the tests of suite LogOfEveryTest, undeclared: ";
+    struct Case {
+        const char* what;
+        std::function<void(LogOfEveryTest&)> steps;  // in a suite, in a run
+        std::vector<std::string> failures;
+    };
+    const Case cases[] = {
+        {"a test's line, declared",
+         [&](LogOfEveryTest& on) {
+             on.OnTestStart(test);
+             core::testing::expectLog("was not found");
+             core::log("Definition for leaderboard 7 was not found");
+             on.OnTestEnd(test);
+         },
+         {}},
+        {"a test's line, undeclared",
+         [&](LogOfEveryTest& on) {
+             on.OnTestStart(test);
+             core::log("no challenge service is running");
+             on.OnTestEnd(test);
+         },
+         {"log line the test did not declare: no challenge service is running"}},
+        {"declared in one test, logged in the next",
+         [&](LogOfEveryTest& on) {
+             on.OnTestStart(test);
+             core::testing::expectLog("HTTP 500");
+             on.OnTestEnd(test);
+             on.OnTestStart(test);
+             core::log("the scores did not load (HTTP 500)");
+             on.OnTestEnd(test);
+         },
+         {"declared log line never logged: HTTP 500",
+          "log line the test did not declare: the scores did not load (HTTP 500)"}},
+        {"declared into the fixture's capture that takes the line",
+         [&](LogOfEveryTest& on) {
+             on.OnTestStart(test);
+             {
+                 LogExpectations fixture;
+                 core::testing::expectLog("is not a picture");
+                 core::log("bo.png is not a picture");
+             }
+             on.OnTestEnd(test);
+         },
+         {}},
+        {"a line between tests",
+         [&](LogOfEveryTest& on) {
+             on.OnTestStart(test);
+             on.OnTestEnd(test);
+             core::log("a worker left running");
+         },
+         {suiteLine + "a worker left running"}},
+        {"declared by the suite's set-up",
+         [&](LogOfEveryTest&) {
+             core::testing::expectLog("the shared store");
+             core::log("opened the shared store");
+         },
+         {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::vector<std::string> failures = failuresOf([&] {
+            LogOfEveryTest on;
+            on.OnTestIterationStart(unit, 0);
+            on.OnTestSuiteStart(suite);
+            c.steps(on);
+            on.OnTestSuiteEnd(suite);
+            on.OnTestIterationEnd(unit, 0);
+        });
+        EXPECT_EQ(failures, c.failures);
+    }
+    const std::vector<std::string> outsideSuites = failuresOf([&] {
+        LogOfEveryTest on;
+        on.OnTestIterationStart(unit, 0);
+        core::log("an environment's set-up");
+        on.OnTestIterationEnd(unit, 0);
+    });
+    EXPECT_EQ(outsideSuites,
+              std::vector<std::string>{
+                  "log line logged outside any test suite, undeclared: an environment's set-up"});
 }
 
 }  // namespace
