@@ -133,6 +133,12 @@ int OFTableControllerHelper::rowIndexFor(OFTableSectionDescription& section,
         path.row);
 }
 
+int OFTableControllerHelper::tableRowOfRowIndex(int section, int rowIndex) const {
+    // Turning a row for a bottom table is its own inverse.
+    OFTableSectionDescription* rows = sectionAt(section);
+    return rows ? rowIndexFor(*rows, ui::IndexPath{section, rowIndex}) : rowIndex;
+}
+
 OFTableRowType OFTableControllerHelper::cellTypeAtIndexPath(const ui::IndexPath& path) const {
     OFTableSectionDescription* section = sectionForIndexPath(path);
     const int row = section ? rowIndexFor(*section, path) : -1;

@@ -328,6 +328,9 @@ protected:
     core::Ref<ui::View> titledSectionHeader(const std::string& viewName, const std::string& title);
     bool isScrolledToHead();
     void scrollToTableHead(bool animated);
+    // The table row showing row `rowIndex` of section `section` (turned for
+    // tables counted from the bottom), as the section has its rows now.
+    int tableRowOfRowIndex(int section, int rowIndex) const;
 
     Sections m_sections;
 

@@ -161,10 +161,13 @@ void OFTableSequenceControllerHelper::onDataLoaded(OFPaginatedSeries* series, bo
                 if (fitsOnScreen && into.page->count() < kShortListRecords) {
                     reloadTableData();
                 } else {
-                    // The rows where the prepended records went.
+                    // The rows where the prepended records went: the table's
+                    // end when the list grows at the bottom, so the rows
+                    // shown keep their cells and places.
                     const int lastIndex = int(m_sections.size()) - 1;
                     std::vector<ui::IndexPath> rows;
-                    for (size_t k = 0; k < added; ++k) rows.push_back({lastIndex, rowOfRecord(into, k)});
+                    for (size_t k = 0; k < added; ++k)
+                        rows.push_back({lastIndex, tableRowOfRowIndex(lastIndex, rowOfRecord(into, k))});
                     table->insertRowsAtIndexPaths(std::move(rows), true);
                 }
             }

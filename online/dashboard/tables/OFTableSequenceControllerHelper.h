@@ -11,7 +11,8 @@
 //    s after rows stop coming into view the window from max(first visible
 //    row - 5, 0) is asked for and put into the visible cells);
 //  - a notification's records (prepended; rows inserted with the fade when
-//    the list is long, a reload when it is short; a paged list reloads).
+//    the list is long, at the table's end when it is shown newest at the
+//    bottom, a reload when it is short; a paged list reloads).
 //
 // Hooks of a list page (besides the table base's, OFTableControllerHelper.h):
 //

@@ -1,6 +1,7 @@
 // Lists: the empty-data footer, records added by a notification (inserted
-// in long lists, reloaded in short and paged ones), streamed windows, and a
-// page's hooks checked when compiling, and one that forgets a hook it needs.
+// in long lists, at the end of one counted from the bottom, reloaded in
+// short and paged ones), streamed windows, and a page's hooks checked when
+// compiling, and one that forgets a hook it needs.
 #include "online/dashboard/tests/tables/TablePagesFixture.h"
 
 #include <cstdint>
@@ -91,6 +92,44 @@ TEST_F(TablePages, NotifiedRecordsAreInsertedInLongListsAndReloadShortAndPagedOn
         }
         page->view()->removeFromSuperview();
     }
+}
+
+// A long list counted from the bottom gets notified records as rows at its
+// end: the rows shown keep their cells, records and places (a frame redraws
+// only the new rows), and the new rows show the new records.
+TEST_F(TablePages, NotifiedRecordsJoinALongBottomUpListAtItsEndWithoutMovingTheRowsShown) {
+    page->bottomUp = true;
+    show();
+    answer(players(100, 40).get());
+    ASSERT_EQ(rows(), 40);
+    table()->layoutSubviews();
+    struct Shown {
+        ui::TableViewCell* cell;
+        std::string text;
+        gfx::Rect frame;
+    };
+    std::vector<Shown> before;
+    for (ui::TableViewCell* cell : table()->visibleCells())
+        before.push_back({cell, cell->textLabel()->text(), cell->frame()});
+    ASSERT_FALSE(before.empty());
+    EXPECT_EQ(before.back().text, "player 100") << "scrolled to the newest record, the last row";
+
+    page->refreshDataIncrementally({player(102), player(101)});
+    table()->layoutSubviews();
+    EXPECT_EQ(rows(), 42);
+    for (const Shown& shown : before) {
+        SCOPED_TRACE(shown.text);
+        const std::optional<ui::IndexPath> path = table()->indexPathForCell(shown.cell);
+        if (!path) continue;  // scrolled out of sight
+        EXPECT_EQ(shown.cell->textLabel()->text(), shown.text);
+        EXPECT_EQ(shown.cell->frame(), shown.frame);
+        auto* record = dynamic_cast<OFUser*>(page->recordAtIndexPath(*path));
+        EXPECT_EQ(record ? record->name() : "", shown.text) << "the row's cell shows the row's record";
+    }
+    EXPECT_EQ(textAt({0, 41}), "player 102");
+    EXPECT_EQ(textAt({0, 40}), "player 101");
+    EXPECT_EQ(textAt({0, 39}), "player 100");
+    EXPECT_EQ(textAt({0, 0}), "player 61");
 }
 
 TEST_F(TablePages, AStreamingListAsksForTheWindowFiveRowsAboveTheFirstVisible) {
