@@ -8,6 +8,7 @@
 #include "engine/tests/actions/ActionProbe.h"
 #include "platform/core/Exception.h"
 #include "platform/core/testing/ExpectThrow.h"
+#include "platform/core/testing/LogExpectations.h"
 
 using namespace acttest;
 
@@ -298,6 +299,7 @@ TEST_F(ActionManager, ArgumentErrorsAssertWithTheirMessages) {
 }
 
 TEST_F(ActionManager, AStartThatThrowsLeavesNothingBehind) {
+    core::testing::expectLog("CCFlipX: the target CCNode is not a sprite");
     core::Ref<CCNode> node = runningNode();  // not a sprite: a flip cannot start on it
     auto flip = CCFlipX::actionWithFlipX(true);
     EXPECT_THROW(node->runAction(flip), core::AssertionFailure);

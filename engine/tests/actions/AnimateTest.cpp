@@ -8,6 +8,7 @@
 #include "engine/tests/actions/ActionProbe.h"
 #include "platform/core/Exception.h"
 #include "platform/core/testing/ExpectThrow.h"
+#include "platform/core/testing/LogExpectations.h"
 
 using namespace acttest;
 
@@ -102,6 +103,7 @@ TEST(Animate, ShowsEachFrameForAnEqualShareAndRestoresTheOriginal) {
 }
 
 TEST(Animate, ReverseCopyAndEdgeCases) {
+    core::testing::expectLog("CCAnimate: the target CCNode is not a sprite");
     auto animation = Animation::make({"a", "b", "c"}, 0.1f);
     auto animate = CCAnimate::actionWithDuration(3, animation, false);
     auto copy = copyOf(animate.get());
