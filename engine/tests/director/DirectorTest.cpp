@@ -16,6 +16,7 @@
 #include "platform/core/Exception.h"
 #include "platform/core/RunLoop.h"
 #include "platform/core/testing/ExpectThrow.h"
+#include "platform/core/testing/LogExpectations.h"
 #include "platform/gl/GL.h"
 #include "platform/ui/views/Application.h"
 #include "platform/ui/views/Device.h"
@@ -154,6 +155,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 // A replace with nothing to replace keeps nothing and breaks nothing.
 TEST_F(Director, ReplaceOnAnEmptyStackKeepsNothing) {
+    core::testing::expectLog("must be run or pushed before replaceScene");
     VariantStage env(Variant::Timer, clock_);
     Ref<ProbeScene> scene = ProbeScene::named("A");
     EXPECT_THROW(env.director()->replaceScene(scene), core::AssertionFailure);
@@ -186,6 +188,7 @@ TEST_P(DirectorConversions, FollowTheOrientation) {
     const Conversion& c = GetParam();
     VariantStage env(Variant::Timer, clock_);
     CCDirector* director = env.director();
+    if (c.orientation < 1 || c.orientation > 4) core::testing::expectLog("Unknown device orientation");
     director->setDeviceOrientation(c.orientation);
     EXPECT_EQ(director->convertToGL(c.viewPoint), c.gl);
     EXPECT_EQ(director->convertToUI(c.uiPoint), c.ui);
