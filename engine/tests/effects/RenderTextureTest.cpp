@@ -12,6 +12,7 @@
 #include "engine/touch/CCLayer.h"
 #include "platform/core/Documents.h"
 #include "platform/core/ReadFile.h"
+#include "platform/core/testing/LogExpectations.h"
 #include "platform/core/testing/TempDir.h"
 
 using core::Ref;
@@ -117,6 +118,8 @@ TEST_F(RenderTexture, SavesPngAndJpegIntoTheDocumentsFolder) {
 }
 
 TEST_F(RenderTexture, NamesThatWouldLeaveTheDocumentsFolderAreRefused) {
+    core::testing::expectLog("a document name may not contain");
+    core::testing::expectLog("CCRenderTexture: not a file name");
     Ref<CCRenderTexture> rt = CCRenderTexture::renderTextureWithWidth(8, 8);
     const std::string outside = (std::filesystem::path(dataHome.path()) / "escaped.png").string();
     const std::vector<std::string> names{"../escaped.png", "../../escaped.png",   outside, "", "..", ".",
