@@ -13,6 +13,7 @@
 #include "platform/core/Exception.h"
 #include "platform/core/Log.h"
 #include "platform/core/testing/ExpectThrow.h"
+#include "platform/core/testing/LogExpectations.h"
 
 namespace {
 
@@ -160,6 +161,9 @@ TEST_F(BitmapFont, LabelsShareOneConfigurationUntilThePurge) {
 }
 
 TEST_F(BitmapFont, MalformedDescriptionsAreRefusedWithTheirMessages) {
+    core::testing::expectLog("names no page image");
+    core::testing::expectLog("'nothing-here.png' (named in");
+    core::testing::expectLog("cannot load the page image");
     auto variant = [](const std::string& from, const std::string& to) {
         std::string text = kBlocks;
         text.replace(text.find(from), from.size(), to);
