@@ -34,6 +34,7 @@
 #include "engine/touch/CCLayer.h"
 #include "platform/core/testing/AllocFailure.h"
 #include "platform/core/testing/ExpectThrow.h"
+#include "platform/core/testing/LogExpectations.h"
 
 using core::Ref;
 using core::testing::AllocFailure;
@@ -59,6 +60,9 @@ struct Creator {
 };
 
 TEST_F(CreationFailure, EveryCreatorKeepsItsPromiseWhicheverAllocationFails) {
+    core::testing::expectLog("cannot decode image data: out of memory");
+    core::testing::expectLog("Image: cannot load");
+    core::testing::expectLog("Particle system: not enough memory");
     Ref<CCTexture2D> texture = whiteTexture();
     ASSERT_NE(texture, nullptr);
     Ref<CCLabelAtlas> label;
