@@ -8,6 +8,7 @@
 #include "engine/testing/ParticleTestSupport.h"
 #include "platform/core/PropertyList.h"
 #include "platform/core/testing/ExpectThrow.h"
+#include "platform/core/testing/LogExpectations.h"
 
 namespace {
 
@@ -134,6 +135,8 @@ TEST_F(EmitterFileTest, RadiusEmitterReadsItsKeys) {
 }
 
 TEST_F(EmitterFileTest, EmbeddedTextureLoadsWithOrWithoutAFileName) {
+    core::testing::expectLog("'embedded.png' (named in");
+    core::testing::expectLog("'embedded-zlib.png' (named in");
     struct Case {
         const char* name;
         const char* textureFileName;  // null: the key is absent
@@ -163,6 +166,8 @@ TEST_F(EmitterFileTest, EmbeddedTextureLoadsWithOrWithoutAFileName) {
 }
 
 TEST_F(EmitterFileTest, RejectedFilesAssertAndLeaveNothingScheduled) {
+    core::testing::expectLog("'missing.png' (named in");
+    core::testing::expectLog("not a PNG, JPEG or GIF image");
     struct Case {
         const char* name;
         std::function<void(core::Value::Dictionary&)> edit;
