@@ -14,6 +14,7 @@
 #include "platform/core/Exception.h"
 #include "platform/core/Log.h"
 #include "platform/core/testing/ExpectThrow.h"
+#include "platform/core/testing/LogExpectations.h"
 
 namespace {
 
@@ -175,6 +176,7 @@ TEST_F(SpriteFrames, MalformedFilesAddNothingAndSayWhy) {
 }
 
 TEST_F(SpriteFrames, UnusedFramesGoAndUsedOnesStay) {
+    core::testing::expectLog("a second instance of a singleton");
     ASSERT_TRUE(cache->addSpriteFramesWithFile("sheet.plist"));
     core::Ref<CCAnimation> walk = CCAnimation::animationWithName("walk", 0.1f);
     walk->addFrame(cache->spriteFrameByName("walk0"));

@@ -11,6 +11,7 @@
 #include "engine/testing/SpriteTestSupport.h"
 #include "platform/core/Exception.h"
 #include "platform/core/testing/ExpectThrow.h"
+#include "platform/core/testing/LogExpectations.h"
 
 namespace {
 
@@ -152,6 +153,7 @@ TEST_F(SpriteSheet, AnEmptySheetGrowsFromNothing) {
 // the descendants and the atlas are as they were, and the sheet grows once
 // it may.
 TEST_F(SpriteSheet, ASpriteTheAtlasHasNoRoomForIsNotAdded) {
+    core::testing::expectLog("CCTextureAtlas: 40 quads are more than the limit of 29");
     struct RestoreLimit {
         ~RestoreLimit() { CCTextureAtlas::setCapacityLimit(0); }
     } restore;

@@ -8,6 +8,7 @@
 #include "engine/textures/CCTextureAtlas.h"
 #include "platform/core/Exception.h"
 #include "platform/core/testing/ExpectThrow.h"
+#include "platform/core/testing/LogExpectations.h"
 
 namespace {
 
@@ -163,6 +164,7 @@ TEST_F(TextureAtlas, DrawsItsQuadsInOneCall) {
 }
 
 TEST_F(TextureAtlas, ACapacityAboveTheLimitIsRefusedAndTheAtlasKept) {
+    core::testing::expectLog("quads are more than the limit of");
     struct RestoreLimit {
         ~RestoreLimit() { CCTextureAtlas::setCapacityLimit(0); }
     } restore;
