@@ -21,6 +21,7 @@
 #include "platform/core/Format.h"
 #include "platform/core/testing/ChildTest.h"
 #include "platform/core/testing/ExpectThrow.h"
+#include "platform/core/testing/LogExpectations.h"
 #include "platform/core/testing/TempDir.h"
 #include "platform/gfx/Image.h"
 
@@ -186,6 +187,7 @@ TEST(SceneStage, WithoutGLItRefusesToStart) {
                   0);
         return;
     }
+    core::testing::expectLog("no EGL display can be opened");
     core::testing::expectException([] { SceneStage stage; }, "GLUnavailable", "");
 }
 
