@@ -9,6 +9,7 @@
 #include "engine/support/ZipUtils.h"
 #include "engine/support/base64.h"
 #include "platform/core/Log.h"
+#include "platform/core/testing/LogExpectations.h"
 #include "platform/gfx/testing/AssetMaker.h"
 
 namespace {
@@ -44,6 +45,8 @@ TEST(Base64, DecodesGroupsPaddingAndSkipsOtherCharacters) {
 }
 
 TEST(Base64, MalformedInputYieldsZeroAndNull) {
+    core::testing::expectLog("encoding incomplete");
+    core::testing::expectLog("Base64Utils: error decoding");
     const char* cases[] = {
         "T=",      // one pending character: at least 2 bits missing
         "TWFuT=",  // the same after a complete group

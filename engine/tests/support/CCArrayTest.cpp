@@ -11,6 +11,7 @@
 #include "engine/support/CCArray.h"
 #include "platform/core/Exception.h"
 #include "platform/core/testing/ExpectThrow.h"
+#include "platform/core/testing/LogExpectations.h"
 
 using core::Ref;
 
@@ -245,6 +246,7 @@ TEST_F(CCArrayTest, EveryIndexFormRaisesTheRangeExceptionWithTheCount) {
 }
 
 TEST_F(CCArrayTest, BadInsertionsAreAssertions) {
+    core::testing::expectLog("Argument must be non-nil");
     auto array = arrayOf("PQ");
     Item* x = item('X');
     const uint32_t count = x->retainCount();
@@ -298,6 +300,7 @@ TEST_F(CCArrayTest, IterationReadsTheLiveCount) {
 }
 
 TEST_F(CCArrayTest, PlainFunctionsCheckTheirRemovalIndex) {
+    core::testing::expectLog("Invalid index. Out of bounds");
     ccArray* arr = ccArrayNew(0);
     EXPECT_EQ(1u, arr->max);
     EXPECT_THROW(ccArrayRemoveObjectAtIndex(arr, 0), core::AssertionFailure);
@@ -311,6 +314,7 @@ TEST_F(CCArrayTest, PlainFunctionsCheckTheirRemovalIndex) {
 }
 
 TEST(CCArrayValueTest, InsertingIntoAFullBufferGrowsIt) {
+    core::testing::expectLog("Invalid index. Out of bounds");
     int values[5] = {};
     ccCArray* arr = ccCArrayNew(2);
     ccCArrayAppendValue(arr, &values[0]);

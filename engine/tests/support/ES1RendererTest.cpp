@@ -9,6 +9,7 @@
 #include "engine/support/ES1Renderer.h"
 #include "platform/core/Exception.h"
 #include "platform/core/testing/ExpectThrow.h"
+#include "platform/core/testing/LogExpectations.h"
 #include "platform/gl/testing/OffscreenContext.h"
 
 using core::Ref;
@@ -109,6 +110,7 @@ TEST(ES1Renderer, DepthBufferTestsDepth) {
 }
 
 TEST(ES1Renderer, EmptyAndMissingLayersLeaveTheFramebufferIncomplete) {
+    core::testing::expectLog("colour storage from a null drawable");
     Ref<ES1Renderer> renderer = makeRenderer(GL_DEPTH_COMPONENT16_OES);
     Ref<Drawable> layer = Drawable::drawableWithSize(320, 480);
     ASSERT_TRUE(renderer->resizeFromLayer(layer.get()));
@@ -128,6 +130,7 @@ TEST(ES1Renderer, EmptyAndMissingLayersLeaveTheFramebufferIncomplete) {
 }
 
 TEST(ES1Renderer, ALayerThatCannotGiveStorageAsserts) {
+    core::testing::expectLog("exceeds the texture limit");
     Ref<ES1Renderer> renderer = makeRenderer(0);
     Ref<Drawable> huge = Drawable::drawableWithSize(1 << 20, 8);
     core::testing::expectAssertion([&] { renderer->resizeFromLayer(huge.get()); },
