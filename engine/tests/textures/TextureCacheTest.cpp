@@ -11,6 +11,7 @@
 #include "platform/core/Exception.h"
 #include "platform/core/RunLoop.h"
 #include "platform/core/testing/ChildTest.h"
+#include "platform/core/testing/LogExpectations.h"
 #include "platform/core/testing/TempDir.h"
 #include "platform/gfx/testing/AssetMaker.h"
 
@@ -97,6 +98,12 @@ protected:
 };
 
 TEST_F(TextureCache, KeysAndSharing) {
+    core::testing::expectLog("not a PNG, JPEG or GIF image");
+    core::testing::expectLog("broken.png");
+    core::testing::expectLog("fileimage MUST not be nill");
+    core::testing::expectLog("short.pvrtc is too short");
+    core::testing::expectLog("bpp must be either 2 or 4");
+    core::testing::expectLog("image MUST not be nill");
     core::Ref<CCTexture2D> a = cache->addImage("img1.png");
     ASSERT_TRUE(a);
     EXPECT_EQ(cache->addImage("img1.png").get(), a.get());
@@ -197,6 +204,7 @@ TEST_F(TextureCache, AsyncLoadsCallBackOnTheMainThread) {
 }
 
 TEST_F(TextureCache, FailedBackgroundLoadsCallBackWithNull) {
+    core::testing::expectLog("no GL context for loading");
     core::Ref<Receiver> r = Receiver::make();
     cache->addImageAsync("missing.png", r.get(), CORE_SELECTOR(Receiver, loaded));
     runUntilCalls(r.get(), 1);
@@ -218,6 +226,9 @@ TEST_F(TextureCache, FailedBackgroundLoadsCallBackWithNull) {
 // that is no image, no loader context) call back with null without holding
 // up the others, and the next batch uploads as before.
 TEST_F(TextureCache, FailuresInABatchCallBackWithNullBesideTheTextures) {
+    core::testing::expectLog("not a PNG, JPEG or GIF image");
+    core::testing::expectLog("notimage.png");
+    core::testing::expectLog("no GL context for loading");
     assets::writeFile(dir.file("notimage.png"),
                       assets::Bytes{0x6e, 0x6f, 0x74, 0x20, 0x61, 0x20, 0x70, 0x69, 0x63});
     const std::vector<std::string> paths = {"img0.png", "missing.png", "img1.png", "notimage.png",

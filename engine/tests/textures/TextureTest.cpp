@@ -17,6 +17,7 @@
 #include "platform/core/Exception.h"
 #include "platform/core/Log.h"
 #include "platform/core/testing/ExpectThrow.h"
+#include "platform/core/testing/LogExpectations.h"
 #include "platform/core/testing/TempDir.h"
 #include "platform/gfx/testing/AssetMaker.h"
 
@@ -41,6 +42,7 @@ core::Ref<gfx::Image> decode(const assets::Bytes& file) {
 }
 
 TEST_F(Texture, EachPixelFormatReadsBackFromTheGL) {
+    core::testing::expectLog("Assertion failure in initWithData");
     const core::Ref<gfx::Image> withAlpha = decode(assets::encodePng(kPicture, 100, 30));
     const core::Ref<gfx::Image> opaque =
         decode(assets::encodePng(kPicture, 100, 30, {PNG_COLOR_TYPE_RGB, 8}));
@@ -219,6 +221,7 @@ TEST_F(TextTexture, TextHasInkWhereTheGlyphsAreAndNoneElsewhere) {
 }
 
 TEST_F(TextTexture, SizesAndTheSystemFontFallBack) {
+    core::testing::expectLog("exceeds the maximum texture size");
     struct Case {
         gfx::Size dimensions;
         uint32_t w, h;
@@ -253,6 +256,8 @@ TEST_F(TextTexture, SizesAndTheSystemFontFallBack) {
 }
 
 TEST_F(Texture, FiltersMipmapsAndDrawingAtAPoint) {
+    core::testing::expectLog("Mimpap texture only works in POT textures");
+    core::testing::expectLog("GL_CLAMP_TO_EDGE should be used in NPOT textures");
     const core::Ref<gfx::Image> image =
         decode(assets::encodePng(assets::solid(16, 16, Rgba{255, 0, 0, 255}), 16, 16));
     core::Ref<CCTexture2D> t = CCTexture2D::textureWithImage(image.get());
