@@ -6,6 +6,7 @@
 #include "engine/tests/tilemaps/TileMapTestSupport.h"
 #include "engine/tilemaps/CCTMXTiledMap.h"
 #include "platform/core/Log.h"
+#include "platform/core/testing/LogExpectations.h"
 
 namespace tilemaptest {
 namespace {
@@ -282,6 +283,8 @@ TEST_F(TmxMapTest, LayerCallsOutsideTheLayerOrAfterReleaseAreRefused) {
 }
 
 TEST_F(TmxMapTest, BadMapsAreRefusedByAssertion) {
+    core::testing::expectLog("not a PNG, JPEG or GIF image");
+    core::testing::expectLog("broken.png");
     const std::string two = tilesetXml(1) + tilesetXml(5);
     const struct {
         const char* what;

@@ -8,6 +8,7 @@
 #include "engine/tilemaps/CCTMXXMLParser.h"
 #include "platform/core/testing/HostileNames.h"
 #include "platform/core/testing/Isolated.h"
+#include "platform/core/testing/LogExpectations.h"
 
 namespace tilemaptest {
 namespace {
@@ -63,6 +64,8 @@ TEST_F(TmxNamedFilesTest, TilesetImageNamesStayInTheBundle) {
 }
 
 TEST_F(TmxNamedFilesTest, AMapWhoseTilesetImageWasRefusedFailsWithAClearAssertion) {
+    core::testing::expectLog("leads out of");
+    core::testing::expectLog("TMX: cannot load the tileset image ''");
     const core::testing::HostileNameTree tree = treeOf("", ".png");
     testassets::writeText(tree.bundle + "/level.tmx",
                           mapXml("orthogonal", 1, 1, 32, 32,

@@ -7,6 +7,7 @@
 #include "engine/tilemaps/CCTMXXMLParser.h"
 #include "platform/core/Log.h"
 #include "platform/core/testing/Isolated.h"
+#include "platform/core/testing/LogExpectations.h"
 #include "platform/core/testing/TempDir.h"
 
 namespace tilemaptest {
@@ -41,6 +42,7 @@ TEST_F(TmxParserTest, EveryEncodingYieldsTheSameTilesTopRowFirst) {
 }
 
 TEST_F(TmxParserTest, OrientationNamesAndUnknownOrientationStaysOrthogonal) {
+    core::testing::expectLog("unsupported orientation: oblique");
     // ("staggered" is refused: see HostileMapsAreRefusedWithinLimits.)
     const struct {
         const char* name;
@@ -226,6 +228,7 @@ TEST_F(TmxParserTest, ShortLayerDataIsCompletedWithEmptyTiles) {
 }
 
 TEST_F(TmxParserTest, MalformedMapsFailWithAClearAssertion) {
+    core::testing::expectLog("TMX: unsupported orientation:");
     const std::string ts = tilesetXml();
     const std::string kTiles = "tilewidth=\"32\" tileheight=\"32\"";  // a map needs a tile size
     const struct {
