@@ -4,6 +4,7 @@
 #include "engine/ttfont/ZAttributedString.h"
 #include "platform/core/Exception.h"
 #include "platform/core/testing/ExpectThrow.h"
+#include "platform/core/testing/LogExpectations.h"
 
 namespace {
 
@@ -23,6 +24,7 @@ std::vector<std::pair<uint32_t, std::string>> runs(const ZAttributedString* s) {
 using Runs = std::vector<std::pair<uint32_t, std::string>>;
 
 TEST(AttributedString, NewStringsHaveOneRunAndRangeErrors) {
+    core::testing::expectLog("not satisfying: attributeName != nil");
     core::Ref<ZAttributedString> empty = ZAttributedString::attributedStringWithString("");
     EXPECT_EQ(empty->attributes().size(), 1u);
     core::testing::expectException([&] { empty->attributesAtIndex(0, nullptr); }, core::kRange,
@@ -40,6 +42,7 @@ TEST(AttributedString, NewStringsHaveOneRunAndRangeErrors) {
 }
 
 TEST(AttributedString, EditsSplitAndMergeRuns) {
+    core::testing::expectLog("not satisfying: NSMaxRange(range) <= [_buffer length]");
     core::Ref<ZMutableAttributedString> s = ZMutableAttributedString::attributedStringWithString("abcdefgh");
     // Inside a run: split at both ends.
     s->addAttribute("k", "x", ZRange{2, 3});

@@ -7,6 +7,7 @@
 #include "engine/tests/ttfont/TextTestSupport.h"
 #include "engine/ttfont/FontManager.h"
 #include "platform/core/Exception.h"
+#include "platform/core/testing/LogExpectations.h"
 
 namespace {
 
@@ -47,6 +48,8 @@ TEST(FontManager, LoadsAFileOnceAndHandsOutEqualFonts) {
 }
 
 TEST(ZFont, MetricsInPoints) {
+    core::testing::expectLog("not satisfying: fontSize > 0.0");
+    core::testing::expectLog("-init is not valid for ZFont");
     FontBundle bundle;
     core::Ref<ZFont> f = FontManager::sharedManager()->zFontWithName("DejaVuSans", 16);
     ASSERT_TRUE(f);
@@ -115,6 +118,7 @@ TEST(ZFont, MalformedTablesGiveNoNameAndNoFont) {
 }
 
 TEST(ZFont, SystemFontsThroughTheirFiles) {
+    core::testing::expectLog("not satisfying: uiFont != nil");
     core::Ref<gfx::SystemFont> system = gfx::SystemFont::systemFontOfSize(12);
     ASSERT_TRUE(system);
     core::Ref<ZFont> z = ZFont::fontWithUIFont(system.get());
