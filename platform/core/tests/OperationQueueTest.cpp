@@ -14,6 +14,7 @@
 #include "platform/core/OperationQueue.h"
 #include "platform/core/RunLoop.h"
 #include "platform/core/testing/ChildTest.h"
+#include "platform/core/testing/LogExpectations.h"
 #include "platform/core/tests/RunLoopTestSupport.h"
 
 using core::OperationQueue;
@@ -136,6 +137,8 @@ TEST_F(OperationQueueTest, ExceptionInAnOperationGoesToTheMainLoopInsteadOfItsCo
 }
 
 TEST_F(OperationQueueTest, MisuseIsRefusedClearly) {
+    core::testing::expectLog("an operation is required");
+    core::testing::expectLog("waitUntilAllOperationsAreFinished called fro");
     EXPECT_FALSE(OperationQueue::queueWithWorkers(0));
     Ref<OperationQueue> queue = OperationQueue::queueWithWorkers(1);
     EXPECT_THROW(queue->addOperation(nullptr), core::AssertionFailure);
@@ -155,6 +158,7 @@ TEST_F(OperationQueueTest, MisuseIsRefusedClearly) {
 
 TEST(OperationQueueNoMain, CompletionNeedsTheMainLoop) {
     VT_RUN_ALONE();  // no main run loop set up yet
+    core::testing::expectLog("the main run loop is not set up");
     Ref<OperationQueue> queue = OperationQueue::queueWithWorkers(1);
     EXPECT_THROW(queue->addOperation([] {}, [] {}), core::AssertionFailure);
     EXPECT_EQ(queue->operationCount(), 0u);

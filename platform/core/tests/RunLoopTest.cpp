@@ -25,6 +25,7 @@
 #include "platform/core/Thread.h"
 #include "platform/core/Timer.h"
 #include "platform/core/testing/ChildTest.h"
+#include "platform/core/testing/LogExpectations.h"
 #include "platform/core/tests/RunLoopTestSupport.h"
 
 using core::Ref;
@@ -298,6 +299,7 @@ TEST_F(RunLoopTest, ManualClockAdvanceWakesALoopWaitingOnAnotherThread) {
 }
 
 TEST(ManualClock, RefusesToGoBackAndRestoresThePreviousClock) {
+    core::testing::expectLog("a manual clock cannot go back");
     core::Clock* real = &core::Clock::current();
     {
         core::ManualClock clock(10.0);
@@ -448,6 +450,9 @@ TEST_F(RunLoopTest, PostingToAnEndedLoopFailsAndReleasesWaitingSenders) {
 
 TEST(RunLoopMain, MainLoopBelongsToTheThreadThatSetItUp) {
     VT_RUN_ALONE();  // no main run loop set up yet
+    core::testing::expectLog("the main run loop is not set up");
+    core::testing::expectLog("the main run loop belongs to another thread");
+    core::testing::expectLog("runOnce called off the loop's thread");
     EXPECT_EQ(RunLoop::mainOrNull(), nullptr);
     EXPECT_THROW(RunLoop::main(), core::AssertionFailure);
     EXPECT_FALSE(RunLoop::isMainThread());

@@ -11,6 +11,7 @@
 #include "platform/core/Log.h"
 #include "platform/core/RunLoop.h"
 #include "platform/core/Thread.h"
+#include "platform/core/testing/LogExpectations.h"
 #include "platform/core/tests/RunLoopTestSupport.h"
 
 using core::Ref;
@@ -26,6 +27,7 @@ protected:
 };
 
 TEST_F(ThreadTest, LoopThreadRunsPostedWorkUntilCancelled) {
+    core::testing::expectLog("the thread was already started");
     Ref<Thread> worker = Thread::threadWithBody(nullptr);
     worker->setName("worker");
     EXPECT_EQ(worker->runLoop(), nullptr);
@@ -97,6 +99,7 @@ TEST_F(ThreadTest, BodyRunsInsideAnOuterPoolDrainedWhenItEnds) {
 }
 
 TEST_F(ThreadTest, JoiningItselfAsserts) {
+    core::testing::expectLog("a thread cannot join itself");
     bool asserted = false;
     Ref<Thread> worker = Thread::detachNewThread([&] {
         try {

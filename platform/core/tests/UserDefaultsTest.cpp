@@ -21,6 +21,7 @@
 #include "platform/core/testing/AllocFailure.h"
 #include "platform/core/testing/HostileInputs.h"
 #include "platform/core/testing/Isolated.h"
+#include "platform/core/testing/LogExpectations.h"
 #include "platform/core/testing/TempDir.h"
 
 namespace {
@@ -100,6 +101,8 @@ TEST(UserDefaults, SynchronizeWritesOnlyChangesAndANewStoreReadsThemBack) {
 }
 
 TEST(UserDefaults, ADamagedFileIsKeptAsideAndTheStoreStartsFromTheDefaults) {
+    core::testing::expectLog("is damaged (malformed XML property list)");
+    core::testing::expectLog("is damaged (not a dictionary)");
     const std::pair<const char*, std::string> damaged[] = {
         {"cut short", "<?xml version=\"1.0\"?><plist version=\"1.0\"><dict><key>a</key><integer>1"},
         {"not a property list", std::string("\0\1garbage", 9)},
@@ -172,6 +175,7 @@ TEST(UserDefaults, AfterAnyMalformedFileAChangeIsSavedAndReadBack) {
 // The writer refuses what the reader would refuse: a store past the cap is
 // not written, and the change stays for a later try.
 TEST(UserDefaults, AStorePastTheCapIsNotWritten) {
+    core::testing::expectLog("cannot be written (the store would be larger than");
     core::testing::TempDir dir;
     const std::string path = dir.file("d.plist");
     UserDefaults d(path);
@@ -218,6 +222,7 @@ TEST(UserDefaults, AWriterKilledMidWriteLeavesAWholeStore) {
 }
 
 TEST(UserDefaults, TwoDamagedFilesInARowAreBothKept) {
+    core::testing::expectLog("is damaged (malformed XML property list)");
     core::testing::TempDir dir;
     const std::string path = dir.file("d.plist");
     for (const char* bytes : {"first damage", "second damage"}) {
@@ -270,6 +275,8 @@ TEST(UserDefaults, RunningOutOfMemoryWhileReadingNeverLosesTheStore) {
 }
 
 TEST(UserDefaults, EveryValueSetIsSavedAndReadBackAsItWasRead) {
+    core::testing::expectLog("cannot hold a NUL character");
+    core::testing::expectLog("cannot hold a null value");
     struct Case {
         const char* what;
         Value value;
@@ -308,6 +315,7 @@ TEST(UserDefaults, EveryValueSetIsSavedAndReadBackAsItWasRead) {
 }
 
 TEST(UserDefaults, AFailedWriteKeepsTheChangeForTheNextTry) {
+    core::testing::expectLog("blocker/d.plist: Not a directory");
     core::testing::TempDir dir;
     const std::string blocker = dir.file("blocker");
     std::ofstream(blocker) << "a file where the folder should be";
