@@ -4,6 +4,7 @@
 #include <cmath>
 #include <vector>
 
+#include "platform/core/testing/LogExpectations.h"
 #include "platform/gfx/BitmapContext.h"
 #include "platform/gfx/StringDrawing.h"
 #include "platform/gfx/SystemFont.h"
@@ -24,6 +25,7 @@ const uint8_t* px(gfx::BitmapContext* c, int x, int row) {
 }
 
 TEST(BitmapContext, OnlyTheFourLayoutsAreMade) {
+    core::testing::expectLog("BitmapContext: unsupported layout");
     EXPECT_TRUE(rgbaContext(4, 4));
     EXPECT_TRUE(rgbaContext(4, 4, AlphaInfo::NoneSkipLast));
     EXPECT_TRUE(gfx::BitmapContext::create(nullptr, 4, 4, 8, 4, ColorSpace::None, AlphaInfo::Only));
