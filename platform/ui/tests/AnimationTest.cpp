@@ -11,6 +11,7 @@
 #include "platform/core/Clock.h"
 #include "platform/core/RunLoop.h"
 #include "platform/core/Timer.h"
+#include "platform/core/testing/LogExpectations.h"
 #include "platform/ui/animation/AnimationEngine.h"
 #include "platform/ui/animation/FrameTimer.h"
 #include "platform/ui/animation/Layer.h"
@@ -164,6 +165,7 @@ TEST_F(UiAnimation, BlocksCoverEveryAnimatablePropertyAndCanBeSwitchedOff) {
 }
 
 TEST_F(UiAnimation, LayerAnimationsHonourBeginTimeAndFillMode) {
+    core::testing::expectLog("no animatable property \"no.such.path\"");
     // A banner drops in after 0.25 s over 0.5 s, from y = -20 to y = 20.
     struct Case {
         ui::FillMode fill;

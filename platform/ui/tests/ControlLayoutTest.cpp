@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/core/Log.h"
+#include "platform/core/testing/LogExpectations.h"
 #include "platform/ui/controls/ActivityIndicator.h"
 #include "platform/ui/controls/Label.h"
 #include "platform/ui/controls/SearchBar.h"
@@ -95,6 +96,7 @@ TEST(ControlLayout, PropertiesAndSegmentsComeFromTheFile) {
 }
 
 TEST(ControlLayout, BadControlValuesAreRefusedWithTheLine) {
+    core::testing::expectLog("no image named \"NoSuchPicture.png\"");
     struct Case {
         const char* object;
         const char* reason;

@@ -11,6 +11,7 @@
 
 #include "platform/core/Exception.h"
 #include "platform/core/RunLoop.h"
+#include "platform/core/testing/LogExpectations.h"
 #include "platform/gl/InputEvent.h"
 #include "platform/ui/controls/Control.h"
 #include "platform/ui/views/Application.h"
@@ -322,6 +323,7 @@ TEST_F(UiRouting, TheWheelGoesToTheViewUnderThePointerAndUpItsChain) {
 }
 
 TEST_F(UiRouting, ChangingTheTreeOffTheMainThreadIsRefused) {
+    core::testing::expectLog("Changing the view tree is a main-thread call");
     core::RunLoop::initMain();  // this thread is the main one from now on
     Ref<ui::Window> window = shownWindow();
     Ref<View> child = named("child", makeRect(0, 0, 10, 10));

@@ -11,6 +11,7 @@
 #include "platform/core/Bundle.h"
 #include "platform/core/Log.h"
 #include "platform/core/NotificationCenter.h"
+#include "platform/core/testing/LogExpectations.h"
 #include "platform/core/testing/TempDir.h"
 #include "platform/gfx/testing/AssetMaker.h"
 #include "platform/ui/images/Image.h"
@@ -44,6 +45,10 @@ protected:
 };
 
 TEST_F(ImageBundle, NamesFindFilesAtTheRootInSubfoldersAndByBaseName) {
+    core::testing::expectLog("no image named \"missing.png\"");
+    core::testing::expectLog("not a PNG, JPEG or GIF image");
+    core::testing::expectLog("broken.png");
+    core::testing::expectLog("no image named \"../root.png\"");
     struct Case {
         const char* name;
         float width, height, scale;  // 0 width: not found
@@ -198,6 +203,7 @@ TEST(UiImage, SlicesStretchOneColumnAndRowAtTheCaps) {
 }
 
 TEST(UiImage, EncodesToPngAndJpegThatDecodeBack) {
+    core::testing::expectLog("not a PNG, JPEG or GIF image");
     const assets::Bytes rgba = assets::pattern(16, 8, [](int x, int y) {
         return assets::Rgba{uint8_t(x * 16), uint8_t(y * 32), 200, uint8_t(x < 8 ? 255 : 128)};
     });

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/core/Exception.h"
+#include "platform/core/testing/LogExpectations.h"
 #include "platform/ui/views/Application.h"
 #include "platform/ui/views/Device.h"
 #include "platform/ui/views/Touch.h"
@@ -98,6 +99,8 @@ TEST(UiView, TreeOwnsSubviewsAndMovesThem) {
 }
 
 TEST(UiView, RefusesCyclesAndNull) {
+    core::testing::expectLog("cannot be added to itself or to its own subview");
+    core::testing::expectLog("Argument must be non-nil");
     Ref<View> parent = View::viewWithFrame(makeRect(0, 0, 10, 10));
     Ref<View> child = View::viewWithFrame(makeRect(0, 0, 10, 10));
     parent->addSubview(child);

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/core/testing/LogExpectations.h"
 #include "platform/ui/controls/Button.h"
 #include "platform/ui/layout/ClassRegistry.h"
 #include "platform/ui/navigation/BarButtonItem.h"
@@ -226,6 +227,8 @@ TEST(Popover, FromABarButtonATouchOutsideDismissesItAndTellsTheDelegate) {
 }
 
 TEST(Popover, TheDelegateMayRefuseAndTheProgramsOwnDismissalTellsNothing) {
+    core::testing::expectLog("the anchor view is in no window");
+    core::testing::expectLog("no arrow direction permitted");
     LargeScreen s;
     Ref<PopoverLog> log(new PopoverLog);
     log->allow = false;
