@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/core/testing/LogExpectations.h"
 #include "platform/web/WebDocument.h"
 #include "platform/web/testing/HostileHtml.h"
 #include "platform/web/testing/SamplePages.h"
@@ -228,6 +229,7 @@ TEST(WebDocument, ALongPageBuiltToItsCutDrawsAsTheWholePageAndIsBuiltFurtherWhen
 }
 
 TEST(WebDocument, ALongPageKeepsTheLimitsOverThePartBuilt) {
+    core::testing::expectLog("runs of text");
     // 1 MB of prose holds more runs of text than the limit, its part a few
     // thousand: built in part it opens; built whole it is refused.
     std::vector<web::testing::SampleBlock> blocks = web::testing::longPageBlocks(3000);

@@ -30,6 +30,7 @@
 #include "platform/core/RunLoop.h"
 #include "platform/core/TextEscapes.h"
 #include "platform/core/Thread.h"
+#include "platform/core/testing/LogExpectations.h"
 #include "platform/core/testing/RunWhatIsDue.h"
 #include "platform/gfx/PngWriter.h"
 #include "platform/gfx/testing/AssetMaker.h"
@@ -266,6 +267,8 @@ TEST(WebView, DrawsTheErrorTemplateBlackWithCentredWhiteEscapedText) {
 }
 
 TEST(WebView, TheBridgeAnswersItsTableAndNothingElse) {
+    core::testing::expectLog("not a script the page bridge answers: document.cookie");
+    core::testing::expectLog("without the of:webnav meta is ignored");
     WebScreen s;
     s.serve("/page", R"(<html><head><title>Bridge</title>
         <meta name="of:global-bar-button" content="yes"><meta name="of:bar-button-href" content="/edit">
@@ -687,6 +690,7 @@ std::string pictureTags(const std::string& prefix, int count, const std::string&
 }
 
 TEST(WebView, ArrivalsAreGatheredAndImportsParsedOnceWithinTheirDepth) {
+    core::testing::expectLog("style sheets imported deeper than");
     WebScreen s;
     std::string page = R"(<html><head><link rel="stylesheet" href="/s1.css"></head><body style="margin:0">
         <h2>hidden by the deepest sheet fetched</h2><p class="deep">shown</p>)";
@@ -1075,6 +1079,7 @@ TEST(WebView, APageLeftOrClosedWhilePicturesDecodeIsSafe) {
 }
 
 TEST(WebView, WidePagesScaleToFitAndTallOnesAreCut) {
+    core::testing::expectLog("it is shown cut to");
     WebScreen s;
     s.serve("/wide", R"(<body style="margin:0"><div style="width:640px;height:100px">wide</div></body>)");
     s.serve("/tall", R"(<body style="margin:0"><div style="height:10000px">tall</div></body>)");
