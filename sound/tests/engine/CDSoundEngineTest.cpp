@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "platform/core/Log.h"
+#include "platform/core/testing/LogExpectations.h"
 #include "sound/CDAsynchBufferLoader.h"
 #include "sound/CDSoundEngine.h"
 #include "sound/tests/support/SoundTestSupport.h"
@@ -147,6 +148,7 @@ TEST_F(CDSoundEngineTest, UnloadsOnlyIdsInsideTheTable) {
 }
 
 TEST_F(CDSoundEngineTest, MissingDataMarksTheIdUnusableUntilAGoodLoad) {
+    core::testing::expectLog("cannot open \"nothing-here.wav\"");
     std::string tone = sound("t.wav", kWav16, Tone{.seconds = 0.05});
     ASSERT_TRUE(engine_->loadBuffer(5, tone));
     EXPECT_FALSE(engine_->loadBuffer(5, "nothing-here.wav"));

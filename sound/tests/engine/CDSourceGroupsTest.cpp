@@ -6,6 +6,7 @@
 
 #include <set>
 
+#include "platform/core/testing/LogExpectations.h"
 #include "sound/CDAudioInterruptTargetGroup.h"
 #include "sound/CDSoundEngine.h"
 #include "sound/CDSoundSource.h"
@@ -147,6 +148,7 @@ TEST_F(CDSourceGroupsTest, GroupsTakeConsecutiveSources) {
 }
 
 TEST_F(CDSourceGroupsTest, DefinitionsTheSourcesCannotHoldAreRefusedWhole) {
+    core::testing::expectLog("source groups refused");
     ALuint s = play(0);
     std::vector<std::vector<int>> bad = {{}, {0, 32}, {-1}, {20, 20}, {33}, {16, 16, 1}};
     for (const std::vector<int>& d : bad) {

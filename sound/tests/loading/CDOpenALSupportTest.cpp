@@ -7,6 +7,7 @@
 #include <filesystem>
 
 #include "platform/core/Log.h"
+#include "platform/core/testing/LogExpectations.h"
 #include "sound/CDOpenALSupport.h"
 #include "sound/tests/support/SoundTestSupport.h"
 
@@ -88,6 +89,7 @@ TEST_F(CDOpenALSupportTest, WaveNamesGoToTheRawReaderAndKeepTheirBytes) {
 }
 
 TEST_F(CDOpenALSupportTest, ResolvesNamesInTheBundle) {
+    core::testing::expectLog("cannot open \"missing.wav\"");
     std::filesystem::create_directories(bundleFile("sfx"));
     sound("pickup.caf", kCaf16);
     sound("sfx/pickup.caf", kCaf16);

@@ -4,6 +4,7 @@
 
 #include <stdlib.h>
 
+#include "platform/core/testing/LogExpectations.h"
 #include "sound/CDSoundSource.h"
 #include "sound/tests/support/SoundTestSupport.h"
 
@@ -22,6 +23,7 @@ protected:
 };
 
 TEST_F(NoDeviceTest, TheEngineRefusesEverythingQuietly) {
+    core::testing::expectLog("need 1 of 0 sources");
     std::string tone = sound("t.wav", kWav16, Tone{.seconds = 0.1});
     Ref<CDSoundEngine> e = CDSoundEngine::soundEngine();
     ASSERT_TRUE(e);
@@ -39,6 +41,7 @@ TEST_F(NoDeviceTest, TheEngineRefusesEverythingQuietly) {
 }
 
 TEST_F(NoDeviceTest, TheFacadeAndMusicAnswerTheirFailureValues) {
+    core::testing::expectLog("no OpenAL context is current");
     std::string tone = sound("t.wav", kWav16, Tone{.seconds = 0.1});
     SimpleAudioEngine* sae = SimpleAudioEngine::sharedEngine();
     EXPECT_EQ(sae->playEffect(tone), kCDNoPlay);
