@@ -6,6 +6,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <ctime>
+#include <map>
+#include <optional>
+#include <ostream>
+#include <string>
 
 #include "online/kernel/oauth/OAuthCredentialStore.h"
 #include "online/kernel/oauth/OAuthURLRequest.h"
@@ -151,6 +157,63 @@ TEST(OAuthCredentials, ProtocolParametersInOrderAndTheSigningKey) {
     EXPECT_NE(n1, n2);
     ASSERT_EQ(n1.size(), 36u);
     EXPECT_EQ(n1.find_first_of("abcdef"), std::string::npos);
+}
+
+// Which token a request carries and signs with: the access token over the
+// request token, none while neither is held; the version is "1.0" unless
+// the store holds its own, and the timestamp is the time now in seconds.
+struct TokenState {
+    const char* name;
+    std::optional<std::string> request, access;
+    std::optional<std::string> sent;  // oauth_token
+    std::string signingKey;
+};
+
+void PrintTo(const TokenState& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class TokenStates : public ::testing::TestWithParam<TokenState> {};
+
+TEST_P(TokenStates, ChooseTheTokenSentAndTheSecretSignedWith) {
+    const TokenState t = GetParam();
+    auto store = credentials();
+    if (t.request) {
+        store->setRequestToken(*t.request);
+        store->setRequestTokenSecret("request secret");
+    }
+    if (t.access) {
+        store->setAccessToken(*t.access);
+        store->setAccessTokenSecret("access secret");
+    }
+    std::map<std::string, std::optional<std::string>> sent;
+    for (const P& p : store->oauthParameters()) sent[p.name] = p.value;
+    if (t.sent) {
+        EXPECT_EQ(sent["oauth_token"], t.sent);
+    } else {
+        EXPECT_EQ(sent.count("oauth_token"), 0u);
+    }
+    EXPECT_EQ(store->signingKey(), t.signingKey);
+    EXPECT_EQ(sent["oauth_version"], "1.0");
+    const long long now = static_cast<long long>(std::time(nullptr));
+    const long long stamp = std::stoll(sent["oauth_timestamp"].value_or("0"));
+    EXPECT_LE(std::llabs(stamp - now), 2);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Tokens, TokenStates,
+    ::testing::Values(TokenState{"None", std::nullopt, std::nullopt, std::nullopt, "sec%26ret&"},
+                      TokenState{"Request", "R", std::nullopt, "R", "sec%26ret&request%20secret"},
+                      TokenState{"Access", std::nullopt, "A", "A", "sec%26ret&access%20secret"},
+                      TokenState{"Both", "R", "A", "A", "sec%26ret&access%20secret"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(OAuthCredentials, AStoredVersionReplacesTheDefault) {
+    auto store = OAuthCredentialConcreteStore::storeWithCredentials({{kOAuthCredentialConsumerKey, "key"},
+                                                                     {kOAuthCredentialConsumerSecret, "s"},
+                                                                     {"versionParameter", "2.0"}});
+    EXPECT_EQ(store->oauthParameters().back().name, "oauth_version");
+    EXPECT_EQ(store->oauthParameters().back().value, "2.0");
 }
 
 TEST(OAuthRequest, SignedGetVerifiesWithTheServersOwnRecipe) {
