@@ -17,6 +17,7 @@
 #include "online/messaging/OFForumService.h"
 #include "online/messaging/OFSubscriptionService.h"
 #include "platform/core/Clock.h"
+#include "platform/core/testing/LogExpectations.h"
 
 namespace messaging {
 namespace {
@@ -333,6 +334,8 @@ TEST_F(MessagingServicesTest, AMalformedReplyReachesTheFailureCallBack) {
         {"GET", "chat_room_instances/show",
          [&](auto& s, auto& f) { chatInstances->loadLastRoomJoined(s, f); }},
     };
+    core::testing::LogExpectations log;
+    log.expect("refused: reply is not well-formed XML");
     for (const Row& row : rows) {
         SCOPED_TRACE(std::string(row.method) + " " + row.path);
         testserver::Match match =

@@ -17,6 +17,7 @@
 #include "online/presence/OFPresenceService.h"
 #include "platform/core/Clock.h"
 #include "platform/core/Log.h"
+#include "platform/core/testing/LogExpectations.h"
 #include "platform/core/testing/RunWhatIsDue.h"
 #include "platform/net/TrustRegistry.h"
 
@@ -68,7 +69,7 @@ protected:
     }
 };
 
-class PresenceServiceTest : public clienttesting::LoggedInClient {
+class PresenceServiceTest : public core::testing::LogChecked<clienttesting::LoggedInClient> {
 protected:
     void SetUp() override {
         LoggedInClient::SetUp();
@@ -81,6 +82,10 @@ protected:
         m_service->setServerPort(static_cast<uint32_t>(srv().presencePort()));
         m_scores = ScoreService::make();
         m_scores->init(*m_provider, m_front);
+        // Every test connects the service, which says so, and it ends
+        // (when not before) at the tear-down.
+        expectLog("Presence: connecting to");
+        expectLog("Presence: disconnecting");
     }
     void TearDown() override {
         m_service->shutdown();
@@ -101,6 +106,7 @@ protected:
     size_t sessions() { return srv().presence().sessions().size(); }
     // Connected and subscribed: the pipe is available.
     void connectSubscribed() {
+        expectLog("Presence: connected; subscribed to");
         m_service->connect();
         ASSERT_TRUE(until([&] { return m_service->httpPipeAvailable(); })) << "never subscribed";
         ASSERT_TRUE(serverSaw("SUBSCRIBE"));
@@ -153,6 +159,7 @@ TEST_F(PresenceServiceTest, ThePortComesFromTheSettingsWhenNoneIsSet) {
     } cases[] = {{"61613", 61613},      {"4433", 4433}, {"1", 1},       {"65535", 65535}, {"0", 61613},
                  {"65536", 61613},      {"-1", 61613},  {"12x", 61613}, {" 80", 61613},   {"", 61613},
                  {"99999999999", 61613}};
+    expectLog("is not a port from 1 to 65535; using 61613");
     for (const auto& c : cases) {
         OFSettings::Instance()->setSetting(OFSettings::kPresencePort, c.text);
         EXPECT_EQ(OFPresenceService::serverPortFromSettings(), c.port) << '"' << c.text << '"';
@@ -373,6 +380,7 @@ TEST_F(PresenceServiceTest, WhatAFrameCannotCarryIsDeclinedForHttps) {
 
     m_service->setPipeHttpOverPresence(true);
     connectSubscribed();
+    expectLog("StompService refused a SEND frame: the value of header \"X-HTTP-METHOD\" holds a line feed");
     auto caller = Recorder::make();
     auto loader = OAuthAPIRequestLoader::loaderWithURL(base + "scores.xml");
     // A method with a line break cannot be written into the frame's header.
@@ -389,6 +397,8 @@ TEST_F(PresenceServiceTest, WhatAFrameCannotCarryIsDeclinedForHttps) {
 TEST_F(PresenceServiceTest, AFrameWithoutAnEndEndsTheSessionAndTheServiceReconnects) {
     core::ManualClock clock(1000);
     srv().presence().setFault(testserver::PresenceFault::EndlessFrameAfterConnected);
+    expectLog("StompService: the connection closed: Read operation reached set maximum length");
+    expectLog("Presence: connected; subscribed to");
     m_service->setPresenceQueue(srv().model().issuePresenceQueue(m_user));
     m_service->connect();
     ASSERT_TRUE(until([&] { return srv().presence().waitSessionsEnded(1, 0ms); }, 60));
@@ -400,6 +410,7 @@ TEST_F(PresenceServiceTest, AFrameWithoutAnEndEndsTheSessionAndTheServiceReconne
 TEST_F(PresenceServiceTest, ADroppedSessionReconnectsFifteenSecondsLater) {
     core::ManualClock clock(1000);
     connectSubscribed();
+    expectLog("StompService: the connection closed: the connection ended without a TLS close");
     srv().presenceListener().dropConnections();
     ASSERT_TRUE(until([&] { return !m_service->isActive(); }));
     EXPECT_FALSE(OFHttpPipe::isHttpPipeEnabled());
@@ -416,6 +427,9 @@ TEST_F(PresenceServiceTest, AWrongCertificateFailsAndTheServiceReconnectsLater) 
     core::ManualClock clock(1000);
     m_service->setPresenceQueue(srv().model().issuePresenceQueue(m_user));
     srv().presenceListener().setCertProfile(testserver::CertProfile::UnknownCa);
+    expectLog("TLS failed: unable to get local issuer certificate");
+    expectLog("StompService: the connection closed: unable to get local issuer certificate");
+    expectLog("Presence: connected; subscribed to");
     m_service->connect();
     ASSERT_TRUE(until([&] { return !m_service->isActive(); }));
     EXPECT_TRUE(srv().presence().sessions().empty());  // nothing was said in clear
@@ -428,6 +442,7 @@ TEST_F(PresenceServiceTest, AWrongCertificateFailsAndTheServiceReconnectsLater) 
 TEST_F(PresenceServiceTest, AnErrorFrameStopsPresenceForGood) {
     core::ManualClock clock(1000);
     connectSubscribed();
+    expectLog("Presence stopped by the server: Session revoked");
     ASSERT_TRUE(srv().presence().sendError(m_user, "Session revoked"));
     ASSERT_TRUE(until([&] { return !m_service->isActive(); }));
     clock.advance(OFPresenceService::kReconnectDelay * 2);
@@ -462,6 +477,7 @@ TEST_F(PresenceServiceTest, AttemptsAreCountedOnlyWhenLoggedInAndEndAfterThirtyT
 TEST_F(PresenceServiceTest, NothingIsPipedOrSubscribedUntilALateConnectedArrives) {
     srv().on(testserver::get("scores.xml")).reply(Reply::xml("<resources></resources>"));
     srv().presence().setFault(testserver::PresenceFault::LateConnected);
+    expectLog("Presence: connected; subscribed to");
     m_service->setPipeHttpOverPresence(true);
     m_service->connect();
     ASSERT_TRUE(serverSaw("CONNECT"));
@@ -483,6 +499,8 @@ TEST_F(PresenceServiceTest, NothingIsPipedOrSubscribedUntilALateConnectedArrives
 TEST_F(PresenceServiceTest, AServerThatStopsReadingTimesTheWriteOutAndTheServiceReconnects) {
     core::ManualClock clock(1000);
     srv().presence().setFault(testserver::PresenceFault::StallAfterConnected);
+    expectLog("StompService: the connection closed: Write operation timed out");
+    expectLog("Presence: connected; subscribed to");
     m_service->connect();
     ASSERT_TRUE(until([&] { return m_service->httpPipeAvailable(); }));
     // More than the socket buffers hold: the write cannot finish.

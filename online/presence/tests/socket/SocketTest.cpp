@@ -17,6 +17,7 @@
 #include "platform/core/Exception.h"
 #include "platform/core/Format.h"
 #include "platform/core/RunLoop.h"
+#include "platform/core/testing/LogExpectations.h"
 #include "tools/testserver/Transport.h"
 
 namespace presence {
@@ -330,6 +331,8 @@ TEST_F(SocketTest, DisconnectAfterWritingWaitsForTheWriteInProgress) {
 }
 
 TEST_F(SocketTest, TlsWaitsForTheWriteBeforeItAndAFailedUpgradeClosesInsteadOfGoingOnInClear) {
+    core::testing::LogExpectations log;
+    log.expect("TLS failed: ");
     connect();
     m_socket->writeData("clear", -1, 1);
     m_socket->startTLS({"presence.zz.test"});

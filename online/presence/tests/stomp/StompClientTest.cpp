@@ -12,6 +12,7 @@
 #include "platform/core/Log.h"
 #include "platform/core/RunLoop.h"
 #include "platform/core/Timer.h"
+#include "platform/core/testing/LogExpectations.h"
 #include "platform/net/TrustRegistry.h"
 #include "platform/net/UrlConnection.h"
 #include "tools/testserver/testing/Fixture.h"
@@ -116,6 +117,9 @@ TEST_F(StompClientTest, ConnectsOverVerifiedTlsWithTheUserIdAndToken) {
 
 TEST_F(StompClientTest, EveryWrongCertificateFailsBeforeAnythingIsSent) {
     using testserver::CertProfile;
+    core::testing::LogExpectations log;
+    log.expect("TLS failed: ");
+    log.expect("StompService: the connection closed: ");
     for (CertProfile profile : {CertProfile::Expired, CertProfile::NotYetValid, CertProfile::SelfSigned,
                                 CertProfile::UnknownCa, CertProfile::WrongHost, CertProfile::CnOnly}) {
         SCOPED_TRACE(testserver::profileName(profile));
@@ -151,6 +155,8 @@ struct TlsOutcome : OFAsyncSocketDelegate {
 
 TEST_F(StompClientTest, BadCertificatesEndTheSocketWithTheirErrorCodes) {
     using testserver::CertProfile;
+    core::testing::LogExpectations log;
+    log.expect("TLS failed: ");
     const std::pair<CertProfile, int> cases[] = {
         {CertProfile::Expired, net::kUrlErrorServerCertificateHasBadDate},
         {CertProfile::NotYetValid, net::kUrlErrorServerCertificateHasBadDate},
@@ -177,6 +183,9 @@ TEST_F(StompClientTest, BadCertificatesEndTheSocketWithTheirErrorCodes) {
 
 TEST_F(StompClientTest, ConnectionFaultsEndTheConnectionBeforeAnyFrame) {
     using testserver::ConnectionFault;
+    core::testing::LogExpectations log;
+    log.expect("TLS failed: ");
+    log.expect("StompService: the connection closed: ");
     for (ConnectionFault fault : {ConnectionFault::Close, ConnectionFault::Reset, ConnectionFault::Plaintext,
                                   ConnectionFault::AlertThenClose, ConnectionFault::LegacyTls}) {
         SCOPED_TRACE(testserver::connectionFaultName(fault));
@@ -298,6 +307,8 @@ TEST_F(StompClientTest, ErrorFramesReachTheDelegate) {
 
 TEST_F(StompClientTest, ADroppedConnectionIsSeen) {
     startSubscribed();
+    core::testing::LogExpectations log;
+    log.expect("StompService: the connection closed: the connection ended without a TLS close");
     srv().presenceListener().dropConnections();
     ASSERT_TRUE(runUntil([&] { return m_events.disconnects == 1; }));
     EXPECT_FALSE(m_client->socket()->isConnected());
@@ -307,6 +318,8 @@ TEST_F(StompClientTest, ADroppedConnectionIsSeen) {
 // raises SIGPIPE, which would end the whole process.
 TEST_F(StompClientTest, WritesAfterTheServerHasGoneFailWithoutASignal) {
     startSubscribed();
+    core::testing::LogExpectations log;
+    log.expect("StompService: the connection closed: ");
     srv().presenceListener().dropConnections();
     for (int i = 0; i < 200 && m_client->socket()->isConnected(); ++i) {
         m_client->ack(std::string(3000, 'x'));
@@ -398,6 +411,10 @@ TEST_F(StompClientTest, EachOperationWritesItsCommandHeadersAndBody) {
 
 TEST_F(StompClientTest, FramesThatWouldInjectAreRefusedAndNeverReachTheServer) {
     startSubscribed();
+    core::testing::LogExpectations log;
+    log.expect("StompService refused a ACK frame: the value of header \"message-id\" holds a line feed");
+    log.expect("StompService refused a SEND frame: the body holds a NUL byte");
+    log.expect("StompService refused a SEND frame: the value of header \"X-HTTP-REQUEST\" holds a line feed");
     EXPECT_FALSE(m_client->ack("S1-1\nmessage-id:S1-2"));
     EXPECT_FALSE(m_client->sendMessage(std::string("a\0b", 3), "/topic/x"));
     EXPECT_FALSE(m_client->pipeHttpRequest("R\r", "GET", "", "https://api.zz.test/", ""));
