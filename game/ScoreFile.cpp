@@ -39,7 +39,18 @@ core::Value::Array arrayOf(const ScoreRows& rows, std::string ScoreRow::*field) 
     return out;
 }
 
+// The folder the score file goes in (launch makes it; a write makes it again
+// if it has gone since, so the scores are not lost).
+void makeDocumentsFolder() {
+    std::error_code ec;
+    std::filesystem::create_directories(core::documentsDirectory(), ec);
+    if (ec)
+        core::log("Varnotrek: cannot make the documents folder %s: %s", core::documentsDirectory().c_str(),
+                  ec.message().c_str());
+}
+
 bool writeDictionary(core::Value::Dictionary dictionary, const ScoreRows& rows) {
+    makeDocumentsFolder();
     dictionary.set(kNamesKey, core::Value(arrayOf(rows, &ScoreRow::name)));
     dictionary.set(kKmsKey, core::Value(arrayOf(rows, &ScoreRow::kms)));
     core::Error error;
@@ -116,11 +127,8 @@ std::string scoreFilePath() {
 
 ScoreRows prepareScoreFile() {
     const std::string path = scoreFilePath();
+    makeDocumentsFolder();
     std::error_code ec;
-    std::filesystem::create_directories(core::documentsDirectory(), ec);
-    if (ec)
-        core::log("Varnotrek: cannot make the documents folder %s: %s", core::documentsDirectory().c_str(),
-                  ec.message().c_str());
     // A write killed mid-way leaves its temporary beside the file.
     core::removeLeftoverTemporaries(path);
     if (!std::filesystem::exists(path, ec)) {

@@ -16,6 +16,7 @@
 #include "platform/core/Log.h"
 #include "platform/core/PropertyList.h"
 #include "platform/core/ReadFile.h"
+#include "platform/core/testing/LogExpectations.h"
 #include "platform/core/testing/TempDir.h"
 
 namespace {
@@ -88,6 +89,14 @@ TEST_F(ScoreFile, FirstLaunchMakesTheFolderAndTheTenDefaultRows) {
     EXPECT_TRUE(log.contains("it is missing; the default rows replace it"));
     EXPECT_EQ(game::kilometresOf(rows.front().kms), 20);
     EXPECT_EQ(game::kilometresOf(rows.back().kms), 1);
+}
+
+// Scores written without the launch's preparation (or after the folder
+// went) make the folder and are kept.
+TEST_F(ScoreFile, AWriteMakesTheDocumentsFolderItNeeds) {
+    ASSERT_FALSE(std::filesystem::exists(documents()));
+    ASSERT_TRUE(game::writeScores(rowsWithPrefix("W")));
+    EXPECT_EQ(game::readScores(), rowsWithPrefix("W"));
 }
 
 TEST_F(ScoreFile, TheBundlesCopyIsUsedOnFirstLaunchAndAnExistingFileIsKept) {
@@ -173,6 +182,7 @@ TEST_F(ScoreFile, BadFilesAreReplacedByTheDefaultRows) {
 }
 
 TEST_F(ScoreFile, TheFirstCorruptFileIsKeptOnce) {
+    core::testing::expectLog("malformed XML property list; the default rows replace it");
     putFile("first bad file");
     game::readScores();
     putFile("second bad file");
@@ -181,6 +191,8 @@ TEST_F(ScoreFile, TheFirstCorruptFileIsKeptOnce) {
 }
 
 TEST_F(ScoreFile, WritesKeepTheKeysTheGameDoesNotOwn) {
+    core::testing::expectLog("it is missing; the default rows replace it");
+    core::testing::expectLog("must hold 10 rows, not 3; not written");
     game::prepareScoreFile();
     core::Value::Dictionary d = onDisk();
     d.set("theirs", core::Value(int64_t{42}));
@@ -198,6 +210,7 @@ TEST_F(ScoreFile, WritesKeepTheKeysTheGameDoesNotOwn) {
 // name), wherever it then is. The file read after is always one of the two
 // lists, whole, never the default rows the child started from.
 TEST_F(ScoreFile, SurvivesAKillDuringAWrite) {
+    core::testing::expectLog("it is missing; the default rows replace it");
     game::prepareScoreFile();
     const game::ScoreRows a = rowsWithPrefix("A"), b = rowsWithPrefix("B");
     // Which file is under the name: its inode and modification time (an
@@ -243,6 +256,7 @@ TEST_F(ScoreFile, SurvivesAKillDuringAWrite) {
 // A write killed before its rename leaves its temporary beside the file; the
 // next start removes it and keeps the file.
 TEST_F(ScoreFile, TemporariesOfAKilledWriteGoAtTheNextStart) {
+    core::testing::expectLog("it is missing; the default rows replace it");
     game::prepareScoreFile();
     ASSERT_TRUE(game::writeScores(rowsWithPrefix("K")));
     const std::string leftover = game::scoreFilePath() + ".partial.Xy12Zw";
