@@ -24,6 +24,7 @@
 #include "game/ScoreFile.h"
 #include "game/testing/RecordingOnline.h"
 #include "game/testing/RecordingSound.h"
+#include "platform/core/testing/LogExpectations.h"
 #include "platform/core/testing/TempDir.h"
 #include "platform/ui/alerts/AlertView.h"
 #include "platform/ui/alerts/ModalSheet.h"
@@ -115,6 +116,7 @@ void PrintTo(const Typed& c, std::ostream* out) {
 class Names : public RunAlertViews, public ::testing::WithParamInterface<Typed> {};
 
 TEST_P(Names, ATwoKilometreRunAsksForTheNameAndShowsItOnTheHighScoreScreen) {
+    core::testing::expectLog("it is missing; the default rows replace it");
     const Typed t = GetParam();
     start(2);
     run_->mutableState().invisibilityFlag = 0;
@@ -159,6 +161,7 @@ INSTANTIATE_TEST_SUITE_P(Texts, Names,
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(RunAlertViews, AZeroKilometreRunIsToldItsShortfallAndOkShowsTheList) {
+    core::testing::expectLog("it is missing; the default rows replace it");
     start();
     run_->mutableState().invisibilityFlag = 0;
     run_->setCrashAtKm(0);

@@ -23,6 +23,7 @@
 #include "online/services/challenges/OFChallengeService.h"
 #include "online/services/testing/SocialNet.h"
 #include "platform/core/Log.h"
+#include "platform/core/testing/LogExpectations.h"
 #include "platform/core/testing/TempDir.h"
 
 namespace {
@@ -99,6 +100,9 @@ protected:
 // closing the screen lets the run end as any run (its alert); the
 // one-attempt challenge has left the pending list.
 TEST_F(ChallengeRunsNet, TheRunShowsTheDistanceToBeatAndItsEndSendsAndShowsTheResult) {
+    core::testing::expectLog("challenge run started");
+    core::testing::expectLog("challenge run ended at");
+    core::testing::expectLog("it is missing; the default rows replace it");
     struct Case {
         int32_t km;
         const char* result;
@@ -145,6 +149,8 @@ TEST_F(ChallengeRunsNet, TheRunShowsTheDistanceToBeatAndItsEndSendsAndShowsTheRe
 // restart, then the screen's close) starts the next attempt against the
 // same distance, and the lost run's own end never comes.
 TEST_F(ChallengeRunsNet, TryAgainStartsTheNextAttemptAgainstTheSameDistance) {
+    core::testing::expectLog("challenge run started");
+    core::testing::expectLog("challenge run ended at 2 km against 4 km: lose");
     const std::string data = "4";
     core::Ref<OFChallengeToUser> copy = receive(kRace, data);
     ASSERT_NE(copy, nullptr);

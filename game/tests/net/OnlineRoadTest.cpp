@@ -14,6 +14,7 @@
 #include "game/Online.h"
 #include "game/OnlineClient.h"
 #include "online/services/testing/ServicesNet.h"
+#include "platform/core/testing/LogExpectations.h"
 
 namespace {
 
@@ -74,6 +75,7 @@ protected:
 };
 
 TEST_F(GameOnlineRoad, ARunsEndAndItsUnlockReachTheServerOnce) {
+    core::testing::expectLog("the game centre is not available here");
     ASSERT_TRUE(bootstrapAndLogIn());
     playFrames(120, 1200, 3);  // past 100 km on three frames: one unlock
     endRun(120, 1200);

@@ -16,6 +16,7 @@
 #include "online/kernel/testing/NetFixture.h"
 #include "online/services/scores/OFHighScoreService.h"
 #include "platform/core/UserDefaults.h"
+#include "platform/core/testing/LogExpectations.h"
 
 namespace {
 
@@ -49,6 +50,9 @@ protected:
 };
 
 TEST_F(RunningClientBlob, AScoresBlobReachesTheBlobHost) {
+    core::testing::expectLog("Using ZaruZudiv version");
+    core::testing::expectLog("no window to show the dashboard in");
+    core::testing::expectLog("Welcome back, Player 2");
     client_->initialize(game::productCredentials());
     ASSERT_TRUE(waitUntil([] { return ZaruZudiv::isSuccessfullyBootstrapped() && ZaruZudiv::isOnline(); }));
     auto* scores = OFClientServices::get<OFHighScoreService>();

@@ -26,6 +26,7 @@
 #include "online/services/scores/OFHighScore.h"
 #include "platform/core/Log.h"
 #include "platform/core/UserDefaults.h"
+#include "platform/core/testing/LogExpectations.h"
 #include "platform/core/testing/TempDir.h"
 #include "platform/ui/alerts/AlertView.h"
 #include "platform/ui/alerts/ModalSheet.h"
@@ -63,6 +64,8 @@ protected:
 // asks nothing and opens the dashboard in its offline mode; Escape closes it
 // and the high-score screen is there again.
 TEST_F(GameOnline, WithoutAServerOnlineScoresOpensTheOfflineDashboardAndEscapeLeavesIt) {
+    core::testing::expectLog("the online client stays offline");
+    core::testing::expectLog("it is missing; the default rows replace it");
     client_.initialize(game::productCredentials());
     core::Ref<CCScene> scores = game::Highscore::scene();
     stage_.director()->runWithScene(scores.get());
@@ -87,6 +90,7 @@ TEST_F(GameOnline, WithoutAServerOnlineScoresOpensTheOfflineDashboardAndEscapeLe
 // The game's delegate reaches the client with its start: the data of a
 // score downloaded from the high-score page arrives there and is logged.
 TEST_F(GameOnline, TheClientHandsAScoresDownloadedDataToTheGame) {
+    core::testing::expectLog("the online client stays offline");
     client_.initialize(game::productCredentials());
     const OFDelegatesContainer* delegates = ZaruZudiv::delegates();
     ASSERT_NE(delegates, nullptr);
@@ -102,6 +106,11 @@ TEST_F(GameOnline, TheClientHandsAScoresDownloadedDataToTheGame) {
 // has closed the dashboard and tells the game, which starts a run in place
 // of the high-score screen; "Try Again" starts another.
 TEST_F(GameOnline, AStartedOrRestartedChallengeStartsARun) {
+    core::testing::expectLog("the online client stays offline");
+    core::testing::expectLog("it is missing; the default rows replace it");
+    core::testing::expectLog("the challenge's data (none) is no distance to beat");
+    core::testing::expectLog("challenge run started");
+    core::testing::expectLog("cannot play \"bgmusic.mp3\": no audio output");
     client_.initialize(game::productCredentials());
     core::Ref<CCScene> scores = game::Highscore::scene();
     stage_.director()->runWithScene(scores.get());

@@ -29,6 +29,7 @@
 #include "game/testing/RecordingOnline.h"
 #include "game/testing/RecordingSound.h"
 #include "game/testing/ScriptedAlerts.h"
+#include "platform/core/testing/LogExpectations.h"
 #include "platform/core/testing/TempDir.h"
 #include "platform/gl/Display.h"
 
@@ -945,6 +946,7 @@ INSTANTIATE_TEST_SUITE_P(Sides, Scrapes,
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(Run, AShortScoreFileAtTheGameOverReadsAsTheDefaultList) {
+    core::testing::expectLog("must each hold 10 strings; the default rows replace it");
     // Three rows instead of ten: the game over must not read past them.
     const std::string shortFile =
         "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict>"
@@ -965,6 +967,7 @@ TEST_F(Run, AShortScoreFileAtTheGameOverReadsAsTheDefaultList) {
 // --- the crash and the game over
 
 TEST_F(Run, TheGameOverComesPointEightFourSecondsAfterTheCrash) {
+    core::testing::expectLog("it is missing; the default rows replace it");
     start();
     makeImmune();
     frames(50);
@@ -1004,6 +1007,7 @@ void PrintTo(const Ending& c, std::ostream* out) {
 class Endings : public Run, public ::testing::WithParamInterface<Ending> {};
 
 TEST_P(Endings, TheDefaultListDecidesBetweenTheShortfallAndTheNameEntry) {
+    core::testing::expectLog("it is missing; the default rows replace it");
     const Ending e = GetParam();
     start(e.km ? std::optional<int32_t>(e.km) : std::nullopt);
     makeImmune();
@@ -1055,6 +1059,7 @@ void PrintTo(const Typed& c, std::ostream* out) {
 class Names : public Run, public ::testing::WithParamInterface<Typed> {};
 
 TEST_P(Names, ATwoKilometreRunTakesRowNineWithTheTypedNameCutToTen) {
+    core::testing::expectLog("it is missing; the default rows replace it");
     const Typed t = GetParam();
     start(2);
     makeImmune();
@@ -1196,6 +1201,7 @@ std::vector<std::vector<gfx::Point>> playSeeded(unsigned seed, int frames) {
 }
 
 TEST(Replay, TheSameSeedReplaysTheSameRunFrameByFrame) {
+    core::testing::expectLog("it is missing; the default rows replace it");
     const auto first = playSeeded(kSeed, 600);
     const auto again = playSeeded(kSeed, 600);
     ASSERT_EQ(first.size(), again.size());

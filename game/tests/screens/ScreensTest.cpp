@@ -26,6 +26,7 @@
 #include "game/testing/RecordingSound.h"
 #include "game/testing/ScreenPictures.h"
 #include "platform/core/RunLoop.h"
+#include "platform/core/testing/LogExpectations.h"
 #include "platform/core/testing/TempDir.h"
 #include "platform/ui/views/Application.h"
 
@@ -165,6 +166,7 @@ TEST_F(Screens, TheSplashWaitsForATapThenTheMenuTheStampAndTheMusic) {
 }
 
 TEST_F(Screens, HighScoresShowsTheTenRowsAndOpensTheDashboard) {
+    core::testing::expectLog("it is missing; the default rows replace it");
     game::Menu::setSplashShown(true);
     startWithMenu();
     EXPECT_EQ(count(Kind::Music, game::kMenuMusic), 1u);  // a later show plays at once
@@ -257,6 +259,7 @@ TEST_F(Screens, InstructionsAndBackUseTheirTransitions) {
 }
 
 TEST_F(Screens, PlayStopsTheMusicAndStartsTheGameplayWithoutATransition) {
+    core::testing::expectLog("the run cannot start without \"Road1.png\"");  // no run art among the stand-ins
     game::Menu::setSplashShown(true);
     startWithMenu();
     tap(kPlay);
@@ -274,6 +277,7 @@ TEST_F(Screens, PlayStopsTheMusicAndStartsTheGameplayWithoutATransition) {
 // The calls the tap asked for run after the menu is gone: the layer stays
 // alive for them, and the menu music then starts over the gameplay screen.
 TEST_F(Screens, TheMenusDelayedCallsRunAfterItIsLeft) {
+    core::testing::expectLog("the run cannot start without \"Road1.png\"");  // no run art among the stand-ins
     startWithMenu();
     const double tapped = now();
     const float centre[] = {160, 240};
