@@ -3,7 +3,10 @@
 // the kernel's network fixture (the server, its trust and the settings file
 // naming it), empty user defaults in a folder of the test's own, a shown
 // 320 × 480 window, the UI driver and the running client, started by
-// start() and stopped (the dashboard destroyed first) at tear-down.
+// start() and stopped (the dashboard destroyed first) at tear-down. The
+// player's position is none (an empty VARNOTREK_LOCATION): a located player
+// is searched for without an answer, never through the machine's own
+// location service, whose bus the host may or may not have.
 //
 // Main thread only.
 #include <cstdlib>
@@ -18,6 +21,7 @@
 #include "online/services/community/OFUserSettingService.h"
 #include "platform/core/RunLoop.h"
 #include "platform/core/UserDefaults.h"
+#include "platform/core/testing/LogExpectations.h"
 #include "platform/core/testing/TempDir.h"
 #include "platform/ui/testing/Driver.h"
 #include "platform/ui/views/Window.h"
@@ -29,6 +33,7 @@ protected:
     void SetUp() override {
         KernelNet::SetUp();
         setenv("XDG_CONFIG_HOME", m_dir.file("config").c_str(), 1);
+        setenv("VARNOTREK_LOCATION", "", 1);
         core::UserDefaults::resetStandard();
         m_window = ui::Window::windowWithFrame(gfx::makeRect(0, 0, 320, 480));
         m_window->makeKeyAndVisible();
@@ -38,10 +43,13 @@ protected:
         m_client.stop();
         m_window = nullptr;
         core::UserDefaults::resetStandard();
+        unsetenv("VARNOTREK_LOCATION");
         unsetenv("XDG_CONFIG_HOME");
         KernelNet::TearDown();
     }
+    // The client's start logs its version and server.
     void start() {
+        core::testing::expectLog("Using ZaruZudiv version");
         m_client.start({OFRunningClient::productKeyFromSettings(),
                         OFRunningClient::productSecretFromSettings(), "Varnotrek",
                         std::make_shared<OFFileSecretStore>(m_dir.file("oauth-tokens"))});

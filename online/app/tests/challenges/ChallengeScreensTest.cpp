@@ -30,6 +30,7 @@
 #include "platform/core/Bundle.h"
 #include "platform/core/UserDefaults.h"
 #include "platform/core/testing/BuildAssets.h"
+#include "platform/core/testing/LogExpectations.h"
 #include "platform/ui/testing/Find.h"
 #include "tools/testserver/SocialState.h"
 
@@ -52,6 +53,7 @@ protected:
         // start signs him in without a screen.
         core::UserDefaults::standard().setString(ZaruZudivKeys::kUserRuzezApproval, "YES");
         ZaruZudiv::setDoneWithGetTheMost(true);
+        core::testing::expectLog("Welcome back, Player 2");  // the login's banner
         start();
         ASSERT_TRUE(until([] { return ZaruZudiv::hasBootstrapCompleted() && ZaruZudiv::isOnline(); }));
         m_ui.advance(1.0);

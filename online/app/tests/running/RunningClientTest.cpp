@@ -31,6 +31,7 @@
 #include "online/services/scores/OFHighScoreService.h"
 #include "online/services/store/OFOfflineStoreSession.h"
 #include "platform/core/UserDefaults.h"
+#include "platform/core/testing/LogExpectations.h"
 #include "platform/core/testing/TempDir.h"
 #include "platform/ui/alerts/AlertView.h"
 #include "platform/ui/alerts/ModalSheet.h"
@@ -57,7 +58,9 @@ protected:
         unsetenv("VARNOTREK_ONLINE_SETTINGS");
         unsetenv("XDG_CONFIG_HOME");
     }
+    // The client's start logs that it stays offline.
     void start() {
+        core::testing::expectLog("the online client stays offline");
         m_client.start({OFRunningClient::productKeyFromSettings(),
                         OFRunningClient::productSecretFromSettings(), "Varnotrek",
                         std::make_shared<OFFileSecretStore>(m_dir.file("oauth-tokens"))});
@@ -106,6 +109,8 @@ TEST_F(RunningClientLife, StartUpMakesTheFrontTheClientContextAndWiresPresence) 
 // dashboard's answer to screen requests), so nothing of the stopped client
 // is reached; a second start wires everything again.
 TEST_F(RunningClientLife, StopUndoesStartAndTheClientStartsAgain) {
+    core::testing::expectLog("OFDeadEndErrorController has no cancel action");  // asked with no arguments
+    core::testing::expectLog("no dashboard to show DeadEndError");
     for (int run = 0; run < 2; ++run) {
         SCOPED_TRACE(run);
         start();

@@ -30,6 +30,7 @@
 #include "platform/core/NotificationCenter.h"
 #include "platform/core/UserDefaults.h"
 #include "platform/core/testing/BuildAssets.h"
+#include "platform/core/testing/LogExpectations.h"
 #include "platform/ui/alerts/ModalSheet.h"
 
 namespace {
@@ -65,12 +66,14 @@ protected:
     bool startApproved(bool firstRun = false) {
         core::UserDefaults::standard().setString(ZaruZudivKeys::kUserRuzezApproval, "YES");
         if (!firstRun) ZaruZudiv::setDoneWithGetTheMost(true);
+        core::testing::expectLog("Welcome back, Player 2");  // the login's banner
         startClient();
         bool ended = false;
         ZaruZudiv::whenBootstrapped([&](bool) { ended = true; });
         return until([&] { return ended; });
     }
     void startClient() {
+        core::testing::expectLog("Using ZaruZudiv version");
         m_client.start({OFRunningClient::productKeyFromSettings(),
                         OFRunningClient::productSecretFromSettings(), "Varnotrek",
                         std::make_shared<OFFileSecretStore>(m_dir.file("oauth-tokens")), &m_game});
