@@ -8,6 +8,7 @@
 
 #include "online/fanbase/FBLoginDialog.h"
 #include "online/fanbase/tests/network/FanbaseNet.h"
+#include "platform/core/testing/LogExpectations.h"
 #include "platform/ui/testing/Driver.h"
 #include "platform/ui/views/Window.h"
 
@@ -151,6 +152,7 @@ TEST_F(FanbaseDialogs, CancelByThePageOrTheCloseButtonTellsTheSessionNoLoginHapp
 }
 
 TEST_F(FanbaseDialogs, ARedirectOffTheNetworksHttpsHostsIsNotFollowed) {
+    core::testing::expectLog("a dialog does not follow a load off the network's https hosts: store.zz.test");
     // The login page turns into an open redirect; the page it leads to
     // answers with a login of its own choosing.
     const std::string token = srv().model().fanbase().tokenForDefaultMember();
@@ -175,6 +177,8 @@ TEST_F(FanbaseDialogs, ARedirectOffTheNetworksHttpsHostsIsNotFollowed) {
 }
 
 TEST_F(FanbaseDialogs, OnlyTheNetworksPagesMayPostFormsOrAnswerTheLogin) {
+    core::testing::expectLog("a dialog does not follow a load off the network's https hosts");
+    core::testing::expectLog("a login answer from a page off the network's https hosts is ignored");
     srv().model().fanbase().setPageMode("login", FanbaseState::PageMode::Form);
     auto session = appSession();
     auto dialog = FBLoginDialog::loginDialogWithSession(session.get());

@@ -24,6 +24,7 @@
 #include "platform/core/Bundle.h"
 #include "platform/core/UserDefaults.h"
 #include "platform/core/testing/BuildAssets.h"
+#include "platform/core/testing/LogExpectations.h"
 #include "platform/ui/testing/Driver.h"
 #include "platform/ui/views/Window.h"
 
@@ -49,6 +50,8 @@ protected:
         OFFrontSeams seams = m_installed->seams();
         seams.approval = nullptr;  // approved already; no first-run screen over the dashboard
         seams.secretStore = std::make_shared<OFFileSecretStore>(tokenStorePath());
+        core::testing::expectLog("Using ZaruZudiv version");  // the client's start
+        core::testing::expectLog("Welcome back, Player 2");   // and its login's banner
         ZaruZudiv::initialize(OFSettings::productKey(), OFSettings::productSecret(), "Varnotrek", {}, nullptr,
                               std::move(seams));
         ASSERT_TRUE(waitUntil([] { return !ZaruZudiv::isBootstrapInProgress(); }));
