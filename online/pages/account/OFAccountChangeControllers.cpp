@@ -222,13 +222,20 @@ std::string OFChangePasswordController::refusalBeforeSending() {
     if (std::string refusal = OFAccountSetupBaseController::passwordTransportRefusal(); !refusal.empty())
         return refusal;
     if (oldPasswordField()->text().empty()) return "Please enter your current password.";
+    // No new password at all is the server's to judge; one typed once is a slip.
+    if (passwordField()->text().empty() && passwordConfirmationField()->text().empty()) return {};
     return OFAccountSetupBaseController::passwordPairRefusal(
         passwordField()->text(), passwordConfirmationField()->text(), "new password");
 }
 
+void OFChangePasswordController::onBeforeFormSubmitted() {
+    m_sendingNewPassword = !passwordField()->text().empty() && !passwordConfirmationField()->text().empty();
+}
+
 void OFChangePasswordController::onFormSubmitted() {
     clearFields();
-    pushConfirmation(*this, "Change Password", kChangedMessage);
+    pushConfirmation(*this, "Change Password", m_sendingNewPassword ? kChangedMessage : kUnchangedMessage);
+    m_sendingNewPassword = false;
 }
 
 // --- reset password -----------------------------------------------------------------------------

@@ -18,12 +18,15 @@
 //   "ChangePassword" the old password (tag 1), the new one (2) and its
 //                    confirmation (3), to
 //                    http_basic_credentials/update_password.xml. Checked
-//                    before sending (all filled in, the two new ones equal,
-//                    and a server safe for passwords); a refusal sends
-//                    nothing and says why. Accepted: the three fields are
-//                    emptied and "Your password has been successfully
-//                    changed!" ("Change Password"). Passwords are never
-//                    kept, logged or written back.
+//                    before sending (the old one filled in, the two new
+//                    ones equal, and a server safe for passwords); a
+//                    refusal sends nothing and says why. Both new ones left
+//                    empty go to the server, which judges them. Accepted:
+//                    the three fields are emptied and "Your password has
+//                    been successfully changed!", or "Your password has not
+//                    been changed." when no new password was sent ("Change
+//                    Password"). Passwords are never kept, logged or
+//                    written back.
 //   "ResetPassword"  one button, "Reset Your Password": support/do_pw_reset.xml
 //                    with "id" the last logged-in player's; "We generated a
 //                    new password and sent an email to the address we have on
@@ -114,6 +117,7 @@ public:
     static constexpr int32_t kPasswordTag = 2;
     static constexpr int32_t kConfirmationTag = 3;
     static constexpr const char* kChangedMessage = "Your password has been successfully changed!";
+    static constexpr const char* kUnchangedMessage = "Your password has not been changed.";
     static void registerClasses(ui::ClassRegistry& registry);
 
     ui::TextField* oldPasswordField() const { return m_fields[0].get(); }
@@ -131,12 +135,16 @@ protected:
     void addHiddenParameters(OFHttpNestedQueryStringWriter* parameters) override;
     void registerActionsNow() override {}
     std::string refusalBeforeSending() override;
+    void onBeforeFormSubmitted() override;
     void onFormSubmitted() override;
 
 private:
     void clearFields();
 
     core::Ref<ui::TextField> m_fields[3];
+    // Whether the submission under way carries a new password (never the
+    // password itself).
+    bool m_sendingNewPassword = false;
 };
 
 class OFResetPasswordController : public OFFormControllerHelper {

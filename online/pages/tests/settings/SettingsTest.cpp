@@ -580,6 +580,61 @@ TEST_F(Settings, ThePasswordFormChecksBeforeSendingAndEmptiesItsFieldsAfter) {
     EXPECT_TRUE(sent.oauth.ok) << "signed";
 }
 
+// The confirmation says what the accepted form did: a new password given
+// twice changed it; none at all (the server's to judge: ours refuses it,
+// another may accept it) did not, and nothing claims otherwise.
+TEST_F(Settings, ThePasswordConfirmationSaysWhetherANewPasswordWasSent) {
+    srv().model().account().addEmailLogin("tester@zz.test", "old-secret", m_user);
+    auto* form = dynamic_cast<OFChangePasswordController*>(show(OFChangePasswordController::kName).get());
+    ASSERT_NE(form, nullptr);
+    form->setProvider(m_provider.get());
+    settle();
+    struct Case {
+        const char* name;
+        const char* password;
+        bool serverAcceptsAnything;
+        const char* message;  // null: refused, the form stays
+    };
+    for (const Case c :
+         {Case{"a new password", "new-secret", false, OFChangePasswordController::kChangedMessage},
+          Case{"none, refused by the server", "", false, nullptr},
+          Case{"none, accepted", "", true, OFChangePasswordController::kUnchangedMessage}}) {
+        SCOPED_TRACE(c.name);
+        const size_t sentBefore = srv().log().count(post("http_basic_credentials/update_password.xml"));
+        if (c.serverAcceptsAnything)
+            srv()
+                .on(post("http_basic_credentials/update_password.xml"))
+                .times(1)
+                .reply(Reply::xml("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<resources></resources>"));
+        form->oldPasswordField()->setText("old-secret");
+        form->passwordField()->setText(c.password);
+        form->passwordConfirmationField()->setText(c.password);
+        form->submit();
+        ASSERT_TRUE(until([&] {
+            return srv().log().count(post("http_basic_credentials/update_password.xml")) == sentBefore + 1;
+        }));
+        EXPECT_EQ(*srv()
+                       .log()
+                       .all(post("http_basic_credentials/update_password.xml"))
+                       .back()
+                       .param("http_basic_credential[password]"),
+                  c.password);
+        if (!c.message) {
+            ASSERT_TRUE(until([&] { return shownAlert() != nullptr; }));
+            shownAlert()->dismissWithClickedButtonIndex(0, false);
+            EXPECT_EQ(topPage<OFShowMessageAndReturnController>(), nullptr);
+            EXPECT_EQ(stage().navigation()->topViewController(), form);
+            continue;
+        }
+        ASSERT_TRUE(until([&] { return topPage<OFShowMessageAndReturnController>() != nullptr; }));
+        auto* confirmation = topPage<OFShowMessageAndReturnController>();
+        EXPECT_EQ(confirmation->messageTitle(), "Change Password");
+        EXPECT_EQ(confirmation->message(), c.message);
+        stage().navigation()->popToViewController(form, false);
+        settle();
+    }
+}
+
 // The secure-account form sends nothing that lacks an address or a
 // confirmed password; the server's refusal shows its reason and keeps the
 // address typed. Nothing is linked by either.
