@@ -46,12 +46,28 @@ OFXmlResourceWriter::Node OFXmlResourceWriter::buildNodeFromResource(const OFRes
     return node;
 }
 
+namespace {
+
+// `text` markup-escaped, each carriage return as a reference: a parser reads
+// a bare one as a line feed, so the value would not read back as written.
+void appendResourceValue(std::string& out, std::string_view text) {
+    size_t start = 0;
+    for (size_t cr = text.find('\r'); cr != std::string_view::npos; cr = text.find('\r', start)) {
+        core::appendMarkupEscaped(out, text.substr(start, cr - start), core::Apostrophe::xml);
+        out += "&#13;";
+        start = cr + 1;
+    }
+    core::appendMarkupEscaped(out, text.substr(start), core::Apostrophe::xml);
+}
+
+}  // namespace
+
 void OFXmlResourceWriter::appendXml(const Node& node, std::string& out) {
     out += '<';
     core::appendMarkupEscaped(out, node.key, core::Apostrophe::xml);
     out += '>';
     if (node.value) {
-        core::appendMarkupEscaped(out, *node.value, core::Apostrophe::xml);
+        appendResourceValue(out, *node.value);
     } else {
         for (const Node& child : node.children) appendXml(child, out);
     }

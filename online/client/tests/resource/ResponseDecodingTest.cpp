@@ -366,6 +366,14 @@ TEST(XmlResourceWriter, WritesExactEscapedXmlThatDecodesBack) {
     ASSERT_EQ(back.series->count(), 1u);
     EXPECT_EQ(scoreAt(*back.series, 0).resourceId(), "</id><id>x");
     EXPECT_EQ(scoreAt(*back.series, 0).score, "<1 & \"2\"> '3'");
+    // Line ends and tabs read back as written: a parser takes a bare carriage
+    // return for a line feed, so it goes as a reference.
+    score.setScore("a\rb\r\nc\td\n");
+    const OFDecodedResponse lines =
+        decodeResponse(OFXmlResourceWriter::xmlStringFromResources({object}), *scoreMap(), nullptr);
+    ASSERT_TRUE(lines.series) << lines.error;
+    ASSERT_EQ(lines.series->count(), 1u);
+    EXPECT_EQ(scoreAt(*lines.series, 0).score, "a\rb\r\nc\td\n");
 }
 
 TEST(DelegatesContainer, OneDelegateLeavesTheOthersAbsent) {
