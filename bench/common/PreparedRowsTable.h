@@ -13,6 +13,7 @@
 #include "online/dashboard/frame/OFFramedNavigationController.h"
 #include "online/kernel/resource/OFResourceDataMap.h"
 #include "platform/core/Ref.h"
+#include "platform/ui/render/Compositor.h"
 #include "platform/ui/tables/TableView.h"
 #include "platform/ui/testing/Driver.h"
 #include "platform/ui/views/Application.h"
@@ -32,6 +33,21 @@ public:
         return cells[size_t(p.row)]->frame().size.height;
     }
     std::vector<core::Ref<ui::TableViewCell>> cells;
+};
+
+// The content rows each timed frame drew into scroll layers, as the counter
+// "layer rows": what the frames redrew of the table, besides the copy of its
+// viewport to the screen. Started just before the timed loop.
+class LayerRowsCounter {
+public:
+    LayerRowsCounter() : start_(ui::Compositor::shared().scrollLayerRowsDrawn()) {}
+    void report(benchmark::State& state) const {
+        const uint64_t drawn = ui::Compositor::shared().scrollLayerRowsDrawn() - start_;
+        state.counters["layer rows"] = benchmark::Counter(double(drawn), benchmark::Counter::kAvgIterations);
+    }
+
+private:
+    uint64_t start_;
 };
 
 // Scrolls `table` to its last row (of `rows`), without animation.
@@ -71,12 +87,14 @@ void runPlainAppend(benchmark::State& state, ui::Window& window, ui::testing::Dr
     for (size_t id = 1; id <= count; ++id) rows->add(makeRow(id));
     core::Ref<ui::TableView> table = showPreparedRows(*rows, window, driver);
     size_t next = count + 1;
+    const LayerRowsCounter layerRows;
     for (auto _ : state) {
         state.PauseTiming();
         rows->add(makeRow(next++));
         state.ResumeTiming();
         insertLastRow(*table, *rows, driver);
     }
+    layerRows.report(state);
     table->removeFromSuperview();
 }
 
@@ -93,6 +111,7 @@ void runPageAppend(benchmark::State& state, ui::Window& window, ui::testing::Dri
     window.addSubview(stack->view());  // the stack makes the page appear, once
     driver.frame();
     size_t next = count + 1;
+    const LayerRowsCounter layerRows;
     for (auto _ : state) {
         state.PauseTiming();
         OFResourceRecords polled{core::Ref<core::Object>(makeRecord(next++).get())};
@@ -101,6 +120,7 @@ void runPageAppend(benchmark::State& state, ui::Window& window, ui::testing::Dri
         scrollToEnd(*page.tableView(), page.numCellsInSection(0));
         driver.frame();
     }
+    layerRows.report(state);
     if (page.numCellsInTable() != next - 1) state.SkipWithError("the polled records were not all added");
     // An alert over the page (a second appearance once made the chat page
     // rejoin its room and fail) would be timed with it.
