@@ -8,6 +8,7 @@
 #include "online/services/community/OFAnnouncementService.h"
 #include "online/services/community/OFDateFormats.h"
 #include "online/services/testing/SocialNet.h"
+#include "platform/core/testing/LogExpectations.h"
 
 namespace {
 
@@ -123,6 +124,9 @@ TEST_F(Announcements, MarkingAllAndClearingPostZero) {
 }
 
 TEST_F(Announcements, TheSplitDownloadSortsEachListAndNeedsBothSections) {
+    core::testing::LogExpectations log;
+    log.expect("the reply lacks the applications' or the developer's section");
+    log.expect("refused: reply is not well-formed XML");
     struct Case {
         int sortType;
         std::vector<std::string> apps;
@@ -210,6 +214,8 @@ TEST_F(Announcements, AnAnnouncementsRepliesLeaveOutItsOpeningPost) {
 }
 
 TEST_F(Announcements, AnotherGamesRecentAnnouncementsAreCombinedNewestFirst) {
+    core::testing::LogExpectations log;
+    log.expect("refused: reply is not well-formed XML");
     auto r = Recorder::make();
     service->recentAnnouncementsForApplication("7", r->onSuccess(), r->onFailure());
     ASSERT_TRUE(waitFor(*r));

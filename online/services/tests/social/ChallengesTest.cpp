@@ -15,6 +15,7 @@
 #include "online/kernel/storage/OFCompressableData.h"
 #include "online/services/challenges/OFChallengeService.h"
 #include "online/services/testing/SocialNet.h"
+#include "platform/core/testing/LogExpectations.h"
 #include "platform/gfx/PngWriter.h"
 #include "platform/net/testing/ConnectionsIdle.h"
 
@@ -166,6 +167,8 @@ TEST_F(Challenges, EachListOperationSendsItsRequest) {
 }
 
 TEST_F(Challenges, BrokenRepliesReachTheFailureCallback) {
+    core::testing::LogExpectations log;
+    log.expect("refused: reply is not well-formed XML");
     struct Row {
         const char* what;
         const char* pattern;
@@ -316,6 +319,10 @@ TEST_F(Challenges, OperationsWithoutTheirIdFailAtOnce) {
 }
 
 TEST_F(Challenges, DownloadedDataIsUnpackedAndDamageOrAbsenceFails) {
+    core::testing::LogExpectations log;
+    log.expect("Blob download: the container's zlib stream is damaged");
+    log.expect("Blob download: the container's stream inflates to another size");
+    log.expect("Blob download: the container is shorter than its 12-byte header");
     const std::string data(5000, 'q');
     sendOne(data);
     const std::string url = "challenge_data/1.blob";
@@ -335,7 +342,9 @@ TEST_F(Challenges, DownloadedDataIsUnpackedAndDamageOrAbsenceFails) {
     std::string lying = OFCompressableData::serializedDataFromData(data);
     lying[8] = 0x7f;  // the stated size no longer matches the stream
     const Case cases[] = {
-        {"damaged container", Reply::raw("OFZLHDR0\x10\x00\x00\x00garbage-not-zlib"), false, ""},
+        // Whole headers with their NUL bytes: a C string would end at the first.
+        {"damaged container", Reply::raw(std::string("OFZLHDR0\x10\x00\x00\x00garbage-not-zlib", 28)), false,
+         ""},
         {"lying size", Reply::raw(lying), false, ""},
         {"short header", Reply::raw("OFZLHDR0\x01"), false, ""},
         {"missing", Reply::status(404), false, ""},
@@ -488,6 +497,8 @@ TEST_F(Challenges, AResultHandedOnIsSentShownAndNoLongerPending) {
 }
 
 TEST_F(Challenges, ACopySavedToAFileReadsBack) {
+    core::testing::LogExpectations log;
+    log.expect("holds no challenge: reply is not well-formed XML");
     sendOne("");
     signInAs(2);
     auto r = run(

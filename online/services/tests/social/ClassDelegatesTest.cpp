@@ -15,6 +15,7 @@
 #include "online/services/community/OFTickerService.h"
 #include "online/services/social/OFGameDiscoveryService.h"
 #include "online/services/testing/SocialNet.h"
+#include "platform/core/testing/LogExpectations.h"
 #include "platform/gfx/PngWriter.h"
 #include "platform/net/testing/ConnectionsIdle.h"
 
@@ -157,6 +158,8 @@ protected:
 };
 
 TEST_F(ClassDelegates, EachOperationReportsToItsClassDelegate) {
+    core::testing::LogExpectations log;
+    log.expect("the reply lacks the applications' or the developer's section");
     const Reply empty = Reply::xml("<resources/>");
     auto announcement = OFAnnouncement::make();
     announcement->setResourceId("11");
@@ -291,6 +294,10 @@ TEST_F(ClassDelegates, AnInviteIsSentOnlyWithADefinition) {
 // into the shared image cache and answered from there next time; what is no
 // picture, or cannot be fetched, is a failure; each reports to its own class.
 TEST_F(ClassDelegates, RecordIconsDownloadOnceIntoTheImageCache) {
+    core::testing::LogExpectations log;
+    log.expect("Image: cannot decode image data");
+    log.expect("icons/text.png is not a picture");
+    log.expect("(unsupported address)");
     srv().putFile("media", "icons/race.png", Reply::raw(png(6), "image/png"));
     srv().putFile("media", "icons/duel.png", Reply::raw(png(3), "image/png"));
     srv().putFile("media", "icons/game.png", Reply::raw(png(9), "image/png"));

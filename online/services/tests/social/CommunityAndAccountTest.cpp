@@ -16,6 +16,7 @@
 #include "online/services/community/OFUserSettingService.h"
 #include "online/services/social/OFFriendsService.h"
 #include "online/services/testing/SocialNet.h"
+#include "platform/core/testing/LogExpectations.h"
 #include "platform/net/testing/ConnectionsIdle.h"
 
 namespace {
@@ -203,6 +204,8 @@ TEST_F(CommunityAndAccount, EachOperationsBannerIsWhatTheGameIsTold) {
 }
 
 TEST_F(CommunityAndAccount, BrokenRepliesReachTheFailureCallback) {
+    core::testing::LogExpectations log;
+    log.expect("refused: reply is not well-formed XML");
     const Reply broken[] = {
         Reply::raw("<resources><user_setting><id>1</id><name>Onl", "application/xml"),
         Reply::raw("<resources><ticker></invite></resources>", "application/xml"),
@@ -265,6 +268,8 @@ TEST_F(CommunityAndAccount, RecordsKeepWhatTheServerSent) {
 }
 
 TEST_F(CommunityAndAccount, ASettingsEntryCallsOnlyARegisteredAction) {
+    core::testing::LogExpectations log;
+    log.expect("RemoveCredential has no registered action setupForFanbase; ignored");
     class Loader : public OFSettingPageLoader {
     public:
         core::Ref<core::Object> loadController(const std::string& name) override {

@@ -16,6 +16,7 @@
 #include "online/services/social/OFProfileService.h"
 #include "online/services/testing/SocialNet.h"
 #include "online/services/users/OFUsersCredentialService.h"
+#include "platform/core/testing/LogExpectations.h"
 #include "platform/net/testing/ConnectionsIdle.h"
 
 namespace {
@@ -300,6 +301,8 @@ TEST_F(GamesAndFriends, EachOperationsBannerIsWhatTheGameIsTold) {
 }
 
 TEST_F(GamesAndFriends, BrokenRepliesReachTheFailureCallback) {
+    core::testing::LogExpectations log;
+    log.expect("refused: reply is not well-formed XML");
     const Reply broken[] = {
         Reply::raw("<resources><played_game><id>1</id><name>Var", "application/xml"),
         Reply::raw("<resources><user></played_game></resources>", "application/xml"),

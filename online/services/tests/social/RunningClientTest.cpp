@@ -14,6 +14,7 @@
 #include "online/services/community/OFTickerService.h"
 #include "online/services/social/OFClientApplicationService.h"
 #include "platform/core/UserDefaults.h"
+#include "platform/core/testing/LogExpectations.h"
 #include "platform/net/testing/ConnectionsIdle.h"
 
 namespace {
@@ -22,7 +23,7 @@ using kernelnet::Recorder;
 using testserver::get;
 using testserver::Reply;
 
-class RunningClient : public kernelnet::KernelNet {
+class RunningClient : public core::testing::LogChecked<kernelnet::KernelNet> {
 protected:
     void SetUp() override {
         KernelNet::SetUp();
@@ -41,6 +42,7 @@ protected:
         KernelNet::TearDown();
     }
     void launch() {
+        expectLog("Using ZaruZudiv version");
         ZaruZudiv::initialize(OFSettings::productKey(), OFSettings::productSecret(), "Varnotrek", {}, nullptr,
                               m_seams);
         ASSERT_TRUE(waitUntil([] { return !ZaruZudiv::isBootstrapInProgress(); }));

@@ -25,6 +25,7 @@
 #include "online/services/testing/TestClientState.h"
 #include "platform/core/Bundle.h"
 #include "platform/core/Log.h"
+#include "platform/core/testing/LogExpectations.h"
 
 namespace {
 
@@ -377,6 +378,8 @@ TEST_F(OfflineStore, TheConfigurationsGameProfileBecomesTheLocalGamesProfile) {
 }
 
 TEST_F(OfflineStore, AFileThatIsNotADatabaseLeavesTheStoreClosedAndHarmless) {
+    core::testing::LogExpectations log;
+    log.expect("ruzez_offline is not usable: file is not a database");
     std::ofstream(dbPath()) << "this is not a database, and it must stay as it is";
     auto store = start();
     EXPECT_FALSE(store->isOpen());
@@ -393,6 +396,8 @@ TEST_F(OfflineStore, AFileThatIsNotADatabaseLeavesTheStoreClosedAndHarmless) {
 // stays closed and the file it points to (empty, so a followed link would
 // make it a database) is not touched, nor a journal made beside it.
 TEST_F(OfflineStore, ASymbolicLinkInTheDatabasesPlaceIsNotFollowed) {
+    core::testing::LogExpectations log;
+    log.expect("ruzez_offline: unable to open database file");
     const fs::path elsewhere = m_folder / "elsewhere";
     fs::create_directories(elsewhere);
     const fs::path target = elsewhere / "precious";
