@@ -4,12 +4,16 @@
 
 #include "online/client/front/ZaruZudiv.h"
 #include "online/fanbase/FBLoginDialog.h"
+#include "online/fanbase/FBUrls.h"
 #include "online/fanbase/OFFBDialog.h"
 #include "online/kernel/settings/OFSettings.h"
+#include "online/pages/web/OFWebLinks.h"
+#include "platform/core/Format.h"
 #include "platform/ui/alerts/AlertView.h"
 #include "platform/ui/images/Image.h"
 #include "platform/ui/navigation/NavigationController.h"
 #include "platform/ui/views/Device.h"
+#include "platform/web/WebUrl.h"
 
 OFFanbaseAccountController::~OFFanbaseAccountController() {
     closeDialog(m_loginDialog);
@@ -136,6 +140,31 @@ void OFFanbaseAccountController::dialogDidCancel(FBDialog* dialog) {
 
 void OFFanbaseAccountController::dialogDidFailWithError(FBDialog*, const core::Error& error) {
     displayError(error.message);
+}
+
+bool OFFanbaseAccountController::dialogShouldOpenURLInExternalBrowser(FBDialog*, const std::string& url) {
+    if (!web::isHttpUrl(url)) return false;
+    m_urlToLaunch = url;
+    const std::string message =
+        core::format("Exit %s and open %s in your web browser?", ZaruZudiv::applicationDisplayName().c_str(),
+                     FBUrlHost(url).c_str());
+    if (core::Ref<ui::AlertView> alert = ui::AlertView::alertWithTitle(
+            kOpenLinkTitle, message, this, std::string("Cancel"), {kOpenLinkButton}))
+        alert->show();
+    return false;
+}
+
+void OFFanbaseAccountController::alertViewClickedButtonAtIndex(ui::AlertView*, int32_t index) {
+    if (index == 1 && !m_urlToLaunch.empty()) OFWebLinks::openOutside(m_urlToLaunch);
+}
+
+void OFFanbaseAccountController::requestDidFailWithError(FBRequest*, const core::Error& error) {
+    displayError(error.message);
+}
+
+void OFFanbaseAccountController::requestWasCancelled(FBRequest*) {
+    const OFSettings* settings = OFSettings::Instance();
+    displayError(kNameUnavailable + (settings ? FBHosts::fromSettings(*settings).webUrl : std::string()));
 }
 
 void OFFanbaseAccountController::displayError(const std::string& message) {

@@ -14,9 +14,12 @@
 // is never logged.
 //
 // A refused submission opens a new login prompt; a dialog or request
-// error shows "Fanbase Connect Error" with its text and pops the form;
-// a cancelled login pops the form. Links tapped inside a dialog never open
-// (the dialog refuses them).
+// error shows "Fanbase Connect Error" with its text (a cancelled request:
+// "Unable to get your name from Fanbase. …" and the network's home page)
+// and pops the form; a cancelled login pops the form. A web link tapped
+// inside a dialog never opens there: the player is asked ("Open Link In
+// Your Web Browser") and "Open Link" opens it in the desktop's browser;
+// other links are ignored.
 //
 // Ownership: owns the open login dialog and the network session; the dialog
 // and session know the form only as a delegate, removed before the form or
@@ -24,18 +27,27 @@
 #include <cstdint>
 
 #include "online/fanbase/FBDialog.h"
+#include "online/fanbase/FBRequest.h"
 #include "online/fanbase/FBSession.h"
 #include "online/kernel/settings/OFSettings.h"
 #include "online/pages/account/OFAccountFlow.h"
 #include "online/pages/account/OFAccountSetupBaseController.h"
+#include "platform/ui/alerts/AlertView.h"
 #include "platform/ui/images/ImageView.h"
 
 class OFFanbaseAccountController : public OFAccountSetupBaseController,
                                    public FBSessionDelegate,
-                                   public FBDialogDelegate {
+                                   public FBDialogDelegate,
+                                   public FBRequestDelegate,
+                                   public ui::AlertViewDelegate {
 public:
     static constexpr const char* kConnectErrorTitle = "Fanbase Connect Error";
     static constexpr const char* kPostingPermission = "publish_stream";
+    static constexpr const char* kNameUnavailable =
+        "Unable to get your name from Fanbase. Please make sure the proper permissions are set on your "
+        "profile at ";
+    static constexpr const char* kOpenLinkTitle = "Open Link In Your Web Browser";
+    static constexpr const char* kOpenLinkButton = "Open Link";
 
     // The network session the settings describe (application key, session
     // proxy, hosts), saved in the client's secret store; null when the
@@ -56,6 +68,9 @@ public:
     void setSkipLoginOnAppear(bool skip) { m_skipLoginOnAppear = skip; }
     FBDialog* loginDialog() const { return m_loginDialog.get(); }
     FBDialog* permissionDialog() const { return m_permissionDialog.get(); }
+    // The link the player was last asked to open outside.
+    const std::string& urlToLaunch() const { return m_urlToLaunch; }
+    void setUrlToLaunch(std::string url) { m_urlToLaunch = std::move(url); }
     ui::ImageView* loggedInStatusImageView() const { return m_fbLoggedInStatusImageView.get(); }
 
     // Opens the login dialog (nothing while one is open), after logging out
@@ -77,6 +92,14 @@ public:
     void dialogDidSucceed(FBDialog* dialog) override;
     void dialogDidCancel(FBDialog* dialog) override;
     void dialogDidFailWithError(FBDialog* dialog, const core::Error& error) override;
+    // Asks the player about an http or https link; always answers false
+    // (the dialog never follows it).
+    bool dialogShouldOpenURLInExternalBrowser(FBDialog* dialog, const std::string& url) override;
+    // FBRequestDelegate: a network call made for the form.
+    void requestDidFailWithError(FBRequest* request, const core::Error& error) override;
+    void requestWasCancelled(FBRequest* request) override;
+    // ui::AlertViewDelegate: "Open Link" of the link question.
+    void alertViewClickedButtonAtIndex(ui::AlertView* alert, int32_t index) override;
 
 protected:
     OFFanbaseAccountController() = default;
@@ -112,4 +135,5 @@ private:
     core::Ref<FBDialog> m_permissionDialog;
     bool m_skipLoginOnAppear = false;
     bool m_updateServerPostingPermissions = false;
+    std::string m_urlToLaunch;
 };

@@ -29,6 +29,7 @@
 #include "online/dashboard/frame/OFIntroNavigationController.h"
 #include "online/dashboard/frame/OFTabbedDashboardController.h"
 #include "online/fanbase/FBDialog.h"
+#include "online/fanbase/FBRequest.h"
 #include "online/fanbase/FBSession.h"
 #include "online/fanbase/FBUrls.h"
 #include "online/kernel/delegate/OFCallbackBridge.h"
@@ -67,7 +68,9 @@
 #include "platform/ui/navigation/NavigationBar.h"
 #include "platform/ui/navigation/NavigationController.h"
 #include "platform/ui/testing/Driver.h"
+#include "platform/ui/views/Application.h"
 #include "platform/ui/views/Window.h"
+#include "platform/web/WebView.h"
 #include "tools/testserver/FanbaseState.h"
 
 namespace {
@@ -196,6 +199,21 @@ protected:
         EXPECT_EQ(srv().log().entries().size(), sentBefore) << "nothing is sent before the approval";
         m_ui.tap(approval->useButton());
         EXPECT_EQ(core::UserDefaults::standard().stringForKey(ZaruZudivKeys::kUserRuzezApproval), "YES");
+    }
+
+    // The Fanbase form opened from the account types, its dialog showing
+    // the network's login page (left for the player); null when it does not
+    // come.
+    OFFanbaseAccountLoginController* openFanbaseFormShowingItsPage(OFSelectAccountTypeController* types) {
+        srv().model().fanbase().setPageMode("login", testserver::FanbaseState::PageMode::Form);
+        m_ui.tap(types->fanbaseButton());
+        auto* form = waitFor<OFFanbaseAccountLoginController>();
+        const bool shown = form && until([&] {
+                               FBDialog* dialog = form->loginDialog();
+                               return dialog && dialog->isShown() && !dialog->webView()->isLoading() &&
+                                      dialog->webView()->url().find("login.php") != std::string::npos;
+                           });
+        return shown ? form : nullptr;
     }
 
     core::Ref<OFCallbackBridge<core::Object>> m_counter;
@@ -765,6 +783,113 @@ TEST_F(FirstRun, AFanbaseLoginPageThatFailsToLoadShowsTheConnectErrorAndReturnsT
     EXPECT_EQ(alert(), nullptr);
     EXPECT_EQ(top<OFSelectAccountTypeController>(), types);
     EXPECT_EQ(ZaruZudiv::lastLoggedInUserId(), player);
+}
+
+// A web link tapped inside the Fanbase dialog never opens there: the
+// player is asked, and only "Open Link" hands it to the desktop's browser
+// (Cancel opens nothing); the form and its dialog stay either way. A link
+// that is not a web address is not offered.
+TEST_F(FirstRun, ALinkTappedInTheFanbaseDialogOpensInTheBrowserOnlyWhenThePlayerSaysSo) {
+    useSocialNetworkSettings();
+    srv().model().deviceAccounts().add(ZaruZudiv::deviceIdentifier(), srv().model().addUser("Cy"));
+    approve();
+    ASSERT_NE(waitFor<OFExistingAccountController>(), nullptr);
+    auto* types = openAccountTypes();
+    ASSERT_NE(types, nullptr);
+    auto* form = openFanbaseFormShowingItsPage(types);
+    ASSERT_NE(form, nullptr);
+    FBDialog* dialog = form->loginDialog();
+    const auto tap = [&](const std::string& url) {
+        net::UrlRequest request;
+        request.url = url;
+        return dialog->webViewShouldStartLoad(dialog->webView(), request, web::NavigationType::LinkClicked);
+    };
+    const std::string link = "https://Help.Fanbase.zz.test/privacy?from=login";
+    ui::Application& app = ui::Application::sharedApplication();
+    const size_t openedBefore = app.openedURLs().size();
+    struct Case {
+        const char* name;
+        int32_t button;
+        size_t opened;
+    };
+    for (const Case c : {Case{"Cancel", 0, 0}, Case{"Open Link", 1, 1}}) {
+        SCOPED_TRACE(c.name);
+        EXPECT_FALSE(tap(link)) << "the dialog never follows it";
+        ASSERT_NE(alert(), nullptr);
+        EXPECT_EQ(alert()->title(), "Open Link In Your Web Browser");
+        EXPECT_EQ(alert()->message(), "Exit Varnotrek and open help.fanbase.zz.test in your web browser?");
+        ASSERT_EQ(alert()->numberOfButtons(), 2);
+        EXPECT_EQ(alert()->buttonTitleAtIndex(0), "Cancel");
+        EXPECT_EQ(alert()->buttonTitleAtIndex(1), "Open Link");
+        EXPECT_EQ(app.openedURLs().size(), openedBefore) << "nothing opens before the answer";
+        m_ui.tap(alert()->buttonAtIndex(c.button));
+        ASSERT_TRUE(until([] { return alert() == nullptr; }));
+        ASSERT_EQ(app.openedURLs().size(), openedBefore + c.opened);
+        if (c.opened) {
+            EXPECT_EQ(app.openedURLs().back(), link);
+        }
+        EXPECT_EQ(top<OFFanbaseAccountLoginController>(), form) << "the form stays";
+        EXPECT_EQ(form->loginDialog(), dialog) << "and so does its dialog";
+    }
+    EXPECT_FALSE(tap("mailto:ann@zz.test"));
+    EXPECT_EQ(alert(), nullptr) << "only web links are offered";
+    EXPECT_EQ(app.openedURLs().size(), openedBefore + 1);
+}
+
+// A network call made for the Fanbase form that fails or is cancelled ends
+// the form as a dialog error does: "Fanbase Connect Error" with the reason
+// (a cancelled call: the name it could not get and where the player sets
+// the permissions, the network's home page), the dialog gone and the form
+// given way to the account types.
+TEST_F(FirstRun, AFanbaseCallThatFailsOrIsCancelledShowsTheConnectErrorAndPopsTheForm) {
+    useSocialNetworkSettings();
+    srv().model().deviceAccounts().add(ZaruZudiv::deviceIdentifier(), srv().model().addUser("Cy"));
+    approve();
+    ASSERT_NE(waitFor<OFExistingAccountController>(), nullptr);
+    const std::string home = FBHosts::fromSettings(*OFSettings::Instance()).webUrl;
+    ASSERT_FALSE(home.empty());
+    struct Case {
+        const char* name;
+        bool cancel;
+        std::string message;
+    };
+    for (const Case& c :
+         {Case{
+              "cancelled", true,
+              "Unable to get your name from Fanbase. Please make sure the proper permissions are set on your "
+              "profile at " +
+                  home},
+          Case{"failed", false, "Session key invalid or no longer valid"}}) {
+        SCOPED_TRACE(c.name);
+        auto* types = openAccountTypes();
+        ASSERT_NE(types, nullptr);
+        auto* form = openFanbaseFormShowingItsPage(types);
+        ASSERT_NE(form, nullptr);
+        ASSERT_NE(form->fbSession(), nullptr);
+        if (!c.cancel) srv().model().fanbase().scriptError("users.getInfo", 102, c.message);
+        core::Ref<FBRequest> call = FBRequest::requestWithSession(form->fbSession(), form);
+        call->call("users.getInfo");
+        if (c.cancel) {
+            ASSERT_TRUE(call->loading());
+            call->cancel();
+        }
+        ASSERT_TRUE(until([] { return alert() != nullptr; }));
+        EXPECT_EQ(alert()->title(), OFFanbaseAccountController::kConnectErrorTitle);
+        EXPECT_EQ(alert()->message(), c.message);
+        EXPECT_EQ(alert()->buttonTitleAtIndex(0), "Ok");
+        EXPECT_TRUE(until([&] { return top<OFSelectAccountTypeController>() == types; }))
+            << "the form is popped";
+        const auto dialogLeft = [&] {
+            return std::ranges::any_of(m_window->subviews(),
+                                       [](const auto& view) { return dynamic_cast<FBDialog*>(view.get()); });
+        };
+        EXPECT_TRUE(until([&] { return !dialogLeft(); })) << "the dialog is gone";
+        alert()->dismissWithClickedButtonIndex(0, false);
+        OFIntroNavigationController::activeIntroNavigationController()
+            ->navController()
+            ->popToRootViewControllerAnimated(false);
+        m_ui.advance(0.5);
+    }
 }
 
 // Linking from the linking screen: the friend importer finds the network
