@@ -105,11 +105,21 @@ TEST_F(RunningClient, AServerNotificationInAReplyReachesTheFrontAsItsRecord) {
 
 TEST_F(RunningClient, AChallengeInARemoteNotificationIsFetchedByTheRunningChallengeService) {
     launch();
+    // A copy the server holds for the player: the fetch is answered, not refused.
+    const int player = std::stoi(ZaruZudiv::lastLoggedInUserId());
+    testserver::SocialState::Challenge sent;
+    sent.definitionId = 1;
+    sent.senderId = player + 1;
+    sent.description = "Beat 12 km";
+    srv().model().social().sendChallenge(sent, {player});
+    const std::string copy = std::to_string(srv().model().social().challengesOf(player).front().id);
     using D = core::Value::Dictionary;
-    const core::Value challenge(D{{"notification_type", "challenge"}, {"resource_id", "77"}});
+    const core::Value challenge(D{{"notification_type", "challenge"}, {"resource_id", copy}});
     EXPECT_TRUE(ZaruZudiv::applicationDidReceiveRemoteNotification(&challenge));
-    EXPECT_TRUE(waitUntil([this] { return srv().log().count(get("challenges_users/77.xml")) == 1; }))
+    EXPECT_TRUE(waitUntil([&] { return srv().log().count(get("challenges_users/" + copy + ".xml")) == 1; }))
         << "the notice asks for the copy";
+    expectLog("no dashboard to show the received challenge");  // the copy arrived
+    ASSERT_TRUE(net::testing::runUntilNoConnectionLoads());
 
     ZaruZudiv::shutdown();
     const size_t before = srv().log().entries().size();
