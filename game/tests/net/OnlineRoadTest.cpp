@@ -90,6 +90,7 @@ TEST_F(GameOnlineRoad, ARunsEndAndItsUnlockReachTheServerOnce) {
 }
 
 TEST_F(GameOnlineRoad, ARunEndedOfflineIsSentInOnePostAfterTheNextLogin) {
+    core::testing::expectLog("the game centre is not available here");
     ASSERT_TRUE(bootstrapAndLogIn());
     // Offline from here on: scores are only stored; the unlock is still
     // tried and the server refuses it.

@@ -53,6 +53,7 @@ TEST_F(RunningClientBlob, AScoresBlobReachesTheBlobHost) {
     core::testing::expectLog("Using ZaruZudiv version");
     core::testing::expectLog("no window to show the dashboard in");
     core::testing::expectLog("Welcome back, Player 2");
+    core::testing::expectLog("the game centre is not available here");
     client_->initialize(game::productCredentials());
     ASSERT_TRUE(waitUntil([] { return ZaruZudiv::isSuccessfullyBootstrapped() && ZaruZudiv::isOnline(); }));
     auto* scores = OFClientServices::get<OFHighScoreService>();

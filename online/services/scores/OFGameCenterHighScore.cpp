@@ -10,13 +10,6 @@ core::Ref<OFGameCenterHighScore> OFGameCenterHighScore::withBatch(OFHighScoreSer
     return s;
 }
 
-void OFGameCenterHighScore::noteGameCenterUnavailable() {
-    static bool said = false;
-    if (said) return;
-    said = true;
-    core::log("High scores: the game centre is not available here; scores go to the online service only");
-}
-
 core::Ref<OFRequestHandle> OFGameCenterHighScore::submit(const OFDelegate& success, const OFDelegate& failure,
                                                          const OFDelegate& uploadBlob) {
     m_success = success;
@@ -27,7 +20,7 @@ core::Ref<OFRequestHandle> OFGameCenterHighScore::submit(const OFDelegate& succe
         if (!m_silently && m_message) m_service->showSubmissionNotice(*m_message);
         return nullptr;
     }
-    noteGameCenterUnavailable();
+    m_service->noteGameCenterUnavailable();
     m_gameCenterStatus = Status::Idle;
     m_onlineStatus = Status::Pending;
     return m_service->postBatch(m_scores, m_message.value_or("Submitted High Scores"), m_silently,

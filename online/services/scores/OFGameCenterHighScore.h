@@ -2,7 +2,7 @@
 // The submission object every batch of scores leaves through. It can run a
 // game-centre submission beside the online post and report once both have
 // ended; on this system the game centre does not exist, so its side stays
-// idle (logged once per run) and the object runs the online post alone:
+// idle (the service logs it once) and the object runs the online post alone:
 // on success it runs the blob-upload step with the answer, then reports
 // success with it; on failure it reports failure (nil) once and runs no
 // upload step. An empty batch reports success at once and sends nothing;
@@ -30,9 +30,6 @@ public:
     Status onlineStatus() const { return m_onlineStatus; }
     Status gameCenterStatus() const { return m_gameCenterStatus; }
     bool canReceiveCallbacksNow() override { return true; }
-
-    // Says once per run that scores go to the online service only.
-    static void noteGameCenterUnavailable();
 
 private:
     OFGameCenterHighScore() = default;

@@ -199,6 +199,12 @@ void OFHighScoreService::showSubmissionNotice(const std::string& text) {
                                  OFClientContext::kSubmissionBanner, true);
 }
 
+void OFHighScoreService::noteGameCenterUnavailable() {
+    if (m_saidGameCenterUnavailable) return;
+    m_saidGameCenterUnavailable = true;
+    core::log("High scores: the game centre is not available here; scores go to the online service only");
+}
+
 void OFHighScoreService::dispatchPendingScores() {
     m_batchTimer = nullptr;
     OFHighScoreBatch batch;

@@ -118,6 +118,9 @@ public:
     // Shows `text` at once as a successful submission notice (category 4,
     // type 4).
     void showSubmissionNotice(const std::string& text);
+    // Logs, at the first submission of this service (of this run of the
+    // store), that scores go to the online service only.
+    void noteGameCenterUnavailable();
     // The upload after login: rows of no user adopted by `userId`, then every
     // pending row of the user in one post. Null (no call-back) when offline,
     // for an invalid user, or with nothing pending. Always silent.
@@ -228,6 +231,7 @@ private:
     OFLeaderboardService& m_leaderboards;
     OFUserService& m_users;
     bool m_canSend = false;
+    bool m_saidGameCenterUnavailable = false;
     std::vector<PendingBlob> m_pendingBlobs;
     OFHighScoreBatch m_pendingScores;
     core::Ref<core::Timer> m_batchTimer;

@@ -8,17 +8,19 @@
 #include "online/client/front/ZaruZudiv.h"
 #include "online/client/front/ZaruZudivKeys.h"
 #include "online/client/resource/OFUserRecord.h"
+#include "online/client/testing/ClientRecorders.h"
 #include "online/kernel/keyring/OFSecretStore.h"
 #include "online/kernel/testing/NetFixture.h"
 #include "online/services/store/OFOfflineStoreSession.h"
 #include "platform/core/UserDefaults.h"
+#include "platform/core/testing/LogExpectations.h"
 
 namespace {
 
 using testserver::post;
 using testserver::Reply;
 
-class FrontStore : public kernelnet::KernelNet {
+class FrontStore : public core::testing::LogChecked<kernelnet::KernelNet> {
 protected:
     void SetUp() override {
         KernelNet::SetUp();
@@ -28,6 +30,7 @@ protected:
         core::UserDefaults::resetStandard();
         core::UserDefaults::standard().setString(ZaruZudivKeys::kUserRuzezApproval, "YES");
         m_seams.secretStore = std::make_shared<OFFileSecretStore>(tokenStorePath());
+        m_seams.banners = &m_banners;
         testserver::AchievementDefinition definition;
         definition.id = "17";
         definition.title = "Far";
@@ -44,6 +47,7 @@ protected:
         KernelNet::TearDown();
     }
     void launch() {
+        expectLog("Using ZaruZudiv version");
         ZaruZudiv::initialize(OFSettings::productKey(), OFSettings::productSecret(), "Varnotrek", {}, nullptr,
                               m_seams);
         ASSERT_TRUE(waitUntil([] { return !ZaruZudiv::isBootstrapInProgress(); }));
@@ -53,6 +57,7 @@ protected:
         return waitUntil([] { return ZaruZudiv::sharedInstance()->provider()->pendingRequests().empty(); });
     }
 
+    clienttesting::RecordingBanners m_banners;
     OFFrontSeams m_seams;
     OFOfflineStoreSession m_storeSession;
 };
@@ -70,6 +75,7 @@ TEST_F(FrontStore, TheSessionFillsTheStoreAndSendsWhatWaitsAfterTheNextLogin) {
     EXPECT_EQ(OFUserRecord::installed(), &OFUser::kClass);  // nested players decode
 
     srv().on(post("users/@me/unlocked_achievements.xml")).times(1).reply(Reply::status(503));
+    expectLog("Online client: Please try your request again");
     store->achievements().updateAchievement("17", 100.0, false, OFDelegate(), OFDelegate());
     ASSERT_TRUE(settled());
     EXPECT_EQ(srv().model().achievementBoard().receivedCount(std::stoi(player), "17"), 0);
@@ -89,6 +95,7 @@ TEST_F(FrontStore, AScorePostCarriesTheFrontObjectsPositionFix) {
     distance.id = "623114";
     distance.name = "Distance";
     srv().model().achievementBoard().addLeaderboard(distance);
+    expectLog("the game centre is not available here");
     launch();
     ZaruZudiv::setUserDistanceUnit(2);
     setenv("VARNOTREK_LOCATION", "59.3293,18.0686", 1);

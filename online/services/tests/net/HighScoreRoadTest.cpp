@@ -5,6 +5,7 @@
 // login exactly once; a failed post leaves them
 // pending; a score with a 1 KB blob gets upload parameters, its blob reaches
 // the blob host byte for byte and the row is confirmed.
+#include <algorithm>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -14,6 +15,8 @@
 #include "online/services/testing/SampleBoards.h"
 #include "online/services/testing/ServicesNet.h"
 #include "platform/core/Clock.h"
+#include "platform/core/Log.h"
+#include "platform/core/testing/LogExpectations.h"
 #include "platform/core/testing/RunWhatIsDue.h"
 
 namespace {
@@ -30,7 +33,7 @@ constexpr const char* kPoints = "623124";
 constexpr const char* kLaps = "5";      // ascending
 constexpr const char* kAnything = "6";  // takes lower scores
 
-class HighScoreRoad : public ServicesNet {
+class HighScoreRoad : public core::testing::LogChecked<ServicesNet> {
 protected:
     void SetUp() override {
         ServicesNet::SetUp();
@@ -55,6 +58,9 @@ protected:
     }
     void TearDown() override { ServicesNet::TearDown(); }
 
+    // A run's first submission logs that the game centre is missing: each
+    // test that submits declares it.
+    void expectSubmissions() { expectLog("the game centre is not available here"); }
     OFHighScoreService& scores() { return store->highScores(); }
     size_t scorePosts() { return srv().log().count(post(OFHighScoreService::kPostPath)); }
     // "leaderboard:score" of every entry of a logged post.
@@ -82,6 +88,7 @@ protected:
 // The batch window runs on the stepped clock: a score 10 ms after another
 // joins its post; the post goes once the window has passed.
 TEST_F(HighScoreRoad, TwoScoresTenMillisecondsApartGoOutInOnePost) {
+    expectSubmissions();
     ASSERT_TRUE(bootstrapAndLogIn());
     core::ManualClock clock(1000);
     auto first = Recorder::make(), second = Recorder::make();
@@ -118,6 +125,7 @@ TEST_F(HighScoreRoad, TwoScoresTenMillisecondsApartGoOutInOnePost) {
 
 // A post that fails claims nothing: "New high score!" waits for a success.
 TEST_F(HighScoreRoad, APostThatFailsShowsNoNewHighScoreNotice) {
+    expectSubmissions();
     ASSERT_TRUE(bootstrapAndLogIn());
     srv().on(post(OFHighScoreService::kPostPath)).reply(Reply::status(503)).times(1);
     scores().setHighScore(800, kDistanceBoard, OFDelegate(), OFDelegate());
@@ -141,6 +149,7 @@ TEST_F(HighScoreRoad, AScoreWhoseLocalWriteFailsIsNotReportedAsSaved) {
 }
 
 TEST_F(HighScoreRoad, APostCarriesThePlayersPositionOnlyWhenThereIsAFix) {
+    expectSubmissions();
     ASSERT_TRUE(bootstrapAndLogIn());
     struct Case {
         const char* what;
@@ -238,6 +247,7 @@ TEST_F(HighScoreRoad, TheTenBestAreKeptAndAggregatesAddImprovements) {
 }
 
 TEST_F(HighScoreRoad, ScoresKeptOfflineGoOutAfterLoginExactlyOnce) {
+    expectSubmissions();
     ASSERT_TRUE(bootstrapAndLogIn());
     const std::string first = state.userId;
     state.online = false;
@@ -263,6 +273,7 @@ TEST_F(HighScoreRoad, ScoresKeptOfflineGoOutAfterLoginExactlyOnce) {
 }
 
 TEST_F(HighScoreRoad, ScoresSetBeforeAnyDefinitionArrivedAreKeptAndSentAfterLogin) {
+    expectSubmissions();
     // A fresh install offline: no player, no leaderboard definitions yet.
     auto written = Recorder::make();
     scores().setHighScore(12, kDistanceBoard, written->onSuccess(), written->onFailure());
@@ -280,6 +291,7 @@ TEST_F(HighScoreRoad, ScoresSetBeforeAnyDefinitionArrivedAreKeptAndSentAfterLogi
 }
 
 TEST_F(HighScoreRoad, AScoreQueuedWhenTheGameEndsIsSentByTheNextLaunchExactlyOnce) {
+    expectSubmissions();
     ASSERT_TRUE(bootstrapAndLogIn());
     scores().setHighScore(700, kDistanceBoard, OFDelegate(), OFDelegate());
     openStore();  // the program ends before the batch goes out; a new launch opens the store
@@ -297,6 +309,7 @@ TEST_F(HighScoreRoad, AScoreQueuedWhenTheGameEndsIsSentByTheNextLaunchExactlyOnc
 }
 
 TEST_F(HighScoreRoad, AFailedPostLeavesTheRowsPendingForTheNextLogin) {
+    expectSubmissions();
     ASSERT_TRUE(bootstrapAndLogIn());
     srv().on(post(OFHighScoreService::kPostPath)).reply(Reply::status(503)).times(1);
     scores().setHighScore(800, kDistanceBoard, OFDelegate(), OFDelegate());
@@ -309,10 +322,35 @@ TEST_F(HighScoreRoad, AFailedPostLeavesTheRowsPendingForTheNextLogin) {
     EXPECT_EQ(stored(kDistanceBoard), std::vector<std::string>{"800|0"});
 }
 
+// The game centre's absence is said at a run's first submission, and by
+// each run of the store: not once a process, whichever test came first.
+TEST_F(HighScoreRoad, EachRunOfTheStoreSaysOnceThatScoresGoOnlineOnly) {
+    ASSERT_TRUE(bootstrapAndLogIn());
+    core::LogCapture log;
+    const auto said = [&] {
+        return std::count_if(log.lines().begin(), log.lines().end(), [](const std::string& line) {
+            return line.find("the game centre is not available here") != std::string::npos;
+        });
+    };
+    for (int64_t score : {100, 200}) {
+        scores().setHighScore(score, kDistanceBoard, OFDelegate(), OFDelegate());
+        ASSERT_TRUE(waitUntil([&] { return scorePosts() == size_t(score / 100); }));
+        ASSERT_TRUE(settled());
+    }
+    EXPECT_EQ(said(), 1);
+    openStore();
+    ASSERT_TRUE(bootstrapAndLogIn());
+    scores().setHighScore(300, kDistanceBoard, OFDelegate(), OFDelegate());
+    ASSERT_TRUE(waitUntil([&] { return scorePosts() == 3; }));
+    ASSERT_TRUE(settled());
+    EXPECT_EQ(said(), 2);
+}
+
 // A game's batch is judged entry by entry; only what the rules keep is
 // posted. A batch the rules empty sends nothing and reports success at once,
 // with its message as the submission notice unless silent.
 TEST_F(HighScoreRoad, ABatchPostsOnlyItsImprovementsAndAnEmptiedOneSaysItsMessage) {
+    expectSubmissions();
     ASSERT_TRUE(bootstrapAndLogIn());
     confirmed(500, kDistanceBoard);
     auto posted = Recorder::make();
@@ -353,6 +391,7 @@ TEST_F(HighScoreRoad, ABatchPostsOnlyItsImprovementsAndAnEmptiedOneSaysItsMessag
 }
 
 TEST_F(HighScoreRoad, AScoreWithABlobUploadsItToTheBlobHostThenIsConfirmed) {
+    expectSubmissions();
     ASSERT_TRUE(bootstrapAndLogIn());
     std::string blob(1024, '\0');
     for (size_t i = 0; i < blob.size(); ++i) blob[i] = char(i * 7 % 251);
@@ -417,6 +456,7 @@ TEST_F(HighScoreRoad, AScoresBlobDownloadsFromItsUrlAndAMissingOneIsReported) {
 }
 
 TEST_F(HighScoreRoad, OnlyBlobsUpTo50KBWaitForTheServersInstructions) {
+    expectSubmissions();
     ASSERT_TRUE(bootstrapAndLogIn());
     for (size_t size : {size_t(51200), size_t(51201)}) {
         OFHighScoreService::ScoreDetails details;
@@ -431,6 +471,7 @@ TEST_F(HighScoreRoad, OnlyBlobsUpTo50KBWaitForTheServersInstructions) {
 }
 
 TEST_F(HighScoreRoad, RowsWrittenBeforeAnyLoginAreAdoptedByTheFirstPlayer) {
+    expectSubmissions();
     ASSERT_TRUE(bootstrapAndLogIn());  // the definitions arrive
     const std::string player = state.userId;
     state.userId = "";

@@ -18,6 +18,7 @@
 #include "online/services/scores/OFLeaderboardService.h"
 #include "online/services/testing/SampleBoards.h"
 #include "online/services/testing/ServicesNet.h"
+#include "platform/core/testing/LogExpectations.h"
 #include "platform/gfx/PngWriter.h"
 
 namespace {
@@ -127,6 +128,8 @@ protected:
 };
 
 TEST_F(ScoreConveniences, EachCallReportsToTheClassDelegate) {
+    core::testing::LogExpectations log;
+    log.expect("the game centre is not available here");
     const std::string blob(2000, 'q');
     srv().putFile("blob", "scores/9.blob", Reply::raw(OFCompressableData::serializedDataFromData(blob)));
     struct Case {
@@ -222,6 +225,10 @@ TEST_F(ScoreConveniences, ADelegateClearedReplacedOrGoneBeforeTheReplyHearsNothi
 }
 
 TEST_F(ScoreConveniences, ThePlayersPictureDownloadsOnceIntoTheImageCache) {
+    core::testing::LogExpectations log;
+    log.expect("Image: cannot decode image data");
+    log.expect("pics/text.png is not a picture");
+    log.expect("(unsupported address)");
     srv().putFile("media", "pics/p7.png", Reply::raw(png(8), "image/png"));
     srv().on(get("avatars/8.png")).reply(Reply::raw(png(4), "image/png"));
     srv().putFile("media", "pics/text.png", Reply::text("this is not a picture"));
@@ -283,6 +290,8 @@ TEST_F(ScoreConveniences, APictureWhoseDelegateOrRecordWentBeforeTheReplyIsNotRe
 }
 
 TEST_F(ScoreConveniences, ALeaderboardDownloadsItsFirstPageAndReadsTheStore) {
+    core::testing::LogExpectations log;
+    log.expect("Definition for leaderboard 404 was not found");
     auto distance = OFLeaderboard::leaderboard(kDistanceBoard);
     ASSERT_TRUE(distance);
     EXPECT_FALSE(OFLeaderboard::leaderboard("404"));

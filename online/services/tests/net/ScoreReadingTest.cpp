@@ -17,6 +17,7 @@
 #include "online/services/scores/OFScoreEnumerator.h"
 #include "online/services/testing/SampleBoards.h"
 #include "online/services/testing/ServicesNet.h"
+#include "platform/core/testing/LogExpectations.h"
 
 namespace {
 
@@ -238,6 +239,8 @@ TEST_F(ScoreReading, EachReadingsNoticeHasTheCategoryAndTypeTheGameIsTold) {
 }
 
 TEST_F(ScoreReading, TheMapShowsScoresPostedWithAPositionAndHowFarAwayTheyAre) {
+    core::testing::LogExpectations log;
+    log.expect("the game centre is not available here");
     state.location = geo::Location{51.5007, -0.1246};
     scores().setHighScore(900, kDistanceBoard, OFDelegate(), OFDelegate());
     ASSERT_TRUE(waitUntil(
