@@ -61,6 +61,7 @@
 #include "online/services/users/OFCredentials.h"
 #include "platform/core/Log.h"
 #include "platform/core/UserDefaults.h"
+#include "platform/core/testing/LogExpectations.h"
 #include "platform/core/testing/TempDir.h"
 #include "platform/net/CookieStore.h"
 #include "platform/ui/alerts/AlertView.h"
@@ -185,6 +186,7 @@ protected:
         OFLinkSocialNetworksController* link = runToLinkingScreen(completions);
         if (!link) return false;
         link->onSkip();
+        core::testing::expectLog("Welcome back, ");  // the login's banner
         return until(
             [] { return OFIntroNavigationController::activeIntroNavigationController() == nullptr; });
     }
@@ -273,6 +275,7 @@ TEST_F(FirstRun, ANewDeviceMakesAnAccountAndThePlayerNamesIt) {
 // asks: never seen, every one is unread. The first run's login counts once
 // its account screens are done.
 TEST_F(FirstRun, TheLoginFetchesTheGamesAnnouncements) {
+    core::testing::expectLog("Welcome back, Player 2");
     ASSERT_TRUE(finishFirstRun());
     ASSERT_TRUE(until([] {
         const OFAnnouncementService* service = OFClientServices::get<OFAnnouncementService>();
@@ -287,6 +290,8 @@ TEST_F(FirstRun, TheLoginFetchesTheGamesAnnouncements) {
 // failure under "Error" with Retry and Close; Retry looks again and goes
 // on once the server answers; Close ends the flow.
 TEST_F(FirstRun, AFailedBootstrapOffersRetryAndClose) {
+    core::testing::expectLog("Not Logged In To ZaruZudiv");
+    core::testing::expectLog("Welcome back, Player 2, you are OFFLINE");
     for (const bool retry : {true, false}) {
         SCOPED_TRACE(retry ? "retry" : "close");
         core::UserDefaults::standard().removeObject(ZaruZudivKeys::kUserRuzezApproval);
@@ -496,8 +501,8 @@ TEST_F(FirstRun, EmailLoginSignsInAndAFailedBootstrapKeepsTheOldToken) {
     const int dee = srv().model().addUser("Dee");
     srv().model().account().addEmailLogin("dee@example.org", "c0rrect-h0rse", dee);
     srv().model().deviceAccounts().add(ZaruZudiv::deviceIdentifier(), srv().model().addUser("Ann"));
-    core::LogCapture logs;
     approve();
+    core::LogCapture logs;  // no secret in a line from here on
     auto* existing = waitFor<OFExistingAccountController>();
     ASSERT_NE(existing, nullptr);
     EXPECT_EQ(existing->usernameLabel()->text(), "Ann");
@@ -578,6 +583,7 @@ TEST_F(FirstRun, SecuringTheNewAccountBootstrapsAgainThenConfirms) {
 // linking screen, whose leaving closes the frame and fires the approval's
 // delegate once; never back to the approval question at the stack's root.
 TEST_F(FirstRun, AnAccountMadeFromTheEmailLoginGoesOnToTheLinkingScreen) {
+    core::testing::expectLog("Welcome back, Player 3");
     approve();
     auto* first = waitFor<OFNewAccountController>();
     ASSERT_NE(first, nullptr);
@@ -611,6 +617,7 @@ TEST_F(FirstRun, AnAccountMadeFromTheEmailLoginGoesOnToTheLinkingScreen) {
 // off also stops presence), marks the screen done, closes the frame, and
 // only then does the approval's delegate fire, once.
 TEST_F(FirstRun, TheLinkingScreenEndsTheFlowAndSavesOnlyChangedSwitches) {
+    core::testing::expectLog("Welcome back, Player 2");
     struct Case {
         const char* what;
         bool flipSwitches;
@@ -664,6 +671,7 @@ TEST_F(FirstRun, TheLinkingScreenEndsTheFlowAndSavesOnlyChangedSwitches) {
 // stored among them), so it asks nothing again: no approval question, no
 // linking screen, the same player.
 TEST_F(FirstRun, TheDefaultsALoginStoredAreThereAfterARestart) {
+    core::testing::expectLog("Welcome back, Player 2");
     ASSERT_TRUE(finishFirstRun());
     ASSERT_TRUE(until([] {
         const OFAnnouncementService* service = OFClientServices::get<OFAnnouncementService>();
@@ -701,8 +709,8 @@ TEST_F(FirstRun, SignInWithEitherSocialNetworkFromTheAccountTypes) {
     srv().model().account().addTwitterLogin("ann_rally", "tw-Secret-9", ann);
     srv().model().account().setFanbaseOwner(testserver::FanbaseState::kUid, ann);
     srv().model().deviceAccounts().add(ZaruZudiv::deviceIdentifier(), srv().model().addUser("Cy"));
-    core::LogCapture logs;
     approve();
+    core::LogCapture logs;  // no secret in a line from here on
     ASSERT_NE(waitFor<OFExistingAccountController>(), nullptr);
 
     struct Case {
@@ -1041,6 +1049,7 @@ TEST_F(FirstRun, TheGameTabPushesTheAchievementsPageOnlyForAGameWithAchievements
 // extended credentials ("extended_credentials") opens no credential screen:
 // the post ends there, refused, and is not sent again.
 TEST_F(FirstRun, ARefusalThatAsksForNoExtendedCredentialsOpensNoScreen) {
+    core::testing::expectLog("a request needs extended credentials no screen asks for");
     useSocialNetworkSettings();
     ASSERT_TRUE(finishFirstRun());
     srv()
@@ -1112,6 +1121,8 @@ TEST_F(FirstRun, TheLinkingScreenFollowsABootstrapOncePerRunUntilThePlayerIsDone
 // shown a second after it loads; any other class puts the native approval
 // screen in its place in the same frame.
 TEST_F(FirstRun, TheWebApprovalShowsTheServicesPageOrTheNativeScreen) {
+    core::testing::expectLog("Welcome back, Player 2");
+    core::testing::expectLog("the page's body class is \"desktop\"");
     core::UserDefaults::standard().setString(ZaruZudivKeys::kUserRuzezApproval, "YES");
     ZaruZudiv::setDoneWithGetTheMost(true);  // no linking screen after the bootstrap
     start();
