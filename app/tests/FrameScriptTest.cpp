@@ -18,6 +18,7 @@
 #include "platform/core/NotificationCenter.h"
 #include "platform/core/ReadFile.h"
 #include "platform/core/RunLoop.h"
+#include "platform/core/testing/LogExpectations.h"
 #include "platform/core/testing/TempDir.h"
 #include "platform/gl/Display.h"
 #include "platform/ui/controls/ActivityIndicator.h"
@@ -31,6 +32,9 @@ std::string bytesOf(const std::string& path) {
 }
 
 TEST(FrameScript, TapsAndScreenshotsLandOnTheirFrames) {
+    core::testing::expectLog("frame 9 was never presented");
+    core::testing::expectLog("tap at 160,240 after frame 2");
+    core::testing::expectLog("wrote ");
     core::testing::TempDir dir;
     game::testing::ScreenPictures pictures;
     game::testing::RecordingSound sound;
@@ -78,6 +82,9 @@ struct Presses {
 };
 
 TEST(FrameScript, ATapByTextWaitsForItsTextAndHoldsBackWhatFollows) {
+    core::testing::expectLog("tap \"Later\" at 120,210 after frame 2 (2 frames waited)");
+    core::testing::expectLog("tap at 5,6 after frame 3");
+    core::testing::expectLog("wrote ");
     core::testing::TempDir dir;
     enginetest::SceneStage stage;
     stage.director()->runWithScene(CCScene::node().get());
@@ -108,6 +115,9 @@ TEST(FrameScript, ATapByTextWaitsForItsTextAndHoldsBackWhatFollows) {
 // A wheel turn reaches the window's input entry over its point, in order
 // with the taps of its frame.
 TEST(FrameScript, AWheelTurnGoesToTheWindowInOrderWithTheTaps) {
+    core::testing::expectLog("tap at 5,6 after frame 1");
+    core::testing::expectLog("tap at 9,10 after frame 2");
+    core::testing::expectLog("wheel -2 at 7,8 after frame 1");
     enginetest::SceneStage stage;
     stage.director()->runWithScene(CCScene::node().get());
     Presses presses;
@@ -131,6 +141,9 @@ TEST(FrameScript, AWheelTurnGoesToTheWindowInOrderWithTheTaps) {
 // a frame drawn after the spinner went; a spinner that never stops only
 // delays the picture by the patience.
 TEST(FrameScript, AScreenshotWaitsWhileASpinnerSpinsAndHoldsBackItsFramesTaps) {
+    core::testing::expectLog("a spinner still showed 3 frames after frame 2");
+    core::testing::expectLog("tap at 5,6 after frame 2");
+    core::testing::expectLog("wrote ");
     struct Case {
         const char* name;
         size_t stopsAfterFrame;  // 0: never
@@ -164,6 +177,7 @@ TEST(FrameScript, AScreenshotWaitsWhileASpinnerSpinsAndHoldsBackItsFramesTaps) {
 }
 
 TEST(FrameScript, ATextThatNeverShowsFailsTheScriptAfterItsPatienceAndDropsTheTapsAfterIt) {
+    core::testing::expectLog("nothing showed \"Nowhere\" to tap");
     enginetest::SceneStage stage;
     stage.director()->runWithScene(CCScene::node().get());
     Presses presses;

@@ -18,6 +18,7 @@
 #include "game/testing/RecordingOnline.h"
 #include "game/testing/RecordingSound.h"
 #include "game/testing/ScriptedAlerts.h"
+#include "platform/core/testing/LogExpectations.h"
 #include "platform/core/testing/TempDir.h"
 #include "platform/ui/alerts/ModalSheet.h"
 #include "platform/ui/text/TextField.h"
@@ -99,6 +100,7 @@ TEST_F(Driver, TheAutopilotSteersASeededRunPastTheDistance) {
 }
 
 TEST_F(Driver, ACrashBeforeTheDistanceFailsAndAnAskedCrashPassesAtTheGameOver) {
+    core::testing::expectLog("it is missing; the default rows replace it");
     app::PlayOptions autopilot;
     autopilot.autopilot = true;
     RunDriver pilot(autopilot);
@@ -121,6 +123,7 @@ TEST_F(Driver, ACrashBeforeTheDistanceFailsAndAnAskedCrashPassesAtTheGameOver) {
 // Menu" the menu; neither is an outcome that stops the app. The same end of
 // a scripted run (--autopilot) stops it.
 TEST_F(Driver, APlayersRunEndsOnTheGamesScreensAndTheAppGoesOn) {
+    core::testing::expectLog("it is missing; the default rows replace it");
     RunDriver player{app::PlayOptions{}};
     app::PlayOptions scripted;
     scripted.autopilot = true;
