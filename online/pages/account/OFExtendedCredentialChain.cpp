@@ -4,6 +4,12 @@
 #include "online/dashboard/dashboard/OFRootController.h"
 #include "online/services/community/OFSocialNotificationService.h"
 
+OFExtendedCredentialChain::~OFExtendedCredentialChain() {
+    // The request and its loader keep each other (and the caller's delegates)
+    // until the request is abandoned.
+    if (m_request) m_request->abandonInLightOfASeriousError();
+}
+
 void OFExtendedCredentialChain::setSocialNotification(core::Object* notification) {
     m_post = core::keepAlive(notification);
     showPost();

@@ -21,6 +21,12 @@
 
 class OFExtendedCredentialChain {
 public:
+    OFExtendedCredentialChain() = default;
+    OFExtendedCredentialChain(const OFExtendedCredentialChain&) = delete;
+    OFExtendedCredentialChain& operator=(const OFExtendedCredentialChain&) = delete;
+    // A request still held is dropped as abandon() drops it (a screen let go
+    // unshown: the one after a screen the player gave up on).
+    ~OFExtendedCredentialChain();
     void setSocialNotification(core::Object* notification);
     void setRequest(OFActionRequest* request) { m_request = core::keepAlive(request); }
     void setNextController(ui::ViewController* next) { m_next = core::keepAlive(next); }
@@ -35,7 +41,8 @@ public:
     static void dismiss(ui::ViewController* screen);
     // Steps 1 to 4 above.
     void continueAfter(ui::ViewController* screen);
-    // The player gave up: the screen closes and the request is dropped.
+    // The player gave up: the screen closes and the request is dropped, and
+    // so is the next screen with the request it holds.
     void abandon(ui::ViewController* screen);
 
 private:

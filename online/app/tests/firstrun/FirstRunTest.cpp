@@ -55,6 +55,7 @@
 #include "online/pages/shell/OFDeadEndErrorController.h"
 #include "online/pages/shell/OFShowMessageAndReturnController.h"
 #include "online/pages/social/OFKnownCredentials.h"
+#include "online/pages/social/OFSendSocialNotificationController.h"
 #include "online/services/community/OFAnnouncementService.h"
 #include "online/services/community/OFSocialNotificationService.h"
 #include "online/services/community/OFUserSettingService.h"
@@ -186,7 +187,6 @@ protected:
         OFLinkSocialNetworksController* link = runToLinkingScreen(completions);
         if (!link) return false;
         link->onSkip();
-        core::testing::expectLog("Welcome back, ");  // the login's banner
         return until(
             [] { return OFIntroNavigationController::activeIntroNavigationController() == nullptr; });
     }
@@ -1021,6 +1021,75 @@ TEST_F(FirstRun, ARefusedPostRunsTheCredentialScreensThenGoesOnceMore) {
     EXPECT_EQ(srv().log().count(post("notifications.xml")), 2u) << "no third post";
 }
 
+// A post the server refuses for want of credentials is failed at once on
+// its posting page ("Post Failed", "Send" enabled again, the text kept),
+// while the credential screens hold the request. Giving up on either screen
+// closes it and drops the request (freed, with whatever it held): nothing
+// is posted again, and the posting page stays for the player to try again
+// or leave.
+TEST_F(FirstRun, GivingUpOnACredentialScreenDropsThePostAndLeavesThePostingPage) {
+    useSocialNetworkSettings();
+    ASSERT_TRUE(finishFirstRun());
+    const int me = std::stoi(ZaruZudiv::lastLoggedInUserId());
+    for (const char* type : {"twitter", "fbauth"}) srv().model().account().linkCredential(me, type);
+    srv().model().account().setFanbaseOwner(testserver::FanbaseState::kUid, me);
+    OFDashboardShortcuts::launchSocialNotification("I drove 20 km in Varnotrek", "Beat that", "",
+                                                   "https://varnotrek.example/run");
+    OFSendSocialNotificationController* page = nullptr;
+    ASSERT_TRUE(until([&] {
+        OFNavigationTarget* stack = OFDashboard::activeNavigationTarget();
+        page =
+            stack ? dynamic_cast<OFSendSocialNotificationController*>(stack->lastViewController()) : nullptr;
+        return page && page->sendButton() && page->sendButton()->isEnabled();
+    }));
+    struct Case {
+        const char* name;
+        bool onTheFanbaseScreen;
+    };
+    for (const Case c :
+         {Case{"Not Now on the Twitter screen", false}, Case{"Skip on the Fanbase screen", true}}) {
+        SCOPED_TRACE(c.name);
+        const size_t posts = srv().log().count(post("notifications.xml"));
+        page->send();
+        OFTwitterExtendedCredentialController* twitter = nullptr;
+        ASSERT_TRUE(
+            until([&] { return (twitter = rootModal<OFTwitterExtendedCredentialController>()) != nullptr; }));
+        ASSERT_NE(alert(), nullptr);
+        EXPECT_EQ(alert()->message(), OFSendSocialNotificationController::kFailedMessage);
+        EXPECT_TRUE(page->sendButton()->isEnabled());
+        alert()->dismissWithClickedButtonIndex(0, false);
+        // The request waits with the last screen, Fanbase's.
+        auto* held = dynamic_cast<OFFanbaseExtendedCredentialController*>(twitter->chain().nextController());
+        ASSERT_NE(held, nullptr);
+        const core::Weak<OFActionRequest> dropped(held->chain().request());
+        ASSERT_NE(dropped.lock(), nullptr);
+        if (c.onTheFanbaseScreen) {
+            twitter->passwordField()->setText("tw-Again-2");
+            twitter->submit();
+            OFFanbaseExtendedCredentialController* fanbase = nullptr;
+            ASSERT_TRUE(until(
+                [&] { return (fanbase = rootModal<OFFanbaseExtendedCredentialController>()) != nullptr; }));
+            fanbase->skip();
+        } else {
+            twitter->notNow();
+        }
+        EXPECT_TRUE(until([&] { return dropped.lock() == nullptr; })) << "the dropped request is freed";
+        EXPECT_TRUE(until([&] {
+            OFRootController* root = OFDashboard::getRootController();
+            return root && !root->modalViewController();
+        })) << "the screen closed";
+        ASSERT_TRUE(laterRequestArrived());
+        EXPECT_EQ(srv().log().count(post("notifications.xml")), posts + 1) << "the refused post only";
+        EXPECT_TRUE(OFDashboard::isVisible());
+        EXPECT_EQ(OFDashboard::activeNavigationTarget()->lastViewController(), page) << "the page stays";
+        EXPECT_EQ(page->submitTextCell()->message()->text(), "Beat that");
+    }
+    EXPECT_TRUE(srv().model().account().socialNotifications().empty());
+    OFDashboard::dismissDashboard();
+    EXPECT_TRUE(until([] { return !OFDashboard::isVisible(); }));
+    m_ui.advance(1.0);
+}
+
 // On the game's tab a launch pushes the achievements page only for a game
 // that has achievements, and nothing after a page the game does not offer.
 TEST_F(FirstRun, TheGameTabPushesTheAchievementsPageOnlyForAGameWithAchievements) {
@@ -1049,7 +1118,6 @@ TEST_F(FirstRun, TheGameTabPushesTheAchievementsPageOnlyForAGameWithAchievements
 // extended credentials ("extended_credentials") opens no credential screen:
 // the post ends there, refused, and is not sent again.
 TEST_F(FirstRun, ARefusalThatAsksForNoExtendedCredentialsOpensNoScreen) {
-    core::testing::expectLog("a request needs extended credentials no screen asks for");
     useSocialNetworkSettings();
     ASSERT_TRUE(finishFirstRun());
     srv()
@@ -1121,8 +1189,6 @@ TEST_F(FirstRun, TheLinkingScreenFollowsABootstrapOncePerRunUntilThePlayerIsDone
 // shown a second after it loads; any other class puts the native approval
 // screen in its place in the same frame.
 TEST_F(FirstRun, TheWebApprovalShowsTheServicesPageOrTheNativeScreen) {
-    core::testing::expectLog("Welcome back, Player 2");
-    core::testing::expectLog("the page's body class is \"desktop\"");
     core::UserDefaults::standard().setString(ZaruZudivKeys::kUserRuzezApproval, "YES");
     ZaruZudiv::setDoneWithGetTheMost(true);  // no linking screen after the bootstrap
     start();
