@@ -3,6 +3,7 @@
 #include "online/client/front/ZaruZudiv.h"
 #include "online/pages/OFPages.h"
 #include "online/pages/account/OFAccountFlow.h"
+#include "online/pages/account/OFFanbaseAccountController.h"
 #include "online/pages/account/OFNewAccountController.h"
 #include "online/pages/account/OFSelectAccountTypeController.h"
 #include "platform/ui/alerts/AlertView.h"
@@ -91,6 +92,9 @@ void OFZaruZudivAccountLoginController::createNewAccount() {
 
 void OFZaruZudivAccountLoginController::newAccountSucceeded(core::Object*, core::Object*) {
     hideLoadingScreen();
+    // The new account's player must not post as whoever the device's saved
+    // network session belongs to.
+    OFFanbaseAccountController::logoutSavedSession();
     core::Ref<OFNewAccountController> account = OFPages::load<OFNewAccountController>();
     if (!account || !navigationController()) return;
     if (OFAccountFlow::isFirstRunStack(navigationController())) {

@@ -4,7 +4,8 @@
 // with "udid" and credential_type "http_basic"; the device then bootstraps as
 // the account signed into and goes on as OFAccountSetupBaseController says
 // (its completion screen: "You are now logged into ZaruZudiv as:\n <name>").
-// "Create a new account" bootstraps a new account and pushes "NewAccount"
+// "Create a new account" bootstraps a new account, ends the social
+// network's session the device saved (as a logout does) and pushes "NewAccount"
 // (in the first-run frame as the bootstrap's own: bar hidden, going on to
 // the linking screen and ending with this form's completion; elsewhere it
 // pops out of the account flow when done);

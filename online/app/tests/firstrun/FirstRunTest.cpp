@@ -218,6 +218,23 @@ protected:
         return shown ? form : nullptr;
     }
 
+    // What the device keeps of the social network's session: the user id
+    // in the defaults, key and secret in the secret store, the network's
+    // cookie.
+    std::vector<std::string> savedSocialSession() {
+        const std::string webUrl = FBHosts::fromSettings(*OFSettings::Instance()).webUrl;
+        OFFileSecretStore secrets(m_dir.file("oauth-tokens"));
+        std::vector<std::string> found;
+        if (core::UserDefaults::standard().integerForKey("FBUserId") != 0) found.push_back("user id");
+        for (const char* account : {"FBSessionKey", "FBSessionSecret"})
+            if (secrets.find({FBSession::kSecretDomain, testserver::FanbaseState::kAppKey, account}))
+                found.push_back(account);
+        if (!net::CookieStore::shared().cookiesForUrl(webUrl).empty()) found.push_back("cookie");
+        return found;
+    }
+    inline static const std::vector<std::string> kWholeSocialSession = {"user id", "FBSessionKey",
+                                                                        "FBSessionSecret", "cookie"};
+
     core::Ref<OFCallbackBridge<core::Object>> m_counter;
 };
 
@@ -960,22 +977,33 @@ TEST_F(FirstRun, ALogoutLeavesNothingOfTheSocialNetworkSession) {
     m_ui.tap(link->connectFanbaseButton());
     ASSERT_NE(waitFor<OFShowMessageAndReturnController>(), nullptr);
 
-    const std::string webUrl = FBHosts::fromSettings(*OFSettings::Instance()).webUrl;
-    OFFileSecretStore secrets(m_dir.file("oauth-tokens"));
-    auto saved = [&] {
-        std::vector<std::string> found;
-        if (core::UserDefaults::standard().integerForKey("FBUserId") != 0) found.push_back("user id");
-        for (const char* account : {"FBSessionKey", "FBSessionSecret"})
-            if (secrets.find({FBSession::kSecretDomain, testserver::FanbaseState::kAppKey, account}))
-                found.push_back(account);
-        if (!net::CookieStore::shared().cookiesForUrl(webUrl).empty()) found.push_back("cookie");
-        return found;
-    };
-    ASSERT_EQ(saved(), (std::vector<std::string>{"user id", "FBSessionKey", "FBSessionSecret", "cookie"}));
+    ASSERT_EQ(savedSocialSession(), kWholeSocialSession);
 
     ZaruZudiv::logoutUser();
-    EXPECT_EQ(saved(), std::vector<std::string>{});
+    EXPECT_EQ(savedSocialSession(), std::vector<std::string>{});
     EXPECT_FALSE(core::UserDefaults::standard().objectForKey("FBSessionExpires").has_value());
+}
+
+// A new account made from the e-mail login starts without the social
+// network session the device saved for the player before, as after a
+// logout: its player would otherwise post as that player.
+TEST_F(FirstRun, ANewAccountFromTheEmailLoginEndsTheSavedSocialNetworkSession) {
+    useSocialNetworkSettings();
+    int completions = 0;
+    auto* link = runToLinkingScreen(completions);
+    ASSERT_NE(link, nullptr);
+    m_ui.tap(link->connectFanbaseButton());
+    ASSERT_NE(waitFor<OFShowMessageAndReturnController>(), nullptr);
+    ASSERT_EQ(savedSocialSession(), kWholeSocialSession);
+    const std::string before = ZaruZudiv::lastLoggedInUserId();
+
+    core::Ref<OFZaruZudivAccountLoginController> login =
+        pushOnFrame<OFZaruZudivAccountLoginController>(OFZaruZudivAccountLoginController::kName);
+    ASSERT_NE(login, nullptr);
+    login->createNewAccount();
+    ASSERT_NE(waitFor<OFNewAccountController>(), nullptr);
+    EXPECT_NE(ZaruZudiv::lastLoggedInUserId(), before) << "another account was made";
+    EXPECT_EQ(savedSocialSession(), std::vector<std::string>{});
 }
 
 // A post refused with 430 for both networks' extended credentials: the
