@@ -287,6 +287,30 @@ TEST_F(FirstRun, ANewDeviceMakesAnAccountAndThePlayerNamesIt) {
     EXPECT_NE(link, nullptr) << "the linking screen follows the named account";
 }
 
+// The new account's name accepted as it came, typed again or left empty
+// (the field's placeholder is that name) sends nothing and goes on to the
+// linking screen.
+TEST_F(FirstRun, TheNewAccountsOwnNameOrAnEmptyFieldSendsNothing) {
+    approve();
+    auto* account = waitFor<OFNewAccountController>();
+    ASSERT_NE(account, nullptr);
+    const std::string made = ZaruZudiv::lastLoggedInUserName();
+    EXPECT_EQ(account->nameEntryField()->placeholder(), made);
+    for (const std::string& typed : {made, std::string()}) {
+        SCOPED_TRACE("typed \"" + typed + "\"");
+        account->nameEntryField()->setText(typed);
+        account->submitName();
+        auto* link = waitFor<OFLinkSocialNetworksController>();
+        ASSERT_NE(link, nullptr);
+        EXPECT_EQ(account->nameEntryField()->text(), made);
+        link->navigationController()->popToViewController(account, false);
+        m_ui.advance(0.5);
+    }
+    ASSERT_TRUE(laterRequestArrived());
+    EXPECT_EQ(srv().log().count(post("users/update_name.xml")), 0u);
+    EXPECT_EQ(ZaruZudiv::lastLoggedInUserName(), made);
+}
+
 // Every login asks for the game's announcements since the player's
 // last-seen date, so the fan club's list and badge have them before a page
 // asks: never seen, every one is unread. The first run's login counts once
