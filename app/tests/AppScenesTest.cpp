@@ -1,8 +1,20 @@
-// Every scene the app registers: listed, playable by name, and drawing more
-// than one flat colour on a headless stage (what CI checks of the app's own
-// screenshots).
+// Every scene the app registers: listed, playable by name, and each played
+// as the scenes' binary plays it (varnotrek-scenes, app/Launch.cpp): the
+// build's bundle, a home of its own, the game's online client running (it
+// installs the dashboard and registers its pages), the UI composed over the
+// engine's frame, the screen log watching, 60 frames as CI's pictures take.
+// What each scene shows is checked where the pixel comparison with the
+// reference pictures (scripts/ci/scenes.sh, Release CI only) cannot look:
+// whether the picture is one of its own, whether a dashboard scene shows
+// the dashboard at all, and whether it shows the page it was made for.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+#include <map>
+#include <memory>
+#include <optional>
 #include <set>
 #include <sstream>
 #include <string>
@@ -11,12 +23,24 @@
 #include "app/AppScenes.h"
 #include "app/CommandLine.h"
 #include "app/Launch.h"
-#include "engine/testing/SceneStage.h"
+#include "app/ScreenLog.h"
+#include "app/tests/ScreenChecks.h"
+#include "engine/support/EAGLView.h"
+#include "engine/testing/UiStage.h"
 #include "game/Menu.h"
-#include "game/testing/RecordingOnline.h"
+#include "game/OnlineClient.h"
+#include "game/Random.h"
+#include "game/ReplayClock.h"
+#include "game/ScoreFile.h"
 #include "game/testing/RecordingSound.h"
-#include "game/testing/ScreenPictures.h"
+#include "online/kernel/keyring/OFSecretStore.h"
+#include "platform/core/Log.h"
+#include "platform/core/UserDefaults.h"
+#include "platform/core/testing/BuildAssets.h"
+#include "platform/core/testing/ChildTest.h"
 #include "platform/core/testing/TempDir.h"
+#include "platform/ui/testing/KeyboardMode.h"
+#include "platform/ui/views/Application.h"
 
 namespace {
 
@@ -53,7 +77,8 @@ TEST(AppScenes, TheDefaultIsRegisteredAndEveryNameIsListedOnce) {
                                                   std::string(" ") + app::kDemosGroup + ":",
                                                   std::string(" ") + app::kDashboardGroup + ":"}));
     // The web view's own demos; every other "web-" scene is a dashboard page.
-    const std::set<std::string> webViewDemos = {"web-view", "web-select", "web-pictures"};
+    const std::set<std::string> webViewDemos = {"web-view", "web-right-to-left", "web-select",
+                                                "web-pictures"};
     for (const app::SceneEntry& entry : scenes.entries())
         EXPECT_EQ(entry.group == app::kDashboardGroup,
                   entry.name.rfind("dashboard-", 0) == 0 || entry.name.rfind("banner-", 0) == 0 ||
@@ -67,30 +92,407 @@ TEST(AppScenes, TheDefaultIsRegisteredAndEveryNameIsListedOnce) {
             << entry.name;
 }
 
-// The game's screens with stand-in pictures (the game's art is not in the
-// bundle yet), a documents folder of their own and no sound.
-TEST(AppScenes, EachDrawsMoreThanOneColour) {
-    core::testing::TempDir documents;
-    setenv("VARNOTREK_DOCUMENTS", documents.path().c_str(), 1);
-    game::testing::ScreenPictures pictures;
+// ---- playing a scene as the scenes' binary does
+
+// As many frames as scripts/ci/scenes.sh plays (slides and fades settled).
+constexpr int kSceneFrames = 60;
+// Channel levels two pictures' pixels must differ by to count as unlike.
+constexpr int kUnlikeLevels = 8;
+// The least share of the screen a dashboard scene's UI draws over the
+// game's frame: its narrowest screen, the notification strip along the
+// bottom, takes 4%; a page fills most of the screen.
+constexpr double kLeastDashboardShare = 0.02;
+
+// A fresh home for one scene, as scripts/ci/scenes.sh gives each: the
+// player's settings and data (XDG folders, the user defaults, the game's
+// documents) in a folder of its own, so no scene sees what another saved.
+class SceneHome {
+public:
+    SceneHome() {
+        for (const char* name : kVariables)
+            if (const char* value = std::getenv(name)) saved_[name] = value;
+        setenv("XDG_CONFIG_HOME", dir_.file("config").c_str(), 1);
+        setenv("XDG_DATA_HOME", dir_.file("data").c_str(), 1);
+        setenv("VARNOTREK_DOCUMENTS", dir_.file("documents").c_str(), 1);
+        core::UserDefaults::resetStandard();
+    }
+    ~SceneHome() {
+        for (const char* name : kVariables) {
+            if (auto it = saved_.find(name); it != saved_.end())
+                setenv(name, it->second.c_str(), 1);
+            else
+                unsetenv(name);
+        }
+        core::UserDefaults::resetStandard();
+    }
+    SceneHome(const SceneHome&) = delete;
+    SceneHome& operator=(const SceneHome&) = delete;
+
+    std::string file(const std::string& name) const { return dir_.file(name); }
+
+private:
+    static constexpr const char* kVariables[] = {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "VARNOTREK_DOCUMENTS"};
+    core::testing::TempDir dir_;
+    std::map<std::string, std::string> saved_;
+};
+
+// What a scene showed after its frames.
+struct PlayedScene {
+    // What names the screen, one a line: the screen log's lines (without
+    // "Varnotrek: "), then "pages" and the pages seen back to front
+    // (scenechecks::seenPages), then "texts" and each text seen after " | ".
+    std::string shown;
+    uint64_t fingerprint = 0;  // of the composed picture
+    size_t sampledColours = 0;
+    size_t uiPixels = 0;  // where the composed picture is unlike the engine's frame
+    size_t screenPixels = 0;
+    std::vector<std::string> logged;  // the scene's and the client's lines, the screen log's aside
+};
+
+uint64_t fingerprintOf(const gl::Pixels& picture) {
+    uint64_t hash = 14695981039346656037ull;  // FNV-1a
+    for (const uint8_t byte : picture.rgba) hash = (hash ^ byte) * 1099511628211ull;
+    return hash;
+}
+
+// Pixels of two pictures of one size whose colour channels differ by more
+// than kUnlikeLevels; every pixel when the sizes differ.
+size_t pixelsUnlike(const gl::Pixels& a, const gl::Pixels& b) {
+    if (a.width != b.width || a.height != b.height) return size_t(std::max(a.width * a.height, 0));
+    size_t unlike = 0;
+    for (size_t i = 0; i + 3 < a.rgba.size(); i += 4)
+        for (size_t c = 0; c < 3; ++c)
+            if (std::abs(int(a.rgba[i + c]) - int(b.rgba[i + c])) > kUnlikeLevels) {
+                ++unlike;
+                break;
+            }
+    return unlike;
+}
+
+// The game's online client running for one scene, as the launch starts it
+// (app::launch, VarnotrekAppDelegate): it installs the dashboard over the
+// game and registers the pages the dashboard's loader makes by name. Its
+// tokens stay in the scene's home.
+class RunningGameClient {
+public:
+    explicit RunningGameClient(const SceneHome& home)
+        : client_(std::make_shared<OFFileSecretStore>(home.file("oauth-tokens"))) {
+        game::setOnline(&client_);
+    }
+    ~RunningGameClient() {
+        client_.shutdown();
+        game::setOnline(nullptr);
+    }
+    RunningGameClient(const RunningGameClient&) = delete;
+    RunningGameClient& operator=(const RunningGameClient&) = delete;
+
+    void start() { client_.initialize(game::productCredentials()); }
+
+private:
+    game::OnlineClient client_;
+};
+
+// `--seed 1`, as CI plays the scenes: the random numbers from that seed
+// and a replay's clock (no time of day leaks into the frames).
+class SeededLaunch {
+public:
+    SeededLaunch() {
+        game::setFixedSeed(1);
+        game::seedRandom();
+    }
+    ~SeededLaunch() { game::setFixedSeed(std::nullopt); }
+    SeededLaunch(const SeededLaunch&) = delete;
+    SeededLaunch& operator=(const SeededLaunch&) = delete;
+
+    game::ReplayClock clock;
+};
+
+// Plays the scene in a home of its own with the game's online client
+// running, in the launch's order: the score file, the scene, then the
+// client; the screen log checked after every frame.
+PlayedScene playAsTheBinary(const app::SceneEntry& entry) {
+    PlayedScene played;
+    SceneHome home;
+    SeededLaunch launch;
+    core::LogCapture logged;  // to the scene's end, whose lines count too
+    {
+        game::prepareScoreFile();
+        game::Menu::setSplashShown(false);  // a fresh process shows the splash first
+        enginetest::UiStageOptions options;
+        options.stage.size = entry.screen;
+        options.ui.clock = &launch.clock;
+        enginetest::UiStage stage(options);
+        RunningGameClient client(home);
+        core::Ref<CCScene> scene = entry.make();
+        if (!scene) return played;
+        stage.director()->runWithScene(scene);
+        client.start();
+        app::ScreenLog screenLog;
+        for (int i = 0; i < kSceneFrames; ++i) {
+            stage.frame();
+            core::LogCapture said;  // the screen log's own lines
+            screenLog.check(stage.director());
+            for (const std::string& line : said.lines())
+                played.shown += (line.rfind("Varnotrek: ", 0) == 0 ? line.substr(11) : line) + "\n";
+        }
+        const ui::Application& application = ui::Application::sharedApplication();
+        played.shown += "pages";
+        for (const std::string& page : scenechecks::seenPages(application)) played.shown += " " + page;
+        played.shown += "\ntexts";
+        for (const std::string& text : scenechecks::seenTexts(application)) played.shown += " | " + text;
+        played.shown += "\n";
+        const gl::Pixels& composed = stage.ui().image();
+        played.fingerprint = fingerprintOf(composed);
+        played.screenPixels = composed.rgba.size() / 4;
+        const gfx::Size size = entry.screen;
+        std::set<uint32_t> colours;
+        for (float y = 4; y < size.height; y += size.height / 10)
+            for (float x = 4; x < size.width; x += size.width / 10) colours.insert(stage.ui().pixel(x, y));
+        played.sampledColours = colours.size();
+        gl::Drawable* engineFrame = stage.view()->layer();
+        played.uiPixels = pixelsUnlike(composed, engineFrame->readPixels(0, 0, engineFrame->storageWidth(),
+                                                                         engineFrame->storageHeight()));
+    }
+    played.logged = logged.lines();
+    return played;
+}
+
+// ---- what each scene shows
+
+// What each scene of the game's screens and of the dashboard's is made to
+// show: parts of what names its screen (PlayedScene::shown), each of which
+// must be there: the screen log's line where the screen log names the
+// screen (the game's screens, the alerts, the dashboard's root and
+// first-run pages, the banners), else the page's class and title, and a
+// text where the page is another scene's too. A scene of those two groups
+// without a row fails, so a new scene says here what it shows.
+const std::map<std::string, std::vector<std::string>>& sceneClaims() {
+    static const auto* const claims = new std::map<std::string, std::vector<std::string>>{
+        // The game's screens and the alerts over a run.
+        {"menu", {"showing menu"}},
+        {"menu-buttons", {"showing menu"}},
+        {"high-scores", {"showing high-scores"}},
+        {"run", {"showing run"}},
+        {"run-paused", {"showing run", "alert \"GAME PAUSED\""}},
+        {"run-challenge", {"showing run"}},
+        {"run-name-entry", {"showing run", "alert \"NEW HIGHSCORE\"", "typing into TextField"}},
+        {"instructions", {"showing instructions"}},
+        // The dashboard's frames, screens over the game and banners.
+        {"dashboard-list", {"OFSampleLeaderboardController \"High Scores\"", "| 42. Driver 42"}},
+        {"dashboard-overlay", {"dashboard page \"\" [ViewController]", "| Playing Varnotrek"}},
+        {"dashboard-shell", {"dashboard page \"Ann Rally\" [OFSamplePlayerPage]"}},
+        {"dashboard-form", {"dashboard page \"\": Save | Cancel | Friends | Scores [DashboardFormScreen]"}},
+        {"dashboard-test", {"OFTestPageController \"Friends Board\""}},
+        {"dashboard-test-landscape", {"OFTestPageController \"Friends Board\""}},
+        {"dashboard-tabbed", {"OFTabbedDashboardPageController", "| You must go online once"}},
+        {"dashboard-intro",
+         {"dashboard first-run page \"Welcome\" [OFViewController]", "OFLoadingController"}},
+        {"banner-top-left", {"banner [OFNotificationView]: New high score!"}},
+        {"banner-bottom-left", {"banner [OFNotificationView]: New high score!"}},
+        {"banner-top-right", {"banner [OFNotificationView]: New high score!"}},
+        {"banner-bottom-right", {"banner [OFNotificationView]: New high score!"}},
+        {"banner-challenge",
+         {"banner [OFChallengeNotificationView]: New Challenge! | Ann has challenged you!"}},
+        {"dashboard-notification-strip", {"| Ann has challenged you! Tap to see it."}},
+        {"fanbase-login", {"| Log in to Fanbase"}},
+        {"fanbase-login-landscape", {"| Log in to Fanbase"}},
+        {"fanbase-permission", {"| Request for Permission", "| Allow | Don't Allow"}},
+        {"dashboard-ticker", {"| Weekend cup: the longest run"}},
+        {"dashboard-game-tab", {"OFGameProfileController \"Varnotrek\"", "| Leaderboards | Achievements"}},
+        {"dashboard-loading", {"OFSampleLeaderboardController \"High Scores\" OFLoadingController"}},
+        {"dashboard-error-dead-end", {"OFDeadEndErrorController \"Error\""}},
+        {"dashboard-error-must-be-online", {"OFMustBeOnlineErrorController \"You're Offline\""}},
+        {"dashboard-error-maintenance", {"OFServerMaintenanceNoticeController \"Maintenance\""}},
+        {"dashboard-message-and-return", {"OFShowMessageAndReturnController", "| Password Reset"}},
+        // The game tab's pages.
+        {"dashboard-leaderboards", {"OFLeaderboardController \"Leaderboards\"", "| Longest Drive"}},
+        {"dashboard-highscores", {"OFHighScoreController \"Longest Drive\"", "| 31. Tester"}},
+        {"dashboard-high-score-data", {"OFHighScoreController \"Longest Drive\"", "| 31. Tester"}},
+        {"dashboard-map", {"OFHighScoreMapViewController \"Near Me\"", "| Eli Novak [82.6 kms]"}},
+        {"dashboard-games", {"OFGameDiscoveryController \"Games\""}},
+        {"dashboard-played-games", {"OFPlayedGameController \"Games Played\""}},
+        {"dashboard-news-item", {"OFGameDiscoveryNewsItemController \"News\""}},
+        {"dashboard-fan-club", {"OFFanClubController \"Fan Club\""}},
+        {"dashboard-favorite", {"OFFavoriteThisGameController \"Favorite\""}},
+        {"dashboard-featured-games", {"OFFeaturedGamesController \"Featured Games\""}},
+        {"dashboard-achievements",
+         {"OFAchievementListController \"Achievements\"", "| Share an achievement"}},
+        {"dashboard-achievements-compare", {"OFAchievementListController \"Achievements\"", "| Varnotrek"}},
+        {"share-achievement", {"OFSelectAchievementToShareController \"Share\""}},
+        {"post-social", {"OFSendSocialNotificationController \"Post\""}},
+        // The first run and the account screens.
+        {"first-run-approval",
+         {"dashboard first-run page \"\": Use ZaruZudiv | Don't Use [OFUserRuzezApprovalController]"}},
+        {"first-run-new-account",
+         {"dashboard first-run page \"Creating New Account\": OK | I already have an "
+          "account [OFNewAccountController]"}},
+        {"first-run-existing-accounts",
+         {"dashboard first-run page \"\": Edit | Log in with e-mail [OFExistingAccountController]"}},
+        {"first-run-link-networks",
+         {"[OFLinkSocialNetworksController]", "| Connect Fanbase | Connect Twitter"}},
+        {"first-run-link-networks-linked",
+         {"[OFLinkSocialNetworksController]", "| \u2713 Fanbase Connected | Connect Twitter"}},
+        {"first-run-game-centre",
+         {"dashboard first-run page \"\": Continue [OFGameCenterIntegrationController]"}},
+        {"first-run-bootstrap", {"dashboard first-run page \"\": Retry | Close [OFDoBootstrapController]"}},
+        {"first-run-web-approval", {"dashboard first-run page \"Approve OF\" [OFWebApprovalController]"}},
+        {"dashboard-enable-online",
+         {"dashboard first-run page \"\": Enable ZaruZudiv [OFEnableZaruZudivInDashboardController]"}},
+        {"dashboard-choose-account", {"OFUseNewOrOldAccountController \"Choose Account\""}},
+        {"account-email-login",
+         {"dashboard first-run page \"\": Log In | Use Fanbase or Twitter | Create a new "
+          "account [OFZaruZudivAccountLoginController]"}},
+        {"account-types",
+         {"dashboard first-run page \"\": Fanbase | Twitter [OFSelectAccountTypeController]"}},
+        {"account-twitter-login",
+         {"dashboard first-run page \"Twitter\": Connect [OFTwitterAccountLoginController]"}},
+        {"account-twitter-credential",
+         {"dashboard first-run page \"\": Post | Not Now [OFTwitterExtendedCredentialController]"}},
+        {"account-fanbase-credential",
+         {"dashboard first-run page \"\": Log in with Fanbase | Skip "
+          "[OFFanbaseExtendedCredentialController]"}},
+        {"account-change-password", {"OFChangePasswordController \"Change Password\""}},
+        {"account-secure", {"OFHttpCredentialsCreateController \"Secure Account\""}},
+        {"account-change-email", {"OFChangeEmailController \"Change Email\""}},
+        {"account-change-name", {"OFChangeNameController \"Change Name\""}},
+        {"account-reset-password", {"OFResetPasswordController \"Reset Password\""}},
+        // The player's own tab and the social pages.
+        {"dashboard-profile", {"OFProfileController \"Marta's Profile\""}},
+        {"dashboard-whos-playing", {"OFWhosPlayingController \"Who's Playing\""}},
+        {"friend-picker", {"OFFriendPickerController \"Select Friend\""}},
+        {"friend-picker-popover", {"SceneComposer \"Inbox\"", "OFFriendPickerController \"Select Friend\""}},
+        {"dashboard-my-page", {"OFMyRuzezController \"My Ruzez\""}},
+        {"dashboard-friends", {"OFFriendsController \"Ruzez Friends\""}},
+        {"dashboard-find-user", {"OFFindUserController \"\"", "| Marta"}},
+        {"profile-picture", {"OFSelectProfilePictureController \"Change Profile Picture\""}},
+        {"friend-import", {"OFImportFriendsController \"Find Friends\""}},
+        {"friend-import-message", {"OFFullScreenImportFriendsMessage \"Friends\""}},
+        // Forums, chat and messages.
+        {"dashboard-forums", {"OFForumTopicListController \"Forums & Chat\""}},
+        {"dashboard-forum-threads", {"OFForumThreadListController \"General\""}},
+        {"dashboard-forum-compose", {"OFPostNewMessage \"New Post\"", "typing into TextView"}},
+        {"dashboard-forum-thread", {"OFForumThreadViewController \"Coast road at dusk\""}},
+        {"dashboard-announcement", {"OFAnnouncementDetailController \"Winter tyres are in\""}},
+        {"dashboard-announcements", {"OFAnnouncementBrowserController \"Announcements\""}},
+        {"dashboard-chat-rooms",
+         {"OFSelectChatRoomDefinitionController \"Chat Rooms\"", "| Last Visited Room"}},
+        {"dashboard-lobby-tab", {"OFSelectChatRoomDefinitionController \"Chat Rooms\"", "| Weekend Cup"}},
+        {"dashboard-chat-room-instances", {"OFSelectChatRoomInstanceController \"Racers\""}},
+        {"dashboard-chat-room", {"OFChatRoomController \"Racers 1\"", "typing into TextField"}},
+        {"dashboard-inbox", {"\"Inbox\"", "| Rules | Forum Posting"}},
+        {"dashboard-message-center", {"OFInboxTopLevelController \"Inbox\""}},
+        {"dashboard-conversations", {"\"IM Conversations\"", "| Bo Lindqvist | IM Conversation"}},
+        {"dashboard-starred-threads", {"\"Starred Threads\"", "| Coast road at dusk"}},
+        {"dashboard-starred-threads-empty",
+         {"\"Starred Threads\" OFEmptyDataSetController", "| You haven't starred any forum threads."}},
+        {"dashboard-conversation", {"OFConversationController \"Bo Lindqvist\"", "typing into OFTextView"}},
+        {"dashboard-conversation-scripts", {"OFConversationController", "| Ann |", "typing into OFTextView"}},
+        // Web pages in the dashboard.
+        {"web-help", {"OFHelpController \"Help\""}},
+        {"web-offline", {"OFHelpController \"Help\""}},
+        {"web-nav", {"OFWebNavContentController \"Top Drivers\""}},
+        {"web-application-description", {"OFApplicationDescriptionController \"Info\""}},
+        // Challenges.
+        {"dashboard-challenges", {"OFChallengeListController \"Challenges\""}},
+        {"dashboard-challenge-detail", {"OFChallengeDetailController \"Challenge\""}},
+        {"send-challenge", {"OFSendChallengeController \"Challenge Friends\""}},
+        {"send-challenge-result", {"OFSendChallengeController \"Challenge Result\"", "| You won in 1:48!"}},
+        {"challenge-completed", {"OFCompletedChallengeHeaderController \"Challenge Result\""}},
+        // Settings.
+        {"dashboard-settings", {"\"Settings\"", "| Online presence"}},
+        {"dashboard-newsletter", {"OFNewsLetterController \"Newsletter\""}},
+        {"dashboard-share-location", {"OFShareLocationController \"Location Sharing\""}},
+        {"dashboard-remove-network", {"OFRemoveCredentialController \"Remove Fanbase\""}},
+        {"dashboard-remove-device", {"OFRemoveDeviceFromAccountController", "| Remove and Log Out"}},
+        // Invitations.
+        {"invite-flow", {"OFSelectInviteTypeController \"Invite\""}},
+        {"people-picker", {"OFSelectContactsToInviteController \"Invite Contacts\""}},
+        {"invite-friends", {"\"Invite Friends\"", "| Friends To Invite"}},
+        {"invite-compose", {"OFInviteFriendsController \"Compose Invite\""}},
+        {"invite-sent", {"OFInviteCompleteController \"Sending Invite\""}},
+        {"dashboard-invitations", {"OFInvitationsController \"Invitations\""}},
+        {"dashboard-invitation", {"OFViewInviteController \"Invitation\""}},
+        {"invite-notification", {"dashboard page \"\" [OFInviteNotificationController]", "| New Invitation"}},
+    };
+    return *claims;
+}
+
+// The running client's one line as it starts without a server, as the
+// binary's does in every scene.
+constexpr const char* kClientStartLine = "No server configured: the online client stays offline.";
+
+// The lines a scene logs on purpose (a part of each), played as the binary
+// plays it; any other line it logs fails it, as a stage's undeclared line
+// does (docs/testing.md).
+const std::map<std::string, std::vector<std::string>>& sceneLines() {
+    static const auto* const lines = new std::map<std::string, std::vector<std::string>>{
+        // What a script typing into the form waits for (UiHost::reportsTextOf).
+        {"ui-form", {"ui-form: ready for typing", "ui-form: Name \"\""}},
+        // The help page without a server, shown as offline on purpose.
+        {"web-offline", {"no client or no server to ask for help.iphone; shown as offline"}},
+    };
+    return *lines;
+}
+
+// Each scene, played as the binary plays it, draws more than one colour and
+// a picture no other scene draws (a scene that fell back to what is under
+// it, or shows another scene's page, draws that picture again); a dashboard
+// scene's UI covers a share of the screen (a dashboard that draws nothing
+// leaves the game's frame as it was); a scene of the game's screens or the
+// dashboard's shows the screen it claims (sceneClaims); and each logs only
+// the running client's start and what it declares (sceneLines).
+TEST(AppScenes, EachShowsAPictureOfItsOwnWithTheScreenItClaims) {
+    VT_RUN_ALONE();  // pictures cached by the other tests' stand-ins would show instead of the bundle's
+    core::testing::useBuildAssetsAsMainBundle();
     game::testing::RecordingSound sound;
-    game::testing::RecordingOnline online;
-    game::Menu::setSplashShown(false);
+    const ui::testing::KeyboardMode keyboard("screen");  // a focused field pictures the keyboard, as in CI
     const app::SceneRegistry scenes = appScenes();
+    std::map<uint64_t, std::vector<std::string>> byPicture;
+    std::set<std::string> claimed;
     for (const app::SceneEntry& entry : scenes.entries()) {
         SCOPED_TRACE(entry.name);
-        enginetest::SceneStage stage;
-        core::Ref<CCScene> scene = entry.make();
-        ASSERT_TRUE(scene);
-        stage.director()->runWithScene(scene);
-        stage.frames(10);
-        std::set<uint32_t> colours;
-        for (float y = 4; y < 480; y += 48)
-            for (float x = 4; x < 320; x += 32) colours.insert(stage.pixel(x, y));
-        EXPECT_GT(colours.size(), 1u);
+        const PlayedScene played = playAsTheBinary(entry);
+        ASSERT_GT(played.screenPixels, 0u) << "the scene was not made";
+        byPicture[played.fingerprint].push_back(entry.name);
+        EXPECT_GT(played.sampledColours, 1u);
+        if (entry.group == app::kDashboardGroup) {
+            EXPECT_GE(double(played.uiPixels), kLeastDashboardShare * double(played.screenPixels))
+                << "the dashboard draws too little over the game's frame";
+        }
+        const auto claim = sceneClaims().find(entry.name);
+        if (claim != sceneClaims().end()) {
+            claimed.insert(entry.name);
+            for (const std::string& part : claim->second)
+                EXPECT_NE(played.shown.find(part), std::string::npos) << "claims " << part << ", shows:\n"
+                                                                      << played.shown;
+        } else if (entry.group == app::kGameScreensGroup || entry.group == app::kDashboardGroup) {
+            ADD_FAILURE() << "no claim of what it shows; it shows:\n" << played.shown;
+        }
+        const auto declared = sceneLines().find(entry.name);
+        const std::vector<std::string> none;
+        const std::vector<std::string>& parts = declared != sceneLines().end() ? declared->second : none;
+        std::set<std::string> matched;
+        bool clientStarted = false;
+        for (const std::string& line : played.logged) {
+            bool known = line.find(kClientStartLine) != std::string::npos;
+            clientStarted = clientStarted || known;
+            for (const std::string& part : parts) {
+                if (line.find(part) == std::string::npos) continue;
+                matched.insert(part);
+                known = true;
+            }
+            EXPECT_TRUE(known) << "a line the scene does not declare: " << line;
+        }
+        EXPECT_TRUE(clientStarted) << "the online client did not start as the binary's does";
+        for (const std::string& part : parts) EXPECT_TRUE(matched.contains(part)) << "never logged: " << part;
     }
-    game::Menu::setSplashShown(false);
-    unsetenv("VARNOTREK_DOCUMENTS");
+    for (const auto& [picture, names] : byPicture) {
+        std::string same;
+        for (const std::string& name : names) same += " " + name;
+        EXPECT_EQ(names.size(), 1u) << "scenes drawing the same picture:" << same;
+    }
+    for (const auto& [name, claim] : sceneClaims())
+        EXPECT_TRUE(claimed.contains(name)) << "no scene " << name;
 }
 
 }  // namespace

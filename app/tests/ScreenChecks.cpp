@@ -10,6 +10,7 @@
 #include "platform/ui/controls/Control.h"
 #include "platform/ui/controls/Label.h"
 #include "platform/ui/images/ImageView.h"
+#include "platform/ui/navigation/ViewController.h"
 #include "platform/ui/views/Window.h"
 
 namespace scenechecks {
@@ -230,6 +231,24 @@ std::vector<std::string> cutOrOverdrawn(const ui::Application& application, gfx:
         }
     });
     return failures;
+}
+
+std::vector<std::string> seenPages(const ui::Application& application) {
+    std::vector<std::string> pages;
+    eachSeenViewOnScreen(application, [&](const ui::View& view) {
+        auto* page = dynamic_cast<ui::ViewController*>(view.nextResponder());
+        if (page && page->isViewLoaded() && page->view() == &view)
+            pages.push_back(page->className() + " \"" + page->title() + "\"");
+    });
+    return pages;
+}
+
+std::vector<std::string> seenTexts(const ui::Application& application) {
+    std::vector<std::string> texts;
+    eachSeenViewOnScreen(application, [&](const ui::View& view) {
+        if (const ui::Label* label = textLabel(view)) texts.push_back(label->text());
+    });
+    return texts;
 }
 
 }  // namespace scenechecks

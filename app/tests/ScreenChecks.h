@@ -2,7 +2,8 @@
 // Checks of what a player reads on a composed screen, for the scene suites:
 // every seen text stands out from what is drawn behind it, and no control or
 // text is cut by the edge of the list or window it sits in, nor drawn over by
-// another control.
+// another control; and, for the checks of what a scene shows, the pages and
+// texts it shows.
 //
 // Contrast is the relative-luminance ratio (L1 + 0.05) / (L2 + 0.05) of
 // sRGB colours, from 1 (equal) to 21 (black on white); readable text needs
@@ -43,5 +44,11 @@ std::vector<std::string> unreadableTexts(const ui::Application& application, ui:
 // drawn after it overlaps, or a picture that does not hold the whole text
 // (a backdrop or frame does).
 std::vector<std::string> cutOrOverdrawn(const ui::Application& application, gfx::Size screen);
+
+// Every view controller whose view is seen in the visible windows, back to
+// front (containers too), as `CLASS "TITLE"`.
+std::vector<std::string> seenPages(const ui::Application& application);
+// The text of every seen label with text in the visible windows, back to front.
+std::vector<std::string> seenTexts(const ui::Application& application);
 
 }  // namespace scenechecks
