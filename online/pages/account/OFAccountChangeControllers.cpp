@@ -4,6 +4,7 @@
 #include "online/client/front/ZaruZudiv.h"
 #include "online/client/front/ZaruZudivKeys.h"
 #include "online/client/resource/OFPaginatedSeries.h"
+#include "online/dashboard/dashboard/OFDashboard.h"
 #include "online/pages/account/OFAccountFlow.h"
 #include "online/pages/account/OFAccountSetupBaseController.h"
 #include "online/pages/shell/OFShowMessageAndReturnController.h"
@@ -123,6 +124,7 @@ void OFChangeEmailController::onFormSubmitted() {
     const std::string email = std::move(m_emailAttemptingToClaim);
     m_emailAttemptingToClaim.clear();
     m_newEmail->setText(email);
+    OFDashboard::reloadInactiveTabBars();  // the other tabs show the account anew when chosen
     pushConfirmation(*this, "Change Email",
                      core::format("Your email has been changed to\n%s.", email.c_str()));
 }
@@ -174,6 +176,7 @@ void OFChangeNameController::onFormSubmitted() {
     m_nameAttemptingToClaim.clear();
     ZaruZudiv::loggedInUserChangedNameTo(name);
     m_currentName->setText(name);
+    OFDashboard::reloadInactiveTabBars();
     pushConfirmation(*this, "Change Name",
                      core::format("You have changed your ZaruZudiv name to %s.", name.c_str()));
 }

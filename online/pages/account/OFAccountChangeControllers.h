@@ -33,8 +33,9 @@
 //                    file. It should be there in a few minutes." ("Password
 //                    Reset").
 //
-// A refused form shows the form's error alert and keeps what the player
-// typed. Views are built in code. Ownership: each form holds its views.
+// An accepted new address or name unloads the dashboard's other tabs, so
+// they show the account anew when chosen. A refused form shows the form's
+// error alert and keeps what the player typed. Views are built in code. Ownership: each form holds its views.
 // Main thread only.
 #include <functional>
 #include <string>

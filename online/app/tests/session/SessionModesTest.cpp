@@ -21,8 +21,10 @@
 #include "online/dashboard/dashboard/OFRootController.h"
 #include "online/dashboard/frame/OFIntroNavigationController.h"
 #include "online/dashboard/frame/OFTabbedDashboardController.h"
+#include "online/pages/account/OFAccountChangeControllers.h"
 #include "online/pages/account/OFLinkSocialNetworksController.h"
 #include "online/pages/game/OFGameProfileController.h"
+#include "online/pages/shell/OFShowMessageAndReturnController.h"
 #include "online/pages/social/OFSendSocialNotificationController.h"
 #include "online/services/achievements/OFAchievementService.h"
 #include "online/services/testing/SampleBoards.h"
@@ -223,6 +225,57 @@ TEST_F(SessionModes, TheSocialPostShortcutOpensThePostPageWithItsTextPictureAndL
     EXPECT_EQ(post->notification()->imageIdentifier, "game_icon");
     EXPECT_EQ(post->notification()->url, "https://varnotrek.example/run");
     EXPECT_TRUE(post->dismissDashboardWhenSent());
+}
+
+// A new name or e-mail address accepted on the player's tab unloads the
+// dashboard's other tabs (a loaded game tab among them), so each shows the
+// account anew when chosen; the player's own tab stays with its pages.
+TEST_F(SessionModes, AChangedNameOrAddressUnloadsTheOtherTabs) {
+    ASSERT_TRUE(startApproved());
+    const int me = std::stoi(ZaruZudiv::lastLoggedInUserId());
+    srv().model().account().addEmailLogin("driver@zz.test", "road-pw", me);
+    OFTabbedDashboardController* dashboard = openDashboard();
+    ASSERT_NE(dashboard, nullptr);
+    const auto item = [&](const char* name) -> OFTabBarItem* {
+        for (const auto& tab : dashboard->tabBarItems())
+            if (tab->viewControllerName() == std::optional<std::string>(name)) return tab.get();
+        return nullptr;
+    };
+    ASSERT_NE(item(OFTabbedDashboardController::kTabNowPlaying), nullptr);
+    struct Case {
+        const char* form;
+        const char* value;
+    };
+    for (const Case c : {Case{OFChangeNameController::kName, "Road Runner"},
+                         Case{OFChangeEmailController::kName, "runner@zz.test"}}) {
+        SCOPED_TRACE(c.form);
+        dashboard->showTabViewControllerNamed(OFTabbedDashboardController::kTabNowPlaying);
+        m_ui.advance(0.5);
+        dashboard->showTabViewControllerNamed(OFTabbedDashboardController::kTabMyRuzez);
+        m_ui.advance(0.5);
+        ASSERT_NE(item(OFTabbedDashboardController::kTabNowPlaying)->viewController(), nullptr)
+            << "the game tab is loaded, not shown";
+        OFNavigationController* stack = dashboard->navigationController();
+        ASSERT_NE(stack, nullptr);
+        core::Ref<ui::ViewController> form = OFDashboard::loadController(c.form);
+        ASSERT_NE(form, nullptr);
+        stack->pushViewController(form.get(), false);
+        m_ui.advance(0.5);
+        if (auto* name = dynamic_cast<OFChangeNameController*>(form.get())) {
+            name->newNameField()->setText(c.value);
+            name->submit();
+        } else if (auto* email = dynamic_cast<OFChangeEmailController*>(form.get())) {
+            email->newEmailField()->setText(c.value);
+            email->submit();
+        }
+        ASSERT_TRUE(until(
+            [&] { return dynamic_cast<OFShowMessageAndReturnController*>(stack->topViewController()); }));
+        EXPECT_EQ(item(OFTabbedDashboardController::kTabNowPlaying)->viewController(), nullptr);
+        EXPECT_NE(item(OFTabbedDashboardController::kTabMyRuzez)->viewController(), nullptr);
+        stack->popToRootViewControllerAnimated(false);
+        m_ui.advance(0.5);
+    }
+    EXPECT_EQ(srv().model().userName(me), "Road Runner");
 }
 
 // The first run's linking screen holds the game's logged-in call until the
