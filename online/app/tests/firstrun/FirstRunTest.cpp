@@ -834,6 +834,29 @@ TEST_F(FirstRun, AFanbaseLoginPageThatFailsToLoadShowsTheConnectErrorAndReturnsT
     EXPECT_EQ(ZaruZudiv::lastLoggedInUserId(), player);
 }
 
+// Cancelling the network's login in the Fanbase form's dialog closes the
+// dialog and gives the form way to the account types, sending nothing.
+TEST_F(FirstRun, ACancelledFanbaseLoginReturnsToTheAccountTypes) {
+    useSocialNetworkSettings();
+    srv().model().deviceAccounts().add(ZaruZudiv::deviceIdentifier(), srv().model().addUser("Cy"));
+    approve();
+    ASSERT_NE(waitFor<OFExistingAccountController>(), nullptr);
+    auto* types = openAccountTypes();
+    ASSERT_NE(types, nullptr);
+    const size_t sentBefore = srv().log().count(post("session.xml"));
+    srv().model().fanbase().setPageMode("login", testserver::FanbaseState::PageMode::Cancel);
+    m_ui.tap(types->fanbaseButton());
+    EXPECT_TRUE(until([&] {
+        const bool dialogLeft = std::ranges::any_of(
+            m_window->subviews(), [](const auto& view) { return dynamic_cast<FBDialog*>(view.get()); });
+        return !dialogLeft && top<OFSelectAccountTypeController>() == types;
+    })) << "the dialog and the form are gone";
+    EXPECT_EQ(srv().log().count(get("login.php")), 1u);
+    EXPECT_EQ(alert(), nullptr);
+    ASSERT_TRUE(laterRequestArrived());
+    EXPECT_EQ(srv().log().count(post("session.xml")), sentBefore);
+}
+
 // A web link tapped inside the Fanbase dialog never opens there: the
 // player is asked, and only "Open Link" hands it to the desktop's browser
 // (Cancel opens nothing); the form and its dialog stay either way. A link
