@@ -810,8 +810,12 @@ void OFTableControllerHelper::createAndDisplayTableHeader() {
         m_headerController = OFControllerLoader::load(*name, this);
         if (!m_headerController) return;
         onTableHeaderCreated(m_headerController.get());
-        if (auto* fitting = dynamic_cast<OFTableControllerHeader*>(m_headerController.get()))
-            fitting->resizeView(view());
+        // In a framed stack the page's view is the wrapper: the header fits
+        // the page's own view inside it.
+        if (auto* fitting = dynamic_cast<OFTableControllerHeader*>(m_headerController.get())) {
+            auto* wrapper = dynamic_cast<OFFramedContentWrapperView*>(view());
+            fitting->resizeView(wrapper ? wrapper->wrappedView() : view());
+        }
         if (table) table->setTableHeaderView(m_headerController->view());
     } else if (std::optional<std::string> viewName = tableHeaderViewName()) {
         if (m_headerView) return;

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "online/dashboard/frame/OFFramedContentWrapperView.h"
 #include "online/dashboard/loader/OFControllerLoader.h"
 #include "online/dashboard/tests/tables/TablePagesFixture.h"
 #include "platform/core/Bundle.h"
@@ -92,6 +93,25 @@ TEST_F(DressedPages, TheHeaderControllerIsMadeOnceFittedAndDroppedWhenNoneIsName
     page->reloadDataFromServer();
     answer(players(3, 3).get());
     EXPECT_EQ(table()->tableHeaderView(), nullptr);
+}
+
+// In a framed stack the page's view is the wrapper round its table, inset
+// from its edges: the header fits the table's view, not the wider wrapper.
+TEST_F(DressedPages, AHeaderInAFramedStackFitsTheWrappedViewNotTheWrapper) {
+    dressed->headerName = "TestHeader";
+    page->view()->setFrame(gfx::makeRect(0, 20, 320, 440));
+    core::Ref<OFFramedContentWrapperView> wrapper =
+        OFFramedContentWrapperView::wrapperWithWrappedView(page->view());
+    wrapper->setContentInsets(OFEdgeInsets{8, 12, 8, 12});
+    ui::View* wrapped = page->view();
+    page->setView(wrapper.get());
+    window->addSubview(wrapper.get());
+    page->viewWillAppear(false);
+    page->viewDidAppear(false);
+    answer(players(3, 3).get());
+    auto* header = dynamic_cast<HeaderController*>(dressed->tableHeaderController());
+    ASSERT_NE(header, nullptr);
+    EXPECT_EQ(header->fittedTo, wrapped);
 }
 
 TEST_F(DressedPages, AHeaderViewByNameComesFromItsFileOnce) {
