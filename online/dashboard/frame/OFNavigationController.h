@@ -38,8 +38,9 @@ public:
 
     static core::Ref<OFNavigationController> controllerWithRootViewController(ui::ViewController* root);
 
-    // A bold 18-point title label in the dashboard's colours as the page's
-    // title view, fitted to one line within 250 x 30.
+    // A bold 18-point title label, white with a soft dark shadow (the
+    // dashboard's dark green could not be read on the black bar), as the
+    // page's title view, fitted to one line within 250 x 30.
     static void addTitleLabelToViewController(ui::ViewController* page);
     // A bar button of `item` with the target and action on the page's left
     // or right.
