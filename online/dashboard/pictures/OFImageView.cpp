@@ -407,3 +407,12 @@ void OFImageView::layoutSubviews() {
     if (m_imageFrame) m_imageFrame->setFrame(gfx::Rect{{-7, -5}, {size.width + 12, size.height + 14}});
     setUseFanbaseOverlay(m_useFanbaseOverlay);
 }
+
+void OFImageView::touchesEnded(const ui::TouchSet& touches, ui::Event* event) {
+    // Only a single tap acts: a double click must not act twice.
+    if (ui::Touch* touch = touches.anyObject(); touch && touch->tapCount() > 1) {
+        ui::Control::touchesCancelled(touches, event);
+        return;
+    }
+    ui::Control::touchesEnded(touches, event);
+}

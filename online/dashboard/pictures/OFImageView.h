@@ -133,6 +133,8 @@ public:
     ui::ImageView* pictureView() const { return m_shownView.get(); }
 
     void layoutSubviews() override;
+    // The later taps of a double tap end as cancelled: no touch-up-inside.
+    void touchesEnded(const ui::TouchSet& touches, ui::Event* event) override;
 
     // ---- the downloader ----
     // Fetch `url` and call `done` once on the main loop with the body of a

@@ -3,6 +3,7 @@
 // cross-fades in 8 steps at 0.25 s; empty, non-picture and failed bodies fade
 // to the default picture; paths without a scheme go to the API's base
 // address and other schemes are never fetched.
+// Only a single tap on a picture sends its action.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -15,6 +16,7 @@
 #include "platform/core/RunLoop.h"
 #include "platform/core/testing/LogExpectations.h"
 #include "platform/gfx/PngWriter.h"
+#include "platform/ui/views/Window.h"
 
 namespace {
 
@@ -161,3 +163,38 @@ TEST_F(ImageViews, PathsGoToTheApiAndOtherSchemesAreNeverFetched) {
 }
 
 }  // namespace
+
+namespace {
+
+class TapCounter : public core::Object {
+public:
+    void tapped() { ++taps; }
+    int taps = 0;
+};
+
+}  // namespace
+
+// Only a single tap sends the picture's touch-up-inside: the later taps of a
+// double tap send nothing, so a double click does not act twice.
+TEST(ImageViewTaps, OnlyASingleTapSendsTheAction) {
+    struct Case {
+        int tapCount, taps;
+    };
+    for (const Case c : {Case{1, 1}, Case{2, 0}, Case{3, 0}}) {
+        SCOPED_TRACE(testing::Message() << "tap count " << c.tapCount);
+        core::Ref<ui::Window> window = ui::Window::windowWithFrame(gfx::makeRect(0, 0, 320, 480));
+        core::Ref<OFImageView> picture = OFImageView::imageViewWithFrame(gfx::makeRect(10, 10, 48, 48));
+        window->addSubview(picture.get());
+        core::Ref<TapCounter> counter(new TapCounter);
+        picture->addTarget(counter.get(), core::CallSelector(CORE_SELECTOR(TapCounter, tapped)),
+                           ui::ControlEvent::TouchUpInside);
+        core::Ref<ui::Touch> touch = ui::Touch::touchInView(picture.get(), {30, 30}, 1);
+        touch->setTapCount(c.tapCount);
+        ui::TouchSet set(touch.get());
+        window->sendEvent(set, ui::Event::eventWithTouches(set, 1).get());
+        touch->update(ui::TouchPhase::Ended, {30, 30}, 1.1);
+        window->sendEvent(set, ui::Event::eventWithTouches(set, 1.1).get());
+        EXPECT_EQ(counter->taps, c.taps);
+        EXPECT_FALSE(picture->isHighlighted());
+    }
+}
