@@ -37,6 +37,7 @@
 #include "online/kernel/testing/NetFixture.h"
 #include "online/pages/OFPages.h"
 #include "online/pages/account/OFDoBootstrapController.h"
+#include "online/pages/account/OFEnableZaruZudivInDashboardController.h"
 #include "online/pages/account/OFExistingAccountController.h"
 #include "online/pages/account/OFExtendedCredentialControllers.h"
 #include "online/pages/account/OFFanbaseAccountLoginController.h"
@@ -1479,6 +1480,33 @@ TEST(AccountScreens, TheAccountScreensSlideTheBarOutAndBackInHalfASecond) {
 // The known credentials answer by their exact type; an unknown type
 // answers nothing from every getter. The credential cell shows the cell text
 // (hidden when the type has none).
+// The enable page offers the game's leaderboards beside the enable button;
+// a game without leaderboards shows the enable button alone, centred
+// between where the two stood, at their height.
+TEST(AccountForms, TheEnablePageWithoutLeaderboardsShowsTheEnableButtonAloneCentred) {
+    ui::ClassRegistry registry;
+    OFEnableZaruZudivInDashboardController::registerClasses(registry);
+    for (const bool boards : {true, false}) {
+        SCOPED_TRACE(boards ? "leaderboards" : "none");
+        core::Ref<core::Object> made = registry.find("OFEnableZaruZudivInDashboardController")->make();
+        auto* page = dynamic_cast<OFEnableZaruZudivInDashboardController*>(made.get());
+        ASSERT_NE(page, nullptr);
+        core::Ref<OFGameProfilePageInfo> game = OFGameProfilePageInfo::defaultInfo("Varnotrek", "Varnotrek");
+        game->setText("has_leaderboards", boards ? "true" : "false");
+        page->setGameProfileInfo(game.get());
+        page->view();
+        const gfx::Point enable = page->enableZaruZudivButton()->center();
+        const gfx::Point leaderboards = page->leaderboardsButton()->center();
+        page->viewWillAppear(false);
+        EXPECT_EQ(page->leaderboardsButton()->isHidden(), !boards);
+        EXPECT_FALSE(page->enableZaruZudivButton()->isHidden());
+        const gfx::Point expected =
+            boards ? enable : gfx::Point{(enable.x + leaderboards.x) / 2, leaderboards.y};
+        EXPECT_FLOAT_EQ(page->enableZaruZudivButton()->center().x, expected.x);
+        EXPECT_FLOAT_EQ(page->enableZaruZudivButton()->center().y, expected.y);
+    }
+}
+
 TEST(AccountForms, KnownCredentialsAnswerByTypeAndFillTheirCell) {
     using Text = std::optional<std::string>;
     struct Case {

@@ -22,6 +22,8 @@
 #include "online/dashboard/frame/OFIntroNavigationController.h"
 #include "online/dashboard/frame/OFTabbedDashboardController.h"
 #include "online/pages/account/OFAccountChangeControllers.h"
+#include "online/pages/account/OFEnableZaruZudivInDashboardController.h"
+#include "online/pages/account/OFExistingAccountController.h"
 #include "online/pages/account/OFLinkSocialNetworksController.h"
 #include "online/pages/game/OFGameProfileController.h"
 #include "online/pages/shell/OFShowMessageAndReturnController.h"
@@ -198,6 +200,61 @@ TEST_F(SessionModes, APlayerWhoDeclinedGetsTheOfflineDashboardWithTheStoresLeade
         << "no approval question";
     EXPECT_FALSE(OFDashboard::isInOnlineMode());
     EXPECT_EQ(tabsEnabled(*dashboard), (std::vector<bool>{true, false, false}));
+}
+
+// A player who declined turns the online features on from the game tab's
+// enable page ("Varnotrek is Ruzez Enabled!"): the approval is stored and
+// the account screens come in a first-run frame over the dashboard; once
+// they end the dashboard is online and its first tab is made again, now
+// with the game's profile.
+TEST_F(SessionModes, TheEnablePageTurnsTheOnlineFeaturesOnAndMakesTheTabsAgain) {
+    ASSERT_TRUE(startApproved());
+    m_client.stop();
+    core::UserDefaults::standard().setString(ZaruZudivKeys::kUserRuzezApproval, "NO");
+    startClient();
+    m_ui.advance(0.5);
+    OFTabbedDashboardController* dashboard = openDashboard();
+    ASSERT_NE(dashboard, nullptr);
+    const auto shownPage = [&]() -> ui::ViewController* {
+        OFNavigationController* stack = dashboard->navigationController();
+        return stack ? stack->topViewController() : nullptr;
+    };
+    OFEnableZaruZudivInDashboardController* enable = nullptr;
+    ASSERT_TRUE(until([&] {
+        return (enable = dynamic_cast<OFEnableZaruZudivInDashboardController*>(shownPage())) != nullptr;
+    }));
+    EXPECT_EQ(enable->appNameLabel()->text(), "Varnotrek is Ruzez Enabled!");
+    EXPECT_FALSE(enable->leaderboardsButton()->isHidden()) << "the store has the game's leaderboards";
+
+    m_ui.tap(enable->enableZaruZudivButton());
+    EXPECT_EQ(core::UserDefaults::standard().stringForKey(ZaruZudivKeys::kUserRuzezApproval), "YES");
+    OFExistingAccountController* account = nullptr;
+    ASSERT_TRUE(until([&] {
+        OFIntroNavigationController* frame = OFIntroNavigationController::activeIntroNavigationController();
+        account =
+            frame ? dynamic_cast<OFExistingAccountController*>(frame->navController()->topViewController())
+                  : nullptr;
+        return account != nullptr;
+    })) << "the device's account, in a first-run frame";
+    EXPECT_TRUE(OFDashboard::isVisible()) << "over the dashboard";
+    m_ui.tap(account->okButton());
+    OFLinkSocialNetworksController* link = nullptr;
+    ASSERT_TRUE(until([&] {
+        OFIntroNavigationController* frame = OFIntroNavigationController::activeIntroNavigationController();
+        link =
+            frame ? dynamic_cast<OFLinkSocialNetworksController*>(frame->navController()->topViewController())
+                  : nullptr;
+        return link != nullptr;
+    }));
+    m_ui.advance(1.0);  // the frame has slid in (a dismissal while it slides is not taken)
+    link->onSkip();
+    ASSERT_TRUE(
+        until([] { return OFIntroNavigationController::activeIntroNavigationController() == nullptr; }));
+    EXPECT_TRUE(until([&] { return dynamic_cast<OFGameProfileController*>(shownPage()) != nullptr; }))
+        << "the first tab made again";
+    EXPECT_EQ(dashboard->selectedTab(), OFTabbedDashboardController::kTabNowPlaying);
+    EXPECT_TRUE(OFDashboard::isInOnlineMode());
+    EXPECT_TRUE(OFDashboard::areErrorScreensAllowed());
 }
 
 // The social post shortcut opens the game tab with the post page filled in:
