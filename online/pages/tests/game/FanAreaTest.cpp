@@ -10,6 +10,7 @@
 
 #include "online/client/front/ZaruZudiv.h"
 #include "online/client/front/ZaruZudivKeys.h"
+#include "online/client/front/ZaruZudivNotifications.h"
 #include "online/pages/OFPages.h"
 #include "online/pages/game/OFFanClubController.h"
 #include "online/pages/game/OFFavoriteThisGameController.h"
@@ -18,8 +19,10 @@
 #include "online/pages/game/OFPlayedGameController.h"
 #include "online/pages/tests/game/GamesPageStage.h"
 #include "platform/core/Clock.h"
+#include "platform/core/NotificationCenter.h"
 #include "platform/ui/alerts/AlertView.h"
 #include "platform/ui/alerts/ModalSheet.h"
+#include "platform/ui/images/Image.h"
 #include "platform/ui/navigation/BarButtonItem.h"
 #include "platform/ui/navigation/NavigationItem.h"
 
@@ -139,6 +142,58 @@ TEST_F(FanArea, TheFeaturedBannerCrossFadesAfterEachPicturesTimeAndKeepsTheTimeL
     EXPECT_EQ(banner->currentHyperlinkIndex(), 2u);
     step(timeLeft(*banner) + 0.05);
     EXPECT_EQ(banner->currentHyperlinkIndex(), 0u) << "after the last the first again";
+}
+
+// Going offline switches only the banner's background (the offline plate,
+// the online one again when back); the pictures go on cycling.
+TEST_F(FanArea, TheBannersBackgroundFollowsTheOnlineStateWhileItsPicturesCycle) {
+    ZaruZudiv::setUserText(ZaruZudivKeys::kClientApplicationId, std::string("1"));
+    core::Ref<ui::ViewController> profile = show("GameProfile");
+    ASSERT_NE(profile, nullptr);
+    ASSERT_TRUE(waitLoaded());
+    ASSERT_TRUE(stepUntil([&] { return shownBanner() && shownBanner()->isAppeared(); }));
+    OFFeaturedGameCell* banner = shownBanner();
+    ASSERT_TRUE(stage().waitUntil([&] { return banner->imageHyperlinks().size() == 3; }));
+    ASSERT_TRUE(stepUntil([&] { return banner->currentHyperlinkIndex() == 0; }));
+    EXPECT_EQ(banner->bgImageView()->image(), ui::Image::named("OFNowPlayingBanner.png").get());
+    const struct {
+        const char* notification;
+        const char* background;
+        uint32_t next;
+    } cases[] = {{OFNSNotificationUserOffline, "OFNowPlayingBannerOffline.png", 1},
+                 {OFNSNotificationUserOnline, "OFNowPlayingBanner.png", 2}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.notification);
+        core::NotificationCenter::defaultCenter().postNotificationName(c.notification);
+        EXPECT_EQ(banner->bgImageView()->image(), ui::Image::named(c.background).get());
+        ASSERT_NE(banner->cyclingTimer(), nullptr);
+        step(timeLeft(*banner) + 0.05);
+        EXPECT_EQ(banner->currentHyperlinkIndex(), c.next) << "still cycling";
+    }
+}
+
+// A placement without pictures leaves the background alone on the banner
+// and starts no timer.
+TEST_F(FanArea, AnEmptyPlacementLeavesTheBackgroundAloneAndStartsNoTimer) {
+    ZaruZudiv::setUserText(ZaruZudivKeys::kClientApplicationId, std::string("1"));
+    srv()
+        .on(get("game_discovery_categories/now_playing_featured_placement.xml"))
+        .times(1)
+        .reply(Reply::xml("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<resources></resources>"));
+    core::Ref<ui::ViewController> profile = show("GameProfile");
+    ASSERT_NE(profile, nullptr);
+    ASSERT_TRUE(waitLoaded());
+    ASSERT_TRUE(stepUntil([&] { return shownBanner() && shownBanner()->isAppeared(); }));
+    OFFeaturedGameCell* banner = shownBanner();
+    ASSERT_TRUE(stage().waitUntil([&] {
+        return srv().log().count(get("game_discovery_categories/now_playing_featured_placement.xml")) == 1;
+    }));
+    ASSERT_TRUE(laterRequestAnswered());
+    step(5);
+    EXPECT_TRUE(banner->imageHyperlinks().empty());
+    EXPECT_EQ(banner->cyclingTimer(), nullptr);
+    EXPECT_EQ(banner->imageView()->imageUrl(), "");
+    EXPECT_EQ(banner->bgImageView()->image(), ui::Image::named("OFNowPlayingBanner.png").get());
 }
 
 TEST_F(FanArea, TheFanClubShowsExactlyTheRowsItsFlagsAllow) {
