@@ -115,6 +115,7 @@ TEST_F(ShellScreens, MustBeOnlinePopsItselfOnANonZeroStatusOnly) {
     ASSERT_NE(offline, nullptr);
     show(offline);
     EXPECT_EQ(offline->title(), "You're Offline");
+    EXPECT_TRUE(offline->navigationItem()->hidesBackButton());
     offline->onReachabilityStatusChanged(0);
     advance(0.5);
     EXPECT_EQ(stage().navigation()->topViewController(), offline);
@@ -132,6 +133,9 @@ TEST_F(ShellScreens, TheMaintenanceNoticeShowsTheServersTextOrNothing) {
     show(notice.get());
     EXPECT_EQ(notice->title(), "Maintenance");
     EXPECT_EQ(notice->messageView()->text(), "Back at 14:00 UTC.");
+    EXPECT_TRUE(notice->navigationItem()->hidesBackButton());
+    ASSERT_NE(notice->messageView()->font(), nullptr);
+    EXPECT_FLOAT_EQ(notice->messageView()->font()->pointSize(), 14);
     const core::Ref<OFServerMaintenanceNoticeController> bare =
         OFServerMaintenanceNoticeController::maintenanceControllerWithHtmlData("Service unavailable");
     ASSERT_NE(bare, nullptr);
