@@ -188,6 +188,7 @@ protected:
         OFLinkSocialNetworksController* link = runToLinkingScreen(completions);
         if (!link) return false;
         link->onSkip();
+        core::testing::expectLog("Welcome back, ");  // the login's banner
         return until(
             [] { return OFIntroNavigationController::activeIntroNavigationController() == nullptr; });
     }
@@ -1194,6 +1195,7 @@ TEST_F(FirstRun, TheGameTabPushesTheAchievementsPageOnlyForAGameWithAchievements
 // extended credentials ("extended_credentials") opens no credential screen:
 // the post ends there, refused, and is not sent again.
 TEST_F(FirstRun, ARefusalThatAsksForNoExtendedCredentialsOpensNoScreen) {
+    core::testing::expectLog("a request needs extended credentials no screen asks for");
     useSocialNetworkSettings();
     ASSERT_TRUE(finishFirstRun());
     srv()
@@ -1265,6 +1267,8 @@ TEST_F(FirstRun, TheLinkingScreenFollowsABootstrapOncePerRunUntilThePlayerIsDone
 // shown a second after it loads; any other class puts the native approval
 // screen in its place in the same frame.
 TEST_F(FirstRun, TheWebApprovalShowsTheServicesPageOrTheNativeScreen) {
+    core::testing::expectLog("Welcome back, Player 2");
+    core::testing::expectLog("the page's body class is \"desktop\"");
     core::UserDefaults::standard().setString(ZaruZudivKeys::kUserRuzezApproval, "YES");
     ZaruZudiv::setDoneWithGetTheMost(true);  // no linking screen after the bootstrap
     start();
