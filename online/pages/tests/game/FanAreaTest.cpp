@@ -35,6 +35,7 @@ using testserver::Reply;
 class FanArea : public gamespagestesting::GamesPageStage {
 protected:
     void TearDown() override {
+        m_profile = nullptr;
         dismissAlerts();
         ZaruZudiv::setUserText(ZaruZudivKeys::kClientApplicationId, std::nullopt);
         GamesPageStage::TearDown();
@@ -84,15 +85,22 @@ protected:
         return page;
     }
     size_t reviewPosts() { return srv().log().count(post("client_applications/:id/users/review.xml")); }
+    // The game profile shown with its featured banner on screen; null when
+    // either does not come.
+    OFFeaturedGameCell* showProfileWithBanner() {
+        ZaruZudiv::setUserText(ZaruZudivKeys::kClientApplicationId, std::string("1"));
+        m_profile = show("GameProfile");
+        if (!m_profile || !waitLoaded()) return nullptr;
+        return stepUntil([&] { return shownBanner() && shownBanner()->isAppeared(); }) ? shownBanner()
+                                                                                       : nullptr;
+    }
+
+    core::Ref<ui::ViewController> m_profile;
 };
 
 TEST_F(FanArea, TheFeaturedBannerCrossFadesAfterEachPicturesTimeAndKeepsTheTimeLeftAcrossAPushAndPop) {
-    ZaruZudiv::setUserText(ZaruZudivKeys::kClientApplicationId, std::string("1"));
-    core::Ref<ui::ViewController> profile = show("GameProfile");
-    ASSERT_NE(profile, nullptr);
-    ASSERT_TRUE(waitLoaded());
-    ASSERT_TRUE(stepUntil([&] { return shownBanner() && shownBanner()->isAppeared(); }));
-    OFFeaturedGameCell* banner = shownBanner();
+    OFFeaturedGameCell* banner = showProfileWithBanner();
+    ASSERT_NE(banner, nullptr);
     ASSERT_TRUE(stage().waitUntil([&] { return banner->imageHyperlinks().size() == 3; }));
     ASSERT_TRUE(stepUntil([&] { return banner->currentHyperlinkIndex() == 0; }))
         << "the first picture at once";
@@ -147,12 +155,8 @@ TEST_F(FanArea, TheFeaturedBannerCrossFadesAfterEachPicturesTimeAndKeepsTheTimeL
 // Going offline switches only the banner's background (the offline plate,
 // the online one again when back); the pictures go on cycling.
 TEST_F(FanArea, TheBannersBackgroundFollowsTheOnlineStateWhileItsPicturesCycle) {
-    ZaruZudiv::setUserText(ZaruZudivKeys::kClientApplicationId, std::string("1"));
-    core::Ref<ui::ViewController> profile = show("GameProfile");
-    ASSERT_NE(profile, nullptr);
-    ASSERT_TRUE(waitLoaded());
-    ASSERT_TRUE(stepUntil([&] { return shownBanner() && shownBanner()->isAppeared(); }));
-    OFFeaturedGameCell* banner = shownBanner();
+    OFFeaturedGameCell* banner = showProfileWithBanner();
+    ASSERT_NE(banner, nullptr);
     ASSERT_TRUE(stage().waitUntil([&] { return banner->imageHyperlinks().size() == 3; }));
     ASSERT_TRUE(stepUntil([&] { return banner->currentHyperlinkIndex() == 0; }));
     EXPECT_EQ(banner->bgImageView()->image(), ui::Image::named("OFNowPlayingBanner.png").get());
@@ -175,16 +179,12 @@ TEST_F(FanArea, TheBannersBackgroundFollowsTheOnlineStateWhileItsPicturesCycle) 
 // A placement without pictures leaves the background alone on the banner
 // and starts no timer.
 TEST_F(FanArea, AnEmptyPlacementLeavesTheBackgroundAloneAndStartsNoTimer) {
-    ZaruZudiv::setUserText(ZaruZudivKeys::kClientApplicationId, std::string("1"));
     srv()
         .on(get("game_discovery_categories/now_playing_featured_placement.xml"))
         .times(1)
         .reply(Reply::xml("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<resources></resources>"));
-    core::Ref<ui::ViewController> profile = show("GameProfile");
-    ASSERT_NE(profile, nullptr);
-    ASSERT_TRUE(waitLoaded());
-    ASSERT_TRUE(stepUntil([&] { return shownBanner() && shownBanner()->isAppeared(); }));
-    OFFeaturedGameCell* banner = shownBanner();
+    OFFeaturedGameCell* banner = showProfileWithBanner();
+    ASSERT_NE(banner, nullptr);
     ASSERT_TRUE(stage().waitUntil([&] {
         return srv().log().count(get("game_discovery_categories/now_playing_featured_placement.xml")) == 1;
     }));

@@ -116,6 +116,15 @@ protected:
         net::TrustRegistry::reset();
     }
     static void setFlag(const char* key, bool on) { ZaruZudiv::setUserFlag(key, on); }
+    // The password form of a player whose e-mail sign-in has "old-secret".
+    OFChangePasswordController* showPasswordForm() {
+        srv().model().account().addEmailLogin("tester@zz.test", "old-secret", m_user);
+        auto* form = dynamic_cast<OFChangePasswordController*>(show(OFChangePasswordController::kName).get());
+        if (!form) return nullptr;
+        form->setProvider(m_provider.get());
+        settle();
+        return form;
+    }
 
     // Lets pushes and pops (animated) run their course on the stage's clock.
     void settle() {
@@ -537,11 +546,8 @@ TEST_F(Settings, RemovingTheDeviceWarnsWithoutAnEmailSignInThenLogsOut) {
 // The form refuses what the server would, sending nothing; once accepted
 // the fields are empty and the confirmation follows the answer.
 TEST_F(Settings, ThePasswordFormChecksBeforeSendingAndEmptiesItsFieldsAfter) {
-    srv().model().account().addEmailLogin("tester@zz.test", "old-secret", m_user);
-    auto* form = dynamic_cast<OFChangePasswordController*>(show(OFChangePasswordController::kName).get());
+    OFChangePasswordController* form = showPasswordForm();
     ASSERT_NE(form, nullptr);
-    form->setProvider(m_provider.get());
-    settle();
     struct Case {
         const char* old;
         const char* password;
@@ -584,11 +590,8 @@ TEST_F(Settings, ThePasswordFormChecksBeforeSendingAndEmptiesItsFieldsAfter) {
 // twice changed it; none at all (the server's to judge: ours refuses it,
 // another may accept it) did not, and nothing claims otherwise.
 TEST_F(Settings, ThePasswordConfirmationSaysWhetherANewPasswordWasSent) {
-    srv().model().account().addEmailLogin("tester@zz.test", "old-secret", m_user);
-    auto* form = dynamic_cast<OFChangePasswordController*>(show(OFChangePasswordController::kName).get());
+    OFChangePasswordController* form = showPasswordForm();
     ASSERT_NE(form, nullptr);
-    form->setProvider(m_provider.get());
-    settle();
     struct Case {
         const char* name;
         const char* password;
