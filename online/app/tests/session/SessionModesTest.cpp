@@ -89,6 +89,17 @@ protected:
         until([&] { return (dashboard = shownDashboard()) != nullptr && OFDashboard::isVisible(); });
         return dashboard;
     }
+    // A player who approved before (the store holds the game's
+    // leaderboards since) and then declined starts the game again and opens
+    // the dashboard; null when the first start or the dashboard fails.
+    OFTabbedDashboardController* openDashboardAsADeclinedPlayer() {
+        if (!startApproved()) return nullptr;
+        m_client.stop();
+        core::UserDefaults::standard().setString(ZaruZudivKeys::kUserRuzezApproval, "NO");
+        startClient();
+        m_ui.advance(0.5);
+        return openDashboard();
+    }
     static OFTabbedDashboardController* shownDashboard() {
         OFRootController* root = OFDashboard::getRootController();
         return root ? dynamic_cast<OFTabbedDashboardController*>(root->contentController()) : nullptr;
@@ -189,12 +200,7 @@ TEST_F(SessionModes, LogoutAndLoginSwitchTheDashboardsModeAndTheOfflineDashboard
 // in the store from an earlier session, gets the offline dashboard, not the
 // approval question.
 TEST_F(SessionModes, APlayerWhoDeclinedGetsTheOfflineDashboardWithTheStoresLeaderboards) {
-    ASSERT_TRUE(startApproved());
-    m_client.stop();
-    core::UserDefaults::standard().setString(ZaruZudivKeys::kUserRuzezApproval, "NO");
-    startClient();
-    m_ui.advance(0.5);
-    OFTabbedDashboardController* dashboard = openDashboard();
+    OFTabbedDashboardController* dashboard = openDashboardAsADeclinedPlayer();
     ASSERT_NE(dashboard, nullptr);
     EXPECT_EQ(OFIntroNavigationController::activeIntroNavigationController(), nullptr)
         << "no approval question";
@@ -208,12 +214,7 @@ TEST_F(SessionModes, APlayerWhoDeclinedGetsTheOfflineDashboardWithTheStoresLeade
 // they end the dashboard is online and its first tab is made again, now
 // with the game's profile.
 TEST_F(SessionModes, TheEnablePageTurnsTheOnlineFeaturesOnAndMakesTheTabsAgain) {
-    ASSERT_TRUE(startApproved());
-    m_client.stop();
-    core::UserDefaults::standard().setString(ZaruZudivKeys::kUserRuzezApproval, "NO");
-    startClient();
-    m_ui.advance(0.5);
-    OFTabbedDashboardController* dashboard = openDashboard();
+    OFTabbedDashboardController* dashboard = openDashboardAsADeclinedPlayer();
     ASSERT_NE(dashboard, nullptr);
     const auto shownPage = [&]() -> ui::ViewController* {
         OFNavigationController* stack = dashboard->navigationController();
