@@ -78,15 +78,16 @@ void OFFormControllerHelper::viewDidLoad() {
     m_viewDataMap = OFPointer<OFViewDataMap>(new OFViewDataMap);
     populateViewDataMap(m_viewDataMap.get());
 
+    // A field with a delegate of its own keeps it (the expandable field
+    // grows through its text view's).
+    OFViewHelper::setAsDelegateForAllTextFields(this, view());
     std::vector<ui::View*> views;
     collect(view(), views);
     for (ui::View* v : views) {
-        if (auto* field = dynamic_cast<ui::TextField*>(v)) {
-            field->setDelegate(this);
-        } else if (auto* text = dynamic_cast<ui::TextView*>(v)) {
-            text->setDelegate(this);  // a text view is a scroll view, never the container
-        } else if (auto* scroll = dynamic_cast<ui::ScrollView*>(v); scroll && !m_scrollContainer) {
+        // A text view is a scroll view, never the container.
+        if (auto* scroll = dynamic_cast<ui::ScrollView*>(v); scroll && !dynamic_cast<ui::TextView*>(v)) {
             m_scrollContainer = core::keepAlive(scroll);
+            break;
         }
     }
     OFViewHelper::setReturnKeyForAllTextFields(ui::ReturnKeyType::Send, view());

@@ -3,6 +3,9 @@
 // carry the tags 1, 2, 3, … in focus order; a view-data map (filled by
 // populateViewDataMap) names the request field of each tag.
 //
+// On load the form becomes the delegate of the text fields and text views
+// below its view that have none; one with its own keeps it.
+//
 // Return key: in the field tagged n, the view tagged n + 1 takes the focus
 // when it is a text field or text view; another view there only ends the
 // editing; no view there submits the form.

@@ -216,11 +216,37 @@ void OFExpandableSinglelineTextField::setText(const std::string& text) {
 
 bool OFExpandableSinglelineTextField::shouldChangeTextInRange(ui::TextView* view, ui::TextRange range,
                                                               const std::string& replacement) {
+    if (!m_outerDelegate.ask(true, [&](ui::TextViewDelegate& d) {
+            return d.shouldChangeTextInRange(view, range, replacement);
+        }))
+        return false;
     std::string text = view ? view->text() : std::string();
     const size_t at = std::min(range.location, text.size());
     text.replace(at, std::min(range.length, text.size() - at), replacement);
     resizeFor(text);
     return true;
+}
+
+bool OFExpandableSinglelineTextField::textViewShouldBeginEditing(ui::TextView* view) {
+    return m_outerDelegate.ask(true,
+                               [&](ui::TextViewDelegate& d) { return d.textViewShouldBeginEditing(view); });
+}
+
+void OFExpandableSinglelineTextField::textViewDidBeginEditing(ui::TextView* view) {
+    m_outerDelegate.call([&](ui::TextViewDelegate& d) { d.textViewDidBeginEditing(view); });
+}
+
+bool OFExpandableSinglelineTextField::textViewShouldEndEditing(ui::TextView* view) {
+    return m_outerDelegate.ask(true,
+                               [&](ui::TextViewDelegate& d) { return d.textViewShouldEndEditing(view); });
+}
+
+void OFExpandableSinglelineTextField::textViewDidEndEditing(ui::TextView* view) {
+    m_outerDelegate.call([&](ui::TextViewDelegate& d) { d.textViewDidEndEditing(view); });
+}
+
+void OFExpandableSinglelineTextField::textViewDidChange(ui::TextView* view) {
+    m_outerDelegate.call([&](ui::TextViewDelegate& d) { d.textViewDidChange(view); });
 }
 
 void OFExpandableSinglelineTextField::resizeFor(const std::string& text) {

@@ -32,6 +32,7 @@
 #include "platform/ui/tables/ScrollView.h"
 #include "platform/ui/text/TextField.h"
 #include "platform/ui/text/TextView.h"
+#include "platform/ui/views/WeakDelegate.h"
 
 class OFDefaultTextField;
 
@@ -143,6 +144,14 @@ public:
     void setShouldModifySize(bool on) { m_shouldModifySize = on; }
     // Not retained.
     void setMultilineTextFieldDelegate(OFMultilineTextFieldDelegate* d) { m_resizeDelegate = d; }
+    // The field stays its text view's delegate; the page that owns it hears
+    // the text view's questions through this one (held weakly): editing
+    // begins and ends, and each change, which it may refuse (a refused
+    // change leaves the size as it is).
+    template <class T>
+    void setTextViewDelegate(T* delegate) {
+        m_outerDelegate.set(delegate);
+    }
     OFTextView* internalTextView() const { return m_textView.get(); }
     ui::TextField* internalTextField() const { return m_textField.get(); }
 
@@ -152,6 +161,11 @@ public:
 
     bool shouldChangeTextInRange(ui::TextView* view, ui::TextRange range,
                                  const std::string& replacement) override;
+    bool textViewShouldBeginEditing(ui::TextView* view) override;
+    void textViewDidBeginEditing(ui::TextView* view) override;
+    bool textViewShouldEndEditing(ui::TextView* view) override;
+    void textViewDidEndEditing(ui::TextView* view) override;
+    void textViewDidChange(ui::TextView* view) override;
 
 protected:
     OFExpandableSinglelineTextField() = default;
@@ -167,6 +181,7 @@ private:
     int m_maxLines = 1;
     bool m_shouldModifySize = false;
     OFMultilineTextFieldDelegate* m_resizeDelegate = nullptr;
+    ui::WeakDelegate<ui::TextViewDelegate> m_outerDelegate;
 };
 
 class OFMultilineTextField : public ui::TextView {

@@ -69,6 +69,7 @@ void OFConversationMessageBoxController::loadView() {
         gfx::makeRect(6, margin / 2, width - 76, kHeight - margin), 1, 5);
     m_messageField->setAutoresizingMask(ui::Autoresizing::FlexibleWidth);
     m_messageField->setTag(1);
+    m_messageField->setTextViewDelegate(this);  // Return sends the line
     bar->addSubview(m_messageField.get());
     m_sendButton = ui::Button::buttonWithType(ui::ButtonType::Custom);
     m_sendButton->setFrame(gfx::makeRect(width - 64, 7, 58, 29));

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "online/dashboard/forms/OFFormControllerHelper.h"
 #include "online/dashboard/forms/OFTextFields.h"
 #include "platform/core/NotificationCenter.h"
 #include "platform/core/testing/BuildAssets.h"
@@ -89,6 +90,58 @@ TEST_F(TextFields, TheDefaultFieldMakesItsDelegateOnlyWhenAnAttributeTurnsOn) {
     auto* first = field->intermediateDelegate();
     field->setManageScrollViewOnFocus(true);
     EXPECT_EQ(field->intermediateDelegate(), first) << "made once";
+}
+
+// A form becomes the delegate of its text fields and views that have none;
+// one that brings its own keeps it, so the expandable field still grows as
+// the user types in a form (the conversation's message bar). The form hears
+// the field's text view through the field, and may refuse a change (Return
+// sends the conversation's line).
+TEST_F(TextFields, AFormLeavesAFieldsOwnDelegateInPlaceAndHearsThroughIt) {
+    class Form : public OFFormControllerHelper {
+    public:
+        bool shouldChangeTextInRange(ui::TextView*, ui::TextRange, const std::string& text) override {
+            heard.push_back(text);
+            return text != "\n";
+        }
+        std::vector<std::string> heard;
+        void loadView() override {
+            core::Ref<ui::View> root = ui::View::viewWithFrame(gfx::makeRect(0, 0, 320, 480));
+            plain = ui::TextField::textFieldWithFrame(gfx::makeRect(10, 10, 300, 30));
+            plain->setTag(1);
+            root->addSubview(plain.get());
+            expandable =
+                OFExpandableSinglelineTextField::fieldWithFrame(gfx::makeRect(10, 60, 200, 20), 1, 4);
+            expandable->setTag(2);
+            expandable->setTextViewDelegate(this);
+            root->addSubview(expandable.get());
+            setView(root.get());
+        }
+        core::Ref<ui::TextField> plain;
+        core::Ref<OFExpandableSinglelineTextField> expandable;
+
+    protected:
+        std::string singularResourceName() override { return "message"; }
+        std::string getFormSubmissionUrl() override { return "messages.xml"; }
+        void onFormSubmitted() override {}
+        void registerActionsNow() override {}
+    };
+    core::Ref<Form> form(new Form);
+    form->view();
+    EXPECT_EQ(form->plain->delegate(), static_cast<ui::TextFieldDelegate*>(form.get()));
+    ui::TextView* typed = form->expandable->internalTextView();
+    ASSERT_NE(typed->textViewDelegate(), nullptr);
+    EXPECT_EQ(typed->textViewDelegate(), static_cast<ui::TextViewDelegate*>(form->expandable.get()));
+    // Typing three lines' worth grows the field; a refused Return does not.
+    const float before = form->expandable->frame().size.height;
+    std::string longText;
+    for (int i = 0; i < 30; ++i) longText += "word ";
+    ui::TextViewDelegate* delegate = typed->textViewDelegate();
+    EXPECT_FALSE(delegate->shouldChangeTextInRange(typed, ui::TextRange{0, 0}, "\n"));
+    EXPECT_FLOAT_EQ(form->expandable->frame().size.height, before);
+    EXPECT_TRUE(delegate->shouldChangeTextInRange(typed, ui::TextRange{0, 0}, longText));
+    EXPECT_GT(form->expandable->frame().size.height, before);
+    EXPECT_EQ(form->heard, (std::vector<std::string>{"\n", longText}));
 }
 
 TEST_F(TextFields, TheKeyboardShrinksTheScrollViewOnceAndGivesItBack) {
