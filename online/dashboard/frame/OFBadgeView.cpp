@@ -150,6 +150,16 @@ void OFBadgeButton::awakeFromNib() {
     ui::Button::awakeFromNib();
 }
 
+void OFBadgeButton::setFrame(const gfx::Rect& frame) {
+    ui::Button::setFrame(frame);
+    positionBadge();
+}
+
+void OFBadgeButton::setCenter(gfx::Point center) {
+    ui::Button::setCenter(center);
+    positionBadge();
+}
+
 void OFBadgeButton::layoutSubviews() {
     ui::Button::layoutSubviews();
     positionBadge();

@@ -71,6 +71,8 @@ public:
 
 // A button with a badge kept at a fixed offset from it. The offset is taken
 // when the interface file wakes the button; before that nothing moves.
+// Afterwards the badge follows the button's frame and centre when they are
+// set on the button itself, and at every layout.
 class OFBadgeButton : public ui::Button {
 public:
     OFBadgeButton() = default;
@@ -81,6 +83,8 @@ public:
     gfx::Point badgeOffset() const { return m_offset; }
     bool isAwake() const { return m_awake; }
 
+    void setFrame(const gfx::Rect& frame);
+    void setCenter(gfx::Point center);
     void awakeFromNib() override;
     void layoutSubviews() override;
     void didMoveToSuperview() override;

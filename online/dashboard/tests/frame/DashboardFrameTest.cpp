@@ -185,8 +185,9 @@ TEST_F(DashboardFrame, ABadgeButtonCarriesItsBadgeOnceAwake) {
     button->awakeFromNib();
     EXPECT_EQ(button->badgeOffset(), gfx::Point(80, -10));
     button->setFrame(gfx::makeRect(10, 200, 100, 40));
-    button->positionBadge();
-    EXPECT_EQ(badge->frame().origin, gfx::Point(90, 190));
+    EXPECT_EQ(badge->frame().origin, gfx::Point(90, 190)) << "a move, no layout";
+    button->setCenter(gfx::Point(100, 100));
+    EXPECT_EQ(badge->frame().origin, gfx::Point(130, 70));
     button->setBadgeNumber(4);
     EXPECT_EQ(button->badgeNumber(), 4);
     EXPECT_FALSE(badge->isHidden());
