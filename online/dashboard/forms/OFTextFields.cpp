@@ -148,6 +148,11 @@ void OFDefaultTextView::didMoveToSuperview() {
     parent->insertSubviewBelowSubview(m_background.get(), this);
 }
 
+void OFDefaultTextView::setFrame(const gfx::Rect& frame) {
+    ui::TextView::setFrame(frame);
+    if (m_background && m_background->superview()) m_background->setFrame(this->frame());
+}
+
 void OFDefaultTextView::layoutSubviews() {
     ui::TextView::layoutSubviews();
     if (m_background && m_background->superview()) m_background->setFrame(frame());

@@ -107,6 +107,8 @@ public:
     static constexpr const char* kFramePicture = "OFTextViewFrame.png";
     static core::Ref<OFDefaultTextView> textViewWithFrame(const gfx::Rect& frame);
     ui::ImageView* backgroundView() const { return m_background.get(); }
+    // The frame picture takes the same frame (a move alone brings no layout).
+    void setFrame(const gfx::Rect& frame);
     void didMoveToSuperview() override;
     void layoutSubviews() override;
     // Takes the frame picture away too.

@@ -179,6 +179,8 @@ TEST_F(TextFields, TheFramedTextViewKeepsItsPictureJustBelow) {
     EXPECT_EQ(views[1].get(), text->backgroundView());
     EXPECT_EQ(views[2].get(), text.get());
     EXPECT_EQ(text->backgroundView()->frame(), text->frame());
+    text->setFrame(gfx::makeRect(30, 40, 200, 80));
+    EXPECT_EQ(text->backgroundView()->frame(), text->frame()) << "a move, no layout";
     text->removeWithBackground();
     EXPECT_EQ(parent->subviews().size(), 1u);
 }
