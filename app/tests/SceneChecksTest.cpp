@@ -12,6 +12,7 @@
 #include "game/Menu.h"
 #include "game/testing/RecordingOnline.h"
 #include "game/testing/RecordingSound.h"
+#include "platform/core/Log.h"
 #include "platform/core/testing/BuildAssets.h"
 #include "platform/core/testing/ChildTest.h"
 #include "platform/core/testing/TempDir.h"
@@ -103,6 +104,11 @@ TEST(SceneChecks, EveryTextIsReadableAndNothingIsCut) {
     app::registerAppScenes(scenes);
     for (const app::SceneEntry& entry : scenes.entries()) {
         SCOPED_TRACE(entry.name);
+        // The scenes play over a recording stand-in of the online client, so
+        // their pages say which services they miss; what a scene logs is
+        // checked where it plays as the binary plays it, with the running
+        // client (AppScenesTest.cpp), not here.
+        core::LogCapture sceneLines;
         enginetest::UiStage stage;
         core::Ref<CCScene> scene = entry.make();
         ASSERT_TRUE(scene);
