@@ -1,5 +1,7 @@
 #include "platform/ui/navigation/ViewController.h"
 
+#include <utility>
+
 #include "platform/ui/animation/ViewAnimation.h"
 #include "platform/ui/layout/Coder.h"
 #include "platform/ui/navigation/NavigationController.h"
@@ -120,6 +122,8 @@ void ViewController::finishPresent(const std::string&, bool, void*) {
     if (view_ && modal->view()->superview()) view_->removeFromSuperview();
     modal->viewDidAppear(slideAnimated_);
     viewDidDisappear(slideAnimated_);
+    if (const std::optional<bool> dismiss = std::exchange(dismissWhenIn_, std::nullopt))
+        dismissModalViewControllerAnimated(*dismiss);
 }
 
 void ViewController::dismissModalViewControllerAnimated(bool animated) {
@@ -127,7 +131,10 @@ void ViewController::dismissModalViewControllerAnimated(bool animated) {
         if (presenter_) presenter_->dismissModalViewControllerAnimated(animated);
         return;
     }
-    if (sliding_) return;
+    if (sliding_) {
+        dismissWhenIn_ = animated;  // done by finishPresent; finishDismiss drops it
+        return;
+    }
     const auto self = core::keepAlive(this);
     const auto modal = modal_;
     View* cover = modal->view();
@@ -147,6 +154,7 @@ void ViewController::dismissModalViewControllerAnimated(bool animated) {
 
 void ViewController::finishDismiss(const std::string&, bool, void*) {
     sliding_ = false;
+    dismissWhenIn_.reset();
     if (!modal_) return;
     const auto self = core::keepAlive(this);
     const auto modal = modal_;

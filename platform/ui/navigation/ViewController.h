@@ -5,6 +5,7 @@
 // none). Made in code (init) or from an interface file (initWithCoder, then
 // awakeFromNib). A memory warning drops a view that is in no window, then
 // sends viewDidUnload. Main thread.
+#include <optional>
 #include <string>
 
 #include "platform/gfx/Geometry.h"
@@ -64,8 +65,10 @@ public:
     // Shows `controller` over this one: its view takes this one's place (same
     // superview and frame); appearance calls go to both. Animated, in a
     // window, it slides up from below over kModalSlideDuration on the
-    // animation clock and the did-calls come when it stops. A present or
-    // dismiss during a slide is ignored. Subclasses may override.
+    // animation clock and the did-calls come when it stops. A present during
+    // a slide is ignored; a dismiss asked while the modal slides in is done
+    // once it is in (one asked while it slides out is already under way).
+    // Subclasses may override.
     virtual void presentModalViewController(ViewController* controller, bool animated);
     // Removes the modal shown by this controller (or, sent to the modal
     // itself, by its presenter).
@@ -111,8 +114,9 @@ private:
     ViewController* presenter_ = nullptr;  // not owned: the presenter owns its modal
     std::string title_;
     bool decodedFromLayout_ = false;
-    bool sliding_ = false;        // a modal slide is running
-    bool slideAnimated_ = false;  // the animated flag of the running slide
+    bool sliding_ = false;               // a modal slide is running
+    bool slideAnimated_ = false;         // the animated flag of the running slide
+    std::optional<bool> dismissWhenIn_;  // a dismiss asked during the slide in: its animated flag
 };
 
 }  // namespace ui

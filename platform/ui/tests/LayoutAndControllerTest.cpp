@@ -363,7 +363,6 @@ TEST(ViewController, AnimatedModalSlidesUpOnTheClockAndSendsDidCallsWhenItStops)
     EXPECT_GT(midway, 250.0f);  // centre 250 in place, 730 below the window
     EXPECT_LT(midway, 730.0f);
     EXPECT_EQ(below->view()->superview(), window.get());
-    below->dismissModalViewControllerAnimated(true);  // ignored mid-slide
     step(0.2);
     EXPECT_EQ(below->view()->superview(), nullptr);
     EXPECT_EQ(calls.size(), 5u);

@@ -268,6 +268,29 @@ TEST_F(UiNavigation, AModalOverTheStackSendsEachCallOnce) {
     EXPECT_EQ(nav->view()->superview(), window.get());
 }
 
+// A modal dismissed while it still slides in goes once it is in (a quick
+// "Continue" on a screen that is just arriving must not leave it up); a
+// second dismiss while it slides out changes nothing.
+TEST_F(UiNavigation, AModalDismissedWhileSlidingInGoesOnceItIsIn) {
+    Ref<Page> m = Page::make("m");  // calls made for an animated change end in "+"
+    nav->presentModalViewController(m.get(), true);
+    ASSERT_TRUE(nav->isSlidingModal());
+    step(0.1);
+    calls.clear();
+    nav->dismissModalViewControllerAnimated(true);
+    EXPECT_EQ(nav->modalViewController(), m.get()) << "still sliding in";
+    step(0.3);
+    EXPECT_EQ(calls, (Calls{"m.didAppear+", "a.didDisappear+", "m.willDisappear+", "a.willAppear+"}));
+    EXPECT_TRUE(nav->isSlidingModal()) << "sliding out";
+    nav->dismissModalViewControllerAnimated(true);
+    step(0.4);
+    EXPECT_EQ(nav->modalViewController(), nullptr);
+    EXPECT_EQ(m->view()->superview(), nullptr);
+    EXPECT_EQ(nav->view()->superview(), window.get());
+    EXPECT_EQ(calls, (Calls{"m.didAppear+", "a.didDisappear+", "m.willDisappear+", "a.willAppear+",
+                            "m.didDisappear+", "a.didAppear+"}));
+}
+
 // A short title stays centred on the bar; one that the centred box would
 // cut takes the whole room right of the back button.
 TEST_F(UiNavigation, ALongTitleTakesTheRoomBesideTheBackButton) {
