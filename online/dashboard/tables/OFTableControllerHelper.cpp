@@ -735,7 +735,10 @@ void OFTableControllerHelper::setBadgeValue(int value) {
 
 core::Ref<ui::TableView> OFTableControllerHelper::makeTableView(const gfx::Rect& frame,
                                                                 ui::TableViewStyle style) {
-    return OFTableView::tableViewWithFrame(frame, style);
+    core::Ref<OFTableView> table = OFTableView::tableViewWithFrame(frame, style);
+    // The rows' own pictures part them: no separator lines.
+    if (table) table->setSeparatorStyle(ui::TableViewSeparatorStyle::None);
+    return table;
 }
 
 bool OFTableControllerHelper::isScrolledToHead() {

@@ -44,6 +44,16 @@ TEST_F(TablePages, AnEmptySectionListShowsTheFooterAnEmptySectionDoesNot) {
     }
 }
 
+// The rows' own pictures part them: a page's table draws no separator lines.
+TEST_F(TablePages, RowsShowNoSeparatorLines) {
+    show();
+    answer(players(10, 3).get());
+    EXPECT_EQ(table()->separatorStyle(), ui::TableViewSeparatorStyle::None);
+    ui::TableViewCell* cell = table()->cellForRowAtIndexPath({0, 0});
+    ASSERT_NE(cell, nullptr);
+    EXPECT_TRUE(cell->separatorView()->isHidden());
+}
+
 TEST_F(TablePages, AFilledReplyRemovesTheFooterAndABadReplyKeepsWhatIsShown) {
     show();
     answer(OFPaginatedSeries::paginatedSeries().get());
