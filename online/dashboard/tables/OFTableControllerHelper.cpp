@@ -165,27 +165,30 @@ core::Object* OFTableControllerHelper::recordAtIndexPath(const ui::IndexPath& pa
 
 bool OFTableControllerHelper::isExpandedAtIndexPath(const ui::IndexPath& path) const {
     OFTableSectionDescription* section = sectionForIndexPath(path);
-    if (!section || path.row < 0) return false;
+    const int row = section ? rowIndexFor(*section, path) : -1;
+    if (row < 0) return false;
     size_t dataRow = 0;
-    if (section->gatherDataForRow(size_t(path.row), dataRow) != OFTableRowType::Resource) return false;
+    if (section->gatherDataForRow(size_t(row), dataRow) != OFTableRowType::Resource) return false;
     return section->isExpanded(dataRow);
 }
 
 void OFTableControllerHelper::toggleExpansionAtIndexPath(const ui::IndexPath& path) {
     OFTableSectionDescription* section = sectionForIndexPath(path);
+    const int row = section ? rowIndexFor(*section, path) : -1;
     size_t dataRow = 0;
-    CORE_ASSERT(section && path.row >= 0 &&
-                    section->gatherDataForRow(size_t(path.row), dataRow) == OFTableRowType::Resource,
+    CORE_ASSERT(row >= 0 && section->gatherDataForRow(size_t(row), dataRow) == OFTableRowType::Resource,
                 "Trying to expand a non-resource cell");
+    // The expanded row follows its record in the section: its table row is
+    // taken in the layout that has it (before a collapse, after an expansion).
     const bool wasExpanded = section->isExpanded(dataRow);
+    const int expandedRowBefore = tableRowOfRowIndex(path.section, row + 1);
     section->setExpanded(dataRow, !wasExpanded);
     ui::TableView* table = tableView();
     if (!table) return;
-    const ui::IndexPath below{path.section, path.row + 1};
     if (wasExpanded)
-        table->deleteRowsAtIndexPaths({below}, true);
+        table->deleteRowsAtIndexPaths({{path.section, expandedRowBefore}}, true);
     else
-        table->insertRowsAtIndexPaths({below}, true);
+        table->insertRowsAtIndexPaths({{path.section, tableRowOfRowIndex(path.section, row + 1)}}, true);
 }
 
 size_t OFTableControllerHelper::numItemsLoaded() const {
@@ -552,18 +555,18 @@ void OFTableControllerHelper::confirmDelete() {
     const ui::IndexPath path = *m_deletingIndexPath;
     m_deletingIndexPath.reset();
     OFTableSectionDescription* section = sectionForIndexPath(path);
+    const int row = section ? rowIndexFor(*section, path) : -1;
     size_t dataRow = 0;
-    if (!section || !section->page || path.row < 0 ||
-        section->gatherDataForRow(size_t(path.row), dataRow) != OFTableRowType::Resource ||
+    if (row < 0 || !section->page ||
+        section->gatherDataForRow(size_t(row), dataRow) != OFTableRowType::Resource ||
         dataRow >= section->page->count())
         return;
     const bool wasExpanded = section->isExpanded(dataRow);
+    // The table rows as the section has them before the record goes.
+    std::vector<ui::IndexPath> rows{path};
+    if (wasExpanded) rows.push_back({path.section, tableRowOfRowIndex(path.section, row + 1)});
     core::Ref<core::Object> record = section->removeRecordAt(dataRow);
-    if (ui::TableView* table = tableView()) {
-        std::vector<ui::IndexPath> rows{path};
-        if (wasExpanded) rows.push_back({path.section, path.row + 1});
-        table->deleteRowsAtIndexPaths(rows, true);
-    }
+    if (ui::TableView* table = tableView()) table->deleteRowsAtIndexPaths(rows, true);
     onResourceWasDeleted(record.get());
 }
 

@@ -24,19 +24,26 @@ TEST_F(TablePages, DeletionRemovesTheTouchedRecordBehindALeadingCellOrAnExpanded
         int expandRow;  // -1: none
         int deleteRow;
         const char* removed;
+        int rowsGone = 1;  // 2 with the expanded row below the record
+        bool bottomUp = false;
     };
-    // Records 3, 2, 1 ("player 3" first).
+    // Records 3, 2, 1 ("player 3" first; last in a list shown from the bottom).
     const Case cases[] = {
         {"plain rows", false, -1, 1, "player 2"},
         {"behind a leading cell", true, -1, 1, "player 3"},
         {"behind a leading cell, last", true, -1, 3, "player 1"},
         {"below an expanded row", false, 0, 2, "player 2"},
-        {"the expanded record itself", false, 0, 0, "player 3"},
+        {"the expanded record itself", false, 0, 0, "player 3", 2},
+        {"a list shown from the bottom", false, -1, 0, "player 1", 1, true},
+        // The expanded row comes between the record (now at the table's
+        // end) and the rows above it.
+        {"from the bottom, the expanded record", false, 2, 3, "player 3", 2, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         newPage();
         page->editable = true;
+        page->bottomUp = c.bottomUp;
         if (c.leading) page->leadingName = "Lead";
         show();
         answer(players(3, 3).get());
@@ -49,8 +56,7 @@ TEST_F(TablePages, DeletionRemovesTheTouchedRecordBehindALeadingCellOrAnExpanded
         std::vector<std::string> left = namesShown(*page);
         EXPECT_EQ(std::count(left.begin(), left.end(), c.removed), 0);
         EXPECT_EQ(left.size(), 2u);
-        const bool expandedGone = c.expandRow >= 0 && c.deleteRow == c.expandRow;
-        EXPECT_EQ(rows(), before - (expandedGone ? 2 : 1));
+        EXPECT_EQ(rows(), before - c.rowsGone);
         page->view()->removeFromSuperview();
     }
 }
