@@ -15,10 +15,9 @@
 // view and its cell's visible labels give its text, in view order, joined
 // by " | " (empty labels left out).
 //
-// The stage holds its test to the log (core::testing::LogExpectations): a
-// line logged while it stands fails the test when the stage goes, unless
-// the test declared it with expectLog(); a declared line never logged fails
-// too.
+// Every test is held to the log (core::testing::LogExpectations): a line
+// logged while it runs fails it unless the test declared it, which it may do
+// through the stage's expectLog(); a declared line never logged fails too.
 //
 // Ownership: the stage owns the driver, the window and the stack (and so
 // the pages on it). One stage at a time (one driver); main thread only.
@@ -78,14 +77,12 @@ public:
     // file cannot be written.
     bool screenshot(const std::string& path, std::string* error = nullptr);
     // Declares a log line (a substring of it) the test causes.
-    void expectLog(std::string text) { m_log.expect(std::move(text)); }
+    void expectLog(std::string text) { core::testing::expectLog(std::move(text)); }
 
 private:
     // Scrolls the row into view and answers its cell (null: none).
     static ui::TableViewCell* cellAt(ui::TableView* rows, const ui::IndexPath& path);
 
-    // First: it goes last, so the lines the stack's pages log as they go count.
-    core::testing::LogExpectations m_log;
     ui::testing::Driver m_driver;
     core::Ref<ui::Window> m_window;
     core::Ref<OFFramedNavigationController> m_navigation;

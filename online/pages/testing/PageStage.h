@@ -23,8 +23,8 @@
 //       EXPECT_EQ(rowTexts()[0], "Bo | IM Conversation");
 //   }
 //
-// The stage's log check holds: a line the page logs fails the test unless
-// the test declared it, expectLog("not found") (dashboardtesting::DashboardStage).
+// Every test's log check holds (docs/testing.md): a line the page logs fails
+// the test unless the test declared it, expectLog("not found").
 //
 // Tear-down takes the stack down, then the client and its registrations.
 // Main thread only.

@@ -22,6 +22,8 @@
 // a fresh process (the director: its type is chosen once per process). Run
 // with more than one test selected, it re-runs each selected test alone in a
 // child and fails when any child fails; with one test, it runs it in place.
+// Like the test main, it holds every test to its log lines
+// (checkTheLogOfEveryTest, LogExpectations.h).
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <spawn.h>
@@ -34,6 +36,8 @@
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include "platform/core/testing/LogExpectations.h"
 
 namespace core::testing {
 
@@ -160,6 +164,7 @@ class EachTestAlone : public ::testing::EmptyTestEventListener {
 
 inline int runEachTestAlone(int argc, char** argv) {
     ::testing::InitGoogleTest(&argc, argv);
+    checkTheLogOfEveryTest();
     ::testing::UnitTest::GetInstance()->listeners().Append(new EachTestAlone);
     return RUN_ALL_TESTS();
 }

@@ -143,10 +143,9 @@ inline void checkTheLogOfEveryTest() {
     ::testing::UnitTest::GetInstance()->listeners().Append(new LogOfEveryTest);
 }
 
-// A GoogleTest fixture held to the log: the lines logged from its SetUp to
-// its tear-down (its own members' included) fail the test unless it declared
-// them with expectLog(). `Base` is the fixture it extends (::testing::Test or
-// a fixture of its own).
+// A GoogleTest fixture that declares log lines by a method of its own (the
+// check itself is every test's). `Base` is the fixture it extends
+// (::testing::Test or a fixture of its own).
 //
 //   class Banners : public core::testing::LogChecked<> { ... };
 //   using ButtonPanel = core::testing::LogChecked<>;   // for TEST_F cases
@@ -154,10 +153,7 @@ template <class Base = ::testing::Test>
 class LogChecked : public Base {
 protected:
     // Declares a log line (a substring of it) the test causes.
-    void expectLog(std::string text) { log_.expect(std::move(text)); }
-
-private:
-    LogExpectations log_;
+    void expectLog(std::string text) { core::testing::expectLog(std::move(text)); }
 };
 
 }  // namespace core::testing

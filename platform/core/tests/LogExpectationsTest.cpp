@@ -2,18 +2,21 @@
 // declaration no line matched fails, declared lines pass; a capture made
 // inside takes its lines, lines of other threads count, and the previous
 // sink is back afterwards. The listener gives each test, each suite outside
-// its tests and the run outside its suites a capture.
+// its tests and the run outside its suites a capture, and the test main
+// installs it.
 #include "platform/core/testing/LogExpectations.h"
 
 #include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <functional>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "platform/core/Log.h"
+#include "platform/core/testing/ChildTest.h"
 
 namespace {
 
@@ -176,6 +179,17 @@ TEST(LogOfEveryTest, EachTestSuiteAndRunIsHeldToTheLinesLoggedInIt) {
     EXPECT_EQ(outsideSuites,
               std::vector<std::string>{
                   "log line logged outside any test suite, undeclared: an environment's set-up"});
+}
+
+// Passes when it logs nothing; logs VT_LOG_THIS when it is set.
+TEST(LogOfEveryTest, LogsWhatItIsAskedTo) {
+    if (const char* line = std::getenv("VT_LOG_THIS")) core::logLine(line);
+}
+
+TEST(LogOfEveryTest, TheTestMainFailsATestOnALineItDidNotDeclare) {
+    const std::string test = "LogOfEveryTest.LogsWhatItIsAskedTo";
+    EXPECT_EQ(core::testing::runTestInChild(test, {}), 0);
+    EXPECT_NE(core::testing::runTestInChild(test, {"VT_LOG_THIS=a line nobody declared"}), 0);
 }
 
 }  // namespace

@@ -3,7 +3,8 @@
 // and data (user defaults, secrets, saved games) or another test's: HOME,
 // XDG_CONFIG_HOME and XDG_DATA_HOME point into it. The caches stay where
 // they were (the GL driver's compiled shaders, the font cache), so each
-// process does not build them again.
+// process does not build them again. Every test is held to the lines it
+// logs (core::testing::checkTheLogOfEveryTest).
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <stdlib.h>
@@ -11,6 +12,8 @@
 #include <filesystem>
 #include <string>
 #include <system_error>
+
+#include "platform/core/testing/LogExpectations.h"
 
 namespace {
 
@@ -34,6 +37,7 @@ int main(int argc, char** argv) {
         setenv("XDG_DATA_HOME", (home + "/.local/share").c_str(), 1);
     }
     testing::InitGoogleMock(&argc, argv);
+    core::testing::checkTheLogOfEveryTest();
     const int result = RUN_ALL_TESTS();
     if (ownHome) {
         std::error_code ignored;
