@@ -1,8 +1,7 @@
 // Every scene the app registers: listed, playable by name, and each played
-// as the scenes' binary plays it (varnotrek-scenes, app/Launch.cpp): the
-// build's bundle, a home of its own, the game's online client running (it
-// installs the dashboard and registers its pages), the UI composed over the
-// engine's frame, the screen log watching, 60 frames as CI's pictures take.
+// as the scenes' binary plays it (ScenePlay.h: the build's bundle, a home of
+// its own, the game's online client running, the UI composed over the
+// engine's frame, the screen log watching, 60 frames as CI's pictures take).
 // What each scene shows is checked where the pixel comparison with the
 // reference pictures (scripts/ci/scenes.sh, Release CI only) cannot look:
 // whether the picture is one of its own, whether a dashboard scene shows
@@ -13,8 +12,6 @@
 #include <cstdint>
 #include <cstdlib>
 #include <map>
-#include <memory>
-#include <optional>
 #include <set>
 #include <sstream>
 #include <string>
@@ -23,23 +20,12 @@
 #include "app/AppScenes.h"
 #include "app/CommandLine.h"
 #include "app/Launch.h"
-#include "app/ScreenLog.h"
+#include "app/tests/ScenePlay.h"
 #include "app/tests/ScreenChecks.h"
 #include "engine/support/EAGLView.h"
 #include "engine/testing/UiStage.h"
-#include "game/Menu.h"
-#include "game/OnlineClient.h"
-#include "game/Random.h"
-#include "game/ReplayClock.h"
-#include "game/ScoreFile.h"
 #include "game/testing/RecordingSound.h"
-#include "online/kernel/keyring/OFSecretStore.h"
-#include "platform/core/Log.h"
-#include "platform/core/UserDefaults.h"
-#include "platform/core/testing/BuildAssets.h"
 #include "platform/core/testing/ChildTest.h"
-#include "platform/core/testing/TempDir.h"
-#include "platform/ui/testing/KeyboardMode.h"
 #include "platform/ui/views/Application.h"
 
 namespace {
@@ -92,49 +78,14 @@ TEST(AppScenes, TheDefaultIsRegisteredAndEveryNameIsListedOnce) {
             << entry.name;
 }
 
-// ---- playing a scene as the scenes' binary does
+// ---- what a scene showed, played as the scenes' binary plays it
 
-// As many frames as scripts/ci/scenes.sh plays (slides and fades settled).
-constexpr int kSceneFrames = 60;
 // Channel levels two pictures' pixels must differ by to count as unlike.
 constexpr int kUnlikeLevels = 8;
 // The least share of the screen a dashboard scene's UI draws over the
 // game's frame: its narrowest screen, the notification strip along the
 // bottom, takes 4%; a page fills most of the screen.
 constexpr double kLeastDashboardShare = 0.02;
-
-// A fresh home for one scene, as scripts/ci/scenes.sh gives each: the
-// player's settings and data (XDG folders, the user defaults, the game's
-// documents) in a folder of its own, so no scene sees what another saved.
-class SceneHome {
-public:
-    SceneHome() {
-        for (const char* name : kVariables)
-            if (const char* value = std::getenv(name)) saved_[name] = value;
-        setenv("XDG_CONFIG_HOME", dir_.file("config").c_str(), 1);
-        setenv("XDG_DATA_HOME", dir_.file("data").c_str(), 1);
-        setenv("VARNOTREK_DOCUMENTS", dir_.file("documents").c_str(), 1);
-        core::UserDefaults::resetStandard();
-    }
-    ~SceneHome() {
-        for (const char* name : kVariables) {
-            if (auto it = saved_.find(name); it != saved_.end())
-                setenv(name, it->second.c_str(), 1);
-            else
-                unsetenv(name);
-        }
-        core::UserDefaults::resetStandard();
-    }
-    SceneHome(const SceneHome&) = delete;
-    SceneHome& operator=(const SceneHome&) = delete;
-
-    std::string file(const std::string& name) const { return dir_.file(name); }
-
-private:
-    static constexpr const char* kVariables[] = {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "VARNOTREK_DOCUMENTS"};
-    core::testing::TempDir dir_;
-    std::map<std::string, std::string> saved_;
-};
 
 // What a scene showed after its frames.
 struct PlayedScene {
@@ -169,72 +120,10 @@ size_t pixelsUnlike(const gl::Pixels& a, const gl::Pixels& b) {
     return unlike;
 }
 
-// The game's online client running for one scene, as the launch starts it
-// (app::launch, VarnotrekAppDelegate): it installs the dashboard over the
-// game and registers the pages the dashboard's loader makes by name. Its
-// tokens stay in the scene's home.
-class RunningGameClient {
-public:
-    explicit RunningGameClient(const SceneHome& home)
-        : client_(std::make_shared<OFFileSecretStore>(home.file("oauth-tokens"))) {
-        game::setOnline(&client_);
-    }
-    ~RunningGameClient() {
-        client_.shutdown();
-        game::setOnline(nullptr);
-    }
-    RunningGameClient(const RunningGameClient&) = delete;
-    RunningGameClient& operator=(const RunningGameClient&) = delete;
-
-    void start() { client_.initialize(game::productCredentials()); }
-
-private:
-    game::OnlineClient client_;
-};
-
-// `--seed 1`, as CI plays the scenes: the random numbers from that seed
-// and a replay's clock (no time of day leaks into the frames).
-class SeededLaunch {
-public:
-    SeededLaunch() {
-        game::setFixedSeed(1);
-        game::seedRandom();
-    }
-    ~SeededLaunch() { game::setFixedSeed(std::nullopt); }
-    SeededLaunch(const SeededLaunch&) = delete;
-    SeededLaunch& operator=(const SeededLaunch&) = delete;
-
-    game::ReplayClock clock;
-};
-
-// Plays the scene in a home of its own with the game's online client
-// running, in the launch's order: the score file, the scene, then the
-// client; the screen log checked after every frame.
-PlayedScene playAsTheBinary(const app::SceneEntry& entry) {
+// Plays the scene as the binary does (ScenePlay.h) and reads what it shows.
+PlayedScene playedScene(const app::SceneEntry& entry) {
     PlayedScene played;
-    SceneHome home;
-    SeededLaunch launch;
-    core::LogCapture logged;  // to the scene's end, whose lines count too
-    {
-        game::prepareScoreFile();
-        game::Menu::setSplashShown(false);  // a fresh process shows the splash first
-        enginetest::UiStageOptions options;
-        options.stage.size = entry.screen;
-        options.ui.clock = &launch.clock;
-        enginetest::UiStage stage(options);
-        RunningGameClient client(home);
-        core::Ref<CCScene> scene = entry.make();
-        if (!scene) return played;
-        stage.director()->runWithScene(scene);
-        client.start();
-        app::ScreenLog screenLog;
-        for (int i = 0; i < kSceneFrames; ++i) {
-            stage.frame();
-            core::LogCapture said;  // the screen log's own lines
-            screenLog.check(stage.director());
-            for (const std::string& line : said.lines())
-                played.shown += (line.rfind("Varnotrek: ", 0) == 0 ? line.substr(11) : line) + "\n";
-        }
+    const scenechecks::ScenePlay play = scenechecks::playAsTheBinary(entry, [&](enginetest::UiStage& stage) {
         const ui::Application& application = ui::Application::sharedApplication();
         played.shown += "pages";
         for (const std::string& page : scenechecks::seenPages(application)) played.shown += " " + page;
@@ -252,8 +141,11 @@ PlayedScene playAsTheBinary(const app::SceneEntry& entry) {
         gl::Drawable* engineFrame = stage.view()->layer();
         played.uiPixels = pixelsUnlike(composed, engineFrame->readPixels(0, 0, engineFrame->storageWidth(),
                                                                          engineFrame->storageHeight()));
-    }
-    played.logged = logged.lines();
+    });
+    std::string screenLog;
+    for (const std::string& line : play.screenLog) screenLog += line + "\n";
+    played.shown = screenLog + played.shown;
+    played.logged = play.logged;
     return played;
 }
 
@@ -443,15 +335,13 @@ const std::map<std::string, std::vector<std::string>>& sceneLines() {
 // the running client's start and what it declares (sceneLines).
 TEST(AppScenes, EachShowsAPictureOfItsOwnWithTheScreenItClaims) {
     VT_RUN_ALONE();  // pictures cached by the other tests' stand-ins would show instead of the bundle's
-    core::testing::useBuildAssetsAsMainBundle();
     game::testing::RecordingSound sound;
-    const ui::testing::KeyboardMode keyboard("screen");  // a focused field pictures the keyboard, as in CI
     const app::SceneRegistry scenes = appScenes();
     std::map<uint64_t, std::vector<std::string>> byPicture;
     std::set<std::string> claimed;
     for (const app::SceneEntry& entry : scenes.entries()) {
         SCOPED_TRACE(entry.name);
-        const PlayedScene played = playAsTheBinary(entry);
+        const PlayedScene played = playedScene(entry);
         ASSERT_GT(played.screenPixels, 0u) << "the scene was not made";
         byPicture[played.fingerprint].push_back(entry.name);
         EXPECT_GT(played.sampledColours, 1u);

@@ -7,15 +7,11 @@
 #include <string>
 
 #include "app/AppScenes.h"
+#include "app/tests/ScenePlay.h"
 #include "app/tests/ScreenChecks.h"
 #include "engine/testing/UiStage.h"
-#include "game/Menu.h"
-#include "game/testing/RecordingOnline.h"
 #include "game/testing/RecordingSound.h"
-#include "platform/core/Log.h"
-#include "platform/core/testing/BuildAssets.h"
 #include "platform/core/testing/ChildTest.h"
-#include "platform/core/testing/TempDir.h"
 #include "platform/ui/controls/Label.h"
 #include "platform/ui/controls/Switch.h"
 #include "platform/ui/testing/Driver.h"
@@ -90,36 +86,25 @@ TEST(ScreenChecks, NameUnreadableCutAndOverdrawnViews) {
     window->setHidden(true);
 }
 
-// Every registered scene, as CI's pictures show it (60 frames: slides and
-// fades settled), passes both checks.
+// Every registered scene, played as the scenes' binary plays it
+// (ScenePlay.h: the running client's dashboards and pages included), passes
+// both checks on its own screen. What a scene logs is checked where it is
+// made to show something (AppScenesTest.cpp), not here.
 TEST(SceneChecks, EveryTextIsReadableAndNothingIsCut) {
     VT_RUN_ALONE();  // pictures cached by the other tests' stand-ins would show instead of the bundle's
-    core::testing::TempDir documents;
-    setenv("VARNOTREK_DOCUMENTS", documents.path().c_str(), 1);
-    core::testing::useBuildAssetsAsMainBundle();
     game::testing::RecordingSound sound;
-    game::testing::RecordingOnline online;
-    game::Menu::setSplashShown(false);
     app::SceneRegistry scenes;
     app::registerAppScenes(scenes);
     for (const app::SceneEntry& entry : scenes.entries()) {
         SCOPED_TRACE(entry.name);
-        // The scenes play over a recording stand-in of the online client, so
-        // their pages say which services they miss; what a scene logs is
-        // checked where it plays as the binary plays it, with the running
-        // client (AppScenesTest.cpp), not here.
-        core::LogCapture sceneLines;
-        enginetest::UiStage stage;
-        core::Ref<CCScene> scene = entry.make();
-        ASSERT_TRUE(scene);
-        stage.director()->runWithScene(scene);
-        for (int i = 0; i < 60; ++i) stage.frame();
-        const ui::Application& application = ui::Application::sharedApplication();
-        EXPECT_EQ(joined(scenechecks::unreadableTexts(application, stage.ui(), kScreen)), "");
-        EXPECT_EQ(joined(scenechecks::cutOrOverdrawn(application, kScreen)), "");
+        const scenechecks::ScenePlay played =
+            scenechecks::playAsTheBinary(entry, [&](enginetest::UiStage& stage) {
+                const ui::Application& application = ui::Application::sharedApplication();
+                EXPECT_EQ(joined(scenechecks::unreadableTexts(application, stage.ui(), entry.screen)), "");
+                EXPECT_EQ(joined(scenechecks::cutOrOverdrawn(application, entry.screen)), "");
+            });
+        EXPECT_TRUE(played.made);
     }
-    game::Menu::setSplashShown(false);
-    unsetenv("VARNOTREK_DOCUMENTS");
 }
 
 }  // namespace

@@ -1,0 +1,134 @@
+#include "app/tests/ScenePlay.h"
+
+#include <cstdlib>
+#include <map>
+#include <memory>
+#include <optional>
+
+#include "app/ScreenLog.h"
+#include "game/Menu.h"
+#include "game/OnlineClient.h"
+#include "game/Random.h"
+#include "game/ReplayClock.h"
+#include "game/ScoreFile.h"
+#include "online/kernel/keyring/OFSecretStore.h"
+#include "platform/core/Log.h"
+#include "platform/core/UserDefaults.h"
+#include "platform/core/testing/BuildAssets.h"
+#include "platform/core/testing/TempDir.h"
+#include "platform/ui/testing/KeyboardMode.h"
+
+namespace scenechecks {
+namespace {
+
+// A fresh home for one scene, as scripts/ci/scenes.sh gives each: the
+// player's settings and data (XDG folders, the user defaults, the game's
+// documents) in a folder of its own, so no scene sees what another saved.
+class SceneHome {
+public:
+    SceneHome() {
+        for (const char* name : kVariables)
+            if (const char* value = std::getenv(name)) saved_[name] = value;
+        setenv("XDG_CONFIG_HOME", dir_.file("config").c_str(), 1);
+        setenv("XDG_DATA_HOME", dir_.file("data").c_str(), 1);
+        setenv("VARNOTREK_DOCUMENTS", dir_.file("documents").c_str(), 1);
+        core::UserDefaults::resetStandard();
+    }
+    ~SceneHome() {
+        for (const char* name : kVariables) {
+            if (auto it = saved_.find(name); it != saved_.end())
+                setenv(name, it->second.c_str(), 1);
+            else
+                unsetenv(name);
+        }
+        core::UserDefaults::resetStandard();
+    }
+    SceneHome(const SceneHome&) = delete;
+    SceneHome& operator=(const SceneHome&) = delete;
+
+    std::string file(const std::string& name) const { return dir_.file(name); }
+
+private:
+    static constexpr const char* kVariables[] = {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "VARNOTREK_DOCUMENTS"};
+    core::testing::TempDir dir_;
+    std::map<std::string, std::string> saved_;
+};
+
+// The game's online client running for one scene, as the launch starts it
+// (app::launch, VarnotrekAppDelegate): it installs the dashboard over the
+// game and registers the pages the dashboard's loader makes by name. Its
+// tokens stay in the scene's home.
+class RunningGameClient {
+public:
+    explicit RunningGameClient(const SceneHome& home)
+        : client_(std::make_shared<OFFileSecretStore>(home.file("oauth-tokens"))) {
+        game::setOnline(&client_);
+    }
+    ~RunningGameClient() {
+        client_.shutdown();
+        game::setOnline(nullptr);
+    }
+    RunningGameClient(const RunningGameClient&) = delete;
+    RunningGameClient& operator=(const RunningGameClient&) = delete;
+
+    void start() { client_.initialize(game::productCredentials()); }
+
+private:
+    game::OnlineClient client_;
+};
+
+// `--seed 1`, as CI plays the scenes: the random numbers from that seed
+// and a replay's clock (no time of day leaks into the frames).
+class SeededLaunch {
+public:
+    SeededLaunch() {
+        game::setFixedSeed(1);
+        game::seedRandom();
+    }
+    ~SeededLaunch() { game::setFixedSeed(std::nullopt); }
+    SeededLaunch(const SeededLaunch&) = delete;
+    SeededLaunch& operator=(const SeededLaunch&) = delete;
+
+    game::ReplayClock clock;
+};
+
+}  // namespace
+
+// In the launch's order: the score file, the scene, then the client.
+ScenePlay playAsTheBinary(const app::SceneEntry& entry,
+                          const std::function<void(enginetest::UiStage&)>& look) {
+    ScenePlay played;
+    core::testing::useBuildAssetsAsMainBundle();
+    const ui::testing::KeyboardMode keyboard("screen");  // a focused field pictures the keyboard, as in CI
+    SceneHome home;
+    SeededLaunch launch;
+    core::LogCapture logged;  // to the scene's end, whose lines count too
+    {
+        game::prepareScoreFile();
+        game::Menu::setSplashShown(false);  // a fresh process shows the splash first
+        enginetest::UiStageOptions options;
+        options.stage.size = entry.screen;
+        options.ui.clock = &launch.clock;
+        enginetest::UiStage stage(options);
+        RunningGameClient client(home);
+        core::Ref<CCScene> scene = entry.make();
+        if (!scene) return played;
+        played.made = true;
+        stage.director()->runWithScene(scene);
+        client.start();
+        app::ScreenLog screenLog;
+        for (int i = 0; i < kSceneFrames; ++i) {
+            stage.frame();
+            core::LogCapture said;  // the screen log's own lines
+            screenLog.check(stage.director());
+            for (const std::string& line : said.lines())
+                played.screenLog.push_back(line.rfind("Varnotrek: ", 0) == 0 ? line.substr(11) : line);
+        }
+        look(stage);
+    }
+    game::Menu::setSplashShown(false);
+    played.logged = logged.lines();
+    return played;
+}
+
+}  // namespace scenechecks
