@@ -223,7 +223,7 @@ void Compositor::noteLayerEntries(ScrollLayer& layer, int anchor) {
     const std::vector<uint32_t>& changed = renderer_->changedTextures();
     const auto& vertices = layerList_.vertices();
     const auto& runs = layerList_.runs();
-    layer.beginEntries();
+    layer.beginEntries(anchor);
     for (const LayerPart& part : layerParts_) {
         Hash hash;
         double y0 = 1e300, y1 = -1e300;
@@ -332,6 +332,17 @@ bool Compositor::drawScrollLayer(View* view, const Presentation& p, const gfx::A
     base.width = place->w, base.height = layer.ringHeight();
 
     const int anchor = layer.anchorOf(place->top);
+    // Each subview's part is compared with the last frame's placed through
+    // the same period: a row at a fraction of a pixel placed through another
+    // rounds otherwise, so a viewport wrapping into the next period would
+    // find every row changed.
+    const int lastAnchor = layer.entriesAnchor();
+    const bool wrapped = layer.holdsEntries() && lastAnchor != anchor;
+    if (wrapped) {
+        buildLayerList(view, ringTransform(m, *place, lastAnchor), base, layer, layerList_);
+        noteLayerEntries(layer, lastAnchor);
+        layer.compareEntries();
+    }
     buildLayerList(view, ringTransform(m, *place, anchor), base, layer, layerList_);
     const float top = float(place->top - anchor);
     if (mustCover && !opaquelyCovered(layerList_, 0, top, float(place->w), top + float(place->h))) {
@@ -339,6 +350,10 @@ bool Compositor::drawScrollLayer(View* view, const Presentation& p, const gfx::A
         return false;
     }
     noteLayerEntries(layer, anchor);  // each subview's part, in content rows
+    if (wrapped)
+        layer.keepEntries();  // compared above; kept placed as the next frame's will be
+    else
+        layer.compareEntries();
     drawLayerBands(view, m, *place, anchor, base, layer);
     showLayer(layer, *place, anchor, walk);
     ++layersShown_;

@@ -50,11 +50,12 @@ uint32_t ScrollLayer::texture() const {
 void ScrollLayer::invalidate() {
     valid_ = false;
     last_.clear();
+    damage_.clear();
 }
 
-void ScrollLayer::beginEntries() {
+void ScrollLayer::beginEntries(int anchor) {
     next_.clear();
-    damage_.clear();
+    nextAnchor_ = anchor;
 }
 
 void ScrollLayer::damage(int y0, int y1) {
@@ -65,7 +66,7 @@ void ScrollLayer::addEntry(const void* view, uint64_t hash, int y0, int y1, bool
     next_.push_back({view, hash, y0, y1, uint32_t(next_.size()), textureChanged});
 }
 
-const std::vector<ScrollLayer::Band>& ScrollLayer::plan(int top) {
+void ScrollLayer::compareEntries() {
     const auto find = [&](const void* view) {
         const auto it = std::lower_bound(last_.begin(), last_.end(), view,
                                          [](const Entry& e, const void* v) { return e.view < v; });
@@ -92,9 +93,16 @@ const std::vector<ScrollLayer::Band>& ScrollLayer::plan(int top) {
     }
     for (const Entry& old : last_)
         if (!old.matched) damage(old.y0, old.y1);  // gone
+    keepEntries();
+}
+
+void ScrollLayer::keepEntries() {
     last_.assign(next_.begin(), next_.end());
     std::sort(last_.begin(), last_.end(), [](const Entry& a, const Entry& b) { return a.view < b.view; });
+    lastAnchor_ = nextAnchor_;
+}
 
+const std::vector<ScrollLayer::Band>& ScrollLayer::plan(int top) {
     // The valid range becomes the viewport: rows newly exposed are drawn,
     // rows that left are let go (a table has no cells for them anyway).
     bands_.clear();
@@ -110,6 +118,7 @@ const std::vector<ScrollLayer::Band>& ScrollLayer::plan(int top) {
     validTop_ = top;
     validBottom_ = bottom;
     bands_.insert(bands_.end(), damage_.begin(), damage_.end());
+    damage_.clear();
     finishBands();
     return bands_;
 }

@@ -28,9 +28,15 @@
 // and whether a texture it samples changed since the last frame. A view
 // that appeared, disappeared, draws anything else, samples a changed
 // texture, or moved below a view it was drawn above damages its rows where
-// it is and where it was. A change of width, ring height, scale, horizontal
-// offset or the colour under the content, or a frame in which the layer was
-// not used (invalidate()), draws the viewport anew.
+// it is and where it was. Entries are compared placed through the same
+// ring period (anchor) as the last frame's: a vertex at a fraction of a
+// pixel placed through another period rounds otherwise, and would count as
+// changed. So when the viewport wraps into another period the compositor
+// hands the frame's entries twice: placed through the last frame's anchor
+// to compare, then through the new one to keep for the next frame. A
+// change of width, ring height, scale, horizontal offset or the colour
+// under the content, or a frame in which the layer was not used
+// (invalidate()), draws the viewport anew.
 //
 // Plain data but for the GL target (ScreenTarget.h), which belongs to the
 // compositor's context. Main thread only.
@@ -84,13 +90,25 @@ public:
     uint32_t texture() const;
     ScreenTarget& target() { return *target_; }
 
-    // The frame's entries, in drawing order (rows in content pixels; an
-    // entry drawing nothing has y0 >= y1).
-    void beginEntries();
+    // The frame's entries, placed through the period starting at `anchor`,
+    // in drawing order (rows in content pixels; an entry drawing nothing has
+    // y0 >= y1).
+    void beginEntries(int anchor);
     void addEntry(const void* view, uint64_t hash, int y0, int y1, bool textureChanged);
+    // Whether the last frame's entries are kept to compare with, and the
+    // anchor they were placed through.
+    bool holdsEntries() const { return valid_ && !last_.empty(); }
+    int entriesAnchor() const { return lastAnchor_; }
+    // Damages the rows of the entries that changed since the last frame's
+    // (placed through the same anchor); they become the last frame's.
+    void compareEntries();
+    // The entries become the last frame's without being compared: the
+    // frame's content once more, placed through another anchor.
+    void keepEntries();
     // The bands to draw so that the viewport of `viewportHeight` rows from
-    // content row `top` is valid, merged and split at the ring's periods;
-    // the valid range moves on as if they were drawn. Ends the entries.
+    // content row `top` is valid: the rows damaged since the last plan and
+    // those newly exposed, merged and split at the ring's periods; the valid
+    // range moves on as if they were drawn.
     const std::vector<Band>& plan(int top);
     // The next plan draws the viewport anew.
     void invalidate();
@@ -115,9 +133,10 @@ private:
     Shape shape_;
     int ringHeight_ = 0;
     bool valid_ = false;
-    int validTop_ = 0, validBottom_ = 0;  // [V0, V1)
-    std::vector<Entry> last_;             // sorted by view
-    std::vector<Entry> next_;             // in drawing order
+    int validTop_ = 0, validBottom_ = 0;   // [V0, V1)
+    std::vector<Entry> last_;              // sorted by view
+    std::vector<Entry> next_;              // in drawing order
+    int lastAnchor_ = 0, nextAnchor_ = 0;  // the period each was placed through
     std::vector<Band> damage_;
     std::vector<Band> bands_;
 };

@@ -8,6 +8,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+#include <cstdlib>
 #include <functional>
 #include <string>
 #include <vector>
@@ -187,6 +189,70 @@ TEST_F(ScrollLayers, ScrollingBothWaysAndJumpingMatchesAWholeRedrawAndDrawsOnlyW
         scrollTo(61);  // and the layer, not kept up meanwhile, is drawn anew
         EXPECT_EQ(ui_.compositor().scrollLayersShown(), 1u);
         EXPECT_EQ(ui_.pixelsUnlikeAWholeRedraw(*window_), 0u);
+    }
+}
+
+// The ring is a screen and a half tall (480 + 240 rows here): every 720
+// rows scrolled, the viewport wraps round it and the rows are placed
+// through the ring's next period, which rounds a row at a fraction of a
+// pixel (a label centred in its row, a row height that is not whole)
+// otherwise. A wrap draws only the rows that came into view, and shows
+// what a layer drawn anew shows; rows on whole pixels also match a whole
+// redraw. (Rows at fractions of a pixel are placed with other rounding in
+// the ring than on the screen, so a few of their edge pixels may differ
+// from one.)
+TEST_F(ScrollLayers, ScrollingAcrossTheRingsWrapDrawsOnlyTheRowsThatEntered) {
+    constexpr int kRing = 720;
+    struct Case {
+        const char* what;
+        float rowHeight;
+        bool clear;
+    };
+    const Case cases[] = {
+        {"whole rows, white table", 44, false},
+        {"whole rows, clear table", 44, true},
+        {"rows at fractions of a pixel, white table", 37.3f, false},
+        {"rows at fractions of a pixel, clear table", 37.3f, true},
+    };
+    // The screen's pixels unlike those of the same frame through a layer
+    // drawn anew (one frame without layers lets it go).
+    const auto pixelsUnlikeALayerDrawnAnew = [&] {
+        const std::vector<uint8_t> shown = ui_.image().topDown();
+        ui_.compositor().setScrollLayersEnabled(false);
+        ui_.frame();
+        ui_.compositor().setScrollLayersEnabled(true);
+        ui_.frame();
+        EXPECT_EQ(ui_.compositor().scrollLayersShown(), 1u);
+        const std::vector<uint8_t> anew = ui_.image().topDown();
+        size_t differing = 0;
+        for (size_t i = 0; i + 4 <= std::min(shown.size(), anew.size()); i += 4)
+            differing += !std::equal(&shown[i], &shown[i] + 4, &anew[i]);
+        return shown.size() == anew.size() ? differing : ~size_t(0);
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        makeTable(400, c.clear, c.clear);
+        table_->setRowHeight(c.rowHeight);
+        ui_.frame();
+        int y = 0, wraps = 0;
+        const auto scrollBy = [&](int step) {
+            const int from = y;
+            y += step;
+            table_->setContentOffset({0, float(y)});
+            const uint64_t drawn = frameDrawing();
+            const bool wrapped = from / kRing != y / kRing;
+            wraps += wrapped;
+            EXPECT_LE(drawn, uint64_t(std::abs(step)) + 16u)  // the rows exposed (bands join 16 apart)
+                << (wrapped ? "wrapping" : "scrolling") << " from " << from << " to " << y;
+            if (!wrapped && y % 70 != 0) return;
+            if (c.rowHeight == std::floor(c.rowHeight)) {
+                EXPECT_EQ(ui_.pixelsUnlikeAWholeRedraw(*window_), 0u) << "at " << y;
+            }
+            EXPECT_EQ(pixelsUnlikeALayerDrawnAnew(), 0u) << "at " << y;
+        };
+        while (y < 3 * kRing + 100) scrollBy(7);
+        while (y > 2 * kRing - 100) scrollBy(-5);
+        EXPECT_EQ(wraps, 5) << "three wraps down, two up";
     }
 }
 
