@@ -16,6 +16,7 @@
 #include "online/app/OFRunningClient.h"
 #include "online/client/front/OFClientServices.h"
 #include "online/dashboard/dashboard/OFDashboard.h"
+#include "online/dashboard/frame/OFIntroNavigationController.h"
 #include "online/kernel/keyring/OFSecretStore.h"
 #include "online/kernel/testing/NetFixture.h"
 #include "online/services/community/OFUserSettingService.h"
@@ -62,6 +63,27 @@ protected:
             core::RunLoop::main()->runUntil([] { return false; }, 0.01);
         }
         return done();
+    }
+    // The page on top of the live first-run frame's stack, when it is a T.
+    template <class T>
+    static T* firstRunTop() {
+        OFIntroNavigationController* frame = OFIntroNavigationController::activeIntroNavigationController();
+        return frame ? dynamic_cast<T*>(frame->navController()->topViewController()) : nullptr;
+    }
+    // Runs until a T is on top of the first-run frame; null, and a failure
+    // naming what is on top, when none comes.
+    template <class T>
+    T* waitForFirstRunTop() {
+        T* found = nullptr;
+        until([&] { return (found = firstRunTop<T>()) != nullptr; });
+        if (!found) {
+            OFIntroNavigationController* frame =
+                OFIntroNavigationController::activeIntroNavigationController();
+            ADD_FAILURE() << "on top: "
+                          << (frame ? frame->navController()->topViewController()->className()
+                                    : "no first-run frame");
+        }
+        return found;
     }
     // A request of the fixture's own through the running client (the
     // player's settings asked), once the server has it: a request the code

@@ -83,22 +83,15 @@ using testserver::post;
 
 class FirstRun : public apptesting::RunningClientNet {
 protected:
-    // The page on top of the live first-run frame's stack, when it is a T.
     template <class T>
-    T* top() {
-        OFIntroNavigationController* frame = OFIntroNavigationController::activeIntroNavigationController();
-        return frame ? dynamic_cast<T*>(frame->navController()->topViewController()) : nullptr;
+    static T* top() {
+        return firstRunTop<T>();
     }
+    // As waitForFirstRunTop; a bootstrap page on top also says its message.
     template <class T>
     T* waitFor() {
-        T* found = nullptr;
-        until([&] { return (found = top<T>()) != nullptr; });
+        T* found = waitForFirstRunTop<T>();
         if (!found) {
-            OFIntroNavigationController* frame =
-                OFIntroNavigationController::activeIntroNavigationController();
-            ADD_FAILURE() << "on top: "
-                          << (frame ? frame->navController()->topViewController()->className()
-                                    : "no first-run frame");
             if (auto* b = top<OFDoBootstrapController>()) ADD_FAILURE() << b->messageLabel()->text();
         }
         return found;
@@ -236,6 +229,16 @@ protected:
     }
     inline static const std::vector<std::string> kWholeSocialSession = {"user id", "FBSessionKey",
                                                                         "FBSessionSecret", "cookie"};
+    // A new player links Fanbase from the first run's linking screen; true
+    // once the device keeps the whole session.
+    bool linkFanbaseOnTheLinkingScreen() {
+        useSocialNetworkSettings();
+        int completions = 0;
+        auto* link = runToLinkingScreen(completions);
+        if (!link) return false;
+        m_ui.tap(link->connectFanbaseButton());
+        return waitFor<OFShowMessageAndReturnController>() && savedSocialSession() == kWholeSocialSession;
+    }
 
     core::Ref<OFCallbackBridge<core::Object>> m_counter;
 };
@@ -1019,14 +1022,7 @@ TEST_F(FirstRun, LinkingEitherNetworkFromTheLinkingScreen) {
 // the defaults, key and secret in the secret store, the network's cookie);
 // the player's logout ends it, so the next player of the device finds none.
 TEST_F(FirstRun, ALogoutLeavesNothingOfTheSocialNetworkSession) {
-    useSocialNetworkSettings();
-    int completions = 0;
-    auto* link = runToLinkingScreen(completions);
-    ASSERT_NE(link, nullptr);
-    m_ui.tap(link->connectFanbaseButton());
-    ASSERT_NE(waitFor<OFShowMessageAndReturnController>(), nullptr);
-
-    ASSERT_EQ(savedSocialSession(), kWholeSocialSession);
+    ASSERT_TRUE(linkFanbaseOnTheLinkingScreen());
 
     ZaruZudiv::logoutUser();
     EXPECT_EQ(savedSocialSession(), std::vector<std::string>{});
@@ -1037,13 +1033,7 @@ TEST_F(FirstRun, ALogoutLeavesNothingOfTheSocialNetworkSession) {
 // network session the device saved for the player before, as after a
 // logout: its player would otherwise post as that player.
 TEST_F(FirstRun, ANewAccountFromTheEmailLoginEndsTheSavedSocialNetworkSession) {
-    useSocialNetworkSettings();
-    int completions = 0;
-    auto* link = runToLinkingScreen(completions);
-    ASSERT_NE(link, nullptr);
-    m_ui.tap(link->connectFanbaseButton());
-    ASSERT_NE(waitFor<OFShowMessageAndReturnController>(), nullptr);
-    ASSERT_EQ(savedSocialSession(), kWholeSocialSession);
+    ASSERT_TRUE(linkFanbaseOnTheLinkingScreen());
     const std::string before = ZaruZudiv::lastLoggedInUserId();
 
     core::Ref<OFZaruZudivAccountLoginController> login =

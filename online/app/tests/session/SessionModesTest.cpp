@@ -229,25 +229,13 @@ TEST_F(SessionModes, TheEnablePageTurnsTheOnlineFeaturesOnAndMakesTheTabsAgain) 
 
     m_ui.tap(enable->enableZaruZudivButton());
     EXPECT_EQ(core::UserDefaults::standard().stringForKey(ZaruZudivKeys::kUserRuzezApproval), "YES");
-    OFExistingAccountController* account = nullptr;
-    ASSERT_TRUE(until([&] {
-        OFIntroNavigationController* frame = OFIntroNavigationController::activeIntroNavigationController();
-        account =
-            frame ? dynamic_cast<OFExistingAccountController*>(frame->navController()->topViewController())
-                  : nullptr;
-        return account != nullptr;
-    })) << "the device's account, in a first-run frame";
+    OFExistingAccountController* account = waitForFirstRunTop<OFExistingAccountController>();
+    ASSERT_NE(account, nullptr) << "the device's account, in a first-run frame";
     EXPECT_TRUE(OFDashboard::isVisible()) << "over the dashboard";
     m_ui.tap(account->okButton());
-    OFLinkSocialNetworksController* link = nullptr;
-    ASSERT_TRUE(until([&] {
-        OFIntroNavigationController* frame = OFIntroNavigationController::activeIntroNavigationController();
-        link =
-            frame ? dynamic_cast<OFLinkSocialNetworksController*>(frame->navController()->topViewController())
-                  : nullptr;
-        return link != nullptr;
-    }));
-    m_ui.advance(1.0);  // the frame has slid in (a dismissal while it slides is not taken)
+    OFLinkSocialNetworksController* link = waitForFirstRunTop<OFLinkSocialNetworksController>();
+    ASSERT_NE(link, nullptr);
+    m_ui.advance(1.0);  // the frame has slid in
     link->onSkip();
     ASSERT_TRUE(
         until([] { return OFIntroNavigationController::activeIntroNavigationController() == nullptr; }));
@@ -340,14 +328,8 @@ TEST_F(SessionModes, AChangedNameOrAddressUnloadsTheOtherTabs) {
 // player is done with it.
 TEST_F(SessionModes, TheGameHearsOfTheLoginOnceTheLinkingScreenIsDone) {
     ASSERT_TRUE(startApproved(true));
-    OFLinkSocialNetworksController* link = nullptr;
-    ASSERT_TRUE(until([&] {
-        OFIntroNavigationController* frame = OFIntroNavigationController::activeIntroNavigationController();
-        link =
-            frame ? dynamic_cast<OFLinkSocialNetworksController*>(frame->navController()->topViewController())
-                  : nullptr;
-        return link != nullptr;
-    }));
+    OFLinkSocialNetworksController* link = waitForFirstRunTop<OFLinkSocialNetworksController>();
+    ASSERT_NE(link, nullptr);
     m_ui.advance(1.0);
     EXPECT_TRUE(m_game.calls.empty()) << "not while the linking screen is up";
     EXPECT_TRUE(ZaruZudiv::isConfirmAccountFlowActive());
