@@ -18,7 +18,9 @@
 # (online_fanbase_*_tests), the dashboard's wired suites, the running
 # client's and every page suite (online_pages_*_tests); and every named
 # scene drawn (app_scenes_tests: the texture cache's loader threads, the
-# sound engine, the pages' workers, all in one process). Only those targets
+# sound engine, the pages' workers, all in one process; not its readability
+# checks, which play the same scenes through the same player again and check
+# pictures, not threads). Only those targets
 # are built, at -O1 (instrumented code runs several times slower at -O0);
 # docs/build.md gives the step's cost. A race report ends the binary
 # (halt_on_error) and fails the run. scripts/tsan.supp silences only what the
@@ -54,7 +56,7 @@ suites=(
 # everywhere, without the lock-order check.
 online_suites=(
   platform_web_view_tests
-  app_scenes_tests
+  "app_scenes_tests=*-SceneChecks.*"
   online_kernel_net_tests
   online_kernel_oauth_tests
   online_client_events_tests
@@ -95,7 +97,7 @@ for s in "${suites[@]}"; do
   only+=(--only "$s")
 done
 for s in "${online_suites[@]}"; do
-  targets+=("$s")
+  targets+=("${s%%=*}")
   online_only+=(--only "$s")
 done
 
