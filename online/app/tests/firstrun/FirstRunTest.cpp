@@ -153,6 +153,14 @@ protected:
         email->chooseAccountType();
         return waitFor<OFSelectAccountTypeController>();
     }
+    // The device already has Cy's account, the social networks are set up,
+    // and the player approves: true once the existing-account screen shows.
+    bool approveOnADeviceWithAnAccount() {
+        useSocialNetworkSettings();
+        srv().model().deviceAccounts().add(ZaruZudiv::deviceIdentifier(), srv().model().addUser("Cy"));
+        approve();
+        return waitFor<OFExistingAccountController>() != nullptr;
+    }
     // Runs the first run of a new device up to the linking screen; the
     // approval screen's delegate counts into `completions`.
     OFLinkSocialNetworksController* runToLinkingScreen(int& completions) {
@@ -810,10 +818,7 @@ TEST_F(FirstRun, SignInWithEitherSocialNetworkFromTheAccountTypes) {
 // was opened from. Nothing is sent to the server, no page is asked again,
 // and the device's player stays signed in.
 TEST_F(FirstRun, AFanbaseLoginPageThatFailsToLoadShowsTheConnectErrorAndReturnsToTheTypes) {
-    useSocialNetworkSettings();
-    srv().model().deviceAccounts().add(ZaruZudiv::deviceIdentifier(), srv().model().addUser("Cy"));
-    approve();
-    ASSERT_NE(waitFor<OFExistingAccountController>(), nullptr);
+    ASSERT_TRUE(approveOnADeviceWithAnAccount());
     const std::string player = ZaruZudiv::lastLoggedInUserId();
     auto* types = openAccountTypes();
     ASSERT_NE(types, nullptr);
@@ -842,10 +847,7 @@ TEST_F(FirstRun, AFanbaseLoginPageThatFailsToLoadShowsTheConnectErrorAndReturnsT
 // Cancelling the network's login in the Fanbase form's dialog closes the
 // dialog and gives the form way to the account types, sending nothing.
 TEST_F(FirstRun, ACancelledFanbaseLoginReturnsToTheAccountTypes) {
-    useSocialNetworkSettings();
-    srv().model().deviceAccounts().add(ZaruZudiv::deviceIdentifier(), srv().model().addUser("Cy"));
-    approve();
-    ASSERT_NE(waitFor<OFExistingAccountController>(), nullptr);
+    ASSERT_TRUE(approveOnADeviceWithAnAccount());
     auto* types = openAccountTypes();
     ASSERT_NE(types, nullptr);
     const size_t sentBefore = srv().log().count(post("session.xml"));
@@ -867,10 +869,7 @@ TEST_F(FirstRun, ACancelledFanbaseLoginReturnsToTheAccountTypes) {
 // (Cancel opens nothing); the form and its dialog stay either way. A link
 // that is not a web address is not offered.
 TEST_F(FirstRun, ALinkTappedInTheFanbaseDialogOpensInTheBrowserOnlyWhenThePlayerSaysSo) {
-    useSocialNetworkSettings();
-    srv().model().deviceAccounts().add(ZaruZudiv::deviceIdentifier(), srv().model().addUser("Cy"));
-    approve();
-    ASSERT_NE(waitFor<OFExistingAccountController>(), nullptr);
+    ASSERT_TRUE(approveOnADeviceWithAnAccount());
     auto* types = openAccountTypes();
     ASSERT_NE(types, nullptr);
     auto* form = openFanbaseFormShowingItsPage(types);
@@ -919,10 +918,7 @@ TEST_F(FirstRun, ALinkTappedInTheFanbaseDialogOpensInTheBrowserOnlyWhenThePlayer
 // the permissions, the network's home page), the dialog gone and the form
 // given way to the account types.
 TEST_F(FirstRun, AFanbaseCallThatFailsOrIsCancelledShowsTheConnectErrorAndPopsTheForm) {
-    useSocialNetworkSettings();
-    srv().model().deviceAccounts().add(ZaruZudiv::deviceIdentifier(), srv().model().addUser("Cy"));
-    approve();
-    ASSERT_NE(waitFor<OFExistingAccountController>(), nullptr);
+    ASSERT_TRUE(approveOnADeviceWithAnAccount());
     const std::string home = FBHosts::fromSettings(*OFSettings::Instance()).webUrl;
     ASSERT_FALSE(home.empty());
     struct Case {
