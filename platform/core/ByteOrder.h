@@ -1,5 +1,6 @@
 #pragma once
-// Reading big-endian integers out of byte buffers (font tables, file headers).
+// Reading integers out of byte buffers: big-endian (font tables, PNG and
+// JPEG headers) and little-endian (GIF files).
 // The caller guarantees the bytes are there. Pure functions; any thread.
 #include <cstdint>
 
@@ -11,6 +12,10 @@ inline uint16_t loadBigEndian16(const uint8_t* p) {
 
 inline uint32_t loadBigEndian32(const uint8_t* p) {
     return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3];
+}
+
+inline uint16_t loadLittleEndian16(const uint8_t* p) {
+    return uint16_t(p[1] << 8 | p[0]);
 }
 
 }  // namespace core

@@ -2,7 +2,6 @@
 
 #include "platform/gfx/Image.h"
 
-#include <gif_lib.h>
 #include <jpeglib.h>
 // after jpeglib.h, which it needs
 #include <jerror.h>
@@ -20,6 +19,7 @@
 #include "platform/core/Format.h"
 #include "platform/core/Log.h"
 #include "platform/core/ReadFile.h"
+#include "platform/gfx/GifDecoder.h"
 #include "platform/gfx/ImageHeader.h"
 
 namespace gfx {
@@ -101,41 +101,8 @@ void chooseJpegReduction(jpeg_decompress_struct& cinfo, int minimumSide) {
     }
 }
 
-// --- GIF ---
-
-struct GifSource {
-    const uint8_t* data;
-    size_t length;
-    size_t offset;
-};
-
-int gifRead(GifFileType* gif, GifByteType* out, int count) {
-    auto* src = static_cast<GifSource*>(gif->UserData);
-    const size_t n = std::min(size_t(std::max(count, 0)), src->length - src->offset);
-    std::memcpy(out, src->data + src->offset, n);
-    src->offset += n;
-    return int(n);
-}
-
 bool isGif(const uint8_t* bytes, size_t length) {
     return length >= 6 && (std::memcmp(bytes, "GIF87a", 6) == 0 || std::memcmp(bytes, "GIF89a", 6) == 0);
-}
-
-// Reading from memory fails only where the bytes end.
-bool gifCutShort(int code) {
-    return code == D_GIF_ERR_READ_FAILED || code == D_GIF_ERR_EOF_TOO_SOON;
-}
-
-std::string gifError(int code) {
-    if (gifCutShort(code)) return "GIF: the file is cut short";
-    const char* text = GifErrorString(code);
-    return core::format("GIF: %s", text ? text : "unknown error");
-}
-
-// The transparent colour index a graphic control extension names, or -1.
-int transparentIndexOf(const GifByteType* extension) {
-    if (!extension || extension[0] < 4 || !(extension[1] & 0x01)) return -1;
-    return extension[4];
 }
 
 // A JPEG decompressor with the decoders' error handling (errors, and the
@@ -158,13 +125,6 @@ struct JpegReader {
 
 struct ClosesFile {
     void operator()(std::FILE* file) const { std::fclose(file); }
-};
-
-struct ClosesGif {
-    void operator()(GifFileType* gif) const {
-        int ignored = 0;
-        DGifCloseFile(gif, &ignored);
-    }
 };
 
 }  // namespace
@@ -371,95 +331,15 @@ bool ImageDecoder::decodeJpeg(Image& image, const uint8_t* data, size_t length, 
     return true;
 }
 
-// The first frame of a GIF on its logical screen; what the frame leaves
-// uncovered and its transparent colour are transparent. A frame reaching
-// past the screen is refused by its descriptor, before any pixel memory is
-// taken, so the header's size is what a decode makes. A file cut short in
-// the frame's data keeps the rows that arrived (the rest transparent), as
-// browsers show it, with a note in `error`; cut before its first row, it is
-// refused.
+// The first frame of a GIF on its logical screen (GifDecoder.h); a file cut
+// short in the frame's data keeps the rows that arrived, with a note in
+// `error`.
 bool ImageDecoder::decodeGif(Image& image, const uint8_t* data, size_t length, std::string& error) {
-    GifSource src{data, length, 0};
-    int code = 0;
-    // Closed on every way out, std::bad_alloc from a message included.
-    const std::unique_ptr<GifFileType, ClosesGif> file(DGifOpen(&src, gifRead, &code));
-    GifFileType* const gif = file.get();
-    if (!gif) return error = gifError(code), false;
-    auto fail = [&](std::string why) {
-        error = std::move(why);
-        return false;
-    };
-    int transparent = -1;
-    for (;;) {
-        GifRecordType record = UNDEFINED_RECORD_TYPE;
-        if (DGifGetRecordType(gif, &record) != GIF_OK) return fail(gifError(gif->Error));
-        if (record == TERMINATE_RECORD_TYPE) return fail("GIF: no picture in the file");
-        if (record == EXTENSION_RECORD_TYPE) {
-            int extensionCode = 0;
-            GifByteType* extension = nullptr;
-            if (DGifGetExtension(gif, &extensionCode, &extension) != GIF_OK)
-                return fail(gifError(gif->Error));
-            if (extensionCode == GRAPHICS_EXT_FUNC_CODE) transparent = transparentIndexOf(extension);
-            while (extension)
-                if (DGifGetExtensionNext(gif, &extension) != GIF_OK) return fail(gifError(gif->Error));
-            continue;
-        }
-        if (record != IMAGE_DESC_RECORD_TYPE) continue;
-        if (DGifGetImageDesc(gif) != GIF_OK) return fail(gifError(gif->Error));
-        const GifImageDesc& frame = gif->Image;
-        const PixelSize screen{unsigned(std::max(gif->SWidth, 0)), unsigned(std::max(gif->SHeight, 0))};
-        if (std::string refusal = imageSizeRefusal(screen.width, screen.height); !refusal.empty())
-            return fail(refusal);
-        // giflib reads the descriptor's fields as unsigned 16-bit numbers.
-        const GifFrameRect rect{unsigned(frame.Left), unsigned(frame.Top), unsigned(frame.Width),
-                                unsigned(frame.Height)};
-        if (std::string refusal = gifFrameRefusal(screen, rect); !refusal.empty()) return fail(refusal);
-        const size_t width = screen.width, height = screen.height;
-        const ColorMapObject* colours = frame.ColorMap ? frame.ColorMap : gif->SColorMap;
-        if (!colours || !colours->Colors) return fail("GIF: no colour table");
-        std::vector<uint8_t>& out = pixels(image);
-        std::vector<GifPixelType> line;
-        try {
-            out.assign(width * height * 4, 0);
-            line.resize(size_t(frame.Width));
-        } catch (const std::bad_alloc&) {
-            return fail("out of memory");
-        }
-        // Interlaced frames come in four passes of rows.
-        static constexpr int kPassStart[] = {0, 4, 2, 1}, kPassStep[] = {8, 8, 4, 2};
-        const int passes = frame.Interlace ? 4 : 1;
-        int rowsIn = 0;
-        bool cutShort = false;
-        for (int pass = 0; pass < passes && !cutShort; ++pass) {
-            const int start = frame.Interlace ? kPassStart[pass] : 0,
-                      step = frame.Interlace ? kPassStep[pass] : 1;
-            for (int y = start; y < frame.Height; y += step) {
-                if (DGifGetLine(gif, line.data(), frame.Width) != GIF_OK) {
-                    if (rowsIn == 0 || !gifCutShort(gif->Error)) return fail(gifError(gif->Error));
-                    cutShort = true;
-                    break;
-                }
-                ++rowsIn;
-                uint8_t* row = out.data() + (size_t(frame.Top + y) * width + size_t(frame.Left)) * 4;
-                for (int x = 0; x < frame.Width; ++x) {
-                    const int index = line[size_t(x)];
-                    if (index == transparent || index >= colours->ColorCount) continue;
-                    const GifColorType& c = colours->Colors[index];
-                    uint8_t* p = row + size_t(x) * 4;
-                    p[0] = c.Red, p[1] = c.Green, p[2] = c.Blue, p[3] = 255;
-                }
-            }
-        }
-        if (cutShort)
-            error = core::format(
-                "GIF: the file is cut short after %d of the first frame's %d rows; the rest is left "
-                "transparent",
-                rowsIn, frame.Height);
-        const bool covered = !cutShort && transparent < 0 && frame.Left == 0 && frame.Top == 0 &&
-                             size_t(frame.Width) == width && size_t(frame.Height) == height;
-        set(image, int(width), int(height), 8, covered ? AlphaInfo::None : AlphaInfo::Last, ColorSpace::RGB);
-        return true;
-    }
+    const std::optional<GifFirstFrame> frame = decodeGifFirstFrame(data, length, pixels(image), error);
+    if (!frame) return false;
+    set(image, int(frame->screen.width), int(frame->screen.height), 8,
+        frame->opaque ? AlphaInfo::None : AlphaInfo::Last, ColorSpace::RGB);
+    return true;
 }
 
 // --- creation ---

@@ -10,10 +10,6 @@
 namespace gfx {
 namespace {
 
-unsigned littleEndian16(const uint8_t* p) {
-    return unsigned(p[1]) << 8 | p[0];
-}
-
 constexpr uint8_t kPngSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
 
 std::optional<ImageHeader> pngHeader(const uint8_t* b, size_t n) {
@@ -57,7 +53,7 @@ std::optional<ImageHeader> jpegHeader(const uint8_t* b, size_t n) {
 
 std::optional<ImageHeader> gifHeader(const uint8_t* b, size_t n) {
     if (n < 10 || (std::memcmp(b, "GIF87a", 6) != 0 && std::memcmp(b, "GIF89a", 6) != 0)) return std::nullopt;
-    const unsigned w = littleEndian16(b + 6), h = littleEndian16(b + 8);
+    const unsigned w = core::loadLittleEndian16(b + 6), h = core::loadLittleEndian16(b + 8);
     return ImageHeader{ImageFormat::Gif, {w, h}, false};
 }
 
@@ -88,8 +84,8 @@ std::optional<GifFrameRect> readGifFirstFrame(const void* data, size_t length) {
     while (at < length) {
         if (b[at] == 0x2C) {  // the image descriptor: left, top, width, height
             if (at + 9 > length) return std::nullopt;
-            return GifFrameRect{littleEndian16(b + at + 1), littleEndian16(b + at + 3),
-                                littleEndian16(b + at + 5), littleEndian16(b + at + 7)};
+            return GifFrameRect{core::loadLittleEndian16(b + at + 1), core::loadLittleEndian16(b + at + 3),
+                                core::loadLittleEndian16(b + at + 5), core::loadLittleEndian16(b + at + 7)};
         }
         if (b[at] != 0x21 || at + 2 > length)
             return std::nullopt;  // the trailer, or no block the decoder reads

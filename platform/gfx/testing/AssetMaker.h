@@ -19,6 +19,7 @@
 #include <png.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -274,6 +275,60 @@ inline Bytes encodeGif(int width, int height, const std::vector<Rgba>& palette,
     ok = EGifCloseFile(gif, &error) == GIF_OK && ok;
     GifFreeMapObject(map);
     if (!ok) throw std::runtime_error("encoding a GIF failed");
+    return out;
+}
+
+// A GIF89a of one frame covering its screen, with `palette` (at most 256
+// colours, padded to a power of two) and the frame's data written as one
+// literal code a pixel at `minimumCodeSize` bits (up to 11), with no clear
+// code after the first: the code table fills and the codes stay at the
+// format's 12-bit limit. The writer a test needs for code sizes larger than
+// the colour table's, which the library's encoder never writes.
+inline Bytes encodeGifOfLiteralCodes(int width, int height, const std::vector<Rgba>& palette,
+                                     const Bytes& indices, int minimumCodeSize) {
+    int bits = 1;
+    while ((1 << bits) < int(palette.size())) ++bits;
+    Bytes out = {'G',
+                 'I',
+                 'F',
+                 '8',
+                 '9',
+                 'a',
+                 uint8_t(width),
+                 uint8_t(width >> 8),
+                 uint8_t(height),
+                 uint8_t(height >> 8),
+                 uint8_t(0x80 | (bits - 1)),
+                 0,
+                 0};
+    for (int i = 0; i < (1 << bits); ++i) {
+        const Rgba c = i < int(palette.size()) ? palette[size_t(i)] : Rgba{0, 0, 0, 255};
+        out.insert(out.end(), {c.r, c.g, c.b});
+    }
+    out.insert(out.end(), {0x2C, 0, 0, 0, 0, uint8_t(width), uint8_t(width >> 8), uint8_t(height),
+                           uint8_t(height >> 8), 0, uint8_t(minimumCodeSize)});
+    Bytes codes;
+    uint32_t buffer = 0;
+    int buffered = 0, width_ = minimumCodeSize + 1, next = (1 << minimumCodeSize) + 2;
+    auto put = [&](int code) {
+        buffer |= uint32_t(code) << buffered;
+        for (buffered += width_; buffered >= 8; buffered -= 8, buffer >>= 8) codes.push_back(uint8_t(buffer));
+    };
+    put(1 << minimumCodeSize);  // clear
+    for (size_t i = 0; i < indices.size(); ++i) {
+        put(indices[i]);
+        // The reader makes a string of each code after the first, widening
+        // its codes as its table grows, up to 12 bits.
+        if (i > 0 && next < 4096 && ++next == 1 << width_ && width_ < 12) ++width_;
+    }
+    put((1 << minimumCodeSize) + 1);  // end
+    if (buffered > 0) codes.push_back(uint8_t(buffer));
+    for (size_t at = 0; at < codes.size(); at += 255) {
+        const size_t n = std::min<size_t>(255, codes.size() - at);
+        out.push_back(uint8_t(n));
+        out.insert(out.end(), codes.begin() + std::ptrdiff_t(at), codes.begin() + std::ptrdiff_t(at + n));
+    }
+    out.insert(out.end(), {0, ';'});
     return out;
 }
 

@@ -9,6 +9,7 @@
 
 #include "platform/core/Log.h"
 #include "platform/core/testing/Isolated.h"
+#include "platform/core/testing/LogExpectations.h"
 #include "platform/core/testing/ReaderUnderFailingAllocations.h"
 #include "platform/core/testing/TempDir.h"
 #include "platform/gfx/Image.h"
@@ -290,9 +291,8 @@ TEST(Image, GifGivesItsFirstFrame) {
 // A GIF cut short inside its first frame shows the rows that arrived, in
 // the order the file gives them (an interlaced frame's passes), the rest
 // transparent, at the header's size, with a line saying how far it came.
-// The decoder takes the frame's data in blocks of up to 255 bytes, so the
-// rows of a block cut short are lost with it: the frame is of noise, which
-// compresses badly, so that half its file holds many blocks.
+// The frame is of noise, which compresses badly, so that half its file
+// holds many data blocks.
 TEST(Image, AGifCutShortShowsTheRowsThatArrived) {
     const std::vector<Rgba> palette = {
         {255, 0, 0, 255}, {0, 255, 0, 255}, {0, 0, 255, 255}, {255, 255, 255, 255}};
@@ -337,6 +337,81 @@ TEST(Image, AGifCutShortShowsTheRowsThatArrived) {
                                  " of the first frame's 64 rows"))
             << (log.lines().empty() ? "" : log.lines().front());
     }
+}
+
+// The codes of a frame cut short are decoded as far as the bytes go, inside
+// a data block too: a small picture whose data is one block keeps the rows
+// that arrived, and every 96 more bytes of a large one bring rows (a decoder
+// that takes only whole 255-byte blocks shows none for most cuts).
+TEST(Image, AGifCutInsideADataBlockKeepsTheRowsWhoseCodesArrived) {
+    const std::vector<Rgba> palette = {
+        {255, 0, 0, 255}, {0, 255, 0, 255}, {0, 0, 255, 255}, {255, 255, 255, 255}};
+    auto noise = [](int width, int height) {
+        assets::GifFrame frame;
+        frame.width = width, frame.height = height;
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x) frame.indices.push_back(assets::noiseIndex(x, y, 4));
+        return frame;
+    };
+    auto rowsShown = [](const assets::Bytes& file, size_t length) {
+        core::Ref<gfx::Image> image = gfx::Image::imageWithData(file.data(), length);
+        if (!image) return 0;
+        int rows = 0;
+        while (rows < image->height() && image->pixel(0, rows)[3] == 255) ++rows;
+        return rows;
+    };
+    core::testing::expectLog("GIF: the file is cut short");
+
+    // 16 × 8: its data is one block of well under 255 bytes.
+    const assets::Bytes small = assets::encodeGif(16, 8, palette, {noise(16, 8)});
+    const size_t smallData = small.size() - 3;  // before the block ends and the trailer
+    EXPECT_GE(rowsShown(small, smallData - 2), 4) << "cut two bytes before its data ends";
+
+    const assets::Bytes large = assets::encodeGif(64, 64, palette, {noise(64, 64)});
+    const size_t firstData = large.size() / 16;  // past the screen, table and descriptor
+    int before = rowsShown(large, firstData);
+    for (size_t cut = firstData + 1; cut < large.size() - 2; ++cut) {
+        const int rows = rowsShown(large, cut);
+        ASSERT_GE(rows, before) << "cut at " << cut << " shows fewer rows than a byte less";
+        before = rows;
+        if (rows < 64 && cut + 96 < large.size() - 2) {
+            ASSERT_GT(rowsShown(large, cut + 96), rows) << "96 bytes past " << cut << " bring no row";
+        }
+    }
+    EXPECT_EQ(rowsShown(large, large.size() - 2), 64) << "every code but the end arrived";
+}
+
+// A frame whose minimum code size is larger than its colour table needs,
+// up to the format's 11 bits, decodes whole: its codes start at 12 bits and
+// stay there once the code table is full. Larger sizes are refused.
+TEST(Image, GifCodesReachingTheTwelveBitLimitDecode) {
+    std::vector<Rgba> palette;
+    for (int i = 0; i < 256; ++i) palette.push_back({uint8_t(i), uint8_t(255 - i), uint8_t(i * 7), 255});
+    assets::Bytes indices;
+    for (int y = 0; y < 64; ++y)
+        for (int x = 0; x < 64; ++x) indices.push_back(assets::noiseIndex(x, y, 256));
+    for (const int codeSize : {2, 8, 9, 11}) {
+        SCOPED_TRACE(codeSize);
+        const std::vector<Rgba> colours(palette.begin(), palette.begin() + (codeSize < 8 ? 4 : 256));
+        assets::Bytes frame = indices;
+        for (uint8_t& index : frame) index = uint8_t(index % colours.size());
+        const assets::Bytes file = assets::encodeGifOfLiteralCodes(64, 64, colours, frame, codeSize);
+        core::Ref<gfx::Image> image = gfx::Image::imageWithData(file.data(), file.size());
+        ASSERT_TRUE(image);
+        EXPECT_EQ(image->alphaInfo(), gfx::AlphaInfo::None);
+        for (int y = 0; y < 64; ++y)
+            for (int x = 0; x < 64; ++x) {
+                const Rgba& c = colours[frame[size_t(y * 64 + x)]];
+                const uint8_t* p = image->pixel(x, y);
+                ASSERT_TRUE(p[0] == c.r && p[1] == c.g && p[2] == c.b && p[3] == 255) << x << ", " << y;
+            }
+    }
+    core::testing::expectLog("GIF: a minimum code size of 12 bits (at most 11)");
+    const assets::Bytes tooWide =
+        assets::encodeGifOfLiteralCodes(4, 4, {palette[0], palette[1]}, assets::Bytes(16, 1), 11);
+    assets::Bytes twelve = tooWide;
+    twelve[6 + 7 + 6 + 10] = 12;  // the minimum code size after the 2-colour table and the descriptor
+    EXPECT_FALSE(gfx::Image::imageWithData(twelve.data(), twelve.size()));
 }
 
 // A GIF's first frame descriptor, found past the colour table and the
