@@ -17,16 +17,21 @@
 //              full, the first frame's and the longest later frame's time,
 //              and the longest frame's processor time on the main thread
 //              (what a loaded machine's scheduling does not add to)
+//   GifDecode  a 512 × 512 GIF of noise in 16 colours decoded to RGBA by
+//              gfx::Image, against giflib reading the same file whole
+//              (DGifSlurp) and mapping its first frame through the palette
 // After the usual Google Benchmark table, each pair prints ours, the baseline
 // and their ratio (ours / baseline; below 1 is faster).
 #include <benchmark/benchmark.h>
 #include <ft2build.h>
 #include FT_FREETYPE_H
+#include <gif_lib.h>
 #include <png.h>
 
 #include <algorithm>
 #include <cfloat>
 #include <chrono>
+#include <cstring>
 #include <ctime>
 #include <filesystem>
 #include <string>
@@ -345,6 +350,64 @@ void PickerFirstScreen_Baseline(benchmark::State& state) {
     }
 }
 
+// --- GIF ---
+
+const assets::Bytes& noiseGif() {
+    static const assets::Bytes file = [] {
+        std::vector<assets::Rgba> palette;
+        for (int i = 0; i < 16; ++i)
+            palette.push_back({uint8_t(i * 16), uint8_t(255 - i * 16), uint8_t(i * 5), 255});
+        assets::GifFrame frame;
+        frame.width = frame.height = 512;
+        for (int y = 0; y < 512; ++y)
+            for (int x = 0; x < 512; ++x) frame.indices.push_back(assets::noiseIndex(x, y, 16));
+        return assets::encodeGif(512, 512, palette, {frame});
+    }();
+    return file;
+}
+
+void GifDecode_Ours(benchmark::State& state) {
+    const assets::Bytes& file = noiseGif();
+    for (auto _ : state) {
+        const core::Ref<gfx::Image> image = gfx::Image::imageWithData(file.data(), file.size());
+        if (!image || image->width() != 512) state.SkipWithError("the GIF did not decode");
+        benchmark::DoNotOptimize(image.get());
+    }
+}
+
+void GifDecode_Baseline(benchmark::State& state) {
+    const assets::Bytes& file = noiseGif();
+    struct Source {
+        const assets::Bytes* bytes;
+        size_t at;
+    };
+    std::vector<uint8_t> rgba(size_t(512) * 512 * 4);
+    for (auto _ : state) {
+        Source source{&file, 0};
+        int error = 0;
+        GifFileType* gif = DGifOpen(
+            &source,
+            [](GifFileType* g, GifByteType* out, int count) {
+                auto* src = static_cast<Source*>(g->UserData);
+                const size_t n = std::min(size_t(count), src->bytes->size() - src->at);
+                std::memcpy(out, src->bytes->data() + src->at, n);
+                src->at += n;
+                return int(n);
+            },
+            &error);
+        if (!gif || DGifSlurp(gif) != GIF_OK || gif->ImageCount < 1) state.SkipWithError("giflib failed");
+        const SavedImage& frame = gif->SavedImages[0];
+        const GifColorType* colours = gif->SColorMap->Colors;
+        for (size_t i = 0; i < size_t(512) * 512; ++i) {
+            const GifColorType& c = colours[frame.RasterBits[i]];
+            uint8_t* p = rgba.data() + i * 4;
+            p[0] = c.Red, p[1] = c.Green, p[2] = c.Blue, p[3] = 255;
+        }
+        benchmark::DoNotOptimize(rgba.data());
+        DGifCloseFile(gif, &error);
+    }
+}
+
 BENCHMARK(LoadSync_Ours)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(LoadAsync_Ours)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(LoadSync_Baseline)->Unit(benchmark::kMillisecond)->UseRealTime();
@@ -352,6 +415,8 @@ BENCHMARK(Measure_Ours)->Unit(benchmark::kMicrosecond);
 BENCHMARK(Measure_Baseline)->Unit(benchmark::kMicrosecond);
 BENCHMARK(Draw_Ours)->Unit(benchmark::kMicrosecond);
 BENCHMARK(Draw_Baseline)->Unit(benchmark::kMicrosecond);
+BENCHMARK(GifDecode_Ours)->Unit(benchmark::kMillisecond);
+BENCHMARK(GifDecode_Baseline)->Unit(benchmark::kMillisecond);
 // Each iteration loads the whole screen (seconds); its time is the longest frame.
 BENCHMARK(PickerFirstScreen_Ours)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(2);
 BENCHMARK(PickerFirstScreen_Baseline)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(2);
@@ -365,6 +430,7 @@ int main(int argc, char** argv) {
          {"100 PNG textures, addImageAsync", "LoadAsync_Ours", "LoadSync_Baseline"},
          {"500 characters measured", "Measure_Ours", "Measure_Baseline"},
          {"500 characters drawn", "Draw_Ours", "Draw_Baseline"},
+         {"512 x 512 GIF of 16 colours decoded", "GifDecode_Ours", "GifDecode_Baseline"},
          {"picker's first screen of 24 large PNGs, longest main-thread frame",
           "PickerFirstScreen_Ours/iterations:2", "PickerFirstScreen_Baseline/iterations:2"}},
         "(real time per iteration)");
