@@ -15,8 +15,10 @@
 #include "engine/testing/UiStage.h"
 #include "game/HelloWorld.h"
 #include "game/Highscore.h"
+#include "game/Menu.h"
 #include "game/Online.h"
 #include "game/OnlineClient.h"
+#include "game/testing/RecordingSound.h"
 #include "online/client/front/ZaruZudiv.h"
 #include "online/dashboard/dashboard/OFDashboard.h"
 #include "online/dashboard/frame/OFTabbedDashboardController.h"
@@ -56,6 +58,8 @@ protected:
     }
 
     core::testing::TempDir dir_;
+    // The runs' music goes to a stand-in, whatever sound the machine has.
+    game::testing::RecordingSound sound_;
     enginetest::UiStage stage_;
     game::OnlineClient client_{std::make_shared<OFFileSecretStore>(dir_.file("oauth-tokens"))};
 };
@@ -110,7 +114,6 @@ TEST_F(GameOnline, AStartedOrRestartedChallengeStartsARun) {
     core::testing::expectLog("it is missing; the default rows replace it");
     core::testing::expectLog("the challenge's data (none) is no distance to beat");
     core::testing::expectLog("challenge run started");
-    core::testing::expectLog("cannot play \"bgmusic.mp3\": no audio output");
     client_.initialize(game::productCredentials());
     core::Ref<CCScene> scores = game::Highscore::scene();
     stage_.director()->runWithScene(scores.get());
@@ -134,6 +137,11 @@ TEST_F(GameOnline, AStartedOrRestartedChallengeStartsARun) {
         << "Start Challenge";
     EXPECT_TRUE(startsARun([] { OFGameDelegates::tellChallengeDelegate(Op::userRestartedChallenge); }))
         << "Try Again";
+    size_t runMusic = 0;
+    for (const game::testing::SoundRequest& request : sound_.requests())
+        runMusic +=
+            request.kind == game::testing::SoundRequest::Kind::Music && request.file == game::kGameMusic;
+    EXPECT_EQ(runMusic, 2u) << "each run plays its music";
 }
 
 }  // namespace
