@@ -16,7 +16,11 @@
 // (one word), against the same page with that text in a comment in its
 // place (goal: at most 2 times). LongProse: a page of 1 MB of prose (some
 // 3,000 paragraphs), against a page of its first 16 KB, the part of it the
-// view builds (goal: at most 1.5 times). No baseline for the rest: their time, the process's peak memory
+// view builds (goal: at most 1.5 times). ManyRules: 19,000 paragraphs in one
+// div under a style element of 1,001 one-word rules (`p{margin:Npx}`),
+// against the same page with one rule (goal: at most 1.5 times, or refused
+// at once); ManyRules4000 the same with 4,000 rules, ManyRules12000 with
+// 12,000 in a linked sheet. No baseline for the rest: their time, the process's peak memory
 // while loading (peak_MB, and rise_MB over the memory before the load: the page's own, since the process
 // holds the GL stage and the server besides; run one page a process for figures that no earlier page's
 // leftovers lower) and the page's work (parses, layouts, decodes, decoded pixels) are the figures (goals:
@@ -185,6 +189,25 @@ std::string prosePageHtml(size_t bytes) {
     return page + "</body></html>";
 }
 
+// 19,000 paragraphs in one div styled by `rules` one-word rules, in a
+// style element or a linked sheet (rulesSheet).
+constexpr int kRuledParagraphs = 19000;
+
+std::string rulesSheet(int rules) {
+    std::string css;
+    for (int i = 0; i < rules; ++i) css += "p{margin:" + std::to_string(i % 40) + "px}";
+    return css;
+}
+
+std::string manyRulesHtml(int rules, bool linked) {
+    std::string page = "<!DOCTYPE html><html><head><title>Rules</title>" +
+                       (linked ? "<link rel=\"stylesheet\" href=\"/rules/sheet.css\">"
+                               : "<style>" + rulesSheet(rules) + "</style>") +
+                       "</head><body><div>";
+    for (int i = 0; i < kRuledParagraphs; ++i) page += "<p>x</p>";
+    return page + "</div></body></html>";
+}
+
 // --- the server and the view ---------------------------------------------------------------
 
 LocalHttpServer& server() {
@@ -224,6 +247,11 @@ LocalHttpServer& server() {
         serve("/option/comment", hugeOptionHtml(true), "text/html");
         serve("/prose/long", prosePageHtml(1'000'000), "text/html");
         serve("/prose/part", prosePageHtml(16'000), "text/html");
+        serve("/rules/one", manyRulesHtml(1, false), "text/html");
+        serve("/rules/1001", manyRulesHtml(1001, false), "text/html");
+        serve("/rules/4000", manyRulesHtml(4000, false), "text/html");
+        serve("/rules/12000", manyRulesHtml(12000, true), "text/html");
+        serve("/rules/sheet.css", rulesSheet(12000), "text/css");
         for (int level = 1; level <= kImportLevels; ++level) {
             std::string sheet =
                 level < kImportLevels ? "@import url(\"s" + std::to_string(level + 1) + ".css\");\n" : "";
@@ -256,7 +284,8 @@ void resetPeakMemory() {
 struct Load {
     double seconds = 0;
     web::WebView::PageWork work;
-    std::string failure;  // why the page did not load ("" when it did)
+    std::string failure;   // why the page did not load ("" when it did)
+    bool refused = false;  // the view refused it (failure says why)
 };
 
 // Keeps why a load failed.
@@ -285,7 +314,7 @@ Load loadAndCompose(const std::string& path) {
     if (!core::RunLoop::current()->runUntil([&] { return !view->isLoading(); }, 120))
         load.failure = "the page did not load in 2 minutes";
     else if (!view->document())
-        load.failure = "the page did not load: " + failure->why;
+        load.failure = "the page did not load: " + failure->why, load.refused = true;
     window->layoutIfNeeded();
     stage.compositor().compose();
     stage.compositor().finishFrames();
@@ -305,7 +334,7 @@ Load loadAndCompose(const std::string& path) {
 // free memory given back to the system before it (the timed
 // loads reuse what the allocator keeps, as a running game's loads do, and
 // do not pay for faulting it in again).
-void loadPage(benchmark::State& state, const std::string& path) {
+void loadPage(benchmark::State& state, const std::string& path, bool mayBeRefused = false) {
     server();
     static const bool warm = [] {  // the GL stage's and the fonts' set-up, once a process
         return loadAndCompose("/warm").failure.empty();
@@ -330,7 +359,7 @@ void loadPage(benchmark::State& state, const std::string& path) {
     for (auto _ : state) {
         last = loadAndCompose(path);
         state.PauseTiming();
-        if (!last.failure.empty()) {
+        if (!last.failure.empty() && !(mayBeRefused && last.refused)) {
             state.SkipWithError(last.failure.c_str());
             return;
         }
@@ -338,6 +367,7 @@ void loadPage(benchmark::State& state, const std::string& path) {
         layoutsPerFrame = std::max(layoutsPerFrame, double(last.work.layouts) / frames);
         state.ResumeTiming();
     }
+    if (mayBeRefused) state.counters["refused"] = last.refused ? 1 : 0;
     state.counters["peak_MB"] = peak;
     state.counters["rise_MB"] = rise;
     state.counters["parses"] = double(last.work.parses);
@@ -379,6 +409,22 @@ void LongProse_Baseline(benchmark::State& state) {
     loadPage(state, "/prose/part");
 }
 
+void ManyRules_Ours(benchmark::State& state) {
+    loadPage(state, "/rules/1001", true);
+}
+
+void ManyRules_Baseline(benchmark::State& state) {
+    loadPage(state, "/rules/one", true);
+}
+
+void ManyRules4000_Ours(benchmark::State& state) {
+    loadPage(state, "/rules/4000", true);
+}
+
+void ManyRules12000_Ours(benchmark::State& state) {
+    loadPage(state, "/rules/12000", true);
+}
+
 // --- the layout engine alone -------------------------------------------------------------
 
 void RealPage_Baseline(benchmark::State& state) {
@@ -407,5 +453,9 @@ BENCHMARK(HugeOption_Ours)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterat
 BENCHMARK(HugeOption_Baseline)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(loadsPerRun(5));
 BENCHMARK(LongProse_Ours)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(loadsPerRun(10));
 BENCHMARK(LongProse_Baseline)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(loadsPerRun(10));
+BENCHMARK(ManyRules_Ours)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(loadsPerRun(3));
+BENCHMARK(ManyRules_Baseline)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(loadsPerRun(3));
+BENCHMARK(ManyRules4000_Ours)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(loadsPerRun(3));
+BENCHMARK(ManyRules12000_Ours)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(loadsPerRun(3));
 
 }  // namespace

@@ -28,7 +28,11 @@
 //      of place, so up to three times the elements and depth), and at most
 //      maxTableNesting tables (any element displayed as a table) inside one
 //      another: the engine lays each table out twice, so the time doubles
-//      with every level (WebDocument does this).
+//      with every level (WebDocument does this); and, while it builds the
+//      tree, before its style pass, at most maxStyleMatches (selector,
+//      element) pairs its style sheets' rules may match (StyleMatches.h):
+//      the pass keeps a record of each with its element, so a few thousand
+//      rules over a long page would take gigabytes and minutes.
 //
 // Plain markup (PlainMarkup.h: an explicit head and body of common
 // elements, each closed in order) well within the limits is checked by a
@@ -54,6 +58,10 @@ struct HtmlLimits {
     int maxDepth = 256;
     int maxTextRuns = 100000;
     int maxTableNesting = 8;
+    // The (selector, element) pairs the page's style sheets may match (the
+    // user-agent sheet's own aside): some 38 MB and a second or two of the
+    // style pass at most.
+    size_t maxStyleMatches = 1000000;
     // The most memory the checking parse may take (its nodes, attributes
     // and texts), whatever the page's size.
     size_t parseBudgetBytes = size_t(64) << 20;

@@ -94,13 +94,14 @@ private:
 };
 
 // `style`: its text with its media decided (MediaQueries.h), and none of it
-// when its own `media` does not hold (the engine ignores that attribute).
-// The decisions are the container's, which outlives the document's build.
+// when its own `media` does not hold (the engine ignores that attribute) or
+// its rules would pass the style pass's bound. The decisions are the
+// container's, which outlives the document's build.
 class PageStyle : public litehtml::el_style {
 public:
     PageStyle(const std::shared_ptr<litehtml::document>& doc, const litehtml::string_map& attributes,
-              MediaDecisions& media)
-        : litehtml::el_style(doc), decisions_(media) {
+              MediaDecisions& media, PageContainer& container)
+        : litehtml::el_style(doc), decisions_(media), container_(container) {
         for (const auto& [name, value] : attributes)
             if (equalsIgnoringAsciiCase(name, "media")) media_ = value;
     }
@@ -112,11 +113,13 @@ public:
         if (!decisions_.matches(media_)) return;
         litehtml::tstring text;
         for (const auto& child : children_) child->get_text(text);
-        get_document()->add_stylesheet(decisions_.decided(text).c_str(), nullptr, nullptr);
+        const std::string sheet = container_.admittedSheet(decisions_.decided(text));
+        if (!sheet.empty()) get_document()->add_stylesheet(sheet.c_str(), nullptr, nullptr);
     }
 
 private:
     MediaDecisions& decisions_;
+    PageContainer& container_;
     std::string media_;
     litehtml::elements_vector children_;
 };
@@ -184,10 +187,15 @@ std::shared_ptr<litehtml::element> PageContainer::create_element(
     const litehtml::tchar_t* tag_name, const litehtml::string_map& attributes,
     const std::shared_ptr<litehtml::document>& doc) {
     const std::string tag = asciiLowercase(tag_name ? tag_name : "");
+    const auto attribute = [&](const char* name) {
+        const auto at = attributes.find(name);
+        return at == attributes.end() ? std::string_view() : std::string_view(at->second);
+    };
+    styleMatches_.addElement(tag, attribute("id"), attribute("class"));
     if (tag == "body") return std::make_shared<PageBody>(doc, bodyAttributes_);
     if (tag == "table") return std::make_shared<PageTable>(doc);
     if (tag == "br") return std::make_shared<PageBreak>(doc);
-    if (tag == "style") return std::make_shared<PageStyle>(doc, attributes, media_);
+    if (tag == "style") return std::make_shared<PageStyle>(doc, attributes, media_, *this);
     if (tag == "link") return std::make_shared<PageLink>(doc, media_);
     return nullptr;
 }
@@ -321,10 +329,19 @@ void PageContainer::import_css(litehtml::tstring& text, const litehtml::tstring&
         styleSheets_.push_back(absolute);
     if (const std::string* sheet = resources_->styleSheet(absolute)) {
         importDepths_.emplace(absolute, depth);
-        text = media_.decided(*sheet);
+        text = admittedSheet(media_.decided(*sheet));
     } else {
         resources_->want(absolute, WebResources::Kind::StyleSheet);
     }
+}
+
+std::string PageContainer::admittedSheet(std::string css) {
+    const size_t pairs = styleMatches_.pairsOf(css);
+    const bool keepsBound = !styleOverBudget() && pairs <= styleMatchBudget_ - styleMatchesGiven_;
+    styleMatchesAsked_ += pairs;
+    if (!keepsBound) return {};
+    styleMatchesGiven_ += pairs;
+    return css;
 }
 
 // --- painting ------------------------------------------------------------------------

@@ -23,6 +23,7 @@
 
 #include "platform/gfx/BitmapContext.h"
 #include "platform/web/MediaQueries.h"
+#include "platform/web/StyleMatches.h"
 #include "platform/web/WebDocument.h"
 #include "platform/web/WebFont.h"
 
@@ -49,6 +50,19 @@ public:
     void unwindClips();
     // The font behind an engine handle (null for an unknown one).
     const WebFont* font(litehtml::uint_ptr handle) const;
+    // The bound on the style pass (StyleMatches.h): the page's sheets may
+    // match at most this many (selector, element) pairs. The elements are
+    // counted as the engine makes them, before any sheet is read; a sheet
+    // that would pass the bound is withheld from the engine (the pass then
+    // stays within it) and the page counts as over it.
+    void setStyleMatchBudget(size_t pairs) { styleMatchBudget_ = pairs; }
+    bool styleOverBudget() const { return styleMatchesAsked_ > styleMatchBudget_; }
+    // The pairs the page's sheets asked for, and those of the sheets given to the engine.
+    size_t styleMatchesAsked() const { return styleMatchesAsked_; }
+    size_t styleMatchesGiven() const { return styleMatchesGiven_; }
+    // `css` when its rules keep the bound with the sheets given before; ""
+    // (withheld) when not.
+    std::string admittedSheet(std::string css);
     // Above 0: draws paint nothing and tell the resources the size each
     // picture is drawn at, in device pixels (this many a page pixel).
     void setMeasuringPictures(float devicePixelsPerPagePixel) { measuringScale_ = devicePixelsPerPagePixel; }
@@ -109,6 +123,10 @@ private:
     std::vector<std::string> styleSheets_;
     std::map<std::string, int> importDepths_;  // a sheet given to the engine → its import level
     int importsThisParse_ = 0;
+    StyleMatches styleMatches_;
+    size_t styleMatchBudget_ = size_t(-1);
+    size_t styleMatchesAsked_ = 0;
+    size_t styleMatchesGiven_ = 0;
     bool loggedImportCap_ = false;
     int clipDepth_ = 0;  // set_clip calls not yet undone, per draw
     float measuringScale_ = 0;

@@ -272,6 +272,7 @@ std::optional<WebDocument::Impl::EngineDocument> WebDocument::Impl::buildEngine(
                                                                                 std::string* refusal) const {
     EngineDocument built;
     built.container = std::make_unique<PageContainer>(url, viewport, bodyAttributes, over);
+    built.container->setStyleMatchBudget(limits.maxStyleMatches);
     try {
         const bool asWritten = upTo >= source.size() && longOptions.empty();
         const std::string part = asWritten ? std::string() : engineMarkup(upTo);
@@ -283,6 +284,14 @@ std::optional<WebDocument::Impl::EngineDocument> WebDocument::Impl::buildEngine(
     }
     if (!built.document || !built.document->root()) {
         core::failWithReason(refusal, "The page could not be read.");
+        return std::nullopt;
+    }
+    // The sheet that passed the bound was withheld, so the style pass kept to it.
+    if (built.container->styleOverBudget()) {
+        core::failWithReason(
+            refusal, core::format("The page's style rules would match its elements too often (%zu times; at "
+                                  "most %zu).",
+                                  built.container->styleMatchesAsked(), limits.maxStyleMatches));
         return std::nullopt;
     }
     const EngineCounts counts = countEngineTree(built.document->root());
@@ -466,6 +475,10 @@ bool WebDocument::isWhole() const {
 
 size_t WebDocument::builtBytes() const {
     return impl_->builtUpTo;
+}
+
+size_t WebDocument::styleMatches() const {
+    return impl_->container->styleMatchesGiven();
 }
 
 const std::vector<size_t>& WebDocument::cutPoints() const {

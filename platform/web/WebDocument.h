@@ -163,6 +163,10 @@ public:
     bool isWhole() const;
     // How many bytes of source() are built: all of them when isWhole().
     size_t builtBytes() const;
+    // The most (selector, element) pairs the style sheets of the part built
+    // may match: the bound the layout engine's style pass kept to
+    // (HtmlLimits::maxStyleMatches).
+    size_t styleMatches() const;
     // Where the markup may be cut (HtmlLimits.h); empty when the page is
     // always built whole (Options::shownHeight 0).
     const std::vector<size_t>& cutPoints() const;
