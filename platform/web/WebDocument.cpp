@@ -13,6 +13,7 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -240,6 +241,7 @@ struct WebDocument::Impl {
     litehtml::document* document = nullptr;
     int layoutWidth = 0;
     std::set<std::string> picturesSizingTheLayout;
+    mutable size_t formWalkSteps = 0;  // elements visited listing forms and controls
 
     litehtml::element::ptr body() const { return bodyOf(engine.document); }
 
@@ -477,6 +479,10 @@ size_t WebDocument::builtBytes() const {
     return impl_->builtUpTo;
 }
 
+size_t WebDocument::formWalkSteps() const {
+    return impl_->formWalkSteps;
+}
+
 size_t WebDocument::styleMatches() const {
     return impl_->container->styleMatchesGiven();
 }
@@ -564,13 +570,54 @@ const std::vector<std::string>& WebDocument::styleSheetUrls() const {
 
 namespace {
 
-void formElementsInOrder(const litehtml::element::ptr& el, std::vector<litehtml::element::ptr>& out) {
+bool isFormElement(std::string_view tag) {
     static constexpr std::string_view kTags[] = {"form", "input", "textarea", "button", "label", "select"};
-    const std::string_view tag = tagOf(el);
-    if (std::any_of(std::begin(kTags), std::end(kTags),
-                    [&](std::string_view t) { return equalsIgnoringAsciiCase(tag, t); }))
-        out.push_back(el);
+    return std::any_of(std::begin(kTags), std::end(kTags),
+                       [&](std::string_view t) { return equalsIgnoringAsciiCase(tag, t); });
+}
+
+void formElementsInOrder(const litehtml::element::ptr& el, std::vector<litehtml::element::ptr>& out) {
+    if (isFormElement(tagOf(el))) out.push_back(el);
     for (size_t i = 0; i < el->get_children_count(); ++i) formElementsInOrder(el->get_child(int(i)), out);
+}
+
+// The page's forms and controls, from one walk of its tree.
+struct FormTree {
+    std::vector<litehtml::element::ptr> elements;  // forms and controls, in document order
+    std::vector<int> standsIn;                  // for each of elements: the innermost form around it, or -1
+    std::vector<litehtml::element::ptr> forms;  // the forms, in document order (indices above)
+    std::unordered_map<std::string, int> formWithId;  // each id's first element: its form index, or -1
+};
+
+// One walk over the tree (`steps` counts the elements visited), without recursion.
+FormTree formTreeOf(const litehtml::element::ptr& root, size_t& steps) {
+    struct Item {
+        litehtml::element::ptr element;
+        int form;  // the innermost form around it
+    };
+    FormTree tree;
+    std::vector<Item> stack{{root, -1}};
+    while (!stack.empty()) {
+        Item item = std::move(stack.back());
+        stack.pop_back();
+        ++steps;
+        const litehtml::element::ptr& el = item.element;
+        const std::string_view tag = tagOf(el);
+        int inner = item.form;
+        if (isFormElement(tag)) {
+            tree.elements.push_back(el);
+            tree.standsIn.push_back(item.form);
+        }
+        const bool isForm = equalsIgnoringAsciiCase(tag, "form");
+        if (isForm) {
+            inner = int(tree.forms.size());
+            tree.forms.push_back(el);
+        }
+        if (const char* id = el->get_attr("id")) tree.formWithId.try_emplace(id, isForm ? inner : -1);
+        for (size_t i = el->get_children_count(); i > 0; --i)
+            stack.push_back({el->get_child(int(i - 1)), inner});
+    }
+    return tree;
 }
 
 FormControl::Kind inputKind(const std::string& type) {
@@ -608,18 +655,6 @@ void readOptions(const litehtml::element::ptr& el, FormControl& select, bool inD
     }
 }
 
-// The first element of the tree whose id is `id`, in document order.
-litehtml::element::ptr elementWithId(const litehtml::element::ptr& root, const std::string& id) {
-    std::vector<litehtml::element::ptr> stack{root};
-    while (!stack.empty()) {
-        litehtml::element::ptr el = std::move(stack.back());
-        stack.pop_back();
-        if (const char* own = el->get_attr("id"); own && id == own) return el;
-        for (size_t i = el->get_children_count(); i > 0; --i) stack.push_back(el->get_child(int(i - 1)));
-    }
-    return nullptr;
-}
-
 // Whether a disabled fieldset around `el` disables it: one it does not
 // stand in the first legend of.
 bool disabledByFieldset(const litehtml::element::ptr& el) {
@@ -638,11 +673,9 @@ bool disabledByFieldset(const litehtml::element::ptr& el) {
 }  // namespace
 
 std::vector<WebForm> WebDocument::forms() const {
-    std::vector<litehtml::element::ptr> elements;
-    formElementsInOrder(impl_->document->root(), elements);
+    const FormTree tree = formTreeOf(impl_->document->root(), impl_->formWalkSteps);
     std::vector<WebForm> out;
-    for (const auto& el : elements) {
-        if (asciiLowercase(tagOf(el)) != "form") continue;
+    for (const auto& el : tree.forms) {
         WebForm form;
         const char* action = el->get_attr("action");
         form.action = action && *action ? resolve(action) : url();
@@ -654,27 +687,21 @@ std::vector<WebForm> WebDocument::forms() const {
 }
 
 std::vector<FormControl> WebDocument::formControls() const {
-    std::vector<litehtml::element::ptr> elements;
-    formElementsInOrder(impl_->document->root(), elements);
-    std::vector<litehtml::element::ptr> forms;
-    std::copy_if(elements.begin(), elements.end(), std::back_inserter(forms),
-                 [](const litehtml::element::ptr& el) { return equalsIgnoringAsciiCase(tagOf(el), "form"); });
-    const auto formIndex = [&](const litehtml::element::ptr& el) {
-        const auto at = std::find(forms.begin(), forms.end(), el);
-        return at == forms.end() ? -1 : int(at - forms.begin());
-    };
+    const FormTree tree = formTreeOf(impl_->document->root(), impl_->formWalkSteps);
     std::vector<FormControl> out;
-    for (const auto& el : elements) {
+    for (size_t k = 0; k < tree.elements.size(); ++k) {
+        const litehtml::element::ptr& el = tree.elements[k];
         const std::string tag = asciiLowercase(tagOf(el));
         if (tag == "form") continue;
         FormControl c;
         // Its form: the one it names (the first element with that id, when
         // that is a form), else the one it stands in.
-        if (const char* owner = el->get_attr("form"))
-            c.form = formIndex(elementWithId(impl_->document->root(), owner));
-        for (litehtml::element::ptr up = el->parent(); up && !el->get_attr("form") && c.form < 0;
-             up = up->parent())
-            c.form = formIndex(up);
+        if (const char* owner = el->get_attr("form")) {
+            const auto named = tree.formWithId.find(owner);
+            c.form = named == tree.formWithId.end() ? -1 : named->second;
+        } else {
+            c.form = tree.standsIn[k];
+        }
         c.disabled = tag != "label" && (el->get_attr("disabled") || disabledByFieldset(el));
         c.name = attributeOf(el, "name");
         c.id = attributeOf(el, "id");

@@ -204,6 +204,9 @@ public:
     // the controls' boxes are those of the last layout.
     std::vector<WebForm> forms() const;
     std::vector<FormControl> formControls() const;
+    // The elements visited by forms() and formControls() so far: each
+    // walks the tree once, so a call's steps are linear in the page.
+    size_t formWalkSteps() const;
 
     // The markup it was parsed from, in UTF-8, and the charset its bytes
     // were read as ("utf-8", "windows-1252", …).

@@ -205,6 +205,43 @@ TEST(WebForms, ALongOptionReadsTheSameWhenTheEngineIsGivenOnlyWhatIsShown) {
     }
 }
 
+// Each control finds its form by one walk of the page: a control naming a
+// form by id looked it up by walking the whole tree, and one without
+// climbed its ancestors searching every form at each, so 9,900 controls
+// took seconds at every layout.
+TEST(WebForms, ControlsFindTheirFormsInOneWalkOfThePage) {
+    const auto pageOf = [](int controls) {
+        std::string html = "<html><body><p id=x>Start</p><form id=f action=/a><div><div>";
+        for (int i = 0; i < controls; ++i)
+            html += "<input name=i" + std::to_string(i) + "><input form=nowhere><input form=x><input form=f>";
+        html +=
+            "</div></div></form><input form=f name=after><form id=f></form><input name=loose></body></html>";
+        return html;
+    };
+    size_t steps[2] = {};
+    for (int n : {1, 2}) {
+        const int controls = n == 1 ? 100 : 1000;
+        std::string why;
+        auto page = web::WebDocument::parse(pageOf(controls), "https://api.zz.test/f", {}, &why);
+        ASSERT_TRUE(page) << why;
+        page->layout(320);
+        const size_t before = page->formWalkSteps();
+        const auto all = page->formControls();
+        ASSERT_EQ(all.size(), size_t(4 * controls + 2));
+        for (int i = 0; i < controls; ++i) {
+            EXPECT_EQ(all[size_t(4 * i)].form, 0) << "inside its form";
+            EXPECT_EQ(all[size_t(4 * i + 1)].form, -1) << "naming no element";
+            EXPECT_EQ(all[size_t(4 * i + 2)].form, -1) << "naming an element that is no form";
+            EXPECT_EQ(all[size_t(4 * i + 3)].form, 0) << "naming its form";
+        }
+        EXPECT_EQ(all[size_t(4 * controls)].form, 0) << "the first element with the id";
+        EXPECT_EQ(all[size_t(4 * controls + 1)].form, -1);
+        steps[n - 1] = page->formWalkSteps() - before;
+    }
+    // Ten times the controls, ten times the steps (with room); a walk per control makes it a hundred.
+    EXPECT_LE(steps[1], 12 * steps[0]) << steps[0] << " then " << steps[1];
+}
+
 TEST(WebForms, SubmissionsByMethodAndEncoding) {
     const web::FormFields fields{{"email", "a b@zz.test"}, {"next", "fbauth://success"}, {"x\"y", "1"}};
     auto get = *web::formSubmission({"https://h/p?old=1#top", "GET", false}, fields);
