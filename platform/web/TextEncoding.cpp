@@ -3,11 +3,15 @@
 
 #include <utility>
 
+#include "platform/encoding/TextDecoders.h"
 #include "platform/web/AsciiText.h"
-#include "platform/web/TextDecoders.h"
 
 namespace web {
 namespace {
+
+using encoding::TextDecoderKind;
+using encoding::TextEncoding;
+using encoding::textEncodingNamed;
 
 // --- labels -------------------------------------------------------------------
 
@@ -236,7 +240,7 @@ constexpr CharsetLabel kCharsetLabels[] = {
     {"iso-2022-cn", "replacement"},
     {"iso-2022-cn-ext", "replacement"},
     {"iso-2022-kr", "replacement"},
-    {"reverse", "replacement"},
+    {"replacement", "replacement"},
     {"unicodefffe", "utf-16be"},
     {"utf-16be", "utf-16be"},
     {"csunicode", "utf-16le"},
@@ -256,14 +260,11 @@ std::string_view trimmedLabel(std::string_view label) {
     return label;
 }
 
-// The encoding `label` names and can be read, or null.
+// The encoding `label` names, or null.
 const TextEncoding* encodingOfLabel(std::string_view label) {
     label = trimmedLabel(label);
     for (const CharsetLabel& entry : kCharsetLabels)
-        if (equalsIgnoringAsciiCase(entry.label, label)) {
-            const TextEncoding* encoding = textEncodingNamed(entry.encoding);
-            return encoding && textEncodingAvailable(*encoding) ? encoding : nullptr;
-        }
+        if (equalsIgnoringAsciiCase(entry.label, label)) return textEncodingNamed(entry.encoding);
     return nullptr;
 }
 
@@ -481,10 +482,10 @@ std::string_view atCharset(std::string_view bytes) {
 // --- choosing the encoding ------------------------------------------------------
 
 DecodedText decoded(std::string_view bytes, Declared declared) {
-    const TextEncoding* encoding = declared.encoding ? declared.encoding : textEncodingNamed("utf-8");
+    const TextEncoding* chosen = declared.encoding ? declared.encoding : textEncodingNamed("utf-8");
     DecodedText out;
-    out.text = decodeText(bytes, *encoding);
-    out.charset = encoding->name;
+    out.text = encoding::decodeText(bytes, *chosen);
+    out.charset = chosen->name;
     out.unsupported = std::move(declared.unsupported);
     return out;
 }
@@ -546,8 +547,7 @@ DecodedText decodeStyleSheet(std::string_view bytes, std::string_view transportC
         if (declared.unsupported.empty()) declared.unsupported = std::move(sheet.unsupported);
     }
     if (!declared.encoding) {
-        const TextEncoding* page = textEncodingNamed(pageCharset);
-        if (page && textEncodingAvailable(*page)) declared.encoding = page;
+        declared.encoding = textEncodingNamed(pageCharset);
     }
     return decoded(bytes, std::move(declared));
 }

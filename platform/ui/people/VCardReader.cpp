@@ -14,6 +14,8 @@
 #endif
 
 #include "platform/core/HexDigit.h"
+#include "platform/encoding/TextDecoders.h"
+#include "platform/gfx/StringDrawing.h"
 #include "platform/ui/people/LineEnds.h"
 #include "platform/ui/text/Utf8Text.h"
 
@@ -680,25 +682,13 @@ bool decodeBase64(std::string_view text, std::vector<uint8_t>& out) {
     return true;
 }
 
-void appendUtf8(char32_t c, std::string& out) {
-    if (c < 0x80) {
-        out += char(c);
-    } else if (c < 0x800) {
-        out += char(0xC0 | (c >> 6));
-        out += char(0x80 | (c & 0x3F));
-    } else {
-        out += char(0xE0 | (c >> 12));
-        out += char(0x80 | ((c >> 6) & 0x3F));
-        out += char(0x80 | (c & 0x3F));
-    }
+// Whether UTF-8 `text` holds a C1 control (U+0080–U+009F): what the web's
+// Windows-1252 reads the five bytes the code page leaves undefined as.
+bool hasC1Control(std::string_view text) {
+    for (size_t i = 0; i + 1 < text.size(); ++i)
+        if (text[i] == '\xC2' && static_cast<unsigned char>(text[i + 1]) < 0xA0) return true;
+    return false;
 }
-
-// Windows-1252's 0x80–0x9F; 0 where the code page has no character.
-constexpr char16_t kWindows1252High[32] = {
-    0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-    0x2039, 0x0152, 0,      0x017D, 0,      0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178,
-};
 
 // `bytes` in `charset` as UTF-8 in `out`: the bytes themselves when they
 // are UTF-8 already (plain ASCII is in every charset here), else converted
@@ -716,20 +706,16 @@ bool toUtf8(std::string_view bytes, Charset charset, uint8_t& kinds, std::string
                 if (static_cast<unsigned char>(c) >= 0x80) return false;
             return true;
         case Charset::Latin1:
-        case Charset::Windows1252:
             converted.clear();
-            for (char c : bytes) {
-                const auto byte = static_cast<unsigned char>(c);
-                char32_t code = byte;
-                if (charset == Charset::Windows1252 && byte >= 0x80 && byte < 0xA0) {
-                    code = kWindows1252High[byte - 0x80];
-                    if (code == 0) return false;
-                }
-                appendUtf8(code, converted);
-            }
+            for (char c : bytes) gfx::appendUtf8(static_cast<unsigned char>(c), converted);
             out = converted;
             kinds = byteKind::kUnknownBytes;
             return true;
+        case Charset::Windows1252:
+            converted = encoding::decodeText(bytes, *encoding::textEncodingNamed("windows-1252"));
+            out = converted;
+            kinds = byteKind::kUnknownBytes;
+            return !hasC1Control(converted);
         case Charset::Unknown:
             break;
     }

@@ -6,6 +6,11 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -221,7 +226,7 @@ TEST(TextEncoding, EveryLabelNamesItsEncoding) {
          {"cseuckr", "csksc56011987", "euc-kr", "iso-ir-149", "korean", "ks_c_5601-1987", "ks_c_5601-1989",
           "ksc5601", "ksc_5601", "windows-949"}},
         {"replacement",
-         {"csiso2022kr", "hz-gb-2312", "iso-2022-cn", "iso-2022-cn-ext", "iso-2022-kr", "reverse"}},
+         {"csiso2022kr", "hz-gb-2312", "iso-2022-cn", "iso-2022-cn-ext", "iso-2022-kr", "replacement"}},
         {"utf-16be", {"unicodefffe", "utf-16be"}},
         {"utf-16le",
          {"csunicode", "iso-10646-ucs-2", "ucs-2", "unicode", "unicodefeff", "utf-16", "utf-16le"}},
@@ -240,8 +245,38 @@ TEST(TextEncoding, EveryLabelNamesItsEncoding) {
         }
     }
     for (const char* notALabel :
-         {"replacement", "utf-7", "iso-8859-12", "x-klingon", "shift jis", "utf\xC2\xA0-8"})
+         {"reverse", "utf-7", "iso-8859-12", "x-klingon", "shift jis", "utf\xC2\xA0-8"})
         EXPECT_EQ(web::canonicalCharset(notALabel), "") << notALabel;
+}
+
+// Every label of the web's list of encodings (encodings.json, kept with the
+// index files) names the encoding the list gives it.
+TEST(TextEncoding, EveryLabelOfTheWebsListNamesItsEncoding) {
+    const char* root = std::getenv("VT_SOURCE_DIR");
+    const std::filesystem::path list =
+        (root && *root ? std::filesystem::path(root) : std::filesystem::current_path()) /
+        "platform/encoding/indexes/encodings.json";
+    std::ifstream file(list);
+    ASSERT_TRUE(file) << list;
+    std::stringstream text;
+    text << file.rdbuf();
+    const std::string json = text.str();
+    // Each encoding: its labels, then its name.
+    static const std::regex kEncoding(R"re("labels": \[([^\]]*)\],\s*"name": "([^"]+)")re");
+    static const std::regex kLabel(R"re("([^"]+)")re");
+    size_t labels = 0, encodings = 0;
+    for (auto e = std::sregex_iterator(json.begin(), json.end(), kEncoding); e != std::sregex_iterator();
+         ++e) {
+        std::string name = (*e)[2];
+        for (char& c : name) c = char(std::tolower(static_cast<unsigned char>(c)));
+        ++encodings;
+        const std::string labelList = (*e)[1];
+        for (auto l = std::sregex_iterator(labelList.begin(), labelList.end(), kLabel);
+             l != std::sregex_iterator(); ++l, ++labels)
+            EXPECT_EQ(web::canonicalCharset((*l)[1].str()), name) << (*l)[1];
+    }
+    EXPECT_EQ(encodings, 40u) << "the list read whole";
+    EXPECT_EQ(labels, 228u);
 }
 
 // Each encoding's own characters and the bytes it does not define, decoded
@@ -275,8 +310,8 @@ TEST(TextEncoding, EachEncodingReadsItsOwnCharacters) {
         {"EUC-KR Hangul of KS X 1001", "ks_c_5601-1987", "\xC7\xD1\xB1\xB9", "\xED\x95\x9C\xEA\xB5\xAD"},
         {"EUC-KR's extended Hangul syllables", "euc-kr", "\x8C\x63\x81\x41\xC6\x52",
          "\xEB\x98\xA0\xEA\xB0\x82\xED\x9E\xA3"},
-        {"EUC-KR euro, registered sign and postal mark", "korean", "\xA2\xE6\xA2\xE7\xA2\xE8",
-         "\xE2\x82\xAC\xC2\xAE\xE3\x89\xBE"},
+        {"EUC-KR euro and registered sign; A2E8 is not defined", "korean", "\xA2\xE6\xA2\xE7\xA2\xE8",
+         "\xE2\x82\xAC\xC2\xAE" + fffd},
         {"EUC-KR bytes it does not define", "euc-kr", "\xC9\xA1\x80\x81\x0A", fffd + fffd + fffd + "\n"},
         // Big5 with the Hong Kong supplement.
         {"Big5 Hong Kong characters", "big5", "\x9D\xEF\x9D\xF7\x95\xDA",
@@ -285,7 +320,7 @@ TEST(TextEncoding, EachEncodingReadsItsOwnCharacters) {
          "\xE4\xBD\xA2\xE4\xB8\xAD"},
         {"Big5 letters with two marks", "big5", "\x88\x62\x88\xA5", "\xC3\x8A\xCC\x84\xC3\xAA\xCC\x8C"},
         {"Big5 symbols as browsers read them", "big5", "\xA1\x45\xA1\xC3\xA3\xE1\xF9\xFE",
-         "\xE2\x80\xA7\xEF\xBF\xA3\xE2\x82\xAC\xE2\x96\x93"},
+         "\xE2\x80\xA7\xEF\xBF\xA3\xE2\x82\xAC\xEF\xBF\xAD"},
         {"Big5 circled numbers", "big5", "\xC6\xA1", "\xE2\x91\xA0"},
         {"Big5 bytes it does not define", "big5", "\x80\x81\x40\xFF", fffd + fffd + "@" + fffd},
         // GBK and GB18030 share GB18030's decoder.

@@ -4,23 +4,22 @@
 // encoding does not define one U+FFFD, decoded the way browsers decode them
 // (the web's own definitions of each encoding, which differ from older
 // tables: its Shift_JIS keeps `~` and `\` as ASCII, its EUC-KR holds every
-// Hangul syllable, its Big5 the Hong Kong characters; docs/web.md).
+// Hangul syllable, its Big5 the Hong Kong characters; docs/web.md). The web
+// view reads pages with them, the vCard reader its Windows-1252 values.
 //
-//   const web::TextEncoding* sjis = web::textEncodingNamed("shift_jis");
-//   std::string text = web::decodeText("\x82\xA0 ~", *sjis);  // "あ ~"
+//   const encoding::TextEncoding* sjis = encoding::textEncodingNamed("shift_jis");
+//   std::string text = encoding::decodeText("\x82\xA0 ~", *sjis);  // "あ ~"
 //
-// The multi-byte encodings' tables (and the single-byte ones' 128 upper
-// bytes) are read once per process, when first needed, from the C library's
-// iconv converters (glibc's gconv modules, part of libc6), with the
-// corrections the web's definitions make to them; the decoders themselves,
-// and so what becomes of bytes an encoding does not define, are our own.
+// The tables are the web's encoding indexes compiled in (EncodingIndexes.h,
+// written from the index files in platform/encoding/indexes): constant
+// data, so no answer depends on the C library and the first use of an
+// encoding sets nothing up.
 //
-// Pure functions; any thread. Running out of memory throws std::bad_alloc
-// (a table half-read is never kept).
+// Pure functions; any thread. Running out of memory throws std::bad_alloc.
 #include <string>
 #include <string_view>
 
-namespace web {
+namespace encoding {
 
 enum class TextDecoderKind {
     Utf8,
@@ -46,11 +45,7 @@ struct TextEncoding {
 // included, which no label names), or null.
 const TextEncoding* textEncodingNamed(std::string_view name);
 
-// Whether the C library has the converter the encoding's table is read
-// from (true for those whose decoder needs none).
-bool textEncodingAvailable(const TextEncoding& encoding);
-
 // `bytes` (without a byte-order mark: the caller sniffs it) as UTF-8.
 std::string decodeText(std::string_view bytes, const TextEncoding& encoding);
 
-}  // namespace web
+}  // namespace encoding
