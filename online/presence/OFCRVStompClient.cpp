@@ -19,7 +19,8 @@ StompHeaderList headersUntilAbsent(std::initializer_list<std::pair<const char*, 
 }  // namespace
 
 core::Ref<OFCRVStompClient> OFCRVStompClient::clientWithHost(const std::string& host, uint32_t port,
-                                                             std::string login, std::string passcode,
+                                                             std::optional<std::string> login,
+                                                             std::optional<std::string> passcode,
                                                              OFCRVStompClientDelegate* delegate,
                                                              bool autoconnect) {
     core::Ref<OFCRVStompClient> c(new OFCRVStompClient);
@@ -74,11 +75,10 @@ bool OFCRVStompClient::sendFrame(const std::string& command) {
 }
 
 bool OFCRVStompClient::connect() {
-    const bool sent =
-        sendFrame("CONNECT",
-                  headersUntilAbsent({{"login", m_login.empty() ? nullptr : &m_login},
-                                      {"passcode", m_passcode.empty() ? nullptr : &m_passcode}}),
-                  nullptr);
+    const bool sent = sendFrame("CONNECT",
+                                headersUntilAbsent({{"login", m_login ? &*m_login : nullptr},
+                                                    {"passcode", m_passcode ? &*m_passcode : nullptr}}),
+                                nullptr);
     if (sent) readNextFrame();
     return sent;
 }

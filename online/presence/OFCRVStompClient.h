@@ -20,6 +20,7 @@
 // created the client.
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <string>
 
 #include "online/kernel/oauth/OAuthAPIRequestLoader.h"
@@ -53,8 +54,11 @@ public:
 
     // Starts connecting at once (no connect time-out); a refusal to start is
     // logged ("StompService error: …") and the client is returned anyway.
+    // CONNECT carries "login" and then "passcode" up to the first that is
+    // absent (an empty one is sent empty): no login, no header at all.
     static core::Ref<OFCRVStompClient> clientWithHost(const std::string& host, uint32_t port,
-                                                      std::string login, std::string passcode,
+                                                      std::optional<std::string> login,
+                                                      std::optional<std::string> passcode,
                                                       OFCRVStompClientDelegate* delegate, bool autoconnect);
 
     // Frames out; each answers false when the frame was refused.
@@ -82,8 +86,8 @@ public:
     bool hasSessionId() const { return m_hasSessionId; }
     const std::string& host() const { return m_host; }
     uint32_t port() const { return m_port; }
-    const std::string& login() const { return m_login; }
-    const std::string& passcode() const { return m_passcode; }
+    const std::optional<std::string>& login() const { return m_login; }
+    const std::optional<std::string>& passcode() const { return m_passcode; }
     OFAsyncSocket* socket() const { return m_socket.get(); }
     OFCRVStompClientDelegate* delegate() const { return m_delegate; }
     void setDelegate(OFCRVStompClientDelegate* delegate) { m_delegate = delegate; }
@@ -108,8 +112,8 @@ private:
     core::Ref<OFAsyncSocket> m_socket;
     std::string m_host;
     uint32_t m_port = 61613;
-    std::string m_login;
-    std::string m_passcode;
+    std::optional<std::string> m_login;
+    std::optional<std::string> m_passcode;
     std::string m_sessionId;
     std::string m_pendingFrame;  // a frame read by its length, up to a NUL inside its body
     bool m_hasSessionId = false;

@@ -93,9 +93,9 @@ void OFPresenceService::startSession() {
     const std::string host =
         OFSettings::Instance() ? OFSettings::Instance()->getSettingOr("presence-host") : "";
     const uint32_t port = m_port ? *m_port : serverPortFromSettings();
-    std::string login = m_presenceFront->localUserId().value_or("");
-    std::string passcode = provider()->getAccessToken().value_or("");
-    core::log("Presence: connecting to %s:%u as user %s", host.c_str(), port, login.c_str());
+    std::optional<std::string> login = m_presenceFront->localUserId();
+    std::optional<std::string> passcode = provider()->getAccessToken();
+    core::log("Presence: connecting to %s:%u as user %s", host.c_str(), port, login.value_or("").c_str());
     m_client =
         OFCRVStompClient::clientWithHost(host, port, std::move(login), std::move(passcode), this, true);
 }

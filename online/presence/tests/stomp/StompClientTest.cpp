@@ -67,10 +67,10 @@ protected:
         Fixture::TearDown();
     }
 
-    void start(const std::string& login, const std::string& passcode) {
+    void start(std::optional<std::string> login, std::optional<std::string> passcode) {
         m_client = OFCRVStompClient::clientWithHost(testserver::TestServer::presenceHost(),
-                                                    static_cast<uint32_t>(srv().presencePort()), login,
-                                                    passcode, &m_events, true);
+                                                    static_cast<uint32_t>(srv().presencePort()),
+                                                    std::move(login), std::move(passcode), &m_events, true);
     }
     bool runUntil(const std::function<bool()>& done, double seconds = 10) {
         return core::RunLoop::current()->runUntil(done, seconds);
@@ -206,20 +206,40 @@ TEST_F(StompClientTest, ConnectedWithoutSessionLeavesNoSessionId) {
     EXPECT_EQ(m_client->sessionId(), "");
 }
 
+// CONNECT carries the login and then the passcode up to the first absent
+// one; an empty one is still sent ("login:").
 TEST_F(StompClientTest, WrongCredentialsGetAnErrorFrameAndTheConnectionEnds) {
-    const std::pair<std::string, std::string> cases[] = {
-        {std::to_string(m_user), "not-a-token"},
-        {std::to_string(m_user + 1), m_token},  // someone else's id
-        {"", ""},                               // no headers at all
+    using Text = std::optional<std::string>;
+    const struct {
+        Text login, passcode;
+        const char* sentHeaders;
+    } cases[] = {
+        {std::to_string(m_user), "not-a-token", "login passcode"},
+        {std::to_string(m_user + 1), m_token, "login passcode"},  // someone else's id
+        {"", "", "login passcode"},                               // empty, sent empty
+        {std::to_string(m_user), std::nullopt, "login"},
+        {std::nullopt, m_token, ""},  // no login: no headers at all
     };
-    for (const auto& [login, passcode] : cases) {
-        SCOPED_TRACE(login + "/" + passcode);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.login.value_or("(none)") + "/" + c.passcode.value_or("(none)"));
         m_events = Events{};
-        start(login, passcode);
+        start(c.login, c.passcode);
         ASSERT_TRUE(runUntil([&] { return m_events.disconnects == 1; }));
         ASSERT_EQ(m_events.errors.size(), 1u);
         EXPECT_EQ(m_events.errors[0].first, "Access refused");
         EXPECT_EQ(m_events.connects, 0);
+        const std::vector<testserver::PresenceSession> sessions = srv().presence().sessions();
+        ASSERT_FALSE(sessions.empty());
+        ASSERT_FALSE(sessions.back().frames.empty());
+        const testserver::StompFrameIn& connect = sessions.back().frames.front();
+        EXPECT_EQ(connect.command, "CONNECT");
+        std::string sent;
+        for (const char* name : {"login", "passcode"})
+            if (const std::string* value = connect.header(name)) {
+                sent += (sent.empty() ? "" : " ") + std::string(name);
+                EXPECT_EQ(*value, std::string(name) == "login" ? *c.login : *c.passcode);
+            }
+        EXPECT_EQ(sent, c.sentHeaders);
     }
 }
 
