@@ -1,5 +1,6 @@
 #include "online/messaging/ForumRecords.h"
 
+#include "online/client/front/ZaruZudiv.h"
 #include "online/client/resource/OFRecordFields.h"
 #include "online/client/resource/OFUserRecord.h"
 
@@ -21,9 +22,9 @@ core::Ref<OFForumTopic> OFForumTopic::make() {
     return core::Ref<OFForumTopic>(new OFForumTopic);
 }
 
-core::Ref<OFForumTopic> OFForumTopic::suggestionsTopic(const std::string& id) {
+core::Ref<OFForumTopic> OFForumTopic::suggestionsTopic(const std::optional<std::string>& id) {
     core::Ref<OFForumTopic> topic = make();
-    topic->setResourceId(id);
+    topic->setResourceId(id ? *id : ZaruZudiv::suggestionsForumId().value_or(""));
     topic->title = "Suggestions";
     return topic;
 }

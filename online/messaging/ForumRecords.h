@@ -6,6 +6,7 @@
 //
 // Main thread; each class's data map is built on first use.
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "online/client/resource/OFResource.h"
@@ -19,9 +20,10 @@ public:
     const char* getResourceName() const override { return "topic"; }
     const OFResourceDataMap& getDataMap() const override;
 
-    // A topic made by the client: "Suggestions" with the given id,
+    // A topic made by the client: "Suggestions" with the given id (none:
+    // the running game's suggestions forum from the last bootstrap),
     // "Announcements" with the id "announcements".
-    static core::Ref<OFForumTopic> suggestionsTopic(const std::string& id);
+    static core::Ref<OFForumTopic> suggestionsTopic(const std::optional<std::string>& id);
     static core::Ref<OFForumTopic> announcementsTopic();
 
     // Sets the level of the topic and, one deeper each, of its whole subtree.

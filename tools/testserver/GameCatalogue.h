@@ -71,6 +71,9 @@ public:
     static Entry imageLink(std::string id, double secondsToDisplay, std::string target,
                            std::string targetTitle, std::string purchaseId);
 
+    // The game's suggestions forum: the messaging board's "Suggestions"
+    // topic, named by the profile page record and the bootstrap.
+    static constexpr const char* kSuggestionsTopicId = "4";
     // The game's profile page record ("game_profile_page_info"), as the
     // bootstrap nests it for the running game and apps/<id>.xml answers it:
     // leaderboards, challenges, in-game items (so its fan club offers

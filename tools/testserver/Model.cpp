@@ -225,8 +225,10 @@ Reply Model::bootstrapAnswer(const Request& request, int& newPlayer) {
     body += xmlElement("client_application_id", options_.seed.appId);
     // The running game's profile, so the client knows what the game offers
     // before any page asks.
-    if (!options_.seed.appId.empty())
+    if (!options_.seed.appId.empty()) {
         body += GameCatalogue::profilePageInfo(options_.seed.appId, achievementBoard_.hasAchievements());
+        body += xmlElement("topic_app_suggestions_id", GameCatalogue::kSuggestionsTopicId);
+    }
     body += "</bootstrap>" + achievementBoard_.offlineRecordFor(request, userId) + "</resources>";
     Reply r = Reply::xml(std::move(body));
     r.header("Set-Cookie", "_of_session=" + randomText(32) + "; path=/; secure; HttpOnly");

@@ -283,6 +283,8 @@ public:
     static std::optional<std::string> userText(const char* key);
     static void setUserText(const char* key, const std::optional<std::string>& value);
     static std::optional<std::string> clientApplicationId();
+    // The running game's suggestions forum topic, as the last bootstrap named it.
+    static std::optional<std::string> suggestionsForumId();
     static int64_t unviewedChallengesCount();
     static void setUnviewedChallengesCount(int64_t count);
     static int64_t pendingFriendsCount();

@@ -139,6 +139,10 @@ std::optional<std::string> ZaruZudiv::clientApplicationId() {
     return userText(kClientApplicationId);
 }
 
+std::optional<std::string> ZaruZudiv::suggestionsForumId() {
+    return userText(kSuggestionsForumId);
+}
+
 int64_t ZaruZudiv::unviewedChallengesCount() {
     return core::UserDefaults::standard().integerForKey(kUnviewedChallengesCount);
 }

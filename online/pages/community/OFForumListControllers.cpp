@@ -33,9 +33,11 @@ void OFForumTopicListController::registerClasses(ui::ClassRegistry& registry) {
     registry.add<OFForumTopicListController, ui::TableViewController>("OFForumTopicListController", [] {
         return core::Ref<OFForumTopicListController>(new OFForumTopicListController);
     });
-    registry.add<OFForumThreadListController, ui::TableViewController>("OFForumThreadListController", [] {
-        return core::Ref<OFForumThreadListController>(new OFForumThreadListController);
-    });
+    registry
+        .add<OFForumThreadListController, ui::TableViewController>(
+            "OFForumThreadListController",
+            [] { return core::Ref<OFForumThreadListController>(new OFForumThreadListController); })
+        .action("setTopic", &OFForumThreadListController::setTopicObject);
 }
 
 core::Ref<OFForumTopicListController> OFForumTopicListController::topicBrowser() {

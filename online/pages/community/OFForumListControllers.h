@@ -6,7 +6,9 @@
 //     the entry without an id opens the chat room kinds, global rooms only
 //     ("SelectChatRoomDefinition", by name);
 //   OFForumThreadListController ("ForumThreadList", titled by its topic):
-//     the threads of one topic a page at a time (topics/<id>/discussions.xml),
+//     the threads of one topic a page at a time (topics/<id>/discussions.xml);
+//     pages of areas below this one, which load it by name, give it its
+//     topic through its registered action "setTopic" (a messaging::OFForumTopic);
 //     a compose button that opens the new-thread form and reloads the list
 //     when it shows again; a thread opens its posts.
 // Each page finds the running forum service when its view loads (a failed
@@ -51,6 +53,8 @@ public:
     bool initWithStyle(ui::TableViewStyle style) override;
     messaging::OFForumTopic* topic() const { return m_topic.get(); }
     void setTopic(messaging::OFForumTopic* topic) { m_topic = core::keepAlive(topic); }
+    // The registered "setTopic": the object when it is a topic, else none.
+    void setTopicObject(core::Object* topic) { setTopic(dynamic_cast<messaging::OFForumTopic*>(topic)); }
     bool justPostedNewThread() const { return m_justPostedNewThread; }
 
     void viewWillAppear(bool animated) override;

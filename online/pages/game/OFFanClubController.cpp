@@ -7,6 +7,7 @@
 #include "online/dashboard/dashboard/OFDashboard.h"
 #include "online/dashboard/frame/OFNavigationController.h"
 #include "online/dashboard/loader/OFPageContext.h"
+#include "online/messaging/ForumRecords.h"
 #include "online/pages/OFPages.h"
 #include "online/pages/game/OFGameDiscoveryCells.h"
 #include "online/pages/game/OFGamePageLook.h"
@@ -164,7 +165,15 @@ void OFFanClubController::inviteFriends() {
 }
 
 void OFFanClubController::createSuggestionBrowser() {
-    pushByName("ForumThreadList");  // the forums are an area above: by name
+    // The forums are an area above: the thread list by name, given its topic
+    // through its registered action.
+    core::Ref<ui::ViewController> list = OFDashboard::loadController("ForumThreadList");
+    if (!list) return;
+    auto* game = dynamic_cast<OFGameProfilePageInfo*>(OFPageContext::contextGame(*this));
+    const core::Ref<messaging::OFForumTopic> topic = messaging::OFForumTopic::suggestionsTopic(
+        game ? std::optional(game->suggestionsForumId()) : std::nullopt);
+    ui::ClassRegistry::shared().perform(*list, "setTopic", topic.get());
+    push(list.get());
 }
 
 void OFFanClubController::createDeveloperRecommendationsBrowser() {

@@ -11,7 +11,9 @@
 #include "online/client/front/ZaruZudiv.h"
 #include "online/client/front/ZaruZudivKeys.h"
 #include "online/client/front/ZaruZudivNotifications.h"
+#include "online/messaging/OFForumService.h"
 #include "online/pages/OFPages.h"
+#include "online/pages/community/OFForumListControllers.h"
 #include "online/pages/game/OFFanClubController.h"
 #include "online/pages/game/OFFavoriteThisGameController.h"
 #include "online/pages/game/OFFeaturedGameCell.h"
@@ -255,6 +257,38 @@ TEST_F(FanArea, TheFanClubReportsItsVisitOnceAndOpensItsRows) {
     EXPECT_EQ(srv().log().count(get("client_application_users/fan_club")), 1u)
         << "shown again, the same page reports nothing";
     EXPECT_TRUE(page->registeredView());
+}
+
+// "Suggest a Feature" opens the suggestions forum of the stack's game (the
+// forum the last bootstrap named without one), titled "Suggestions", and
+// the list asks the server for that topic's threads.
+TEST_F(FanArea, SuggestAFeatureOpensTheGamesSuggestionsForum) {
+    keepRunning<messaging::OFForumService>();
+    ZaruZudiv::setUserText(ZaruZudivKeys::kSuggestionsForumId, std::string("2"));
+    core::Ref<OFGameProfilePageInfo> game = OFGameProfilePageInfo::defaultInfo("Other Road", "Road");
+    game->setResourceId("2");
+    game->setText("suggestions_topic_id", "4");
+    const struct {
+        const char* name;
+        OFGameProfilePageInfo* context;
+        const char* topicId;
+    } cases[] = {{"the stack's game", game.get(), "4"}, {"no game on the stack", nullptr, "2"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_NE(showFanClub(OFFanClubController::Rules{false, true, false}), nullptr);
+        stage().navigation()->setCurrentGameContext(c.context);
+        ASSERT_EQ(rowTexts()[3], "Suggest a Feature");
+        tapRow(3);
+        auto* list = waitForTopPage<OFForumThreadListController>();
+        ASSERT_NE(list, nullptr);
+        ASSERT_NE(list->topic(), nullptr);
+        EXPECT_EQ(list->topic()->resourceId().value_or(""), c.topicId);
+        EXPECT_EQ(list->title(), "Suggestions");
+        ASSERT_TRUE(waitLoaded());
+        EXPECT_EQ(srv().log().count(get(std::string("topics/") + c.topicId + "/discussions.xml")), 1u);
+        stage().navigation()->popToRootViewControllerAnimated(false);
+    }
+    ZaruZudiv::setUserText(ZaruZudivKeys::kSuggestionsForumId, std::nullopt);
 }
 
 TEST_F(FanArea, TheStarChangesThePageOnlyAfterTheServersAnswer) {

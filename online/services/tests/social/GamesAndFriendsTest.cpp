@@ -376,7 +376,7 @@ TEST_F(GamesAndFriends, TheLocalGamesProfileIsAnsweredWithoutARequest) {
     ASSERT_TRUE(info->gameProfilePageInfo);
     EXPECT_TRUE(info->gameProfilePageInfo->hasChallenges());
     EXPECT_FALSE(info->gameProfilePageInfo->hasAchievements());
-    EXPECT_EQ(info->gameProfilePageInfo->suggestionsForumId(), "77");
+    EXPECT_EQ(info->gameProfilePageInfo->suggestionsForumId(), "4") << "the board's suggestions topic";
     EXPECT_TRUE(info->gameProfilePageInfo->isLocalGameInfo(context.localGame.get())) << "the same id";
 
     auto fallback = OFGameProfilePageInfo::defaultInfo("Varnotrek", "Trek");
