@@ -1,8 +1,10 @@
 // Pictures and text, each beside a baseline doing the same work with the
 // libraries alone:
 //   LoadSync   100 PNG files through the texture cache's addImage
-//   LoadAsync  the same files through addImageAsync (loader threads, call-backs
-//              on the main run loop)
+//   LoadAsync  the same files through addImageAsync (loader threads decode,
+//              the main run loop uploads and calls back); the counter
+//              longest_turn_ms is the main thread's processor time in its
+//              costliest iteration of the run loop (uploads and call-backs)
 //   baseline   libpng decoding of the same files plus glTexImage2D
 //   Measure    a 500-character paragraph measured by the text layout, against
 //              summing FreeType's advances of its characters
@@ -111,19 +113,28 @@ protected:
     Counter() = default;
 };
 
+double threadSeconds();
+
 void LoadAsync_Ours(benchmark::State& state) {
     Fixture& f = fixture();
     CCTextureCache::setMainContext(f.gl.context());
     core::Ref<Counter> counter = Counter::make();
+    double longestTurn = 0;
     for (auto _ : state) {
         counter->count = 0;
         CCTextureCache* cache = CCTextureCache::sharedTextureCache();
         for (const std::string& n : f.names)
             cache->addImageAsync(n, counter.get(), CORE_SELECTOR(Counter, loaded));
-        core::RunLoop::main()->runUntil([&] { return counter->count == kImages; }, 60);
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (counter->count < kImages && std::chrono::steady_clock::now() < deadline) {
+            const double start = threadSeconds();  // waiting costs the thread no processor time
+            core::RunLoop::main()->runOnce(true);
+            longestTurn = std::max(longestTurn, threadSeconds() - start);
+        }
         CCTextureCache::waitForLoaderThreads();
         CCTextureCache::purgeSharedTextureCache();
     }
+    state.counters["longest_turn_ms"] = longestTurn * 1e3;
 }
 
 // libpng's simplified reader and one glTexImage2D per file.

@@ -8,9 +8,9 @@
 // first rows and columns and the rest is transparent padding. A texture is
 // immutable after its initialiser apart from maxS, maxT and the GL filters.
 //
-// Threads: textures are made on the main thread, or on a texture loader
-// thread whose GL context shares the main one's objects; the class-wide
-// default format is read without a lock.
+// Threads: textures are made on the main thread (the texture cache's loader
+// threads decode, the main thread uploads); the class-wide default format is
+// read without a lock.
 #include <cstdint>
 #include <string>
 
@@ -86,6 +86,8 @@ public:
     bool initWithPVRTCFile(const std::string& path);
 
     GLuint name() const { return name_; }
+    // The context the texture was made in.
+    gl::Context* context() const { return context_.get(); }
     gfx::Size contentSize() const { return size_; }
     uint32_t pixelsWide() const { return width_; }
     uint32_t pixelsHigh() const { return height_; }

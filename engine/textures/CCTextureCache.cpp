@@ -11,7 +11,9 @@
 #include <chrono>
 #include <cstdlib>
 #include <deque>
+#include <iterator>
 #include <list>
+#include <memory>
 #include <new>
 #include <system_error>
 #include <thread>
@@ -28,14 +30,15 @@
 #include "platform/core/RunLoop.h"
 #include "platform/core/SharedInstance.h"
 
-// A request on its way through a loader thread: queued, decoded, then
-// uploaded with its batch and turned into its call-back.
+// A request on its way through a loader thread: queued, decoded, handed to
+// the main thread with its batch, uploaded there and called back.
 struct CCTextureCache::AsyncLoad {
     core::Ref<CCTextureCache> cache;  // keeps the cache alive until the call-back has run
     core::Ref<CCAsyncObject> async;
     std::string path;
     bool dropped = false;            // the process exits: no load, no call-back
     bool needsUpload = false;        // decoded (or a PVR file), not yet uploaded
+    size_t uploadBytes = 0;          // what its upload counts against a turn's budget
     core::Ref<gfx::Image> image;     // the decoded pixels until their upload
     core::Ref<CCTexture2D> texture;  // the result (null when the load failed)
 };
@@ -52,9 +55,9 @@ using LoadRequest = CCTextureCache::AsyncLoad;
 
 // What every cache's loader threads share: the queue of requests, the
 // threads working on it, the count of requests not yet finished, the
-// process's exit, and the context whose share group loader contexts join.
-// Made on first use and never destroyed: loader threads may still use it
-// while the process exits.
+// process's exit, the context in whose share group loads are uploaded, and
+// the main thread's queue of uploads. Made on first use and never destroyed:
+// loader threads may still use it while the process exits.
 struct Loaders {
     std::mutex mutex;
     std::condition_variable idle;   // notified when `running` or `threads` drops to 0
@@ -74,10 +77,13 @@ struct Loaders {
     bool exiting = false;  // set at exit: requests not yet started are dropped
     bool exitHookInstalled = false;
     core::Weak<gl::Context> mainContext;
-    // The loader context of a destroyed cache, kept for the next cache whose
-    // main context shares with it: making a GL context costs more than many
-    // loads. Given and dropped on the main thread.
-    core::Ref<gl::Context> spareContext;
+    // Main thread only, without the lock: the decoded loads handed over, in
+    // their order, not yet uploaded, and whether a turn of uploads is posted.
+    // Pixel bytes uploaded in the loop's iteration `uploadIteration`.
+    std::deque<LoadRequest> toUpload;
+    bool uploadTurnPosted = false;
+    uint64_t uploadIteration = 0;
+    size_t uploadedBytes = 0;
 };
 Loaders& loaders() {
     static auto* state = new Loaders;
@@ -120,6 +126,8 @@ void resetLoadersInForkChild() {
     // behind, never joined nor destroyed.
     new (&l.inLoop) std::list<std::thread>;
     new (&l.leaving) std::list<std::thread>;
+    new (&l.toUpload) std::deque<LoadRequest>;
+    l.uploadTurnPosted = false;
     l.running = 0;
     l.threads = 0;
 }
@@ -169,14 +177,11 @@ bool exiting() {
     return loaders().exiting;
 }
 
-// The decoded requests of one loader thread not yet uploaded. They are
-// uploaded together (one turn on the loader context, one glFinish) and their
-// call-backs reach the main run loop together, with one wake-up: when the
-// queue is empty, or once the oldest has waited kCallBackWait (checked after
-// each load). Waking the main thread for every texture cost more than
-// decoding it when the loader and the main thread share a processor, and
-// making the context current and finishing it for every texture made
-// loaders on several processors wait for each other.
+// The decoded requests of one loader thread not yet handed over. They reach
+// the main run loop together, with one wake-up: when the queue is empty, or
+// once the oldest has waited kCallBackWait (checked after each load). Waking
+// the main thread for every texture cost more than decoding it when the
+// loader and the main thread share a processor.
 class LoaderBatch {
 public:
     static constexpr std::chrono::milliseconds kCallBackWait{2};
@@ -186,21 +191,12 @@ public:
         loads_.push_back(std::move(load));
     }
     bool due() const { return !loads_.empty() && std::chrono::steady_clock::now() - first_ >= kCallBackWait; }
-    // Uploads the batch, then posts the call-backs in the order of their
-    // loads; returns how many requests they finish, whose loads are gone by
-    // then. Once the main loop has ended (the process exits) the call-backs
-    // are dropped, and released here.
-    template <class Upload, class CallBackOf>
-    int finish(Upload upload, CallBackOf callBackOf) {
-        upload(loads_);
-        std::vector<core::RunLoop::Task> callBacks;
-        for (LoadRequest& load : loads_)
-            if (core::RunLoop::Task callBack = callBackOf(std::move(load)))
-                callBacks.push_back(std::move(callBack));
+    // Hands the batch over; returns how many requests it finishes.
+    template <class HandOver>
+    int finish(HandOver handOver) {
         const int finished = int(loads_.size());
+        handOver(std::move(loads_));
         loads_.clear();
-        if (!callBacks.empty())
-            if (core::RunLoop* main = core::RunLoop::mainOrNull()) main->postAll(std::move(callBacks));
         return finished;
     }
 
@@ -255,11 +251,8 @@ void CCTextureCache::purgeSharedTextureCache() {
 }
 
 void CCTextureCache::setMainContext(gl::Context* context) {
-    core::Ref<gl::Context> dropped;  // released after the lock
     std::lock_guard<std::mutex> g(loaders().mutex);
     loaders().mainContext = core::Weak<gl::Context>(context);
-    if (loaders().spareContext && !loaders().spareContext->sharesWith(context))
-        dropped = std::move(loaders().spareContext);
 }
 
 void CCTextureCache::waitForLoaderThreads() {
@@ -268,21 +261,12 @@ void CCTextureCache::waitForLoaderThreads() {
     l.idle.wait(g, [&] { return l.running == 0; });
 }
 
-void CCTextureCache::failLoaderContextsForTesting(bool fail) {
+void CCTextureCache::failUploadContextForTesting(bool fail) {
     gFailContexts = fail;
 }
 
 bool CCTextureCache::init() {
     return true;
-}
-
-// The last release of a cache that loaded in the background happens on the
-// main thread; no loader of this cache runs any more, so its loader context
-// is current nowhere and becomes the spare for the next cache.
-CCTextureCache::~CCTextureCache() {
-    if (!loaderContext_) return;
-    std::lock_guard<std::mutex> g(loaders().mutex);
-    if (!loaders().spareContext) loaders().spareContext = std::move(loaderContext_);
 }
 
 core::Ref<CCTexture2D> CCTextureCache::lookup(const std::string& key) const {
@@ -399,23 +383,6 @@ void CCTextureCache::addImageAsync(const std::string& path, core::Object* target
     for (std::thread& t : ended) t.join();
 }
 
-bool CCTextureCache::makeLoaderContextCurrent() {
-    if (!loaderContext_) {
-        core::Ref<gl::Context> main;
-        {
-            std::lock_guard<std::mutex> g(loaders().mutex);
-            main = loaders().mainContext.lock();
-            // A spare of another share group stays where it is: contexts are
-            // released on the main thread only.
-            if (main && loaders().spareContext && loaders().spareContext->sharesWith(main.get()))
-                loaderContext_ = std::move(loaders().spareContext);
-        }
-        if (!loaderContext_)
-            loaderContext_ = main ? main->makeSharedContext() : gl::Context::contextWithAPI(gl::API::ES1);
-    }
-    return !gFailContexts && loaderContext_ && gl::Context::setCurrentContext(loaderContext_.get());
-}
-
 void CCTextureCache::runLoaderThread(std::list<std::thread>::iterator self) {
     tOnLoaderThread = true;
     Loaders& l = loaders();
@@ -436,7 +403,7 @@ void CCTextureCache::runLoaderThread(std::list<std::thread>::iterator self) {
         g.lock();
         if (l.queue.empty() || batch.due()) {
             g.unlock();
-            const int finished = batch.finish(uploadInBackground, callBackOf);
+            const int finished = batch.finish(handOverToMainThread);
             g.lock();
             l.running -= finished;
             if (l.running == 0) l.idle.notify_all();
@@ -455,54 +422,102 @@ void CCTextureCache::decodeInBackground(AsyncLoad& load) {
     }
     if ((load.texture = load.cache->lookup(load.path))) return;
     if (isPVRPath(load.path)) {
-        load.needsUpload = true;
+        load.needsUpload = true;  // its size is known once read: a turn of its own
+        load.uploadBytes = kUploadBytesPerIteration;
         return;
     }
     load.image = gfx::Image::imageWithContentsOfFile(CCFileUtils::fullPathFromRelativePath(load.path));
     load.needsUpload = bool(load.image);
+    if (load.image) load.uploadBytes = size_t(load.image->width()) * size_t(load.image->height()) * 4;
 }
 
-void CCTextureCache::uploadInBackground(std::vector<AsyncLoad>& batch) {
-    for (auto run = batch.begin(); run != batch.end();) {
-        CCTextureCache* cache = run->cache.get();
-        auto end =
-            std::find_if(run, batch.end(), [&](const AsyncLoad& load) { return load.cache.get() != cache; });
-        if (std::any_of(run, end, [](const AsyncLoad& load) { return load.needsUpload; }))
-            cache->uploadRun(&*run, &*run + (end - run));
-        run = end;
+void CCTextureCache::handOverToMainThread(std::vector<AsyncLoad>&& batch) {
+    std::erase_if(batch, [](const AsyncLoad& load) { return load.dropped; });  // the process exits
+    if (batch.empty()) return;
+    core::RunLoop* main = core::RunLoop::mainOrNull();
+    if (!main) {
+        for (const AsyncLoad& load : batch)
+            core::log("TextureCache: no main run loop for the call-back of %s", load.path.c_str());
+        return;
+    }
+    // Once the main loop has ended (the process exits) the task is dropped,
+    // and the loads with it.
+    main->post([loads = std::make_shared<std::vector<AsyncLoad>>(std::move(batch))] {
+        Loaders& l = loaders();
+        for (AsyncLoad& load : *loads) l.toUpload.push_back(std::move(load));
+        runUploadTurn();
+    });
+}
+
+void CCTextureCache::runUploadTurn() {
+    Loaders& l = loaders();
+    core::RunLoop* main = core::RunLoop::main();
+    if (l.uploadIteration != main->iterationCount()) {
+        l.uploadIteration = main->iterationCount();
+        l.uploadedBytes = 0;
+    }
+    std::vector<AsyncLoad> turn;
+    while (!l.toUpload.empty() && l.uploadedBytes < kUploadBytesPerIteration) {
+        l.uploadedBytes += l.toUpload.front().needsUpload ? l.toUpload.front().uploadBytes : 0;
+        turn.push_back(std::move(l.toUpload.front()));
+        l.toUpload.pop_front();
+    }
+    if (!l.toUpload.empty()) postUploadTurn();
+    if (std::any_of(turn.begin(), turn.end(), [](const AsyncLoad& load) { return load.needsUpload; })) {
+        core::Ref<gl::Context> context;
+        {
+            std::lock_guard<std::mutex> g(l.mutex);
+            context = l.mainContext.lock();
+        }
+        if (!context) context = core::Ref<gl::Context>(gl::Context::currentContext());
+        core::AutoreleasePool pool;
+        gl::ShareGroupScope scope(context.get());
+        const bool current = scope.active() && !gFailContexts;
+        for (AsyncLoad& load : turn) {
+            if (!std::exchange(load.needsUpload, false)) continue;
+            if (current)
+                upload(load);
+            else
+                core::log("TextureCache: no GL context for loading %s", load.path.c_str());
+            load.image = nullptr;  // its pixels are in the texture now
+        }
+    }
+    // The call-backs, with the texture or null, in their order, once the
+    // previous context is current again. Should one throw, the loads after
+    // it call back in the next turn.
+    size_t delivered = 0;
+    struct KeepUndelivered {
+        std::vector<AsyncLoad>& turn;
+        const size_t& delivered;
+        ~KeepUndelivered() {
+            if (delivered >= turn.size()) return;
+            Loaders& l = loaders();
+            l.toUpload.insert(l.toUpload.begin(), std::make_move_iterator(turn.begin() + long(delivered)),
+                              std::make_move_iterator(turn.end()));
+            postUploadTurn();
+        }
+    } keep{turn, delivered};
+    while (delivered < turn.size()) {
+        AsyncLoad& load = turn[delivered++];
+        if (core::Ref<core::Object> target = load.async->target())
+            load.async->selector()(target.get(), load.texture.get());
     }
 }
 
-void CCTextureCache::uploadRun(AsyncLoad* first, AsyncLoad* last) {
-    core::AutoreleasePool pool;
-    std::lock_guard<std::mutex> contextGuard(loaderContextLock_);
-    const bool current = makeLoaderContextCurrent();
-    for (AsyncLoad* load = first; load != last; ++load) {
-        if (!std::exchange(load->needsUpload, false)) continue;
-        if (!current)
-            core::log("TextureCache: no GL context for loading %s", load->path.c_str());
-        else
-            load->texture =
-                load->image ? addDecodedImage(load->path, load->image.get()) : addImage(load->path);
-        load->image = nullptr;  // its pixels are in the texture now
-    }
-    if (!current) return;
-    glFinish();  // the uploads are complete before the main context uses them
-    gl::Context::setCurrentContext(nullptr);
+void CCTextureCache::postUploadTurn() {
+    Loaders& l = loaders();
+    if (l.uploadTurnPosted) return;
+    l.uploadTurnPosted = core::RunLoop::main()->post([] {
+        loaders().uploadTurnPosted = false;
+        runUploadTurn();
+    });
 }
 
-core::RunLoop::Task CCTextureCache::callBackOf(AsyncLoad&& load) {
-    if (load.dropped) return nullptr;
-    // The call-back, with the texture or null, on the main thread, which
-    // also releases the request, the texture and the cache (GL objects and
-    // the target are thus freed there, never here).
-    if (!core::RunLoop::mainOrNull()) {
-        core::log("TextureCache: no main run loop for the call-back of %s", load.path.c_str());
-        return nullptr;
-    }
-    return [cache = std::move(load.cache), async = std::move(load.async), texture = std::move(load.texture)] {
-        if (core::Ref<core::Object> target = async->target()) async->selector()(target.get(), texture.get());
-    };
+void CCTextureCache::upload(AsyncLoad& load) {
+    CCTextureCache& cache = *load.cache;
+    if ((load.texture = cache.lookup(load.path))) return;  // added meanwhile
+    load.texture =
+        load.image ? cache.addDecodedImage(load.path, load.image.get()) : cache.addImage(load.path);
 }
 
 // --- Removing -------------------------------------------------------------------------------

@@ -11,17 +11,19 @@
 // may run on, started as requests come and ending once the queue has stayed
 // empty for 50 ms, so that requests coming a few at a time keep their threads;
 // starting a thread per request cost more than the load). A loader decodes
-// files one after another without locks, and uploads what it has decoded in
-// batches: the loads it finished within 2 ms (or until the queue is empty)
-// take one turn (loaderContextLock) on the cache's own loader context (a GL
-// context in the share group of the main context, made on first use or taken
-// over from a destroyed cache of the same share group), which is made current
-// once, filled, finished once (glFinish) and released. The call-backs of the
-// batch then reach their targets together, in their order, on the main thread
-// through the main run loop, with the texture, or with null when the file
-// could not be loaded or no GL context could be made current. A hit calls back
-// at once, on the calling thread. A purged cache finishes its loads (its
-// requests keep it alive) while the next cache loads on a context of its own.
+// files one after another without locks and hands what it has decoded over
+// to the main thread in batches: the loads it finished within 2 ms (or until
+// the queue is empty) go together, in their order, through the main run
+// loop. The main thread uploads them in the main context's share group and
+// then calls each back with the texture, or with null when the file could not
+// be loaded or no GL context could be made current. It uploads about
+// kUploadBytesPerIteration of pixels in one iteration of its run loop and
+// leaves the rest to the next ones, after the frame, so a burst of loads
+// does not stall a frame. Loader threads make no GL call: the GL driver
+// reads every context's rendering state while it uploads, and so must not
+// upload on one thread while another draws. A hit calls back at once, on the
+// calling thread. A purged cache finishes its loads (its requests keep it
+// alive).
 //
 // At process exit, requests not yet started are dropped, the exit waits for
 // the ones in progress (their call-backs are not delivered), ends the idle
@@ -31,11 +33,10 @@
 // at exit.
 //
 // Threads: every access to the table of textures takes dictLock, only for the
-// look-up or the insertion (decoding and upload happen outside it), so
-// addImage may run on the main thread while a loader thread adds; when two
-// make a texture for one key, the first stored is the one both return. Lock
-// order: loaderContextLock, then dictLock. The main thread must run its run
-// loop (core::RunLoop::initMain()) for the call-backs to arrive.
+// look-up or the insertion (decoding and upload happen outside it); when two
+// calls make a texture for one key, the first stored is the one both return.
+// The main thread must run its run loop (core::RunLoop::initMain()) for the
+// background loads to be uploaded and called back.
 #include <condition_variable>
 #include <list>
 #include <map>
@@ -79,12 +80,17 @@ public:
     // Releases the singleton (the director calls this on memory warnings and
     // at its end); a later sharedTextureCache() makes a new, empty one.
     static void purgeSharedTextureCache();
-    // The context whose share group the loader threads join (the director's
-    // GL view's). Unset, it is the context current on the thread that makes
-    // the first asynchronous request.
+    // The context in whose share group background loads are uploaded (the
+    // director's GL view's). Unset, it is the context current on the thread
+    // that makes the first asynchronous request.
     static void setMainContext(gl::Context* context);
-    // Waits until no loader thread is running (tests, shutdown).
+    // Waits until every queued request has been decoded and handed to the
+    // main thread (tests, shutdown); not from the main thread's call-backs.
     static void waitForLoaderThreads();
+    // The pixel bytes (width × height × 4 of the decoded images) the main
+    // thread uploads for background loads in one iteration of its run loop
+    // before it leaves the rest to the next (a PVR file counts as all of them).
+    static constexpr size_t kUploadBytesPerIteration = size_t(1) << 20;
 
     bool init();
 
@@ -116,12 +122,12 @@ public:
     // "<CCTextureCache = 0A1B2C3D | num of textures =  3>"
     std::string description() const override;
 
-    // Test hook: make loader threads fail to make their context current.
-    static void failLoaderContextsForTesting(bool fail);
+    // Test hook: make the uploads of background loads find no GL context.
+    static void failUploadContextForTesting(bool fail);
 
 protected:
     CCTextureCache() = default;
-    ~CCTextureCache() override;
+    ~CCTextureCache() override = default;
 
 public:
     // A request on its way through a loader thread (defined with the loader
@@ -135,18 +141,17 @@ private:
     // On a loader thread, without locks: the cached texture for the load's
     // path, or its decoded image (a PVR file is read at its upload).
     static void decodeInBackground(AsyncLoad& load);
-    // On a loader thread: uploads the batch's decoded images, each run of
-    // loads of one cache in one turn on that cache's loader context.
-    static void uploadInBackground(std::vector<AsyncLoad>& batch);
-    // Uploads the loads [first, last) of this cache under loaderContextLock_.
-    void uploadRun(AsyncLoad* first, AsyncLoad* last);
-    // The call-back of a finished load for the main thread, which holds the
-    // cache, the request and the texture so that all of them are released
-    // there (empty when the process exits or has no main loop).
-    static core::RunLoop::Task callBackOf(AsyncLoad&& load);
-    // Makes (on first use) the loader context and makes it current on the
-    // calling thread; under loaderContextLock_.
-    bool makeLoaderContextCurrent();
+    // On a loader thread: hands the decoded loads over to the main thread,
+    // which uploads and calls them back in their order.
+    static void handOverToMainThread(std::vector<AsyncLoad>&& batch);
+    // On the main thread: uploads the loads handed over, in their order,
+    // until kUploadBytesPerIteration have been uploaded in this iteration of
+    // the main loop (the last may cross it), then calls them back; posts a
+    // turn for the next iteration when loads remain.
+    static void runUploadTurn();
+    static void postUploadTurn();
+    // Uploads the load's image (or reads its PVR file) into `load.texture`.
+    static void upload(AsyncLoad& load);
     core::Ref<CCTexture2D> addDecodedImage(const std::string& key, const gfx::Image* image);
     core::Ref<CCTexture2D> lookup(const std::string& key) const;
     // Stores `made` under `key` unless the key already has a texture; returns
@@ -155,6 +160,4 @@ private:
 
     std::map<std::string, core::Ref<CCTexture2D>> textures_;
     mutable std::mutex dictLock_;
-    std::mutex loaderContextLock_;
-    core::Ref<gl::Context> loaderContext_;  // under loaderContextLock_
 };

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
+#include <set>
 
 #include "engine/testing/TextureTestSupport.h"
 #include "engine/textures/CCTextureCache.h"
@@ -192,7 +193,10 @@ TEST_F(TextureCache, AsyncLoadsCallBackOnTheMainThread) {
         ASSERT_TRUE(r->textures[i]) << i;
     }
     EXPECT_EQ(cache->count(), 20u);
-    // The textures made on the loader threads draw in the main context.
+    // The textures are made in the main context (loader threads make no GL
+    // call: the driver reads every context's rendering state as it uploads,
+    // which another thread's drawing frees) and draw there.
+    for (size_t i = 0; i < 20; ++i) EXPECT_EQ(r->textures[i]->context(), gl_.context()) << i;
     core::Ref<CCTexture2D> t = cache->textureForKey("img0.png");
     drawContent(t.get());
     EXPECT_EQ(texel(t.get(), 2, 2), texturetest::rgba(0, 100, 200, 255));
@@ -212,18 +216,18 @@ TEST_F(TextureCache, FailedBackgroundLoadsCallBackWithNull) {
     EXPECT_FALSE(r->textures[0]);
     EXPECT_TRUE(r->onMainThread[0]);
 
-    // No GL context on the loader thread: still a call-back, with null.
-    CCTextureCache::failLoaderContextsForTesting(true);
+    // No GL context for the upload: still a call-back, with null.
+    CCTextureCache::failUploadContextForTesting(true);
     cache->addImageAsync("img1.png", r.get(), CORE_SELECTOR(Receiver, loaded));
     runUntilCalls(r.get(), 2);
-    CCTextureCache::failLoaderContextsForTesting(false);
+    CCTextureCache::failUploadContextForTesting(false);
     ASSERT_EQ(r->textures.size(), 2u);
     EXPECT_FALSE(r->textures[1]);
     EXPECT_FALSE(cache->textureForKey("img1.png"));
 }
 
 // Loads are uploaded in batches: failures among them (a missing file, a file
-// that is no image, no loader context) call back with null without holding
+// that is no image, no GL context) call back with null without holding
 // up the others, and the next batch uploads as before.
 TEST_F(TextureCache, FailuresInABatchCallBackWithNullBesideTheTextures) {
     core::testing::expectLog("not a PNG, JPEG or GIF image");
@@ -235,15 +239,15 @@ TEST_F(TextureCache, FailuresInABatchCallBackWithNullBesideTheTextures) {
                                             "img2.png"};
     const std::vector<bool> loads = {true, false, true, false, true};
     for (const bool failContexts : {true, false}) {
-        SCOPED_TRACE(failContexts ? "no loader context" : "loader context");
-        CCTextureCache::failLoaderContextsForTesting(failContexts);
+        SCOPED_TRACE(failContexts ? "no GL context" : "GL context");
+        CCTextureCache::failUploadContextForTesting(failContexts);
         std::vector<core::Ref<Receiver>> receivers;
         for (const std::string& path : paths) {
             receivers.push_back(Receiver::make());
             cache->addImageAsync(path, receivers.back().get(), CORE_SELECTOR(Receiver, loaded));
         }
         runUntilEachCalled(receivers);
-        CCTextureCache::failLoaderContextsForTesting(false);
+        CCTextureCache::failUploadContextForTesting(false);
         for (size_t i = 0; i < paths.size(); ++i) {
             SCOPED_TRACE(paths[i]);
             ASSERT_EQ(receivers[i]->textures.size(), 1u);
@@ -280,6 +284,35 @@ TEST_F(TextureCache, IdleLoadersHaveHandedOverEveryCallBack) {
     expectEachGotItsFile(receivers);
 }
 
+// A burst of large pictures is uploaded a part at a time: each iteration of
+// the main loop uploads kUploadBytesPerIteration of pixels (the last load may
+// cross it) and leaves the rest to the next, so the frames in between are
+// not held up.
+TEST_F(TextureCache, ABurstOfUploadsIsSpreadOverIterations) {
+    constexpr int kSide = 256, kLarge = 10;
+    for (int i = 0; i < kLarge; ++i)
+        assets::writeFile(
+            dir.file(core::format("large%d.png", i)),
+            assets::encodePng(assets::solid(kSide, kSide, Rgba{uint8_t(i), 0, 0, 255}), kSide, kSide));
+    static_assert(CCTextureCache::kUploadBytesPerIteration == 4 * kSide * kSide * 4, "four a turn");
+    core::Ref<Receiver> r = Receiver::make();
+    for (int i = 0; i < kLarge; ++i)
+        cache->addImageAsync(core::format("large%d.png", i), r.get(), CORE_SELECTOR(Receiver, loaded));
+    CCTextureCache::waitForLoaderThreads();
+    std::vector<size_t> calledBack;  // after each iteration
+    while (r->textures.size() < size_t(kLarge) && calledBack.size() < size_t(kLarge)) {
+        core::RunLoop::main()->runOnce(false);
+        calledBack.push_back(r->textures.size());
+    }
+    EXPECT_EQ(calledBack, (std::vector<size_t>{4, 8, 10}));
+    std::set<CCTexture2D*> cached, received;
+    for (int i = 0; i < kLarge; ++i)
+        cached.insert(cache->textureForKey(core::format("large%d.png", i)).get());
+    for (const core::Ref<CCTexture2D>& t : r->textures) received.insert(t.get());
+    EXPECT_EQ(received, cached);
+    EXPECT_EQ(received.size(), size_t(kLarge));
+}
+
 // A purge while loads are in flight: the purged cache finishes its loads and
 // a new cache starts its own alongside; every valid file still calls back
 // with its texture.
@@ -300,10 +333,9 @@ TEST_F(TextureCache, BackgroundLoadsSurviveAPurge) {
     EXPECT_EQ(texel(receivers[1]->textures[0].get(), 2, 2), texturetest::rgba(12, 100, 200, 255));
 }
 
-// A destroyed cache's loader context serves the next cache only when it
-// shares with the main context. Once the main context is another one, of its
-// own share group (given to the cache, or current at the request after the
-// old one is gone), textures loaded in the background must draw there.
+// Once the main context is another one, of its own share group (given to
+// the cache, or current at the request after the old one is gone), textures
+// loaded in the background must be made and draw there.
 TEST_F(TextureCache, BackgroundLoadsFollowANewMainContext) {
     CCTextureCache::purgeSharedTextureCache();
     for (const bool given : {true, false}) {
@@ -315,7 +347,7 @@ TEST_F(TextureCache, BackgroundLoadsFollowANewMainContext) {
         runUntilEachCalled(receivers);
         CCTextureCache::waitForLoaderThreads();
         receivers.clear();
-        CCTextureCache::purgeSharedTextureCache();  // its loader context is kept for a next cache
+        CCTextureCache::purgeSharedTextureCache();
         if (!given) first.reset();
         gl::testing::OffscreenContext second;  // current now
         texturetest::setUpTexelDrawing(second);
@@ -324,6 +356,7 @@ TEST_F(TextureCache, BackgroundLoadsFollowANewMainContext) {
         runUntilEachCalled(receivers);
         ASSERT_TRUE(receivers[0]->textures[0]);
         CCTexture2D* t = receivers[0]->textures[0].get();
+        EXPECT_EQ(t->context(), second.context());
         texturetest::drawContentAtOrigin(t);
         EXPECT_EQ(texturetest::drawnTexel(second, t, 2, 2), texturetest::rgba(24, 100, 200, 255));
         CCTextureCache::waitForLoaderThreads();
