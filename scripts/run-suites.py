@@ -11,7 +11,11 @@ pattern of names (`online_pages_*`), each with an optional gtest filter
 suites run side by side (default: the number of cores), those labelled
 `slow` started first so that no long suite is left running alone at the end;
 suites labelled `realtime` run last, alone, because they measure in real
-time.
+time. A suite labelled `sharded` (one whose tests play every scene, a test
+a scene) runs whole as several processes side by side: each gtest suite
+of more than LONG_SUITE tests in SHARDS shares (every SHARDS-th of its
+tests), its other tests in one more, so no one process of it runs for long
+on a busy machine.
 
 --shuffle runs each suite's tests in a random order, with a new seed each
 run unless --seed gives one; the seed is printed first, so a failing order
@@ -42,6 +46,7 @@ its time, and exits 1 when any suite failed, 2 on a usage error.
 """
 import argparse
 import fnmatch
+import glob
 import os
 import random
 import re
@@ -64,6 +69,8 @@ SKIPPED = re.compile(r"^\[  SKIPPED \] ([A-Za-z_][\w/]*\.[\w/]+)\s*$", re.M)
 SKIPS_FILE = os.path.join(os.path.dirname(os.path.abspath(__file__)), "skips.txt")
 NOTABLE = re.compile(r"Failure|FAILED|ERROR: |runtime error|ThreadSanitizer|LeakSanitizer")
 TIME_LIMIT_S = 900
+SHARDS = 4
+LONG_SUITE = 20
 
 
 def read_suites(build):
@@ -166,6 +173,22 @@ def list_tests(exe, gtest_filter):
     return tests
 
 
+def shares(tests):
+    """A sharded suite's tests in shares, one process each: the tests of each
+    gtest suite of more than LONG_SUITE tests (a test a scene) in SHARDS
+    shares, every SHARDS-th test in each, and the other tests together."""
+    by_suite = {}
+    for test in tests:
+        by_suite.setdefault(test.split(".", 1)[0], []).append(test)
+    split, rest = [], []
+    for suite_tests in by_suite.values():
+        if len(suite_tests) > LONG_SUITE:
+            split.extend(suite_tests[shard::SHARDS] for shard in range(SHARDS))
+        else:
+            rest.extend(suite_tests)
+    return split + ([rest] if rest else [])
+
+
 def select(args, suites):
     """(name, filter) of each suite asked for, in the list's order; exits on a name that matches none."""
     if not args.only:
@@ -221,10 +244,11 @@ def main():
     os.makedirs(log_dir, exist_ok=True)
     failures = []
 
-    # A unit is one process: a suite whole, or one test of it alone.
+    # A unit is one process: a suite whole (or a shard of it), or one test of it alone.
     units = []
     for name, gtest_filter in selected:
-        if not args.each_alone:
+        sharded = "sharded" in by_name[name][1]
+        if not args.each_alone and not sharded:
             extra = [f"--gtest_filter={gtest_filter}"] if gtest_filter else []
             units.append((name, None, extra, os.path.join(log_dir, name + ".log")))
             continue
@@ -237,6 +261,13 @@ def main():
         if not tests:
             print(f"suite {name}: FAILED (lists no test: a filter or a build that selects nothing)", flush=True)
             failures.append(name)
+            continue
+        if not args.each_alone:
+            for old in glob.glob(os.path.join(log_dir, f"{name}.shard*.log")):
+                os.remove(old)
+            for shard, share in enumerate(shares(tests), 1):
+                units.append((name, None, ["--gtest_filter=" + ":".join(share)],
+                              os.path.join(log_dir, f"{name}.shard{shard}.log")))
             continue
         os.makedirs(os.path.join(log_dir, name + ".alone"), exist_ok=True)
         for test in tests:
@@ -255,14 +286,17 @@ def main():
         (name, test, _, log_path), seconds, problem, text = result
         problem, _, stack = (problem or "").partition("\n")
         if test is None:
+            shard = re.search(r"\.shard(\d+)\.log$", log_path)
+            what = f"suite {name}" + (f", shard {shard.group(1)}" if shard else "")
             if problem:
-                print(f"suite {name}: FAILED ({problem}) in {seconds:.1f} s; log: {log_path}", flush=True)
+                print(f"{what}: FAILED ({problem}) in {seconds:.1f} s; log: {log_path}", flush=True)
                 print(excerpt(text), file=sys.stderr, flush=True)
                 if stack:
                     print(stack, file=sys.stderr, flush=True)
-                failures.append(name)
+                if name not in failures:
+                    failures.append(name)
             else:
-                print(f"suite {name}: passed in {seconds:.1f} s", flush=True)
+                print(f"{what}: passed in {seconds:.1f} s", flush=True)
             return
         count, total, failed = alone_results.get(name, (0, 0.0, []))
         if problem:

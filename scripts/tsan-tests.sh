@@ -56,7 +56,7 @@ suites=(
 # everywhere, without the lock-order check.
 online_suites=(
   platform_web_view_tests
-  "app_scenes_tests=*-SceneChecks.*"
+  "app_scenes_tests=*-SceneChecks/*"
   online_kernel_net_tests
   online_kernel_oauth_tests
   online_client_events_tests

@@ -5,12 +5,14 @@
 // What each scene shows is checked where the pixel comparison with the
 // reference pictures (scripts/ci/scenes.sh, Release CI only) cannot look:
 // whether the picture is one of its own, whether a dashboard scene shows
-// the dashboard at all, and whether it shows the page it was made for.
+// the dashboard at all, and whether it shows the page it was made for. Each
+// scene plays in a test of its own (ScenePlay.h).
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
+#include <filesystem>
 #include <map>
 #include <set>
 #include <sstream>
@@ -25,19 +27,13 @@
 #include "engine/support/EAGLView.h"
 #include "engine/testing/UiStage.h"
 #include "game/testing/RecordingSound.h"
-#include "platform/core/testing/ChildTest.h"
+#include "platform/gfx/Image.h"
 #include "platform/ui/views/Application.h"
 
 namespace {
 
-app::SceneRegistry appScenes() {
-    app::SceneRegistry scenes;
-    app::registerAppScenes(scenes);
-    return scenes;
-}
-
 TEST(AppScenes, TheDefaultIsRegisteredAndEveryNameIsListedOnce) {
-    const app::SceneRegistry scenes = appScenes();
+    const app::SceneRegistry& scenes = scenechecks::appScenes();
     ASSERT_NE(scenes.find(app::kDefaultScene), nullptr);
     EXPECT_EQ(std::string(app::kDefaultScene), "menu");
     for (const char* name : {"menu", "high-scores", "instructions", "test-pattern"})
@@ -100,10 +96,37 @@ struct PlayedScene {
     std::vector<std::string> logged;  // the scene's and the client's lines, the screen log's aside
 };
 
-uint64_t fingerprintOf(const gl::Pixels& picture) {
+// Of a picture's size and colours (RGBA rows top first; alpha left out:
+// a picture file may keep none).
+uint64_t fingerprintOf(int width, int height, const uint8_t* rgba) {
     uint64_t hash = 14695981039346656037ull;  // FNV-1a
-    for (const uint8_t byte : picture.rgba) hash = (hash ^ byte) * 1099511628211ull;
+    const auto add = [&](uint8_t byte) { hash = (hash ^ byte) * 1099511628211ull; };
+    for (const int side : {width, height})
+        for (int shift = 0; shift < 32; shift += 8) add(uint8_t(uint32_t(side) >> shift));
+    for (size_t i = 0; i + 3 < size_t(width) * size_t(height) * 4; i += 4)
+        for (size_t c = 0; c < 3; ++c) add(rgba[i + c]);
     return hash;
+}
+
+// The reference pictures (app/tests/scenes/NAME.png, what the scenes' binary
+// draws) by scene: what the other scenes draw, without playing them.
+const std::map<std::string, uint64_t>& referencePictures() {
+    static const auto* const pictures = [] {
+        auto* byScene = new std::map<std::string, uint64_t>;
+        const char* root = std::getenv("VT_SOURCE_DIR");
+        const std::filesystem::path folder =
+            (root && *root ? std::filesystem::path(root) : std::filesystem::current_path()) /
+            "app/tests/scenes";
+        for (const app::SceneEntry& entry : scenechecks::appScenes().entries()) {
+            const std::filesystem::path file = folder / (entry.name + ".png");
+            if (!std::filesystem::exists(file)) continue;  // scripts/ci/scenes.sh fails a scene without one
+            const core::Ref<gfx::Image> picture = gfx::Image::imageWithContentsOfFile(file.string());
+            if (picture)
+                (*byScene)[entry.name] = fingerprintOf(picture->width(), picture->height(), picture->rgba());
+        }
+        return byScene;
+    }();
+    return *pictures;
 }
 
 // Pixels of two pictures of one size whose colour channels differ by more
@@ -131,7 +154,7 @@ PlayedScene playedScene(const app::SceneEntry& entry) {
         for (const std::string& text : scenechecks::seenTexts(application)) played.shown += " | " + text;
         played.shown += "\n";
         const gl::Pixels& composed = stage.ui().image();
-        played.fingerprint = fingerprintOf(composed);
+        played.fingerprint = fingerprintOf(composed.width, composed.height, composed.topDown().data());
         played.screenPixels = composed.rgba.size() / 4;
         const gfx::Size size = entry.screen;
         std::set<uint32_t> colours;
@@ -328,61 +351,74 @@ const std::map<std::string, std::vector<std::string>>& sceneLines() {
 
 // Each scene, played as the binary plays it, draws more than one colour and
 // a picture no other scene draws (a scene that fell back to what is under
-// it, or shows another scene's page, draws that picture again); a dashboard
-// scene's UI covers a share of the screen (a dashboard that draws nothing
-// leaves the game's frame as it was); a scene of the game's screens or the
-// dashboard's shows the screen it claims (sceneClaims); and each logs only
-// the running client's start and what it declares (sceneLines).
-TEST(AppScenes, EachShowsAPictureOfItsOwnWithTheScreenItClaims) {
-    VT_RUN_ALONE();  // pictures cached by the other tests' stand-ins would show instead of the bundle's
+// it, or shows another scene's page, draws that picture again: the other
+// scenes' reference pictures); a dashboard scene's UI covers a share of the
+// screen (a dashboard that draws nothing leaves the game's frame as it
+// was); a scene of the game's screens or the dashboard's shows the screen
+// it claims (sceneClaims); and each logs only the running client's start
+// and what it declares (sceneLines).
+class ScenePicture : public ::testing::TestWithParam<std::string> {};
+
+TEST_P(ScenePicture, IsItsOwnWithTheScreenItClaims) {
+    VT_PLAY_APART();
     game::testing::RecordingSound sound;
-    const app::SceneRegistry scenes = appScenes();
-    std::map<uint64_t, std::vector<std::string>> byPicture;
-    std::set<std::string> claimed;
-    for (const app::SceneEntry& entry : scenes.entries()) {
-        SCOPED_TRACE(entry.name);
-        const PlayedScene played = playedScene(entry);
-        ASSERT_GT(played.screenPixels, 0u) << "the scene was not made";
-        byPicture[played.fingerprint].push_back(entry.name);
-        EXPECT_GT(played.sampledColours, 1u);
-        if (entry.group == app::kDashboardGroup) {
-            EXPECT_GE(double(played.uiPixels), kLeastDashboardShare * double(played.screenPixels))
-                << "the dashboard draws too little over the game's frame";
-        }
-        const auto claim = sceneClaims().find(entry.name);
-        if (claim != sceneClaims().end()) {
-            claimed.insert(entry.name);
-            for (const std::string& part : claim->second)
-                EXPECT_NE(played.shown.find(part), std::string::npos) << "claims " << part << ", shows:\n"
-                                                                      << played.shown;
-        } else if (entry.group == app::kGameScreensGroup || entry.group == app::kDashboardGroup) {
-            ADD_FAILURE() << "no claim of what it shows; it shows:\n" << played.shown;
-        }
-        const auto declared = sceneLines().find(entry.name);
-        const std::vector<std::string> none;
-        const std::vector<std::string>& parts = declared != sceneLines().end() ? declared->second : none;
-        std::set<std::string> matched;
-        bool clientStarted = false;
-        for (const std::string& line : played.logged) {
-            bool known = line.find(kClientStartLine) != std::string::npos;
-            clientStarted = clientStarted || known;
-            for (const std::string& part : parts) {
-                if (line.find(part) == std::string::npos) continue;
-                matched.insert(part);
-                known = true;
-            }
-            EXPECT_TRUE(known) << "a line the scene does not declare: " << line;
-        }
-        EXPECT_TRUE(clientStarted) << "the online client did not start as the binary's does";
-        for (const std::string& part : parts) EXPECT_TRUE(matched.contains(part)) << "never logged: " << part;
+    const app::SceneEntry& entry = *scenechecks::appScenes().find(GetParam());
+    const PlayedScene played = playedScene(entry);
+    ASSERT_GT(played.screenPixels, 0u) << "the scene was not made";
+    EXPECT_GT(played.sampledColours, 1u);
+    for (const auto& [other, picture] : referencePictures())
+        EXPECT_TRUE(other == entry.name || picture != played.fingerprint) << "draws the picture of " << other;
+    if (entry.group == app::kDashboardGroup) {
+        EXPECT_GE(double(played.uiPixels), kLeastDashboardShare * double(played.screenPixels))
+            << "the dashboard draws too little over the game's frame";
     }
-    for (const auto& [picture, names] : byPicture) {
-        std::string same;
-        for (const std::string& name : names) same += " " + name;
-        EXPECT_EQ(names.size(), 1u) << "scenes drawing the same picture:" << same;
+    const auto claim = sceneClaims().find(entry.name);
+    if (claim != sceneClaims().end()) {
+        for (const std::string& part : claim->second)
+            EXPECT_NE(played.shown.find(part), std::string::npos) << "claims " << part << ", shows:\n"
+                                                                  << played.shown;
+    } else if (entry.group == app::kGameScreensGroup || entry.group == app::kDashboardGroup) {
+        ADD_FAILURE() << "no claim of what it shows; it shows:\n" << played.shown;
     }
+    const auto declared = sceneLines().find(entry.name);
+    const std::vector<std::string> none;
+    const std::vector<std::string>& parts = declared != sceneLines().end() ? declared->second : none;
+    std::set<std::string> matched;
+    bool clientStarted = false;
+    for (const std::string& line : played.logged) {
+        bool known = line.find(kClientStartLine) != std::string::npos;
+        clientStarted = clientStarted || known;
+        for (const std::string& part : parts) {
+            if (line.find(part) == std::string::npos) continue;
+            matched.insert(part);
+            known = true;
+        }
+        EXPECT_TRUE(known) << "a line the scene does not declare: " << line;
+    }
+    EXPECT_TRUE(clientStarted) << "the online client did not start as the binary's does";
+    for (const std::string& part : parts) EXPECT_TRUE(matched.contains(part)) << "never logged: " << part;
+}
+
+INSTANTIATE_TEST_SUITE_P(AppScenes, ScenePicture, ::testing::ValuesIn(scenechecks::registeredScenes()),
+                         scenechecks::sceneTestName);
+
+// Each scene claimed or declared above is registered.
+TEST(AppScenes, EveryClaimNamesARegisteredScene) {
     for (const auto& [name, claim] : sceneClaims())
-        EXPECT_TRUE(claimed.contains(name)) << "no scene " << name;
+        EXPECT_NE(scenechecks::appScenes().find(name), nullptr) << "no scene " << name;
+    for (const auto& [name, lines] : sceneLines())
+        EXPECT_NE(scenechecks::appScenes().find(name), nullptr) << "no scene " << name;
+}
+
+// The pictures the scenes' tests tell theirs from are unlike one another.
+TEST(AppScenes, NoTwoReferencePicturesAreAlike) {
+    ASSERT_EQ(referencePictures().size(), scenechecks::appScenes().entries().size())
+        << "a scene without its reference picture";
+    std::map<uint64_t, std::string> byPicture;
+    for (const auto& [name, picture] : referencePictures()) {
+        const auto [it, added] = byPicture.emplace(picture, name);
+        EXPECT_TRUE(added) << name << " and " << it->second << " draw the same picture";
+    }
 }
 
 }  // namespace

@@ -6,12 +6,10 @@
 
 #include <string>
 
-#include "app/AppScenes.h"
 #include "app/tests/ScenePlay.h"
 #include "app/tests/ScreenChecks.h"
 #include "engine/testing/UiStage.h"
 #include "game/testing/RecordingSound.h"
-#include "platform/core/testing/ChildTest.h"
 #include "platform/ui/controls/Label.h"
 #include "platform/ui/controls/Switch.h"
 #include "platform/ui/testing/Driver.h"
@@ -86,25 +84,26 @@ TEST(ScreenChecks, NameUnreadableCutAndOverdrawnViews) {
     window->setHidden(true);
 }
 
-// Every registered scene, played as the scenes' binary plays it
+// Each registered scene, played as the scenes' binary plays it
 // (ScenePlay.h: the running client's dashboards and pages included), passes
 // both checks on its own screen. What a scene logs is checked where it is
 // made to show something (AppScenesTest.cpp), not here.
-TEST(SceneChecks, EveryTextIsReadableAndNothingIsCut) {
-    VT_RUN_ALONE();  // pictures cached by the other tests' stand-ins would show instead of the bundle's
+class SceneText : public ::testing::TestWithParam<std::string> {};
+
+TEST_P(SceneText, IsReadableAndNothingIsCut) {
+    VT_PLAY_APART();
     game::testing::RecordingSound sound;
-    app::SceneRegistry scenes;
-    app::registerAppScenes(scenes);
-    for (const app::SceneEntry& entry : scenes.entries()) {
-        SCOPED_TRACE(entry.name);
-        const scenechecks::ScenePlay played =
-            scenechecks::playAsTheBinary(entry, [&](enginetest::UiStage& stage) {
-                const ui::Application& application = ui::Application::sharedApplication();
-                EXPECT_EQ(joined(scenechecks::unreadableTexts(application, stage.ui(), entry.screen)), "");
-                EXPECT_EQ(joined(scenechecks::cutOrOverdrawn(application, entry.screen)), "");
-            });
-        EXPECT_TRUE(played.made);
-    }
+    const app::SceneEntry& entry = *scenechecks::appScenes().find(GetParam());
+    const scenechecks::ScenePlay played =
+        scenechecks::playAsTheBinary(entry, [&](enginetest::UiStage& stage) {
+            const ui::Application& application = ui::Application::sharedApplication();
+            EXPECT_EQ(joined(scenechecks::unreadableTexts(application, stage.ui(), entry.screen)), "");
+            EXPECT_EQ(joined(scenechecks::cutOrOverdrawn(application, entry.screen)), "");
+        });
+    EXPECT_TRUE(played.made);
 }
+
+INSTANTIATE_TEST_SUITE_P(SceneChecks, SceneText, ::testing::ValuesIn(scenechecks::registeredScenes()),
+                         scenechecks::sceneTestName);
 
 }  // namespace

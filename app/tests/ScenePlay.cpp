@@ -1,10 +1,12 @@
 #include "app/tests/ScenePlay.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <map>
 #include <memory>
 #include <optional>
 
+#include "app/AppScenes.h"
 #include "app/ScreenLog.h"
 #include "game/Menu.h"
 #include "game/OnlineClient.h"
@@ -15,6 +17,7 @@
 #include "platform/core/Log.h"
 #include "platform/core/UserDefaults.h"
 #include "platform/core/testing/BuildAssets.h"
+#include "platform/core/testing/ChildTest.h"
 #include "platform/core/testing/TempDir.h"
 #include "platform/ui/testing/KeyboardMode.h"
 
@@ -93,6 +96,40 @@ public:
 };
 
 }  // namespace
+
+const app::SceneRegistry& appScenes() {
+    static const app::SceneRegistry* const scenes = [] {
+        auto* registry = new app::SceneRegistry;
+        app::registerAppScenes(*registry);
+        return registry;
+    }();
+    return *scenes;
+}
+
+std::vector<std::string> registeredScenes() {
+    std::vector<std::string> names;
+    for (const app::SceneEntry& entry : appScenes().entries()) names.push_back(entry.name);
+    return names;
+}
+
+std::string sceneTestName(const ::testing::TestParamInfo<std::string>& scene) {
+    std::string name = scene.param;
+    std::replace(name.begin(), name.end(), '-', '_');
+    return name;
+}
+
+bool reranApart() {
+    ::testing::UnitTest* unit = ::testing::UnitTest::GetInstance();
+    const ::testing::TestSuite* own = unit->current_test_suite();
+    for (int s = 0; s < unit->total_test_suite_count(); ++s) {
+        const ::testing::TestSuite* suite = unit->GetTestSuite(s);
+        if (suite == own || suite->test_to_run_count() == 0) continue;
+        const std::string name = core::testing::fullName(*unit->current_test_info());
+        EXPECT_EQ(core::testing::runTestInChild(name, {}), 0) << name << " failed in a process of its own";
+        return true;
+    }
+    return false;
+}
 
 // In the launch's order: the score file, the scene, then the client.
 ScenePlay playAsTheBinary(const app::SceneEntry& entry,

@@ -9,8 +9,15 @@
 // installs the dashboard and registers its pages), and the screen log
 // checked after every frame.
 //
-// Main thread; a test that plays scenes runs alone (VT_RUN_ALONE) with a
-// sound stand-in of its own.
+// The scene suites play each scene in a test of its own, the scene's name
+// its parameter (registeredScenes, sceneTestName), so a run of every scene
+// spreads over many tests a runner sets side by side.
+//
+// Main thread; a test that plays scenes runs apart from the suite's other
+// tests (VT_PLAY_APART: pictures cached by their stand-ins would show
+// instead of the bundle's) with a sound stand-in of its own.
+#include <gtest/gtest.h>
+
 #include <functional>
 #include <string>
 #include <vector>
@@ -19,6 +26,21 @@
 #include "engine/testing/UiStage.h"
 
 namespace scenechecks {
+
+// Every scene the app registers (app::registerAppScenes), made once and
+// kept for the process.
+const app::SceneRegistry& appScenes();
+// Their names in the registry's order: the scene suites' parameters.
+std::vector<std::string> registeredScenes();
+// A scene's name as a test's name (test names take no hyphen: each is an
+// underscore).
+std::string sceneTestName(const ::testing::TestParamInfo<std::string>& scene);
+
+// True when the running test was re-run in a child process, because the
+// process runs tests of other suites too; a process that runs only tests of
+// the running test's suite (one scene after another, as a runner's share
+// of the suite) plays them in place.
+bool reranApart();
 
 // As many frames as scripts/ci/scenes.sh plays (slides and fades settled).
 constexpr int kSceneFrames = 60;
@@ -37,3 +59,8 @@ ScenePlay playAsTheBinary(const app::SceneEntry& entry,
                           const std::function<void(enginetest::UiStage&)>& look);
 
 }  // namespace scenechecks
+
+#define VT_PLAY_APART()                          \
+    do {                                         \
+        if (::scenechecks::reranApart()) return; \
+    } while (0)

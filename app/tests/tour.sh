@@ -7,27 +7,30 @@
 # then the game starts at its menu, HIGH SCORES shows the high-score screen
 # with the dashboard over it, the dashboard's pages are visited by tapping
 # what they show (--tap-text: the pages' own titles, buttons and rows, never
-# a scene name), a conversation gets a line typed on the on-screen keyboard,
-# the social network's login dialog logs in through the server's fake, the
-# dashboard closes, ONLINE SCORES opens it again, and it closes again.
+# a scene name), the dashboard closes, ONLINE SCORES opens it again, and it
+# closes again.
 #
-# The tour is the STEPS table below, one line a step (tour_steps.sh says
-# how a step is written and checked).
-# A page is added to the tour with one line.
+# The tour comes in parts (PART: game-tab, my-page, friends,
+# invitations-and-games), each the tables below, one line a step
+# (tour_steps.sh says how a step is written and checked), played from the
+# dashboard's first page. Each part is a tour of its own: its own server,
+# install, first launch and scoring run, so the parts run side by side.
+# A page is added to a part with one line.
 #
-# Usage: tour.sh VARNOTREK TESTSERVER-RUN [SHOTS-FOLDER]
+# Usage: tour.sh VARNOTREK TESTSERVER-RUN PART [SHOTS-FOLDER]
 # The screenshots go to SHOTS-FOLDER (default: a scratch folder removed at
 # the end), with the game's log (run.log) and the server's (server.log).
 set -euo pipefail
 game=$1
 server=$2
-shots=${3:-}
+part=$3
+shots=${4:-}
 source "$(dirname "$0")/script_support.sh"
 source "$(dirname "$0")/tour_steps.sh"
 [[ -n $shots ]] || shots=$work/shots
 mkdir -p "$shots"
 
-STEPS=(
+GAME_TAB=(
     # The game tab, opened with the high-score screen: the game's profile page.
     "Leaderboards      | [OFLeaderboardController]             | GET .*/leaderboards.xml                      | leaderboards"
     "Distance          | page \"Distance\"                     | GET .*/high_scores.xml\\?leaderboard_id=      | high-scores"
@@ -69,6 +72,11 @@ STEPS=(
     "Back              | [OFAnnouncementBrowserController]     |                                              |"
     "Fan Club          | [OFFanClubController]                 |                                              |"
     "Varnotrek          | [OFGameProfileController]             |                                              |"
+)
+# The player's own tab: the pages reached from it, the settings, the
+# message centre.
+MY_PAGE=(
+    # From the game tab, where the dashboard opens.
     "Who's Playing     | [OFWhosPlayingController]             | GET .*/users.xml.*with_client_application    | whos-playing"
     "My Ruzez          | [OFMyRuzezController]                 | GET .*/profiles/viewed_own                   | my-page"
     "Help              | [OFHelpController]                    | GET .*/help.iphone                           | help"
@@ -111,6 +119,12 @@ STEPS=(
     "My Friends        | [OFFriendsController]                 |                                              | friends"
     # The network's login form comes filled with its member's e-mail and
     # password (testserver-run's fake): "Log in" sends it.
+)
+# Friends: the social network and Twitter linked through the server's
+# fakes, a conversation, a followed player in a new conversation's picker.
+FRIENDS=(
+    "My Ruzez          | [OFMyRuzezController]                 |                                              |"
+    "My Friends        | [OFFriendsController]                 |                                              |"
     "Import from Fanbase | [OFFanbaseAccountLoginController]   | GET sn-www.*/login.php                       | fanbase-login"
     "Log in            |                                       | POST sn-www.*/login.php                      | fanbase-connected"
     "Continue          | [OFFriendsController]                 | POST .*/users_credentials.xml                |"
@@ -149,9 +163,14 @@ STEPS=(
     "IM Conversations  |                                       |                                              |"
     "Compose           | [OFFriendPickerController]            | GET .*/users.xml\\?full_alphabetical_list=1   | friend-picker"
     "Cancel            |                                       |                                              |"
+)
+INVITATIONS_AND_GAMES=(
+    # The game tab keeps its page when another tab shows.
+    "Who's Playing     | [OFWhosPlayingController]             |                                              |"
+    "My Ruzez          | [OFMyRuzezController]                 |                                              |"
     # An invitation to the game for a contact of the player's address book
-    # ($XDG_DATA_HOME/varnotrek/contacts.vcf); Tester, a friend now, plays
-    # it already, so the friends' list has no one to invite.
+    # ($XDG_DATA_HOME/varnotrek/contacts.vcf); the new player has no friend
+    # to invite.
     "Varnotrek          | [OFWhosPlayingController]             |                                              |"
     # The game tab tapped again goes back to its first page.
     "Varnotrek          | [OFGameProfileController]             |                                              |"
@@ -199,11 +218,17 @@ first_launch() {
 # the last, "Close", then the high-score screen's ONLINE SCORES (by point)
 # opens the dashboard again and "Close" closes it; the game ends on the
 # high-score screen.
-tour_steps=("${STEPS[@]}")
+case $part in
+    game-tab) tour_steps=("${GAME_TAB[@]}") ;;
+    my-page) tour_steps=("${MY_PAGE[@]}") ;;
+    friends) tour_steps=("${FRIENDS[@]}") ;;
+    invitations-and-games) tour_steps=("${INVITATIONS_AND_GAMES[@]}") ;;
+    *) echo "tour.sh: no part \"$part\" (game-tab, my-page, friends, invitations-and-games)" >&2; exit 2 ;;
+esac
 # Three quarters of a second before a step that taps a text
 # (tour_steps.sh): it waits for its text, and the pages it taps have slid in
 # and taken taps by then (half a second was too little for the device
-# warning's "Go Back"). 8,224 frames become 6,469.
+# warning's "Go Back").
 TEXT_GAP=45
 plan_tour() {
     STEPS=("${tour_steps[@]}")
@@ -250,4 +275,4 @@ awk '/Varnotrek: dashboard closed/ { closed++ } closed == 1 && /Varnotrek: dashb
      END { exit !(closed == 2 && again) }' "$work/run.log" ||
     fail "the dashboard did not close, open again from ONLINE SCORES and close"
 check_steps "$work/run.log" "$work/server.log"
-echo "PASS: ${#STEPS[@]} steps through the dashboard, $(ls "$shots"/*.png | wc -l) screenshots in $shots"
+echo "PASS: the tour's $part, ${#STEPS[@]} steps through the dashboard, $(ls "$shots"/*.png | wc -l) screenshots in $shots"
