@@ -20,7 +20,11 @@
 // div under a style element of 1,001 one-word rules (`p{margin:Npx}`),
 // against the same page with one rule (goal: at most 1.5 times, or refused
 // at once); ManyRules4000 the same with 4,000 rules, ManyRules12000 with
-// 12,000 in a linked sheet. No baseline for the rest: their time, the process's peak memory
+// 12,000 in a linked sheet. ManyInputs: 9,900 text inputs in one form,
+// against the same page with boxes of their size in their place (goal: at
+// most 1.5 times); FormNaming: the 9,900 inputs naming a form that is not
+// there (`form=nowhere`), against the same inputs inside their form (goal:
+// at most 1.5 times). No baseline for the rest: their time, the process's peak memory
 // while loading (peak_MB, and rise_MB over the memory before the load: the page's own, since the process
 // holds the GL stage and the server besides; run one page a process for figures that no earlier page's
 // leftovers lower) and the page's work (parses, layouts, decodes, decoded pixels) are the figures (goals:
@@ -208,6 +212,20 @@ std::string manyRulesHtml(int rules, bool linked) {
     return page + "</div></body></html>";
 }
 
+// 9,900 inputs: in one form, naming a form that is not there, or boxes of
+// their size (no controls).
+constexpr int kManyInputs = 9900;
+
+std::string manyInputsHtml(const char* how) {
+    const std::string kind = how;
+    std::string page = "<!DOCTYPE html><html><head><title>Inputs</title></head><body><form action=\"/sent\">";
+    for (int i = 0; i < kManyInputs; ++i)
+        page += kind == "boxes"   ? "<span style=\"display:inline-block;width:180px;height:24px\"></span>"
+                : kind == "named" ? "<input form=nowhere name=i" + std::to_string(i) + ">"
+                                  : "<input name=i" + std::to_string(i) + ">";
+    return page + "</form></body></html>";
+}
+
 // --- the server and the view ---------------------------------------------------------------
 
 LocalHttpServer& server() {
@@ -252,6 +270,9 @@ LocalHttpServer& server() {
         serve("/rules/4000", manyRulesHtml(4000, false), "text/html");
         serve("/rules/12000", manyRulesHtml(12000, true), "text/html");
         serve("/rules/sheet.css", rulesSheet(12000), "text/css");
+        serve("/forms/inside", manyInputsHtml("inside"), "text/html");
+        serve("/forms/named", manyInputsHtml("named"), "text/html");
+        serve("/forms/boxes", manyInputsHtml("boxes"), "text/html");
         for (int level = 1; level <= kImportLevels; ++level) {
             std::string sheet =
                 level < kImportLevels ? "@import url(\"s" + std::to_string(level + 1) + ".css\");\n" : "";
@@ -425,6 +446,22 @@ void ManyRules12000_Ours(benchmark::State& state) {
     loadPage(state, "/rules/12000", true);
 }
 
+void ManyInputs_Ours(benchmark::State& state) {
+    loadPage(state, "/forms/inside");
+}
+
+void ManyInputs_Baseline(benchmark::State& state) {
+    loadPage(state, "/forms/boxes");
+}
+
+void FormNaming_Ours(benchmark::State& state) {
+    loadPage(state, "/forms/named");
+}
+
+void FormNaming_Baseline(benchmark::State& state) {
+    loadPage(state, "/forms/inside");
+}
+
 // --- the layout engine alone -------------------------------------------------------------
 
 void RealPage_Baseline(benchmark::State& state) {
@@ -457,5 +494,9 @@ BENCHMARK(ManyRules_Ours)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterati
 BENCHMARK(ManyRules_Baseline)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(loadsPerRun(3));
 BENCHMARK(ManyRules4000_Ours)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(loadsPerRun(3));
 BENCHMARK(ManyRules12000_Ours)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(loadsPerRun(3));
+BENCHMARK(ManyInputs_Ours)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(loadsPerRun(3));
+BENCHMARK(ManyInputs_Baseline)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(loadsPerRun(3));
+BENCHMARK(FormNaming_Ours)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(loadsPerRun(3));
+BENCHMARK(FormNaming_Baseline)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(loadsPerRun(3));
 
 }  // namespace

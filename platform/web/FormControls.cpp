@@ -69,6 +69,7 @@ void FormControls::clear() {
     placed_.clear();
     forms_.clear();
     document_ = nullptr;
+    host_ = nullptr;
     documentSource_.clear();
 }
 
@@ -93,10 +94,13 @@ void FormControls::place(const WebDocument* document, float zoom, ui::View* host
         if (p.view) p.view->removeFromSuperview();
     placed_.clear();
     document_ = document;
+    host_ = host;
+    zoom_ = zoom;
     documentSource_ = document ? document->source() : std::string();
     forms_ = document ? document->forms() : std::vector<WebForm>{};
     if (!document) return;
     const std::vector<FormControl> controls = document->formControls();
+    placed_.reserve(controls.size());
     for (size_t i = 0; i < controls.size(); ++i) {
         Placed p;
         p.control = controls[i];
@@ -117,49 +121,82 @@ void FormControls::place(const WebDocument* document, float zoom, ui::View* host
         }
         p.control.value = value;
         for (const SelectOption& o : p.control.options) p.shownLabels.push_back(shownOptionLabel(o.label));
-        const FormControl& c = p.control;
-        if (c.frame && c.kind != FormControl::Kind::Hidden && c.kind != FormControl::Kind::Label) {
-            const gfx::Rect frame = scaled(*c.frame, zoom);
-            if (isTextKind(c.kind)) {
-                core::Ref<ui::TextField> field = ui::TextField::textFieldWithFrame(frame);
-                field->setBorderStyle(ui::TextBorderStyle::RoundedRect);
-                field->setText(value);
-                field->setSecureTextEntry(c.kind == FormControl::Kind::Password);
-                if (c.kind == FormControl::Kind::Email)
-                    field->setKeyboardType(ui::KeyboardType::EmailAddress);
-                p.view = field;
-            } else if (c.kind == FormControl::Kind::TextArea) {
-                core::Ref<ui::TextView> area = ui::TextView::textViewWithFrame(frame);
-                area->setText(value);
-                p.view = area;
-            } else {
-                core::Ref<ui::Button> button = ui::Button::buttonWithType(ui::ButtonType::Custom);
-                button->setFrame(frame);
-                button->setBackgroundColor(ui::Color(kControlFace));
-                button->setTitleColor(kControlText, ui::ControlStateBit::Normal);
-                button->setTitleColor(gfx::Color::white(), ui::ControlStateBit::Highlighted);
-                if (c.kind == FormControl::Kind::Checkbox) {
-                    button->setTitle(p.checked ? std::optional<std::string>(kCheckMark) : std::nullopt,
-                                     ui::ControlStateBit::Normal);
-                } else if (c.kind == FormControl::Kind::Select) {
-                    button->setTitle(selectTitle(p.shownLabels, p.selected), ui::ControlStateBit::Normal);
-                    button->titleLabel()->setFont(gfx::SystemFont::systemFontOfSize(14).get());
-                } else {
-                    button->setTitle(c.text, ui::ControlStateBit::Normal);
-                    button->titleLabel()->setFont(gfx::SystemFont::boldSystemFontOfSize(14).get());
-                }
-                button->addTarget(this, CORE_SELECTOR(FormControls, controlTapped),
-                                  ui::ControlEvent::TouchUpInside);
-                p.view = button;
-            }
-            // A disabled control takes no taps and no typing (and is not sent: formFields).
-            if (auto* control = dynamic_cast<ui::Control*>(p.view.get())) control->setEnabled(!c.disabled);
-            if (auto* area = dynamic_cast<ui::TextView*>(p.view.get())) area->setEditable(!c.disabled);
-            p.view->setDebugName(!c.name.empty() ? c.name : c.id);
-            host->addSubview(p.view.get());
-        }
         placed_.push_back(std::move(p));
     }
+    showNear(shownPart());
+}
+
+gfx::Rect FormControls::shownPart() const {
+    if (!host_) return {};
+    const ui::View* scroller = host_->superview();
+    if (!scroller) return host_->bounds();
+    return scroller->convertRectToView(scroller->bounds(), host_);
+}
+
+void FormControls::scrollViewDidScroll(ui::ScrollView*) {
+    if (document_) showNear(shownPart());
+}
+
+void FormControls::showNear(const gfx::Rect& shown) {
+    const gfx::Rect near{{shown.origin.x - kShownMargin, shown.origin.y - kShownMargin},
+                         {shown.size.width + 2 * kShownMargin, shown.size.height + 2 * kShownMargin}};
+    for (Placed& p : placed_) {
+        const FormControl& c = p.control;
+        if (!c.frame || c.kind == FormControl::Kind::Hidden || c.kind == FormControl::Kind::Label) continue;
+        const bool isNear = scaled(*c.frame, zoom_).intersects(near);
+        if (isNear && !p.view) makeView(p);
+        if (!isNear && p.view && !p.view->isFirstResponder() && !openList_) dropView(p);
+    }
+}
+
+void FormControls::dropView(Placed& p) {
+    p.control.value = currentValue(p);
+    p.view->removeFromSuperview();
+    p.view = nullptr;
+}
+
+size_t FormControls::controlsMade() const {
+    return size_t(std::count_if(placed_.begin(), placed_.end(), [](const Placed& p) { return p.view; }));
+}
+
+void FormControls::makeView(Placed& p) {
+    const FormControl& c = p.control;
+    const gfx::Rect frame = scaled(*c.frame, zoom_);
+    if (isTextKind(c.kind)) {
+        core::Ref<ui::TextField> field = ui::TextField::textFieldWithFrame(frame);
+        field->setBorderStyle(ui::TextBorderStyle::RoundedRect);
+        field->setText(c.value);
+        field->setSecureTextEntry(c.kind == FormControl::Kind::Password);
+        if (c.kind == FormControl::Kind::Email) field->setKeyboardType(ui::KeyboardType::EmailAddress);
+        p.view = field;
+    } else if (c.kind == FormControl::Kind::TextArea) {
+        core::Ref<ui::TextView> area = ui::TextView::textViewWithFrame(frame);
+        area->setText(c.value);
+        p.view = area;
+    } else {
+        core::Ref<ui::Button> button = ui::Button::buttonWithType(ui::ButtonType::Custom);
+        button->setFrame(frame);
+        button->setBackgroundColor(ui::Color(kControlFace));
+        button->setTitleColor(kControlText, ui::ControlStateBit::Normal);
+        button->setTitleColor(gfx::Color::white(), ui::ControlStateBit::Highlighted);
+        if (c.kind == FormControl::Kind::Checkbox) {
+            button->setTitle(p.checked ? std::optional<std::string>(kCheckMark) : std::nullopt,
+                             ui::ControlStateBit::Normal);
+        } else if (c.kind == FormControl::Kind::Select) {
+            button->setTitle(selectTitle(p.shownLabels, p.selected), ui::ControlStateBit::Normal);
+            button->titleLabel()->setFont(gfx::SystemFont::systemFontOfSize(14).get());
+        } else {
+            button->setTitle(c.text, ui::ControlStateBit::Normal);
+            button->titleLabel()->setFont(gfx::SystemFont::boldSystemFontOfSize(14).get());
+        }
+        button->addTarget(this, CORE_SELECTOR(FormControls, controlTapped), ui::ControlEvent::TouchUpInside);
+        p.view = button;
+    }
+    // A disabled control takes no taps and no typing (and is not sent: formFields).
+    if (auto* control = dynamic_cast<ui::Control*>(p.view.get())) control->setEnabled(!c.disabled);
+    if (auto* area = dynamic_cast<ui::TextView*>(p.view.get())) area->setEditable(!c.disabled);
+    p.view->setDebugName(!c.name.empty() ? c.name : c.id);
+    host_->addSubview(p.view.get());
 }
 
 void FormControls::toggle(Placed& p) {
@@ -241,7 +278,11 @@ bool FormControls::tapAt(gfx::Point pagePoint) {
         if (label.control.kind != FormControl::Kind::Label || !label.control.frame) continue;
         if (!label.control.frame->containsPoint(pagePoint) || label.control.labelFor.empty()) continue;
         for (Placed& target : placed_) {
-            if (target.control.id != label.control.labelFor || !target.view) continue;
+            if (target.control.id != label.control.labelFor) continue;
+            if (!target.view && target.control.frame && target.control.kind != FormControl::Kind::Hidden &&
+                target.control.kind != FormControl::Kind::Label)
+                makeView(target);  // a control far from its label, not made yet
+            if (!target.view) continue;
             if (target.control.disabled) return true;  // the label takes the tap; its control does nothing
             if (target.control.kind == FormControl::Kind::Checkbox)
                 toggle(target);

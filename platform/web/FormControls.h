@@ -14,6 +14,13 @@
 // a submit control hands its form's submission (WebForms.h) to the owner; a
 // tap on a label focuses its text control or toggles its check box.
 //
+// Only the controls in or near the part of the page shown have ui controls
+// (kShownMargin around it): a page may hold thousands, and each ui control
+// is a view the compositor rasters into a store of its own. The rest keep
+// their values here (what was typed into one that went away included), and
+// get their control when they come near as the page scrolls (the scroll
+// view's delegate is this object: scrollViewDidScroll).
+//
 // Ownership: the owner (the web view) keeps this object; the controls live
 // in the host view it is given and are removed on clear(). Main thread only.
 #include <functional>
@@ -23,17 +30,27 @@
 #include "platform/core/Object.h"
 #include "platform/core/Ref.h"
 #include "platform/ui/popover/Popover.h"
+#include "platform/ui/tables/ScrollView.h"
 #include "platform/ui/views/View.h"
 #include "platform/web/WebDocument.h"
 
 namespace web {
 
-class FormControls : public core::Object {
+class FormControls : public core::Object, public ui::ScrollViewDelegate {
 public:
+    // Points around the part shown within which controls have ui controls.
+    static constexpr float kShownMargin = 480;
+
     using Submit = std::function<void(net::UrlRequest request)>;
     static core::Ref<FormControls> make(Submit submit);
 
+    // The page's controls over `host` (the page view, the content of a
+    // scroll view) at `zoom`; ui controls for those near the part shown.
     void place(const WebDocument* document, float zoom, ui::View* host);
+    // The part of the host shown changed: controls come near or go away.
+    void scrollViewDidScroll(ui::ScrollView* scrollView) override;
+    // The ui controls made (for tests counting them).
+    size_t controlsMade() const;
     void clear();
     // A tap on the page (page pixels) that a label takes; false otherwise.
     bool tapAt(gfx::Point pagePoint);
@@ -61,6 +78,13 @@ private:
         std::vector<std::string> shownLabels;
     };
     std::string currentValue(const Placed& p) const;
+    // Makes the ui controls of the controls near `shown` (host points) and
+    // lets go of those far from it, keeping their values.
+    void showNear(const gfx::Rect& shown);
+    // The part of the host its scroll view shows (all of it without one).
+    gfx::Rect shownPart() const;
+    void makeView(Placed& p);
+    void dropView(Placed& p);
     void toggle(Placed& p);
     void openOptions(size_t index);
     void choose(size_t index, int option);
@@ -68,6 +92,8 @@ private:
 
     Submit submit_;
     const WebDocument* document_ = nullptr;
+    ui::View* host_ = nullptr;  // the web view's page view, which outlives this object's use of it
+    float zoom_ = 1;
     std::string documentSource_;
     std::vector<WebForm> forms_;
     std::vector<Placed> placed_;

@@ -115,6 +115,7 @@ bool WebView::initWithFrame(const gfx::Rect& frame) {
     scroll_->addSubview(page_.get());
     addSubview(scroll_.get());
     forms_ = FormControls::make([this](net::UrlRequest request) { submitForm(std::move(request)); });
+    scroll_->setDelegate(forms_.get());  // controls come near as the page scrolls
     resources_ = makeResources();
     return true;
 }

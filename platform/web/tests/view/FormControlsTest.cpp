@@ -15,6 +15,7 @@
 #include "platform/ui/text/Utf8Text.h"
 #include "platform/ui/views/Application.h"
 #include "platform/ui/views/Window.h"
+#include "platform/web/FormControls.h"
 #include "platform/web/WebView.h"
 
 namespace {
@@ -154,6 +155,60 @@ TEST(FormControls, DisabledControlsTakeNoInputAndAreNotSent) {
     s.ui.tap(s.web->formControlNamed("go"));
     ASSERT_EQ(s.requests->urls.size(), 1u);
     EXPECT_EQ(s.requests->urls[0], "https://api.zz.test/sent?on=15&size=s&go=Go");
+}
+
+}  // namespace
+
+namespace {
+
+// A page of 300 fields 24 points tall, one under another, and a submit
+// button: ui controls are made only for those in or near the part shown,
+// each a view the compositor rasters (a page of 9,900 took its first frame
+// 9 to 19 s and 520 MB); the rest keep their values as the page scrolls.
+TEST(FormControls, OnlyControlsNearThePartShownAreMadeAndTheRestKeepTheirValues) {
+    constexpr int kFields = 300;
+    std::string html = "<body style='margin:0'><form action='/sent'>";
+    for (int i = 0; i < kFields; ++i)
+        html += "<input name=i" + std::to_string(i) + " style='display:block;height:24px;margin:0'>";
+    FormScreen s(html + "<input type=submit name=go value=Go style='display:block'></form></body>");
+    s.ui.frame();
+    const auto made = [&] {
+        std::vector<int> out;
+        for (int i = 0; i < kFields; ++i)
+            if (s.web->formControlNamed("i" + std::to_string(i))) out.push_back(i);
+        return out;
+    };
+    // The screen's 480 points and the margin below it: 40 fields.
+    const int near = int((480 + web::FormControls::kShownMargin) / 24);
+    std::vector<int> shown = made();
+    ASSERT_FALSE(shown.empty());
+    EXPECT_EQ(shown.front(), 0);
+    EXPECT_EQ(shown.back(), near - 1) << shown.size() << " of " << kFields << " made";
+    EXPECT_FALSE(s.web->formControlNamed("go")) << "far below";
+
+    auto* first = dynamic_cast<ui::TextField*>(s.web->formControlNamed("i0"));
+    ASSERT_TRUE(first);
+    s.ui.tap(first);
+    s.ui.type("5");
+    first->resignFirstResponder();  // a field with the keyboard stays while it has it
+
+    ui::ScrollView* scroll = s.web->scrollView();
+    scroll->setContentOffset({0, scroll->contentSize().height - 480});
+    s.ui.frame();
+    shown = made();
+    ASSERT_FALSE(shown.empty());
+    EXPECT_EQ(shown.back(), kFields - 1);
+    EXPECT_GE(shown.front(), kFields - 2 * near) << "only those near the foot";
+    EXPECT_FALSE(s.web->formControlNamed("i0"));
+    s.ui.tap(s.web->formControlNamed("go"));
+    ASSERT_EQ(s.requests->urls.size(), 1u);
+    EXPECT_NE(s.requests->urls[0].find("?i0=5&i1=&"), std::string::npos) << "a value typed into a field gone";
+
+    scroll->setContentOffset({0, 0});
+    s.ui.frame();
+    first = dynamic_cast<ui::TextField*>(s.web->formControlNamed("i0"));
+    ASSERT_TRUE(first);
+    EXPECT_EQ(first->text(), "5") << "made again with what was typed";
 }
 
 }  // namespace
