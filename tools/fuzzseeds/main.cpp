@@ -192,10 +192,14 @@ std::string fileName(const std::string& name, const char* extension) {
     return safe + extension;
 }
 
-// The HTML parser's largest hostile pages (tens of thousands of attributes
-// or cloned formatting elements) take seconds each under the fuzzer's
-// instrumentation, past its per-input time-out; their tests keep them.
-constexpr size_t kMaxHtmlReproducerBytes = 64 * 1024;
+// The web view's hostile pages as seeds of fuzz/html: those of at most
+// 16 KiB. The larger ones (tens of thousands of tags or attributes, cloned
+// formatting elements) each go through the checking parse four times in a
+// run of the target, to the parse's budget: 0.1 to 0.19 s each in Release,
+// seconds each under the fuzzer's instrumentation on a busy machine, so a
+// run of a few seconds never got past its seeds. Those kept take 0.2 s in
+// all in Release, the slowest 0.06 s; the tests keep the large ones.
+constexpr size_t kMaxHtmlReproducerBytes = 16 * 1024;
 constexpr size_t kHostileSheetSeedBytes = 16 * 1024;
 
 void writeReproducer(const std::filesystem::path& out, const std::string& name, const std::string& bytes,
@@ -254,8 +258,7 @@ void writeReproducers(const std::filesystem::path& out) {
     for (const auto& sheet : web::testing::hostileStyleSheets(kHostileSheetSeedBytes))
         writeReproducer(
             out, "sheet-" + sheet.name,
-            "<html><head><style>" + sheet.css + "</style></head><body><p>styled</p></body></html>", ".html",
-            kMaxHtmlReproducerBytes);
+            "<html><head><style>" + sheet.css + "</style></head><body><p>styled</p></body></html>", ".html");
 }
 
 }  // namespace
