@@ -500,11 +500,16 @@ size_t pastCommentOrString(std::string_view css, size_t at) {
 // a character is looked for only up to the nearest place found so far. So,
 // over positions that only go forward, no character is looked for twice in
 // one stretch of text: a scan that meets nothing of interest costs a few
-// passes of memchr, not a step a character.
+// passes of memchr, not a step a character. The bytes the looks pass are
+// added to `looked` (when given).
 class NextOfChars {
 public:
-    NextOfChars(std::string_view text, std::string_view chars)
-        : text_(text), chars_(chars), found_(chars.size(), kNone), absentTo_(chars.size(), 0) {}
+    NextOfChars(std::string_view text, std::string_view chars, size_t* looked = nullptr)
+        : text_(text),
+          chars_(chars),
+          found_(chars.size(), kNone),
+          absentTo_(chars.size(), 0),
+          looked_(looked) {}
 
     // `from` never less than in the call before.
     size_t operator()(size_t from) {
@@ -517,6 +522,8 @@ public:
             const size_t start = std::max(from, absentTo_[k]);
             if (start >= nearest) continue;
             const void* at = std::memchr(text_.data() + start, chars_[k], nearest - start);
+            if (looked_)
+                *looked_ += (at ? size_t(static_cast<const char*>(at) - text_.data()) + 1 : nearest) - start;
             if (at) {
                 found_[k] = nearest = size_t(static_cast<const char*>(at) - text_.data());
             } else {
@@ -533,6 +540,7 @@ private:
     std::string_view chars_;
     std::vector<size_t> found_;     // a character's next place; kNone when not known
     std::vector<size_t> absentTo_;  // a character is not in text_ before this place (from the last look on)
+    size_t* looked_;
 };
 
 // What a prelude's end is looked for by: comments, strings, parentheses
@@ -640,8 +648,8 @@ std::string MediaDecisions::decided(std::string_view css) {
     // One pass: `i` only goes forward, the text between the places of
     // interest (comments, strings, at-rules) copied a run at a time, and a
     // prelude's text is read by findOutside once, then passed.
-    NextOfChars nextInText(css, "/\"'@");
-    NextOfChars nextInPrelude(css, kPreludeChars);
+    NextOfChars nextInText(css, "/\"'@", &charactersRead_);
+    NextOfChars nextInPrelude(css, kPreludeChars, &charactersRead_);
     size_t i = 0;
     auto moveTo = [&](size_t next) {
         charactersRead_ += next - i;
