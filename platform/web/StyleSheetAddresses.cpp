@@ -39,10 +39,26 @@ std::vector<std::string> importedSheets(std::string_view sheet) {
     return out;
 }
 
+namespace {
+
+// Address equality that counts its calls (when given a count).
+struct CountedEqual {
+    size_t* count;
+    bool operator()(const std::string& a, const std::string& b) const {
+        if (count) ++*count;
+        return a == b;
+    }
+};
+
+}  // namespace
+
 std::vector<std::string> styleSheetsToFetch(const std::vector<StyleReference>& references,
-                                            const std::string& pageUrl, gfx::Size viewport) {
+                                            const std::string& pageUrl, gfx::Size viewport,
+                                            size_t* comparisons) {
     std::vector<std::string> out;
-    std::unordered_set<std::string> seen;  // each address once, however many imports name it
+    // Each address once, however many imports name it.
+    std::unordered_set<std::string, std::hash<std::string>, CountedEqual> seen(0, std::hash<std::string>(),
+                                                                               CountedEqual{comparisons});
     auto add = [&](const std::string& base, std::string_view reference) {
         std::string absolute = resolveUrl(base, reference);
         if (seen.insert(absolute).second) out.push_back(std::move(absolute));

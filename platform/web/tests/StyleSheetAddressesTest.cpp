@@ -31,9 +31,13 @@ TEST(StyleSheetAddresses, ManyImportsAreListedInLinearTime) {
     web::StyleReference style;
     for (int i = 0; i < kImports; ++i)
         style.text += "@import '" + std::to_string(i % (kImports / 2)) + ".css';";
+    size_t comparisons = 0;
     const std::vector<std::string> sheets =
-        web::styleSheetsToFetch({style}, "https://api.zz.test/", kAddressesViewport);
+        web::styleSheetsToFetch({style}, "https://api.zz.test/", kAddressesViewport, &comparisons);
     ASSERT_EQ(sheets.size(), size_t(kImports / 2));
+    // About one an import (a repeat found, a rare collision), where a search
+    // of those before took twenty thousand million.
+    EXPECT_LE(comparisons, size_t(2 * kImports));
     EXPECT_EQ(sheets.front(), "https://api.zz.test/0.css");
     EXPECT_EQ(sheets.back(), "https://api.zz.test/99999.css");
 }
