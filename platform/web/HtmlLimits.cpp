@@ -577,10 +577,15 @@ int markupNestingAtLeast(std::string_view html, int enough) {
 
 // --- the checks ------------------------------------------------------------------------
 
+bool pageBytesWithinLimits(size_t receivedBytes, const HtmlLimits& limits, std::string* reason) {
+    return receivedBytes <= limits.maxBytes ||
+           core::failWithReason(reason,
+                                core::format("The page is larger than %zu bytes as received (%zu bytes).",
+                                             limits.maxBytes, receivedBytes));
+}
+
 bool htmlTextWithinLimits(std::string_view html, const HtmlLimits& limits, std::string* reason) {
-    if (html.size() > limits.maxBytes)
-        return core::failWithReason(reason, core::format("The page is larger than %zu bytes (%zu bytes).",
-                                                         limits.maxBytes, html.size()));
+    if (!pageBytesWithinLimits(html.size(), limits, reason)) return false;
     int startTags = 0;
     for (size_t i = 0; i + 1 < html.size(); ++i)
         if (html[i] == '<' && isAsciiLetter(html[i + 1]) && ++startTags > limits.maxElements)

@@ -53,6 +53,9 @@
 namespace web {
 
 struct HtmlLimits {
+    // The most bytes of a page as received, in its own charset: one rule for
+    // every charset (a page's UTF-8, up to three times as long, is checked
+    // for the rest, not its length: WebDocument).
     size_t maxBytes = size_t(2) << 20;
     int maxElements = 20000;
     int maxDepth = 256;
@@ -122,7 +125,10 @@ bool htmlWithinLimitsByParsing(std::string_view html, const HtmlLimits& limits, 
                                std::vector<StyleReference>* styles = nullptr,
                                std::vector<size_t>* cuts = nullptr);
 
-// Step 1 alone.
+// Step 1's byte limit alone, on the bytes a page had as received.
+bool pageBytesWithinLimits(size_t receivedBytes, const HtmlLimits& limits, std::string* reason);
+
+// Step 1 alone (its byte limit on `html` as given).
 bool htmlTextWithinLimits(std::string_view html, const HtmlLimits& limits, std::string* reason);
 
 // Step 1's nesting scan: the length of the longest chain of elements the

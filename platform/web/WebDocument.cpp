@@ -10,6 +10,7 @@
 #include <cctype>
 #include <exception>
 #include <iterator>
+#include <limits>
 #include <set>
 #include <string>
 #include <string_view>
@@ -202,6 +203,14 @@ private:
 // 2.5 bytes a pixel; markup, more).
 constexpr double kMarkupBytesPerPixel = 2;
 
+// The limits a page's UTF-8 is checked against: its bytes were counted as
+// received, in its own charset (pageBytesWithinLimits); its UTF-8, up to
+// three times as long, is not counted again.
+HtmlLimits decodedTextLimits(HtmlLimits limits) {
+    limits.maxBytes = std::numeric_limits<size_t>::max();
+    return limits;
+}
+
 }  // namespace
 
 struct WebDocument::Impl {
@@ -224,6 +233,7 @@ struct WebDocument::Impl {
 
     std::string source;
     std::string charset;
+    size_t receivedBytes = 0;  // the page's bytes as received, in its charset
     std::string url;
     BodyAttributes bodyAttributes;  // the container refers to it
     gfx::Size viewport;
@@ -378,24 +388,27 @@ std::unique_ptr<WebDocument> WebDocument::parse(std::string html, std::string ur
 
 std::optional<WebDocument::CheckedPage> WebDocument::check(std::string html, std::string url,
                                                            const Options& options, std::string* refusal) {
+    CheckedPage page;
+    page.receivedBytes = options.receivedBytes != 0 ? options.receivedBytes : html.size();
+    if (!pageBytesWithinLimits(page.receivedBytes, options.limits, refusal)) return std::nullopt;
     DecodedText text = decodePage(html, options.charset);
     html = {};
+    const HtmlLimits limits = decodedTextLimits(options.limits);
     if (!text.unsupported.empty())
         core::log("WebView: %s declares the charset \"%.40s\", which is not read; it is read as %s",
                   url.c_str(), text.unsupported.c_str(), text.charset.c_str());
-    CheckedPage page;
     // A page built in part has the counts checked on each part as it is built.
     const bool inPart = options.shownHeight > 0;
     if (options.markupChecked) {
-        if (!htmlTextWithinLimits(text.text, options.limits, refusal)) return std::nullopt;
+        if (!htmlTextWithinLimits(text.text, limits, refusal)) return std::nullopt;
         page.cuts = options.cutPoints;
         page.longOptions = options.longOptions;
     } else {
         std::vector<StyleReference> styles;
         bool countsHold = true;
-        if (inPart ? !htmlMarkupWithinLimits(text.text, options.limits, refusal, &styles, &page.cuts,
-                                             &countsHold, &page.longOptions)
-                   : !htmlWithinLimits(text.text, options.limits, refusal, &styles, &page.cuts))
+        if (inPart ? !htmlMarkupWithinLimits(text.text, limits, refusal, &styles, &page.cuts, &countsHold,
+                                             &page.longOptions)
+                   : !htmlWithinLimits(text.text, limits, refusal, &styles, &page.cuts))
             return std::nullopt;
         page.styleSheets = styleSheetsToFetch(styles, url, options.viewport);
         page.countedBytes = countsHold ? text.text.size() : 0;
@@ -413,10 +426,11 @@ std::unique_ptr<WebDocument> WebDocument::build(CheckedPage checked, const Optio
     Impl& d = *page->impl_;
     d.source = std::move(checked.text);
     d.charset = std::move(checked.charset);
+    d.receivedBytes = checked.receivedBytes;
     d.url = std::move(checked.url);
     d.bodyAttributes = options.bodyAttributes;
     d.viewport = options.viewport;
-    d.limits = options.limits;
+    d.limits = decodedTextLimits(options.limits);
     d.resources = options.resources;
     d.countedUpTo = checked.countedBytes;
     d.longOptions = std::move(checked.longOptions);
@@ -761,6 +775,10 @@ const std::string& WebDocument::source() const {
 
 const std::string& WebDocument::charset() const {
     return impl_->charset;
+}
+
+size_t WebDocument::receivedBytes() const {
+    return impl_->receivedBytes;
 }
 
 std::string WebDocument::dump() const {

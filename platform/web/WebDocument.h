@@ -85,6 +85,10 @@ public:
         // Content-Type's); "" for none: a byte-order mark, a meta or UTF-8
         // decide (TextEncoding.h).
         std::string charset;
+        // Above 0: `html` is a page's text read again (its UTF-8, from
+        // history or to parse it again), which had this many bytes as
+        // received; the byte limit counts those. 0: `html` as received.
+        size_t receivedBytes = 0;
         // The markup passed the checking parse before (the same text parsed
         // again with its style sheets): only the counts after parsing are
         // kept, and the cut points and long options are those that parse
@@ -120,8 +124,9 @@ public:
     // breaks a limit).
     struct CheckedPage {
         std::string url;
-        std::string text;     // UTF-8
-        std::string charset;  // what the bytes were read as
+        std::string text;          // UTF-8
+        std::string charset;       // what the bytes were read as
+        size_t receivedBytes = 0;  // the bytes as received (Options::receivedBytes)
         // The linked and imported style sheets the markup names, absolute,
         // those whose media holds (StyleSheetAddresses.h); empty when the
         // markup was checked before (Options::markupChecked).
@@ -212,6 +217,9 @@ public:
     // were read as ("utf-8", "windows-1252", …).
     const std::string& source() const;
     const std::string& charset() const;
+    // Its bytes as received, in their charset: what the byte limit counts
+    // (Options::receivedBytes when it is parsed again from source()).
+    size_t receivedBytes() const;
 
     // The page as text for tests (the whole page, also one built in part:
     // the rest is built for it, unstyled by pictures, when the whole is

@@ -163,6 +163,7 @@ WebView::Navigation WebView::backNavigation() const {
     navigation.historyIndex = current_ - 1;
     navigation.html = previous.html;
     navigation.charset = "utf-8";
+    navigation.receivedBytes = previous.receivedBytes;
     return navigation;
 }
 
@@ -175,6 +176,7 @@ void WebView::reload() {
     if (!isHttpUrl(shown.request.url)) {
         navigation.html = shown.html;
         navigation.charset = "utf-8";
+        navigation.receivedBytes = shown.receivedBytes;
     }
     navigate(std::move(navigation));
 }
@@ -312,7 +314,7 @@ void WebView::failLoad(const core::Error& error) {
 void WebView::pageFailed(const core::Error& error) {
     if (error.domain == net::kUrlErrorDomain && error.code == net::kUrlErrorBodyTooLarge) {
         failLoad(webError(kWebErrorPageRefused,
-                          core::format("The page is larger than %zu bytes.", limits_.maxBytes)));
+                          core::format("The page is larger than %zu bytes as received.", limits_.maxBytes)));
         return;
     }
     failLoad(error);
@@ -346,6 +348,7 @@ void WebView::pageArrived(std::string address, std::string html, std::string cha
     loading_.reset();
     WebDocument::Options options = documentOptions(nullptr);
     options.charset = std::move(charset);
+    options.receivedBytes = navigation.receivedBytes;
     std::string refusal;
     std::optional<WebDocument::CheckedPage> page =
         WebDocument::check(std::move(html), std::move(address), options, &refusal);
@@ -401,7 +404,7 @@ void WebView::showIncoming() {
     resources_ = std::move(in.resources);
     bodyAttributes_.clear();
     const Navigation& navigation = in.navigation;
-    HistoryEntry entry{navigation.request, document_->source()};
+    HistoryEntry entry{navigation.request, document_->source(), document_->receivedBytes()};
     entry.request.url = std::move(address);
     if (navigation.historyIndex && *navigation.historyIndex < history_.size()) {
         current_ = *navigation.historyIndex;
@@ -428,6 +431,7 @@ bool WebView::rebuildDocument(std::string* refusal) {
     WebDocument::Options options = documentOptions(resources_.get());
     options.viewport = pageViewport(*document_);
     options.markupChecked = true;  // the same markup as the page shown
+    options.receivedBytes = document_->receivedBytes();
     options.cutPoints = document_->cutPoints();
     options.longOptions = document_->longOptions();
     std::unique_ptr<WebDocument> page =

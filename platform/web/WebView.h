@@ -231,8 +231,9 @@ protected:
 
 private:
     struct HistoryEntry {
-        net::UrlRequest request;  // as loaded, its url the page's address after redirects
-        std::string html;         // in UTF-8, as read (WebDocument::source)
+        net::UrlRequest request;   // as loaded, its url the page's address after redirects
+        std::string html;          // in UTF-8, as read (WebDocument::source)
+        size_t receivedBytes = 0;  // its bytes as received (WebDocument::receivedBytes)
     };
     // What happens once a page arrives: a plain load, a step back through
     // the history, or a bridge navigation that emits domLoaded afterwards.
@@ -243,6 +244,7 @@ private:
         bool emitsDomLoaded = false;
         std::optional<std::string> html;  // given text: no network
         std::string charset;              // the given text's, as a transport would declare it ("" for none)
+        size_t receivedBytes = 0;         // the given text's bytes as first received (0: its own size)
     };
 
     // A page that arrived and passed its markup's check, waiting for its

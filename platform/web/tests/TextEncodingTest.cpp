@@ -14,9 +14,11 @@
 #include <string>
 #include <vector>
 
+#include "platform/core/Format.h"
 #include "platform/core/testing/AllocFailure.h"
 #include "platform/web/TextEncoding.h"
 #include "platform/web/WebDocument.h"
+#include "platform/web/testing/HostileHtml.h"
 #include "platform/web/tests/DrawnPage.h"
 
 namespace {
@@ -519,6 +521,42 @@ TEST(TextEncoding, AJapanesePageKeepsItsLinksAndNumbers) {
               "| p \"\xE7\x94\xB0\xE4\xB8\xAD \xE2\x91\xA0\"\n"
               "|   a href=\"http://example.test/~tanaka/\" \"\xE7\x94\xB0\xE4\xB8\xAD \xE2\x91\xA0\"\n");
     EXPECT_EQ(page->charset(), "shift_jis");
+}
+
+// The byte limit counts a page's bytes as received, in its charset, not its
+// UTF-8 (half as long again for Japanese): a page within it is read whole,
+// built in part and further, and parsed again from its UTF-8 with the count
+// it arrived with; one past it is refused, the message naming that count.
+TEST(TextEncoding, APageIsHeldToTheLimitInTheBytesItArrivedIn) {
+    std::string page;
+    for (int i = 0; i < 40; ++i) page += "<p>" + web::testing::repeated("\x82\xA0", 20) + "</p>";  // あ
+    web::WebDocument::Options options;
+    options.charset = "shift_jis";
+    options.limits.maxBytes = page.size();
+    ASSERT_GT(decodePage(page, "shift_jis").text.size(), page.size());
+    for (const int shownHeight : {0, 20}) {
+        SCOPED_TRACE(shownHeight);
+        options.shownHeight = shownHeight;
+        std::string why;
+        auto read = web::WebDocument::parse(page, "https://api.zz.test/jp", options, &why);
+        ASSERT_TRUE(read) << why;
+        read->layout(320, 100000);
+        EXPECT_EQ(read->receivedBytes(), page.size());
+        EXPECT_NE(read->dump().rfind("| p \"" + web::testing::repeated("\xE3\x81\x82", 20) + "\"\n"),
+                  std::string::npos);
+        web::WebDocument::Options again = options;
+        again.charset = "utf-8";
+        again.receivedBytes = read->receivedBytes();
+        EXPECT_TRUE(web::WebDocument::parse(read->source(), read->url(), again, &why)) << why;
+        again.receivedBytes = 0;
+        EXPECT_FALSE(web::WebDocument::parse(read->source(), read->url(), again, &why))
+            << "its UTF-8 counted";
+    }
+    options.shownHeight = 0;
+    std::string why;
+    EXPECT_FALSE(web::WebDocument::parse(page + " ", "https://api.zz.test/jp", options, &why));
+    EXPECT_EQ(why, core::format("The page is larger than %zu bytes as received (%zu bytes).", page.size(),
+                                page.size() + 1));
 }
 
 }  // namespace

@@ -48,6 +48,7 @@
 #include "platform/ui/views/Window.h"
 #include "platform/web/PageView.h"
 #include "platform/web/ScriptBridge.h"
+#include "platform/web/TextEncoding.h"
 #include "platform/web/WebView.h"
 #include "platform/web/testing/SamplePages.h"
 
@@ -611,6 +612,47 @@ TEST(WebView, PagesAndStyleSheetsAreReadInTheirCharset) {
     ASSERT_TRUE(s.settle());
     EXPECT_EQ(s.web->url(), s.url("/by-header"));
     EXPECT_EQ(s.web->dumpPage(), cafe) << "the history keeps the page as it was read";
+}
+
+// The byte limit counts a page's bytes as they arrived, in their charset: a
+// Japanese page of 1.4 MB in Shift_JIS, whose UTF-8 is over the 2 MiB, is
+// shown, and shown again from the history; one over 2 MiB as received is
+// refused with a message that says so.
+TEST(WebView, APageIsHeldToTheLimitInTheBytesItArrivedIn) {
+    WebScreen s;
+    core::testing::expectLog("it is shown cut to");  // a page of thousands of paragraphs
+    auto japanese = [](size_t paragraphs) {
+        std::string row = "<p>";
+        for (int word = 0; word < 9; ++word) {
+            for (int i = 0; i < 11; ++i) row += "\x82\xA0";  // あ
+            row += ' ';
+        }
+        row += "</p>\n";
+        std::string page;
+        for (size_t i = 0; i < paragraphs; ++i) page += row;
+        return page;
+    };
+    const std::string within = japanese(6800), over = japanese(10000);
+    ASSERT_LT(within.size(), size_t(1500000));
+    ASSERT_GT(web::decodePage(within, "shift_jis").text.size(), size_t(2) << 20);
+    ASSERT_GT(over.size(), size_t(2) << 20);
+    for (const auto& [path, body] : {std::pair{"/within", within}, std::pair{"/over", over}})
+        s.server->Get(path, [body = body](const httplib::Request&, httplib::Response& res) {
+            res.set_content(body, "text/html; charset=Shift_JIS");
+        });
+    s.serve("/one", kLinkPage);
+    s.server.start();
+    s.load("/within");
+    EXPECT_EQ(s.log->take().back(), "finish");
+    EXPECT_EQ(s.web->url(), s.url("/within"));
+    s.load("/one");
+    s.web->goBack();
+    ASSERT_TRUE(s.settle());
+    EXPECT_EQ(s.log->take().back(), "finish") << s.log->lastError.message;
+    EXPECT_EQ(s.web->url(), s.url("/within")) << "the history counts the bytes it arrived in, not its UTF-8";
+    s.load("/over");
+    EXPECT_EQ(s.log->take().back(), "fail WebErrorDomain 110");
+    EXPECT_EQ(s.log->lastError.message, "The page is larger than 2097152 bytes as received.");
 }
 
 // The table of the option list open in the popover's (key) window.
