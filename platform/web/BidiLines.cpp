@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdint>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -22,6 +23,40 @@ constexpr std::string_view kRtl = "rtl";
 bool hasHighLead(std::string_view utf8) {
     return std::any_of(utf8.begin(), utf8.end(),
                        [](char c) { return static_cast<unsigned char>(c) >= kFirstLeadOfRightToLeft; });
+}
+
+// The code point a numeric character reference starting at `at` names
+// ("&#1513;", "&#x5E9;", the semicolon optional), or 0 for none.
+char32_t numericReferenceAt(std::string_view text, size_t at) {
+    if (text.compare(at, 2, "&#") != 0) return 0;
+    size_t i = at + 2;
+    const bool hex = i < text.size() && (text[i] == 'x' || text[i] == 'X');
+    if (hex) ++i;
+    uint32_t value = 0;
+    const size_t first = i;
+    for (; i < text.size(); ++i) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        int digit = -1;
+        if (std::isdigit(c))
+            digit = c - '0';
+        else if (hex && std::isxdigit(c))
+            digit = std::tolower(c) - 'a' + 10;
+        if (digit < 0) break;
+        value = std::min<uint32_t>(value * (hex ? 16 : 10) + uint32_t(digit), 0x110000);
+    }
+    return i > first && value < 0x110000 ? char32_t(value) : 0;
+}
+
+// Whether the markup's character references name a right-to-left letter
+// or the right-to-left mark (`&rlm;`, the one named reference that is
+// strong right to left): written so, such text has no high byte at all.
+bool referencesRightToLeft(std::string_view markup) {
+    for (size_t at = markup.find('&'); at != std::string_view::npos; at = markup.find('&', at + 1)) {
+        if (markup.compare(at, 5, "&rlm;") == 0) return true;
+        const char32_t referenced = numericReferenceAt(markup, at);
+        if (referenced != 0 && gfx::hasRightToLeft(std::u32string_view(&referenced, 1))) return true;
+    }
+    return false;
 }
 
 // Where an element's content box is on the page: its position in its
@@ -214,7 +249,8 @@ bool mayHoldRightToLeft(std::string_view utf8) {
         return std::tolower(static_cast<unsigned char>(a)) == b;
     });
     if (named != utf8.end()) return true;  // dir="rtl" on a page of left-to-right letters
-    return hasHighLead(utf8) && gfx::hasRightToLeft(gfx::decodeUtf8(std::string(utf8)));
+    return (hasHighLead(utf8) && gfx::hasRightToLeft(gfx::decodeUtf8(std::string(utf8)))) ||
+           referencesRightToLeft(utf8);
 }
 
 void orderLinesForDisplay(const litehtml::element::ptr& root) {

@@ -19,9 +19,10 @@
 
 namespace web {
 
-// True when the UTF-8 text holds a right-to-left letter, a directional
-// control or the word "rtl" (in any case): only then can a page's lines
-// need reordering.
+// True when the UTF-8 markup holds a right-to-left letter or a directional
+// control, written as itself or as a character reference (`&#1513;`,
+// `&#x5E9;`, `&rlm;`: its text once references are decoded), or the word
+// "rtl" (in any case): only then can a page's lines need reordering.
 bool mayHoldRightToLeft(std::string_view utf8);
 
 // Reorders the words of every line below `root` that holds right-to-left

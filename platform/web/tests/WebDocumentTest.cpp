@@ -311,6 +311,35 @@ TEST(WebDocument, TheWordsOfALineStandInTheOrderTheBidirectionalAlgorithmShowsTh
     }
 }
 
+// Hebrew and Arabic written as character references (ASCII-only and
+// generated pages) are ordered as when written as themselves.
+TEST(WebDocument, RightToLeftTextWrittenAsCharacterReferencesIsOrdered) {
+    const struct {
+        const char* what;
+        const char* body;
+        const char* shown;
+    } cases[] = {
+        {"decimal references",
+         R"(<a href="1">&#1488;&#1495;&#1514;</a> <a href="2">&#1513;&#1514;&#1497;</a> <a href="3">&#1513;&#1500;</a>)",
+         "3 2 1"},
+        {"hexadecimal, without semicolons, between Latin names",
+         R"(<a href="1">Ann</a> <a href="2">&#x5D0&#x5D1</a> <a href="3">&#X5D3;&#x5d4;</a> <a href="4">Bob</a>)",
+         "1 3 2 4"},
+        {"Arabic with numbers",
+         R"(<a href="1">&#1589;&#1601;&#1581;&#1577;</a> <a href="2">12</a> <a href="3">&#1605;&#1606;</a>)",
+         "3 2 1"},
+        {"numbers after a right-to-left mark in a block of the first strong letter's direction",
+         R"(<div dir="auto">&rlm;<a href="1">12</a> <a href="2">34</a></div>)", "2 1"},
+        {"an escaped ampersand is text, not a reference",
+         R"(<a href="1">&amp;#1513;</a> <a href="2">two</a> <a href="3">three</a>)", "1 2 3"},
+    };
+    for (const auto& c : cases) {
+        auto page = parsed(std::string("<html><body style=\"margin:0\">") + c.body + "</body></html>");
+        ASSERT_TRUE(page) << c.what;
+        EXPECT_EQ(linksAlongRow(*page, 8), c.shown) << c.what;
+    }
+}
+
 TEST(WebDocument, EachLineOfAWrappedRightToLeftSentenceIsOrderedOnItsOwn) {
     std::string body = R"(<div style="width:90px">)";
     const char* words[] = {"אחת", "שתיים", "שלוש", "ארבע", "חמש", "שש", "שבע", "שמונה"};
