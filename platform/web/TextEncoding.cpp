@@ -1,6 +1,8 @@
 // Sections: labels · the meta prescan · choosing the encoding · public functions
 #include "platform/web/TextEncoding.h"
 
+#include <algorithm>
+#include <iterator>
 #include <utility>
 
 #include "platform/encoding/TextDecoders.h"
@@ -307,15 +309,24 @@ struct Declared {
 // comments, other tags and their attributes (quoted values included) and
 // `<!…>`, `</…>`, `<?…>` are stepped over, so a meta written inside any of
 // them does not count; running off the end gives no answer.
+//
+// Reach::Tree reads the whole page for the first declaration the parser
+// meets in the tree, however late: the same declarations, but the text of
+// the elements whose content is text (script, style, title, textarea and
+// the like) is not markup, and `plaintext` ends the markup.
 class MetaPrescan {
 public:
-    explicit MetaPrescan(std::string_view bytes) : head_(bytes.substr(0, kMetaScanBytes)) {}
+    enum class Reach { Prescan, Tree };
+    explicit MetaPrescan(std::string_view bytes, Reach reach = Reach::Prescan)
+        : head_(reach == Reach::Prescan ? bytes.substr(0, kMetaScanBytes) : bytes), reach_(reach) {}
 
     Declared run() {
         Declared declared;
         // A UTF-16 XML declaration: `<?x` in either byte order.
-        if (head_.substr(0, 6) == std::string_view("<\0?\0x\0", 6)) return found(declared, "utf-16le");
-        if (head_.substr(0, 6) == std::string_view("\0<\0?\0x", 6)) return found(declared, "utf-16be");
+        if (reach_ == Reach::Prescan && head_.substr(0, 6) == std::string_view("<\0?\0x\0", 6))
+            return found(declared, "utf-16le");
+        if (reach_ == Reach::Prescan && head_.substr(0, 6) == std::string_view("\0<\0?\0x", 6))
+            return found(declared, "utf-16be");
         for (at_ = 0; at_ < head_.size(); ++at_) {
             if (head_.compare(at_, 4, "<!--") == 0) {
                 // To the first `>` after two dashes (those of `<!--` count).
@@ -328,11 +339,14 @@ public:
                 if (at_ >= head_.size()) break;
             } else if (head_[at_] == '<' && (isAsciiLetter(byteAt(at_ + 1)) ||
                                              (byteAt(at_ + 1) == '/' && isAsciiLetter(byteAt(at_ + 2))))) {
+                const size_t nameAt = at_ + 1;
                 while (at_ < head_.size() && !isHtmlBlank(head_[at_]) && head_[at_] != '>') ++at_;
+                const std::string_view tag = head_.substr(nameAt, at_ - nameAt);
                 std::string name, value;
                 while (attribute(name, value)) {
                 }
                 if (at_ >= head_.size()) break;
+                if (reach_ == Reach::Tree && !passTextContent(tag)) break;
             } else if (head_[at_] == '<' &&
                        (byteAt(at_ + 1) == '!' || byteAt(at_ + 1) == '/' || byteAt(at_ + 1) == '?')) {
                 const size_t end = head_.find('>', at_ + 1);
@@ -345,6 +359,27 @@ public:
 
 private:
     char byteAt(size_t i) const { return i < head_.size() ? head_[i] : '\0'; }
+
+    // After the start tag `tag` (at its `>`): an element whose content is
+    // text is passed over to its end tag. False when no markup follows.
+    bool passTextContent(std::string_view tag) {
+        static constexpr std::string_view kTextElements[] = {"script", "style",  "title",   "textarea",
+                                                             "xmp",    "iframe", "noembed", "noframes"};
+        if (equalsIgnoringAsciiCase(tag, "plaintext")) return false;
+        if (std::none_of(std::begin(kTextElements), std::end(kTextElements),
+                         [&](std::string_view e) { return equalsIgnoringAsciiCase(tag, e); }))
+            return true;
+        for (size_t end = head_.find("</", at_); end != std::string_view::npos;
+             end = head_.find("</", end + 2)) {
+            const char after = byteAt(end + 2 + tag.size());
+            if (equalsIgnoringAsciiCase(head_.substr(end + 2, tag.size()), tag) &&
+                (isHtmlBlank(after) || after == '>' || after == '/')) {
+                at_ = end - 1;  // the end tag is read next
+                return true;
+            }
+        }
+        return false;
+    }
 
     static Declared found(Declared declared, std::string_view name) {
         declared.encoding = textEncodingNamed(name);
@@ -465,6 +500,7 @@ private:
     }
 
     std::string_view head_;
+    Reach reach_;
     size_t at_ = 0;
 };
 
@@ -527,6 +563,13 @@ DecodedText decodePage(std::string_view bytes, std::string_view transportCharset
     if (declared.encoding) return decoded(bytes.substr(markBytes), std::move(declared));
     if (!declared.consider(transportCharset)) {
         Declared meta = MetaPrescan(bytes).run();
+        // A declaration the parser meets later changes the encoding: the
+        // page is read again in it (so read in it from the start).
+        if (!meta.encoding) {
+            Declared late = MetaPrescan(bytes, MetaPrescan::Reach::Tree).run();
+            meta.encoding = late.encoding;
+            if (meta.unsupported.empty()) meta.unsupported = std::move(late.unsupported);
+        }
         declared.encoding = meta.encoding;
         if (declared.unsupported.empty()) declared.unsupported = std::move(meta.unsupported);
     }

@@ -10,7 +10,10 @@
 // dropped), then the transport's charset (the HTTP Content-Type), then a
 // `<meta charset>` or `<meta http-equiv="Content-Type" content="…;
 // charset=…">` found by the prescan of the first kMetaScanBytes bytes
-// (which passes over comments and other tags' attributes), then UTF-8. A
+// (which passes over comments and other tags' attributes), then the first
+// such declaration the parser meets later in the page (the page is read
+// again in it: the text of script, style, title, textarea and the like is
+// not markup there), then UTF-8. A
 // style sheet: a byte-order mark, the transport's charset, an
 // `@charset "…";` at its very start, the page's encoding, then UTF-8.
 //

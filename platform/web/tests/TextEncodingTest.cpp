@@ -72,9 +72,9 @@ TEST(TextEncoding, APageIsReadInTheCharsetItDeclares) {
          std::string("<meta charset=utf-16>") + kCafeUtf8, "utf-8"},
         {"a meta inside a comment is passed over", std::string("<!-- <meta charset=latin1> -->") + kCafeUtf8,
          "", std::string("<!-- <meta charset=latin1> -->") + kCafeUtf8, "utf-8"},
-        {"a meta past the scanned head is passed over",
-         std::string(web::kMetaScanBytes, ' ') + "<meta charset=latin1>", "",
-         std::string(web::kMetaScanBytes, ' ') + "<meta charset=latin1>", "utf-8"},
+        {"a meta past the scanned head, met by the parser: the page read again in it",
+         std::string(web::kMetaScanBytes, ' ') + "<meta charset=latin1>" + kCafeLatin1, "",
+         std::string(web::kMetaScanBytes, ' ') + "<meta charset=latin1>" + kCafeUtf8, "windows-1252"},
         {"invalid UTF-8 replaced", "a\xFF\xC3z", "", "a\xEF\xBF\xBD\xEF\xBF\xBDz", "utf-8"},
         {"undefined Windows-1253 bytes replaced", "a\xAAz", "windows-1253", "a\xEF\xBF\xBDz", "windows-1253"},
         {"an odd byte at the end of UTF-16", bytes({0xFF, 0xFE, 'h', 0, 'i'}), "", "h\xEF\xBF\xBD",
@@ -452,8 +452,8 @@ TEST(TextEncoding, TheMetaPrescanReadsOnlyRealDeclarations) {
         {"replacement named by a meta", "<meta charset=iso-2022-kr>", "replacement"},
         {"an unknown charset gives way to the next meta", "<meta charset=klingon><meta charset=koi8-r>",
          "koi8-r", "klingon"},
-        {"a meta cut off by the scan's end",
-         std::string(web::kMetaScanBytes - 10, ' ') + "<meta charset=koi8-r>", "utf-8"},
+        {"a meta cut off by the scan's end, met later by the parser",
+         std::string(web::kMetaScanBytes - 10, ' ') + "<meta charset=koi8-r>", "koi8-r"},
         {"a meta ending on the scan's last byte",
          std::string(web::kMetaScanBytes - 21, ' ') + "<meta charset=koi8-r>", "koi8-r"},
         {"a UTF-16LE XML declaration", std::string("<\0?\0x\0m\0l\0", 10), "utf-16le"},
@@ -464,6 +464,58 @@ TEST(TextEncoding, TheMetaPrescanReadsOnlyRealDeclarations) {
         EXPECT_EQ(read.charset, c.charset);
         EXPECT_EQ(read.unsupported, c.unsupported);
     }
+}
+
+// A declaration the parser meets past the prescan's bytes changes the
+// encoding: the page is read again in it. The text of elements whose content
+// is text is not markup to the parser.
+TEST(TextEncoding, ALateMetaChangesTheEncoding) {
+    const std::string padding =
+        "<title>Notes</title><style>" + std::string(web::kMetaScanBytes, ' ') + "</style>";
+    const struct Case {
+        const char* name;
+        std::string page;
+        const char* charset;
+        std::string text = "";  // when given: the page's text as read
+    } cases[] = {
+        {"windows-1252 by a late meta charset",
+         padding + "<meta charset=\"windows-1252\"><p>Caf\xE9 \x80 5</p>", "windows-1252",
+         padding + "<meta charset=\"windows-1252\"><p>Caf\xC3\xA9 \xE2\x82\xAC 5</p>"},
+        {"ISO-8859-2 by a late pragma",
+         padding +
+             "<meta http-equiv=\"Content-Type\" content=\"text/html; charset=ISO-8859-2\"><p>\xE8\xB9</p>",
+         "iso-8859-2"},
+        {"a late meta in the body", padding + "<body><p>x</p><meta charset=koi8-r>", "koi8-r"},
+        {"the first usable late meta",
+         padding + "<meta charset=klingon><meta charset=big5><meta charset=koi8-r>", "big5"},
+        {"one in a script's text is not a declaration",
+         padding + "<script>document.write('<meta charset=koi8-r>')</script>", "utf-8"},
+        {"one after the script's end is",
+         padding + "<script>var a = '</scripts>';</SCRIPT ><meta charset=koi8-r>", "koi8-r"},
+        {"one in a textarea is text", padding + "<textarea><meta charset=koi8-r></textarea>", "utf-8"},
+        {"one after plaintext is text", padding + "<plaintext><meta charset=koi8-r>", "utf-8"},
+        {"one in a comment is not", padding + "<!-- <meta charset=koi8-r> -->", "utf-8"},
+        {"UTF-16 named late means UTF-8", padding + "<meta charset=utf-16le>", "utf-8"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const web::DecodedText read = decodePage(c.page, "");
+        EXPECT_EQ(read.charset, c.charset);
+        if (!c.text.empty()) EXPECT_EQ(read.text, c.text);
+    }
+    // The transport's charset and a byte-order mark are certain: no meta changes them.
+    EXPECT_EQ(decodePage(padding + "<meta charset=koi8-r>", "iso-8859-2").charset, "iso-8859-2");
+    EXPECT_EQ(decodePage("\xEF\xBB\xBF" + padding + "<meta charset=koi8-r>", "").charset, "utf-8");
+    // Laid out: the accents of an ISO-8859-2 page whose meta comes late.
+    auto page = webtest::parsed(padding +
+                                    "<meta charset=iso-8859-2><p>\xC8"
+                                    "esk\xFD</p>",
+                                {});
+    ASSERT_TRUE(page);
+    EXPECT_EQ(page->dump(),
+              "| p \"\xC4\x8C"
+              "esk\xC3\xBD\"\n");
+    EXPECT_EQ(page->charset(), "iso-8859-2");
 }
 
 // Memory running out at each allocation of a decoder in turn: std::bad_alloc
