@@ -11,8 +11,16 @@
 // logged-in user's, or "0" (the player of a device that never logged in).
 // A record without an id is nobody's, so never the local user.
 //
+// The class-level calls of the game (fetching a player, his friends, his
+// picture) sit beside the record in the services (OFUserConveniences), since
+// this record lives below the services they use; the record holds its
+// picture's download for them: releasing the record cancels it.
+//
 // Main thread.
+#include "online/client/net/OFImageDownload.h"
 #include "online/client/resource/OFTextRecord.h"
+
+class OFUserConveniences;
 
 class OFUser : public OFTextRecord {
 public:
@@ -61,6 +69,12 @@ public:
         setText("gamer_score", std::to_string(gamerScore() + static_cast<uint32_t>(delta)));
     }
 
+    bool isDownloadingPicture() const { return !m_pictureDownload.isEmpty(); }
+
 protected:
     OFUser() = default;
+
+private:
+    friend class OFUserConveniences;  // starts the picture's download into the holder
+    OFImageDownloadHolder m_pictureDownload;
 };
