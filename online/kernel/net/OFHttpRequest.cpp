@@ -44,6 +44,22 @@ std::string OFHttpRequest::joinUrl(const std::string& base, const std::string& p
     return base + path;
 }
 
+std::string OFHttpRequest::sanitizeString(std::string text) {
+    for (char& c : text)
+        if (c == '<' || c == '>' || c == '[' || c == ']' || c == '&') c = ' ';
+    return text;
+}
+
+std::string OFHttpRequest::contentType() const {
+    const std::string* v = m_response ? m_response->valueForHTTPHeaderField("Content-Type") : nullptr;
+    return v ? *v : std::string();
+}
+
+std::string OFHttpRequest::contentDisposition() const {
+    const std::string* v = m_response ? m_response->valueForHTTPHeaderField("Content-Disposition") : nullptr;
+    return v ? *v : std::string();
+}
+
 void OFHttpRequest::startRequestWithPath(const std::string& path, const std::string& method,
                                          std::optional<std::string> body, std::optional<std::string> email,
                                          std::optional<std::string> password,

@@ -47,13 +47,21 @@ public:
                               std::optional<std::string> password = std::nullopt,
                               std::optional<std::string> multiPartBoundary = std::nullopt);
     void cancelImmediately();
+    // Reports to another observer from now on (not owned; null: nobody).
+    void changeObserver(OFHttpRequestObserver* observer) { m_observer = observer; }
 
     bool isRequestInProgress() const { return m_inProgress; }
     const std::optional<net::UrlResponse>& getResponse() const { return m_response; }
     int statusCode() const { return m_response ? m_response->statusCode : 0; }
     const std::string& data() const { return m_receivedData; }
     const std::optional<core::Error>& error() const { return m_error; }
+    // The reply's "Content-Type" and "Content-Disposition"; empty without
+    // a reply or the field.
+    std::string contentType() const;
+    std::string contentDisposition() const;
 
+    // "<", ">", "[", "]" and "&" become " ".
+    static std::string sanitizeString(std::string text);
     // The path with the method's emulation query appended.
     static std::string emulatedPath(const std::string& path, const std::string& method);
     static std::string joinUrl(const std::string& base, const std::string& path);

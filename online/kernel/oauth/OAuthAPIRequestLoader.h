@@ -89,6 +89,8 @@ public:
     const OAuthURLRequest& oauthRequest() const { return m_request; }
     OAuthURLRequest& oauthRequest() { return m_request; }
     const std::string& data() const { return m_data; }
+    // Replaces the received body (a reply the caller already holds).
+    void forceSetData(std::string data) { m_data = std::move(data); }
     // The body as UTF-8: converted from ISO-8859-1 (latin1) when the response
     // names it, taken as UTF-8 for any other or no character set.
     std::string responseString() const;

@@ -153,14 +153,24 @@ bool OAuthURLRequestParameter::operator<(const OAuthURLRequestParameter& other) 
     return value.value_or(std::string()) < other.value.value_or(std::string());
 }
 
+void OAuthURLRequestParameter::appendURLEncodedParameterString(std::string& out) const {
+    core::appendPercentEncoded(out, name);
+    out += '=';
+    if (value) core::appendPercentEncoded(out, *value);
+}
+
+std::string OAuthURLRequestParameter::URLEncodedParameterString() const {
+    std::string out;
+    appendURLEncodedParameterString(out);
+    return out;
+}
+
 std::string OAuthURLRequestParameter::parameterStringForParameters(
     const std::vector<OAuthURLRequestParameter>& parameters) {
     std::string out;
     for (const OAuthURLRequestParameter& p : parameters) {
         if (!out.empty()) out += '&';
-        core::appendPercentEncoded(out, p.name);
-        out += '=';
-        if (p.value) core::appendPercentEncoded(out, *p.value);
+        p.appendURLEncodedParameterString(out);
     }
     return out;
 }
@@ -188,6 +198,10 @@ OAuthURLRequest::OAuthURLRequest(std::string url, OAuthParameters parameters)
     : m_url(std::move(url)), m_parameters(std::move(parameters)) {
     OAuthParameters client = OAuthClientInfo::clientParameters();
     m_parameters.insert(m_parameters.end(), client.begin(), client.end());
+}
+
+void OAuthURLRequest::addParameters(const OAuthParameters& parameters) {
+    m_parameters.insert(m_parameters.end(), parameters.begin(), parameters.end());
 }
 
 std::string OAuthURLRequest::signatureBaseString(std::string_view method, std::string_view url,

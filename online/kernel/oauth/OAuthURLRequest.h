@@ -81,6 +81,10 @@ struct OAuthURLRequestParameter {
 
     // Orders by name, then value (byte order of the unescaped texts).
     bool operator<(const OAuthURLRequestParameter& other) const;
+    // "name=value", both percent-escaped; an absent value is empty ("name=").
+    std::string URLEncodedParameterString() const;
+    void appendURLEncodedParameterString(std::string& out) const;
+    // Each parameter's URLEncodedParameterString in order, joined by "&".
     static std::string parameterStringForParameters(const std::vector<OAuthURLRequestParameter>& parameters);
     // "a=1&b=x%20y": names as read, values percent-decoded; a name without
     // "=" has an empty value. Later duplicates replace earlier ones.
@@ -99,6 +103,8 @@ public:
     const std::string& HTTPMethod() const { return m_method; }
     void setHTTPMethod(std::string method) { m_method = std::move(method); }
     const OAuthParameters& parameters() const { return m_parameters; }
+    // Appends to the parameters for good: the next signing carries them.
+    void addParameters(const OAuthParameters& parameters);
 
     // Builds the signed request (see the header comment); nullopt with
     // `error` set when it cannot be built.

@@ -36,10 +36,13 @@ struct Outcome : OFHttpRequestObserver {
     int status = 0;
     int error = 0;
     std::string body;
+    std::string type, disposition;
     void onFinishedDownloading(OFHttpRequest* r) override {
         ++finished;
         status = r->statusCode();
         body = r->data();
+        type = r->contentType();
+        disposition = r->contentDisposition();
     }
     void onFailedDownloading(OFHttpRequest* r) override {
         ++failed;
@@ -87,6 +90,32 @@ TEST_F(PlainHttp, PutAndDeleteGoOutAsPostWithTheMethodInTheQuery) {
     }
     EXPECT_EQ(OFHttpRequest::joinUrl("https://h/a", "/b"), "https://h/a/b");
     EXPECT_EQ(OFHttpRequest::joinUrl("https://h/a/", "b"), "https://h/a/b");
+}
+
+// The observer set last hears the reply, which tells its type and
+// disposition (empty when the reply has none); the text sanitiser blanks
+// what could open markup.
+TEST_F(PlainHttp, TheObserverSetLastHearsTheReplysTypeAndDisposition) {
+    Reply file = Reply::raw("bytes", "application/octet-stream");
+    file.header("Content-Disposition", "attachment; filename=\"save.bin\"");
+    srv().on(get("save.bin").host("blob")).reply(file);
+    srv().on(get("none").host("blob")).reply(Reply::status(204));
+    Outcome first, second;
+    auto request = OFHttpRequest::httpRequestWithBase(blobBase(), &first);
+    EXPECT_EQ(request->contentType(), "");
+    request->startRequestWithPath("save.bin", "GET");
+    request->changeObserver(&second);
+    ASSERT_TRUE(waitUntil([&] { return second.done(); }));
+    EXPECT_FALSE(first.done());
+    EXPECT_EQ(second.body, "bytes");
+    EXPECT_EQ(second.type, "application/octet-stream");
+    EXPECT_EQ(second.disposition, "attachment; filename=\"save.bin\"");
+    Outcome none = load(blobBase(), "none");
+    EXPECT_EQ(none.finished, 1);
+    EXPECT_EQ(none.disposition, "");
+
+    EXPECT_EQ(OFHttpRequest::sanitizeString("<b>[x] & y</b>"), " b  x    y /b ");
+    EXPECT_EQ(OFHttpRequest::sanitizeString("plain text"), "plain text");
 }
 
 TEST_F(PlainHttp, StatusesDecideBetweenFinishedAndFailed) {

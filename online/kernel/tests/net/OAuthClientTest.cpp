@@ -352,6 +352,10 @@ TEST_F(KernelNet, ASynchronousLoadAnswersTheBodyWithoutCallbacks) {
     EXPECT_EQ(loader->statusCode(), 200);
     EXPECT_EQ(loader->data(), "caf\xE9");
     EXPECT_EQ(loader->responseString(), "caf\xC3\xA9");  // decoded from the named character set
+    // A body put in place of the received one is read as the reply.
+    loader->forceSetData("na\xEFve");
+    EXPECT_EQ(loader->data(), "na\xEFve");
+    EXPECT_EQ(loader->responseString(), "na\xC3\xAFve");
     std::optional<std::string> data = api().dataForURL(serverUrl(), "data.xml", {});
     ASSERT_TRUE(data);
     EXPECT_EQ(*data, "caf\xE9");

@@ -239,6 +239,38 @@ TEST(OAuthRequest, SignedGetVerifiesWithTheServersOwnRecipe) {
                              testserver::oauth::signingKey("sec&ret", "tok secret"), base));
 }
 
+// One parameter's pair, escaped as in the parameter string; parameters
+// added after the request was made are sent and signed like the others.
+TEST(OAuthRequest, ParametersAddedLaterAreSentAndSigned) {
+    const struct {
+        P parameter;
+        const char* pair;
+    } pairs[] = {{P::text("a b", "x&y~"), "a%20b=x%26y~"},
+                 {P::text("[user]name", ""), "%5Buser%5Dname="},
+                 {P::text("none", std::nullopt), "none="}};
+    for (const auto& c : pairs) EXPECT_EQ(c.parameter.URLEncodedParameterString(), c.pair);
+
+    auto c = credentials("T");
+    OAuthURLRequest request("https://api.zz.test/users.xml", {P::text("q", "1")});
+    request.addParameters({P::text("late", "a b"), P::text("later", "2")});
+    const std::vector<std::string> expected = {"late", "later"};
+    std::vector<std::string> last;
+    for (size_t i = request.parameters().size() - 2; i < request.parameters().size(); ++i)
+        last.push_back(request.parameters()[i].name);
+    EXPECT_EQ(last, expected) << "kept, after the client's own";
+    auto signedRequest =
+        request.urlRequestSignedWithSecret(c->signingKey(), "HMAC-SHA1", c->oauthParameters());
+    ASSERT_TRUE(signedRequest);
+    const std::string query = signedRequest->url.substr(signedRequest->url.find('?') + 1);
+    EXPECT_NE(query.find("&late=a%20b&later=2&"), std::string::npos) << query;
+    testserver::Params params = testserver::parseQuery(query);
+    const std::string signature = params.back().second;
+    params.pop_back();
+    EXPECT_EQ(signature, testserver::oauth::hmacSha1Base64(
+                             testserver::oauth::signingKey("sec&ret", "tok secret"),
+                             testserver::oauth::baseString("GET", "https://api.zz.test/users.xml", params)));
+}
+
 TEST(OAuthRequest, FormPostCarriesTheParametersInItsBody) {
     auto c = credentials();
     OAuthURLRequest request("https://api.zz.test/bootstrap.xml", {P::text("udid", "D 1")});
