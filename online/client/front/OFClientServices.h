@@ -13,9 +13,11 @@
 //  - a lifecycle (registerService): an owner that starts and stops its
 //    service itself (the offline store's session, the presence link).
 // A name nobody registered is passed over (the service does not exist in
-// this program). The front starts the 29 names of startOrder() in that order
-// at initialisation and shuts down those of shutdownOrder() (the same 29) at
-// shutdown.
+// this program). The front starts the 30 names of startOrder() in that order
+// at initialisation and shuts down those of shutdownOrder() (the same 30) at
+// shutdown: the client's 29 services and, thirtieth, the abuse reporter's
+// (OFAbuseReportService, which posts the reports), started last and shut
+// down just before presence.
 //
 // Lifecycle registrations are not owned (a registrant stays alive until it
 // unregisters); table entries and instances are held by the registry.

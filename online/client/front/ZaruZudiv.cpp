@@ -73,8 +73,6 @@ void ZaruZudiv::initialize(const std::string& productKey, const std::string& pro
     self.m_poller = OFPoller::pollerWithProvider(self.m_provider.get(), "users/@me/activities.xml", &self);
     self.m_poller->setDefaultFrequencySource(
         [] { return static_cast<double>(getPollingFrequencyDefault()); });
-    self.m_reachabilityObserver = OFPointer<OFReachabilityObserver>(
-        new OFReachabilityObserver(OFDelegate(&self, CORE_SELECTOR(ZaruZudiv, onReachabilityChanged))));
 
     setUnviewedChallengesCount(0);
     setPendingFriendsCount(0);
@@ -93,11 +91,14 @@ void ZaruZudiv::initialize(const std::string& productKey, const std::string& pro
         // Without a server nothing is sent; the game plays offline.
         core::log("Using ZaruZudiv version %d (%s). No server configured: the online client stays offline.",
                   kVersionNumber, kReleaseVersionString);
-        return;
+    } else {
+        doBootstrap(false, userId);
+        core::log("Using ZaruZudiv version %d (%s). %s", kVersionNumber, kReleaseVersionString,
+                  serverUrl.c_str());
     }
-    doBootstrap(false, userId);
-    core::log("Using ZaruZudiv version %d (%s). %s", kVersionNumber, kReleaseVersionString,
-              serverUrl.c_str());
+    // Last: a change of the server's reachability bootstraps again.
+    self.m_reachabilityObserver = OFPointer<OFReachabilityObserver>(
+        new OFReachabilityObserver(OFDelegate(&self, CORE_SELECTOR(ZaruZudiv, onReachabilityChanged))));
 }
 
 void ZaruZudiv::readSettings(const core::Value::Dictionary& settings) {

@@ -13,9 +13,11 @@ using namespace ZaruZudivKeys;
 
 namespace {
 
-// The date before every other that the user defaults keep: a date earlier
-// than every announcement, saved and read back unchanged.
-constexpr double kDistantPast = core::kPropertyListEarliestDate;
+// The distant past, 0001-01-01 00:00:00 UTC: the last announcement date of a
+// player who has seen none. The user defaults keep dates from 1932 on only,
+// so the earliest date they keep is saved for it and read back as it.
+constexpr double kDistantPast = -62135596800.0;
+constexpr double kSavedDistantPast = core::kPropertyListEarliestDate;
 
 }  // namespace
 
@@ -241,8 +243,9 @@ void ZaruZudiv::setDisabled(bool disabled) {
 
 double ZaruZudiv::lastAnnouncementDateForLocalUser() {
     const std::string key = std::string(kLastAnnouncementDatePrefix) + lastLoggedInUserId();
-    if (auto date = core::UserDefaults::standard().dateForKey(key)) return date->secondsSince1970;
-    core::UserDefaults::standard().setObject(key, core::Value(core::Value::Date{kDistantPast}));
+    if (auto date = core::UserDefaults::standard().dateForKey(key))
+        return date->secondsSince1970 <= kSavedDistantPast ? kDistantPast : date->secondsSince1970;
+    core::UserDefaults::standard().setObject(key, core::Value(core::Value::Date{kSavedDistantPast}));
     return kDistantPast;
 }
 

@@ -341,8 +341,11 @@ TEST_F(Front, ARecordIsTheLocalUserByTheLastLoggedInIdOrTheNeverLoggedInId) {
 
 TEST_F(Front, TheLastAnnouncementDateOnlyMovesForward) {
     start();
-    EXPECT_EQ(ZaruZudiv::lastAnnouncementDateForLocalUser(), core::kPropertyListEarliestDate)
-        << "the earliest date the defaults keep";
+    // A player who has seen none has seen the distant past, 0001-01-01
+    // (saved as the earliest date the defaults keep, read back as it).
+    for (int read = 0; read < 2; ++read) {
+        EXPECT_EQ(ZaruZudiv::lastAnnouncementDateForLocalUser(), -62135596800.0);
+    }
     EXPECT_TRUE(defaults().hasStoredValue(std::string(keys::kLastAnnouncementDatePrefix) + "0"));
     EXPECT_TRUE(defaults().synchronize()) << "the distant past is saved";
     ZaruZudiv::setLastAnnouncementDateForLocalUser(1000);
