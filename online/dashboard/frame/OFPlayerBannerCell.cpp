@@ -9,6 +9,8 @@
 
 namespace {
 
+// Lighter than 90/180/90, which is too dark to read on the banner's plate
+// (docs/online-shell.md).
 constexpr gfx::Color kOnlineGreen{140 / 255.0f, 235 / 255.0f, 140 / 255.0f, 1};
 
 core::Ref<ui::ImageView> bannerPicture(const char* name, int leftCap = -1, int topCap = -1) {
