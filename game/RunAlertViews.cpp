@@ -3,6 +3,7 @@
 #include <utility>
 #include <vector>
 
+#include "game/PlayerName.h"
 #include "platform/ui/alerts/AlertView.h"
 #include "platform/ui/text/TextField.h"
 #include "platform/ui/views/Color.h"
@@ -64,6 +65,7 @@ void RunAlertViews::showPause(Answer answer) {
 void RunAlertViews::showNameEntry(const std::string& title, const std::string& message, Answer answer) {
     core::Ref<ui::TextField> field = ui::TextField::textFieldWithFrame(nameFieldFrame());
     field->setBackgroundColor(ui::Color::whiteColor());
+    field->setMaxLength(kNameUnits);  // the list keeps no more: refused as typed, never cut later
     show(title, message, "OK", {}, std::move(answer), std::move(field));
 }
 

@@ -359,6 +359,19 @@ float widthBefore(const std::string& text, size_t offset, const SystemFont* font
     return std::ceil(width);
 }
 
+std::vector<float> caretStops(const std::string& text, const SystemFont* font) {
+    const std::u32string chars = singleLine(decodeUtf8(text));
+    std::vector<float> stops(chars.size() + 1, 0.0f);
+    if (!font) return stops;
+    Layout layout(chars, font);
+    float width = 0;
+    for (size_t i = 0; i < chars.size(); ++i) {
+        width += layout.advance(i);
+        stops[i + 1] = std::ceil(width);
+    }
+    return stops;
+}
+
 Size drawInRect(const std::string& text, const Rect& rect, const SystemFont* font, LineBreakMode mode,
                 TextAlignment alignment) {
     return draw(decodeUtf8(text), rect, font, mode, alignment);

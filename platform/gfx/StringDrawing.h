@@ -16,6 +16,7 @@
 // word and character wrap) or replaced by an ellipsis "…" at the end (tail),
 // start (head) or middle (middle truncation) of that line.
 #include <string>
+#include <vector>
 
 #include "platform/gfx/Geometry.h"
 #include "platform/gfx/SystemFont.h"
@@ -49,6 +50,10 @@ float lastLineWidth(const std::string& text, const SystemFont* font, float width
 // whole points: where a text field's caret stands. It grows with the
 // offset and never passes the text's width.
 float widthBefore(const std::string& text, size_t offset, const SystemFont* font);
+// widthBefore at every code point boundary of `text` at once: entry i is
+// where the caret stands before code point i (i = 0 ... the count), in one
+// layout of the text. A tap is placed by the stop nearest to it.
+std::vector<float> caretStops(const std::string& text, const SystemFont* font);
 // Draws in the current context with its fill colour; returns the size drawn.
 Size drawInRect(const std::string& text, const Rect& rect, const SystemFont* font,
                 LineBreakMode mode = LineBreakMode::WordWrap, TextAlignment alignment = TextAlignment::Left);

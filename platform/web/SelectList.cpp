@@ -22,7 +22,7 @@ public:
         });
     }
     bool canBecomeFirstResponder() const override { return true; }
-    void moveCaret(gl::Key key) override {
+    void moveCaret(gl::Key key, uint16_t /*mods*/) override {
         if (core::Ref<SelectList> list = list_.lock()) list->moveHighlight(key);
     }
     void insertReturn() override {

@@ -142,6 +142,8 @@ TEST_P(Names, ATwoKilometreRunAsksForTheNameAndShowsItOnTheHighScoreScreen) {
     stage_.ui().type(t.typed);
     for (int i = 0; i < t.backspaces; ++i) stage_.ui().key(gl::Key::Backspace);
     stage_.frame();
+    // What the field shows is what is kept: it refuses letters past the name's ten.
+    EXPECT_EQ(field->text(), t.stored == "player" ? "" : t.stored);
     EXPECT_GT(stage_.stage().presentedFrames(), presented);
     // Until OK, the row holds the distance under its old name.
     EXPECT_EQ(game::readScores()[9], (game::ScoreRow{"Player10", "2 Kms"}));
@@ -156,6 +158,8 @@ TEST_P(Names, ATwoKilometreRunAsksForTheNameAndShowsItOnTheHighScoreScreen) {
 
 INSTANTIATE_TEST_SUITE_P(Texts, Names,
                          ::testing::Values(Typed{"TwelveLettersKeepTen", "Abcdefghijkl", 0, "Abcdefghij"},
+                                           Typed{"LettersPastTenAreRefusedNotCutLater", "Abcdefghijkl", 1,
+                                                 "Abcdefghi"},
                                            Typed{"BackspaceTakesTheWholeE", "Zo\u00eb", 1, "Zo"},
                                            Typed{"NothingTypedIsPlayer", "", 0, "player"}),
                          [](const auto& info) { return std::string(info.param.name); });

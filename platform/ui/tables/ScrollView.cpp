@@ -5,6 +5,7 @@
 #include <sstream>
 
 #include "platform/core/Clock.h"
+#include "platform/ui/text/TextInput.h"
 
 namespace ui {
 
@@ -266,6 +267,12 @@ void ScrollView::claimTouch() {
     claimed_ = true;
 }
 
+// Whether the content target keeps its drags (TextInput::keepsDrags).
+static bool keepsDrags(const View* target) {
+    const auto* input = dynamic_cast<const TextInput*>(target);
+    return input && input->keepsDrags();
+}
+
 void ScrollView::touchesBegan(const TouchSet& touches, Event* event) {
     if (forwarding_) return;  // our own forwarded touch came back up the chain
     Touch* touch = touches.anyObject();
@@ -308,7 +315,7 @@ void ScrollView::touchesMoved(const TouchSet& touches, Event* event) {
     if (claimed_ && !dragging_) return;
     if (!dragging_) {
         const float moved = std::hypot(p.x - touchStart_.x, p.y - touchStart_.y);
-        if (moved < kDragThreshold || !scrollEnabled_) {
+        if (moved < kDragThreshold || !scrollEnabled_ || keepsDrags(contentTarget_.get())) {
             forward(touches, event, &Responder::touchesMoved);
             return;
         }

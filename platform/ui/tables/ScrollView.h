@@ -13,8 +13,9 @@
 // Touches: the scroll view takes every touch inside it (hitTest answers
 // itself) and forwards it to the deepest view under the finger (the
 // "content target"), until the finger moves 10 points: then the content
-// target gets touchesCancelled and the touch drags the content. A touch
-// while decelerating stops the motion and reaches no content.
+// target gets touchesCancelled and the touch drags the content, unless the
+// target keeps its drags (TextInput::keepsDrags: a text field selecting). A
+// touch while decelerating stops the motion and reaches no content.
 //
 // Range: the offset runs from (−inset.left, −inset.top) to
 // (content + inset.right/bottom − bounds size), never below the start.

@@ -170,7 +170,7 @@ TEST(UiTextFieldDrawing, TheCaretStaysWithinRightToLeftText) {
         }
         ASSERT_GE(inkFrom, 0);
         ASSERT_TRUE(field->becomeFirstResponder());
-        field->moveCaret(gl::Key::Home);
+        field->moveCaret(gl::Key::Home, gl::KeyMod::None);
         float previous = -1;
         for (;;) {
             const gfx::Rect caret = field->caretRect();
@@ -179,7 +179,7 @@ TEST(UiTextFieldDrawing, TheCaretStaysWithinRightToLeftText) {
             EXPECT_GE(caret.minX(), previous) << "further along the text, further from its start";
             previous = caret.minX();
             const size_t at = field->caretPosition();
-            field->moveCaret(gl::Key::Right);
+            field->moveCaret(gl::Key::Right, gl::KeyMod::None);
             if (field->caretPosition() == at) break;
         }
         EXPECT_EQ(field->caretPosition(), std::string(text).size());

@@ -242,3 +242,131 @@ TEST_F(UiTextInput, SecureTextNeverShows) {
     EXPECT_EQ(dumped.find("hunter"), std::string::npos);
     EXPECT_NE(dumped.find("secure len=7"), std::string::npos) << dumped;
 }
+
+// The desktop's editing keys: Ctrl+A, Shift with the caret keys, Ctrl for
+// words, typing over the selection. Each step is a key, then text typed.
+TEST_F(UiTextInput, SelectionAndWordKeysEditAsADesktopFieldDoes) {
+    ASSERT_TRUE(field->becomeFirstResponder());
+    struct Step {
+        gl::Key key;
+        uint16_t mods;
+        const char* typed;  // then typed, "" for none
+        const char* text;
+        ui::editing::Selection selection;  // {anchor, caret} after the step
+    };
+    constexpr uint16_t kShift = gl::KeyMod::Shift, kCtrl = gl::KeyMod::Ctrl, kNone = gl::KeyMod::None;
+    const Step steps[] = {
+        // The suggested name replaced whole, not appended to.
+        {gl::Key::Character, kCtrl, "Rita Road", "Rita Road", {9, 9}},
+        {gl::Key::Left, kCtrl, "", "Rita Road", {5, 5}},
+        {gl::Key::Left, kCtrl | kShift, "", "Rita Road", {5, 0}},
+        {gl::Key::Right, kNone, "", "Rita Road", {5, 5}},  // a selection collapses to its end
+        {gl::Key::Right, kShift, "", "Rita Road", {5, 6}},
+        {gl::Key::End, kShift, "", "Rita Road", {5, 9}},
+        {gl::Key::Home, kShift, "", "Rita Road", {5, 0}},
+        {gl::Key::Left, kNone, "", "Rita Road", {0, 0}},  // ... and to its start
+        {gl::Key::Right, kCtrl, "", "Rita Road", {4, 4}},
+        {gl::Key::Right, kCtrl, "", "Rita Road", {9, 9}},
+        {gl::Key::Left, kShift, "", "Rita Road", {9, 8}},
+        {gl::Key::Left, kShift, "st", "Rita Rost", {9, 9}},  // typing replaces the selection
+        {gl::Key::Backspace, kCtrl, "", "Rita ", {5, 5}},
+        {gl::Key::Backspace, kCtrl, "", "", {0, 0}},
+        {gl::Key::Backspace, kCtrl, "Ann, the 2nd", "Ann, the 2nd", {12, 12}},
+        {gl::Key::Home, kNone, "", "Ann, the 2nd", {0, 0}},
+        {gl::Key::Delete, kCtrl, "", ", the 2nd", {0, 0}},
+        {gl::Key::Delete, kCtrl, "", " 2nd", {0, 0}},
+        {gl::Key::Right, kShift, "", " 2nd", {0, 1}},
+        {gl::Key::Delete, kNone, "", "2nd", {0, 0}},  // Delete takes the selection
+        {gl::Key::End, kNone, "", "2nd", {3, 3}},
+        {gl::Key::Left, kShift, "", "2nd", {3, 2}},
+        {gl::Key::Backspace, kNone, "", "2n", {2, 2}},  // so does Backspace
+    };
+    field->setText("Player 2");
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.text);
+        EXPECT_TRUE(key(s.key, s.mods, s.key == gl::Key::Character ? U'a' : 0));
+        if (*s.typed) type(s.typed);
+        EXPECT_EQ(field->text(), s.text);
+        EXPECT_EQ(field->selection(), s.selection);
+    }
+    // A word beyond ASCII moves and deletes whole; the caret never splits a character.
+    field->setText("caf\xC3\xA9 \xD7\xA9\xD7\xA8\xD7\x94");  // café שרה
+    key(gl::Key::Left, kCtrl);
+    EXPECT_EQ(field->caretPosition(), 6u);
+    key(gl::Key::Backspace, kCtrl);
+    EXPECT_EQ(field->text(), "\xD7\xA9\xD7\xA8\xD7\x94");
+}
+
+TEST_F(UiTextInput, CopyCutAndPasteGoThroughTheClipboard) {
+    ASSERT_TRUE(field->becomeFirstResponder());
+    field->setText("Ann Rally");
+    gl::Display::setClipboardText("before");
+    EXPECT_TRUE(key(gl::Key::Character, gl::KeyMod::Ctrl, 'c'));
+    EXPECT_EQ(gl::Display::clipboardText(), "before") << "nothing selected, nothing copied";
+
+    field->setSelection(0, 3);
+    key(gl::Key::Character, gl::KeyMod::Ctrl, 'c');
+    EXPECT_EQ(gl::Display::clipboardText(), "Ann");
+    EXPECT_EQ(field->text(), "Ann Rally");
+    field->setSelection(9, 3);  // anchored at the end, extended back
+    key(gl::Key::Character, gl::KeyMod::Ctrl, 'x');
+    EXPECT_EQ(gl::Display::clipboardText(), " Rally");
+    EXPECT_EQ(field->text(), "Ann");
+    key(gl::Key::Character, gl::KeyMod::Ctrl, 'a');
+    gl::Display::setClipboardText("Rita Road");
+    key(gl::Key::Character, gl::KeyMod::Ctrl, 'v');
+    EXPECT_EQ(field->text(), "Rita Road") << "a paste replaces the selection";
+
+    // A password is never copied or cut out.
+    field->setSecureTextEntry(true);
+    field->setText("hunter2");
+    key(gl::Key::Character, gl::KeyMod::Ctrl, 'a');
+    for (char32_t letter : {U'c', U'x'}) {
+        key(gl::Key::Character, gl::KeyMod::Ctrl, letter);
+        EXPECT_EQ(gl::Display::clipboardText(), "Rita Road");
+        EXPECT_EQ(field->text(), "hunter2");
+    }
+    key(gl::Key::Backspace, gl::KeyMod::Ctrl);  // the whole selection
+    EXPECT_EQ(field->text(), "");
+}
+
+TEST_F(UiTextInput, AFieldWithAMaximumLengthRefusesMoreInput) {
+    Ref<FieldDelegate> delegate = FieldDelegate::make();
+    field->setDelegate(delegate.get());
+    field->setMaxLength(10);
+    ASSERT_TRUE(field->becomeFirstResponder());
+    type("Rita Roadster");
+    EXPECT_EQ(field->text(), "Rita Roads") << "a longer commit is cut to fit";
+    const size_t asked = delegate->replacements.size();
+    type("x");
+    EXPECT_EQ(field->text(), "Rita Roads");
+    EXPECT_EQ(delegate->replacements.size(), asked) << "a full field refuses what is typed";
+    key(gl::Key::Left, gl::KeyMod::Shift);
+    type("ter");
+    EXPECT_EQ(field->text(), "Rita Roadt") << "what replaces a selection has its room";
+
+    // UTF-16 units: a character beyond U+FFFF takes two, and is never split.
+    struct Case {
+        const char* before;
+        const char* typed;
+        const char* after;
+    };
+    const Case cases[] = {
+        {"123456789", "\xF0\x9F\x98\x80", "123456789"},
+        {"12345678", "\xF0\x9F\x98\x80!", "12345678\xF0\x9F\x98\x80"},
+        {"\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9", "abc",
+         "\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9"
+         "ab"},  // units, not bytes: eight two-byte letters leave room for two
+    };
+    field->setDelegate(static_cast<FieldDelegate*>(nullptr));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.after);
+        field->setText(c.before);
+        type(c.typed);
+        EXPECT_EQ(field->text(), c.after);
+    }
+    field->setText("Ann Rally the 2nd");
+    EXPECT_EQ(field->text(), "Ann Rally ");
+    field->setMaxLength(3);
+    EXPECT_EQ(field->text(), "Ann");
+}

@@ -23,13 +23,18 @@ std::string clean(std::string_view text, bool multiline) {
 }
 
 std::optional<Change> prepare(const std::string& text, size_t from, size_t to, std::string_view replacement,
-                              size_t maxBytes, bool multiline) {
+                              size_t maxBytes, bool multiline, size_t maxUnits) {
     from = std::min(from, text.size());
     to = std::clamp(to, from, text.size());
     Change change{from, to, clean(replacement, multiline), {}};
     const size_t kept = text.size() - (to - from);
     const size_t room = kept < maxBytes ? maxBytes - kept : 0;
     change.text.resize(utf8::fittingPrefix(change.text, room));
+    if (maxUnits != 0) {
+        const size_t keptUnits =
+            utf8::utf16Length(text) - utf8::utf16Length(std::string_view(text).substr(from, to - from));
+        change.text.resize(utf8::fittingUnits(change.text, keptUnits < maxUnits ? maxUnits - keptUnits : 0));
+    }
     if (change.text.empty() && from == to) return std::nullopt;
     change.range = {utf8::utf16Length(std::string_view(text).substr(0, from)),
                     utf8::utf16Length(std::string_view(text).substr(from, to - from))};
@@ -43,19 +48,88 @@ size_t apply(std::string& text, const Change& change) {
     return from + change.text.size();
 }
 
-std::optional<size_t> caretAfterKey(const std::string& text, size_t caret, gl::Key key) {
+namespace {
+
+bool isWordCharacter(char32_t c) {
+    if (c < 0x80)
+        return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_';
+    const bool blankOrPunctuation = c == 0xA0 || (c >= 0x2000 && c <= 0x206F) ||
+                                    (c >= 0x3000 && c <= 0x303F) || (c >= 0xFF00 && c <= 0xFF0F) ||
+                                    c == 0xFEFF;
+    return !blankOrPunctuation;
+}
+
+bool wordCharacterAt(std::string_view text, size_t offset) {
+    size_t length = 0;
+    return isWordCharacter(utf8::codePointAt(text, offset, &length));
+}
+
+// Steps back from `offset` while the character before it is (`word`) or is
+// not a word character.
+size_t skipBack(std::string_view text, size_t offset, bool word) {
+    while (offset > 0) {
+        const size_t before = utf8::previousBoundary(text, offset);
+        if (wordCharacterAt(text, before) != word) break;
+        offset = before;
+    }
+    return offset;
+}
+
+size_t skipForward(std::string_view text, size_t offset, bool word) {
+    while (offset < text.size() && wordCharacterAt(text, offset) == word)
+        offset = utf8::nextBoundary(text, offset);
+    return offset;
+}
+
+}  // namespace
+
+size_t previousWordBoundary(std::string_view text, size_t offset) {
+    return skipBack(text, skipBack(text, std::min(offset, text.size()), false), true);
+}
+
+size_t nextWordBoundary(std::string_view text, size_t offset) {
+    return skipForward(text, skipForward(text, std::min(offset, text.size()), false), true);
+}
+
+Selection wordAt(std::string_view text, size_t offset) {
+    offset = std::min(offset, text.size());
+    if (text.empty()) return {};
+    // At the end, the word the caret stands after.
+    const size_t at = offset == text.size() ? utf8::previousBoundary(text, offset) : offset;
+    const bool word = wordCharacterAt(text, at);
+    return {skipBack(text, at, word), skipForward(text, at, word)};
+}
+
+std::optional<Selection> selectionAfterKey(std::string_view text, Selection selection, gl::Key key,
+                                           uint16_t mods) {
+    const bool extend = (mods & gl::KeyMod::Shift) != 0, byWord = (mods & gl::KeyMod::Ctrl) != 0;
+    size_t caret = selection.caret;
     switch (key) {
         case gl::Key::Left:
-            return utf8::previousBoundary(text, caret);
+            if (!extend && !selection.empty() && !byWord) return Selection::at(selection.from());
+            caret = byWord ? previousWordBoundary(text, caret) : utf8::previousBoundary(text, caret);
+            break;
         case gl::Key::Right:
-            return utf8::nextBoundary(text, caret);
+            if (!extend && !selection.empty() && !byWord) return Selection::at(selection.to());
+            caret = byWord ? nextWordBoundary(text, caret) : utf8::nextBoundary(text, caret);
+            break;
         case gl::Key::Home:
-            return size_t(0);
+            caret = 0;
+            break;
         case gl::Key::End:
-            return text.size();
+            caret = text.size();
+            break;
         default:
             return std::nullopt;
     }
+    return extend ? Selection{selection.anchor, caret} : Selection::at(caret);
+}
+
+Selection deletion(std::string_view text, Selection selection, bool forward, bool byWord) {
+    if (!selection.empty()) return {selection.from(), selection.to()};
+    const size_t caret = std::min(selection.caret, text.size());
+    if (forward) return {caret, byWord ? nextWordBoundary(text, caret) : utf8::nextBoundary(text, caret)};
+    return {byWord ? previousWordBoundary(text, caret) : utf8::previousBoundary(text, caret), caret};
 }
 
 std::string bullets(std::string_view text) {

@@ -1,6 +1,8 @@
 #include "platform/ui/text/TextField.h"
 
 #include <algorithm>
+#include <cmath>
+#include <vector>
 
 #include "platform/core/Format.h"
 #include "platform/gfx/BitmapContext.h"
@@ -12,6 +14,7 @@ namespace {
 
 constexpr float kBorderInset = 7;  // text inset inside a rounded border
 constexpr float kCornerRadius = 5;
+constexpr gfx::Color kSelectionColor{0.71f, 0.84f, 1.0f, 1};  // behind the selected text
 
 }  // namespace
 
@@ -30,10 +33,16 @@ bool TextField::initWithFrame(const gfx::Rect& frame) {
 void TextField::setText(const std::string& text) {
     std::string clean = editing::clean(text, false);
     clean.resize(utf8::fittingPrefix(clean, kMaxBytes));
+    if (maxLength_ != 0) clean.resize(utf8::fittingUnits(clean, maxLength_));
     text_ = std::move(clean);
-    caret_ = text_.size();
+    selection_ = editing::Selection::at(text_.size());
     marked_.clear();
     setNeedsDisplay();
+}
+
+void TextField::setMaxLength(size_t units) {
+    maxLength_ = units;
+    if (units != 0 && utf8::utf16Length(text_) > units) setText(text_);
 }
 
 void TextField::setPlaceholder(const std::string& placeholder) {
@@ -68,16 +77,34 @@ void TextField::setSecureTextEntry(bool secure) {
 }
 
 void TextField::setCaretPosition(size_t offset) {
-    offset = std::min(offset, text_.size());
-    // Onto the boundary at or before the offset.
-    caret_ =
-        offset == text_.size() ? offset : utf8::previousBoundary(text_, utf8::nextBoundary(text_, offset));
+    setSelection(offset, offset);
+}
+
+void TextField::setSelection(size_t anchor, size_t caret) {
+    // Each onto the boundary at or before it.
+    const auto onBoundary = [&](size_t offset) {
+        offset = std::min(offset, text_.size());
+        return offset == text_.size() ? offset
+                                      : utf8::previousBoundary(text_, utf8::nextBoundary(text_, offset));
+    };
+    selection_ = {onBoundary(anchor), onBoundary(caret)};
     setNeedsDisplay();
     if (isFirstResponder()) TextInput::update();
 }
 
+void TextField::selectAll() {
+    if (!marked_.empty()) return;
+    setSelection(0, text_.size());
+}
+
+std::string TextField::selectedText() const {
+    if (secure_) return {};
+    return text_.substr(selection_.from(), selection_.to() - selection_.from());
+}
+
 std::string TextField::displayText() const {
-    const std::string before = text_.substr(0, caret_), after = text_.substr(caret_);
+    const size_t caret = selection_.caret;
+    const std::string before = text_.substr(0, caret), after = text_.substr(caret);
     if (!secure_) return before + marked_ + after;
     return editing::bullets(before) + marked_ + editing::bullets(after);
 }
@@ -96,7 +123,7 @@ bool TextField::becomeFirstResponder() {
         return false;
     if (!Control::becomeFirstResponder()) return false;
     editing_ = true;
-    caret_ = text_.size();
+    selection_ = editing::Selection::at(text_.size());
     setNeedsDisplay();
     delegate_.call([&](TextFieldDelegate& d) { d.textFieldDidBeginEditing(this); });
     sendActions(ControlEvent::EditingDidBegin, nullptr);
@@ -111,7 +138,9 @@ bool TextField::resignFirstResponder() {
         return false;
     if (!Control::resignFirstResponder()) return false;
     editing_ = false;
+    selectingByDrag_ = false;
     marked_.clear();
+    selection_ = editing::Selection::at(selection_.caret);
     setNeedsDisplay();
     delegate_.call([&](TextFieldDelegate& d) { d.textFieldDidEndEditing(this); });
     sendActions(ControlEvent::EditingDidEnd, nullptr);
@@ -119,14 +148,14 @@ bool TextField::resignFirstResponder() {
 }
 
 bool TextField::replace(size_t from, size_t to, const std::string& replacement) {
-    const auto change = editing::prepare(text_, from, to, replacement, kMaxBytes, false);
+    const auto change = editing::prepare(text_, from, to, replacement, kMaxBytes, false, maxLength_);
     if (!change) return false;
     const auto self = core::keepAlive(this);
     if (!delegate_.ask(true, [&](TextFieldDelegate& d) {
             return d.shouldChangeCharactersInRange(this, change->range, change->text);
         }))
         return false;
-    caret_ = editing::apply(text_, *change);
+    selection_ = editing::Selection::at(editing::apply(text_, *change));
     setNeedsDisplay();
     sendActions(ControlEvent::EditingChanged, nullptr);
     return true;
@@ -134,33 +163,51 @@ bool TextField::replace(size_t from, size_t to, const std::string& replacement) 
 
 void TextField::insertText(const std::string& text) {
     marked_.clear();
-    replace(caret_, caret_, text);
+    replace(selection_.from(), selection_.to(), text);
     setNeedsDisplay();
 }
 
 void TextField::setMarkedText(const std::string& text, int, int) {
+    // A composition starts in place of the selection.
+    if (!text.empty() && !selection_.empty() && !replace(selection_.from(), selection_.to(), "")) return;
     marked_ = editing::clean(text, false);
     marked_.resize(utf8::fittingPrefix(marked_, kMaxBytes - text_.size()));
     setNeedsDisplay();
 }
 
+void TextField::deleteAtCaret(bool forward, bool byWord) {
+    if (!marked_.empty()) return;  // the IME edits its own composition
+    // A secure field's words are not shown, so a word deletion takes all before or after the caret.
+    const editing::Selection gone = secure_ && byWord && selection_.empty()
+                                        ? (forward ? editing::Selection{selection_.caret, text_.size()}
+                                                   : editing::Selection{0, selection_.caret})
+                                        : editing::deletion(text_, selection_, forward, byWord);
+    if (!gone.empty()) replace(gone.from(), gone.to(), "");
+}
+
 void TextField::deleteBackward() {
-    if (!marked_.empty() || caret_ == 0) return;  // the IME edits its own composition
-    replace(utf8::previousBoundary(text_, caret_), caret_, "");
+    deleteAtCaret(false, false);
 }
 
 void TextField::deleteForward() {
-    if (!marked_.empty() || caret_ >= text_.size()) return;
-    replace(caret_, utf8::nextBoundary(text_, caret_), "");
+    deleteAtCaret(true, false);
 }
 
-void TextField::moveCaret(gl::Key key) {
+void TextField::deleteWordBackward() {
+    deleteAtCaret(false, true);
+}
+
+void TextField::deleteWordForward() {
+    deleteAtCaret(true, true);
+}
+
+void TextField::moveCaret(gl::Key key, uint16_t mods) {
     if (!marked_.empty()) return;
-    const auto caret = editing::caretAfterKey(text_, caret_, key);
-    if (!caret) return;
-    caret_ = *caret;
-    setNeedsDisplay();
-    TextInput::update();
+    // A secure field's words are not shown: Ctrl moves to the end.
+    if (secure_ && (mods & gl::KeyMod::Ctrl) && (key == gl::Key::Left || key == gl::Key::Right))
+        key = key == gl::Key::Left ? gl::Key::Home : gl::Key::End;
+    const auto moved = editing::selectionAfterKey(text_, selection_, key, mods);
+    if (moved) setSelection(moved->anchor, moved->caret);
 }
 
 void TextField::insertReturn() {
@@ -171,17 +218,64 @@ void TextField::insertReturn() {
 
 void TextField::paste(const std::string& text) {
     if (!marked_.empty()) return;
-    replace(caret_, caret_, text);
+    replace(selection_.from(), selection_.to(), text);
 }
 
 // ---- touches and drawing ----
 
-void TextField::touchesEnded(const TouchSet& touches, Event* event) {
-    Touch* touch = touches.anyObject();
-    const bool inside = touch && bounds().containsPoint(touch->locationInView(this));
+void TextField::touchesBegan(const TouchSet& touches, Event* event) {
     const auto self = core::keepAlive(this);
+    Control::touchesBegan(touches, event);
+    Touch* touch = touches.anyObject();
+    // A press that focuses the field starts its own count: one on another
+    // view just before is no double press here.
+    const int presses = editing_ && touch ? touch->tapCount() : 1;
+    if (!touch || !becomeFirstResponder() || !marked_.empty()) return;
+    const size_t at = offsetAtPoint(touch->locationInView(this));
+    selectingByDrag_ = presses == 1;
+    if (presses == 1) {
+        setCaretPosition(at);
+    } else if (presses == 2 && !secure_) {
+        const editing::Selection word = editing::wordAt(text_, at);
+        setSelection(word.anchor, word.caret);
+    } else {
+        selectAll();
+    }
+}
+
+void TextField::touchesMoved(const TouchSet& touches, Event* event) {
+    const auto self = core::keepAlive(this);
+    Control::touchesMoved(touches, event);
+    Touch* touch = touches.anyObject();
+    if (touch && selectingByDrag_ && editing_ && marked_.empty())
+        setSelection(selection_.anchor, offsetAtPoint(touch->locationInView(this)));
+}
+
+void TextField::touchesEnded(const TouchSet& touches, Event* event) {
+    selectingByDrag_ = false;
     Control::touchesEnded(touches, event);
-    if (inside) becomeFirstResponder();
+}
+
+void TextField::touchesCancelled(const TouchSet& touches, Event* event) {
+    selectingByDrag_ = false;
+    Control::touchesCancelled(touches, event);
+}
+
+size_t TextField::offsetAtPoint(gfx::Point point) const {
+    const std::string display = displayText();
+    const std::vector<float> stops = gfx::caretStops(display, font_.get());
+    const float x = point.x - textOriginX(display);
+    size_t nearest = 0;
+    for (size_t i = 1; i < stops.size(); ++i)
+        if (std::abs(stops[i] - x) < std::abs(stops[nearest] - x)) nearest = i;
+    return utf8::offsetOfCodePoint(text_, nearest);
+}
+
+float TextField::xAtOffset(size_t offset) const {
+    const std::string display = displayText();
+    const size_t shown =
+        secure_ ? editing::bullets(std::string_view(text_).substr(0, offset)).size() : offset;
+    return textOriginX(display) + gfx::widthBefore(display, std::min(shown, display.size()), font_.get());
 }
 
 gfx::Rect TextField::textRect() const {
@@ -208,8 +302,8 @@ float TextField::textOriginX(const std::string& display) const {
 
 gfx::Rect TextField::caretRect() const {
     const std::string display = displayText();
-    const size_t before =
-        secure_ ? editing::bullets(std::string_view(text_).substr(0, caret_)).size() : caret_;
+    const size_t caret = selection_.caret;
+    const size_t before = secure_ ? editing::bullets(std::string_view(text_).substr(0, caret)).size() : caret;
     // The caret stands after the characters before it as they are laid out
     // in the whole text: with right-to-left or joined letters, a prefix
     // shaped alone would be narrower or wider than in place.
@@ -241,6 +335,12 @@ void TextField::drawRect(const gfx::Rect&) {
     }
     const gfx::Rect textBox = textRect();
     const std::string display = displayText();
+    if (editing_ && !selection_.empty()) {
+        const float from = std::max(textBox.minX(), xAtOffset(selection_.from()));
+        const float to = std::min(textBox.maxX(), xAtOffset(selection_.to()));
+        context->setFillColor(kSelectionColor);
+        context->fillRect(gfx::makeRect(from, textBox.minY(), std::max(0.0f, to - from), textBox.height()));
+    }
     if (display.empty() && !placeholder_.empty()) {
         context->setFillColor(gfx::Color::gray(0.7f, 1));
         gfx::drawInRect(placeholder_, textBox, font_.get(), gfx::LineBreakMode::TailTruncation, alignment_);
@@ -257,7 +357,7 @@ void TextField::drawRect(const gfx::Rect&) {
         context->setFillColor(textColor_.value_or(Color::blackColor()).rgba());
         context->fillRect(gfx::makeRect(caret.minX() - markedWidth, textBox.maxY() - 1, markedWidth, 1));
     }
-    if (editing_) {
+    if (editing_ && selection_.empty()) {
         context->setFillColor(gfx::Color{0.26f, 0.42f, 0.95f, 1});
         context->fillRect(caret);
     }

@@ -1,22 +1,29 @@
 #pragma once
-// A single-line text editor: UTF-8 text with a caret, the IME's marked text
-// shown underlined at the caret until committed, paste, a placeholder shown
-// while empty, font, colour, alignment and a border (none or rounded).
+// A single-line text editor: UTF-8 text with a caret and a selection, the
+// IME's marked text shown underlined at the caret until committed, copy,
+// cut and paste, a placeholder shown while empty, font, colour, alignment
+// and a border (none or rounded).
 //
-// Editing: a tap makes the field first responder (when enabled and the
-// delegate agrees); typed text, Backspace/Delete (one code point), the
-// caret keys, Return and Ctrl+V then come through TextInput. Every change
-// of the text by the user asks the delegate's
-// shouldChangeCharactersInRange first, with the range in UTF-16 units (as
-// the platform counts), and sends EditingChanged after it. Line breaks are
-// dropped (the field has one line), invalid UTF-8 becomes U+FFFD, and the
-// text never exceeds kMaxBytes: an insertion is cut at a code point to fit.
+// Editing: a press makes the field first responder (when enabled and the
+// delegate agrees) and puts the caret at the character boundary nearest to
+// it; a drag selects from there, a double press selects the word, a triple
+// one the whole text. Typed text (replacing the selection), Backspace and
+// Delete, the caret keys with Shift and Ctrl, Return, and Ctrl+A/C/X/V then
+// come through TextInput. The selection shows as a highlight behind the
+// text while editing. Every change of the text by the user asks the
+// delegate's shouldChangeCharactersInRange first, with the range in UTF-16
+// units (as the platform counts), and sends EditingChanged after it. Line
+// breaks are dropped (the field has one line), invalid UTF-8 becomes
+// U+FFFD, and the text never exceeds kMaxBytes, nor maxLength() UTF-16
+// units when set: an insertion is cut at a code point to fit, and a full
+// field refuses what is typed.
 //
 // Secure entry shows one bullet per code point; the text itself never
 // appears in description(), a dump or a log.
 //
 // The delegate is held weakly. Threads: main thread only.
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
 
@@ -59,7 +66,8 @@ public:
 
     const std::string& text() const { return text_; }
     // Replaces the text (no delegate call), capped and cleaned as typed
-    // text is; the caret goes to the end and any marked text is dropped.
+    // text is; the caret goes to the end (nothing selected) and any marked
+    // text is dropped.
     void setText(const std::string& text);
     const std::string& placeholder() const { return placeholder_; }
     void setPlaceholder(const std::string& placeholder);
@@ -90,10 +98,24 @@ public:
     }
     TextFieldDelegate* delegate() const { return delegate_.get(); }
 
+    // The most UTF-16 units the text takes (0: no cap but kMaxBytes). A
+    // longer text already there is cut to it.
+    size_t maxLength() const { return maxLength_; }
+    void setMaxLength(size_t units);
+
     bool isEditing() const { return editing_; }
     // The caret as a byte offset into text(), on a code point boundary.
-    size_t caretPosition() const { return caret_; }
+    size_t caretPosition() const { return selection_.caret; }
+    // Puts the caret at `offset` (onto the boundary at or before it),
+    // selecting nothing.
     void setCaretPosition(size_t offset);
+    // The selected bytes of text(), anchored where the selection began.
+    editing::Selection selection() const { return selection_; }
+    // Selects from `anchor` to `caret` (each onto the boundary at or before it).
+    void setSelection(size_t anchor, size_t caret);
+    // The caret offset a press at `point` (the field's coordinates) puts:
+    // the character boundary whose caret stands nearest across.
+    size_t offsetAtPoint(gfx::Point point) const;
     const std::string& markedText() const { return marked_; }
     // What shows: the text (bullets when secure) with the marked text at
     // the caret.
@@ -110,12 +132,21 @@ public:
     void setMarkedText(const std::string& text, int start, int length) override;
     void deleteBackward() override;
     void deleteForward() override;
-    void moveCaret(gl::Key key) override;
+    void deleteWordBackward() override;
+    void deleteWordForward() override;
+    void moveCaret(gl::Key key, uint16_t mods) override;
+    void selectAll() override;
+    std::string selectedText() const override;
     void insertReturn() override;
     void paste(const std::string& text) override;
     gfx::Rect caretRect() const override;
 
+    void touchesBegan(const TouchSet& touches, Event* event) override;
+    void touchesMoved(const TouchSet& touches, Event* event) override;
     void touchesEnded(const TouchSet& touches, Event* event) override;
+    void touchesCancelled(const TouchSet& touches, Event* event) override;
+    // While editing, a drag that starts in the field selects its text.
+    bool keepsDrags() const override { return editing_; }
     void drawRect(const gfx::Rect& rect) override;
     std::string description() const override;
     // The text, or "secure len=N" (code points) for secure entry.
@@ -128,6 +159,11 @@ private:
     // Replaces bytes [from, to) of the text by `replacement` (cleaned and
     // capped) when the delegate agrees; answers whether it did.
     bool replace(size_t from, size_t to, const std::string& replacement);
+    // Removes what Backspace or Delete (`forward`) removes, by word or not.
+    void deleteAtCaret(bool forward, bool byWord);
+    // Where the caret stands across before byte `offset` of the text
+    // (no marked text), in the field's coordinates.
+    float xAtOffset(size_t offset) const;
     // The rectangle the text is drawn in, inside the border.
     gfx::Rect textRect() const;
     // Where the display text starts in x, for the alignment.
@@ -139,7 +175,8 @@ private:
     core::Ref<gfx::SystemFont> font_;
     std::optional<Color> textColor_;
     WeakDelegate<TextFieldDelegate> delegate_;
-    size_t caret_ = 0;
+    editing::Selection selection_;
+    size_t maxLength_ = 0;
     gfx::TextAlignment alignment_ = gfx::TextAlignment::Left;
     TextBorderStyle borderStyle_ = TextBorderStyle::None;
     ReturnKeyType returnKeyType_ = ReturnKeyType::Default;
@@ -148,6 +185,7 @@ private:
     KeyboardType keyboardType_ = KeyboardType::Default;
     bool secure_ = false;
     bool editing_ = false;
+    bool selectingByDrag_ = false;  // a press's drag moves the caret end of the selection
 };
 
 }  // namespace ui

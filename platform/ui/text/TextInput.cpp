@@ -26,6 +26,26 @@ bool withActive(F&& f) {
     return true;
 }
 
+// Ctrl and a letter: select all, copy, cut, paste.
+bool shortcut(char32_t letter) {
+    switch (letter) {
+        case 'a':
+            return withActive([](TextInput& in) { in.selectAll(); });
+        case 'c':
+        case 'x':
+            return withActive([&](TextInput& in) {
+                const std::string selected = in.selectedText();
+                if (selected.empty()) return;
+                gl::Display::setClipboardText(selected);
+                if (letter == 'x') in.deleteBackward();
+            });
+        case 'v':
+            return withActive([](TextInput& in) { in.paste(gl::Display::clipboardText()); });
+        default:
+            return false;
+    }
+}
+
 }  // namespace
 
 TextInput* TextInput::active() {
@@ -46,18 +66,19 @@ void TextInput::update() {
 
 bool TextInput::handleKey(const gl::KeyEvent& event) {
     if (!event.pressed || !active()) return false;
+    const bool byWord = (event.mods & gl::KeyMod::Ctrl) != 0;
     switch (event.key) {
         case gl::Key::Backspace:
-            return withActive([](TextInput& in) { in.deleteBackward(); });
+            return withActive([&](TextInput& in) { byWord ? in.deleteWordBackward() : in.deleteBackward(); });
         case gl::Key::Delete:
-            return withActive([](TextInput& in) { in.deleteForward(); });
+            return withActive([&](TextInput& in) { byWord ? in.deleteWordForward() : in.deleteForward(); });
         case gl::Key::Left:
         case gl::Key::Right:
         case gl::Key::Up:
         case gl::Key::Down:
         case gl::Key::Home:
         case gl::Key::End:
-            return withActive([&](TextInput& in) { in.moveCaret(event.key); });
+            return withActive([&](TextInput& in) { in.moveCaret(event.key, event.mods); });
         case gl::Key::Return:
             return withActive([](TextInput& in) { in.insertReturn(); });
         case gl::Key::Tab: {
@@ -65,9 +86,8 @@ bool TextInput::handleKey(const gl::KeyEvent& event) {
             return window && focusNextField(*window, (event.mods & gl::KeyMod::Shift) != 0);
         }
         case gl::Key::Character:
-            if (event.character == 'v' && (event.mods & gl::KeyMod::Ctrl))
-                return withActive([](TextInput& in) { in.paste(gl::Display::clipboardText()); });
-            return false;
+            if (!byWord) return false;  // a plain letter comes as text
+            return shortcut(event.character);
         default:
             return false;
     }

@@ -1,12 +1,16 @@
 #pragma once
 // Typed text to the first responder: a responder that takes text
 // implements TextInput. The key window's first responder gets the text
-// (insertText), the IME's composition (setMarkedText, shown underlined),
-// Backspace and Delete (one code point), Left/Right/Up/Down/Home/End (the
-// caret; a single line has no use for Up and Down, a list its rows),
-// Return and Ctrl+V (paste of the clipboard's text). Tab and Shift-Tab move
-// the focus to the window's next or previous field (FieldOrder.h). Other
-// keys are not taken.
+// (insertText, replacing the selection), the IME's composition
+// (setMarkedText, shown underlined), Backspace and Delete (the selection,
+// else one code point; with Ctrl, to the word boundary),
+// Left/Right/Up/Down/Home/End with their modifiers (the caret: Shift
+// extends the selection, Ctrl moves by word; a single line has no use for
+// Up and Down, a list its rows), Return, and Ctrl+A (select all), Ctrl+C
+// and Ctrl+X (copy and cut the selection to the clipboard) and Ctrl+V
+// (paste of the clipboard's text over the selection). Tab and Shift-Tab
+// move the focus to the window's next or previous field (FieldOrder.h).
+// Other keys are not taken.
 //
 // The display's text input follows the first responder: update() starts it
 // (with the caret's rectangle, so the IME can place its window) while the
@@ -15,6 +19,7 @@
 // key window changes.
 //
 // Threads: main thread only.
+#include <cstdint>
 #include <string>
 
 #include "platform/gfx/Geometry.h"
@@ -58,11 +63,22 @@ public:
     // The composition in progress (empty ends it); `start`/`length` select
     // within it, in code points.
     virtual void setMarkedText(const std::string& text, int start, int length) = 0;
-    // One code point before / after the caret.
+    // The selection when there is one, else one code point before / after
+    // the caret.
     virtual void deleteBackward() = 0;
     virtual void deleteForward() = 0;
-    // Left, Right, Up, Down, Home or End.
-    virtual void moveCaret(gl::Key key) = 0;
+    // The selection when there is one, else back to the start of the word
+    // before the caret / on to the end of the word after it.
+    virtual void deleteWordBackward() { deleteBackward(); }
+    virtual void deleteWordForward() { deleteForward(); }
+    // Left, Right, Up, Down, Home or End with the key's modifiers
+    // (gl::KeyMod): Shift extends the selection, Ctrl moves by word.
+    virtual void moveCaret(gl::Key key, uint16_t mods) = 0;
+    // Selects the whole text.
+    virtual void selectAll() {}
+    // What copy and cut take: the selected text, empty when nothing is
+    // selected and always for secure entry (a password is never copied).
+    virtual std::string selectedText() const { return {}; }
     // The Return key.
     virtual void insertReturn() = 0;
     // Text from the clipboard.
@@ -73,6 +89,10 @@ public:
     virtual ReturnKeyType returnKeyType() const { return ReturnKeyType::Default; }
     // Secure entry: the text never appears in a dump or a log.
     virtual bool isSecureTextEntry() const { return false; }
+    // True while a drag that starts on the input is its own (a text field
+    // selecting): a scroll view around it forwards the drag instead of
+    // scrolling.
+    virtual bool keepsDrags() const { return false; }
     // False for an input that only takes keys (a list moved by the arrows):
     // the on-screen keyboard does not show for it.
     virtual bool takesTypedText() const { return true; }

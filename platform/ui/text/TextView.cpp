@@ -127,21 +127,35 @@ void TextView::setMarkedText(const std::string& text, int, int) {
     refresh();
 }
 
+void TextView::deleteAtCaret(bool forward, bool byWord) {
+    if (!marked_.empty()) return;
+    const editing::Selection gone = editing::deletion(text_, editing::Selection::at(caret_), forward, byWord);
+    if (!gone.empty()) replace(gone.from(), gone.to(), "");
+}
+
 void TextView::deleteBackward() {
-    if (!marked_.empty() || caret_ == 0) return;
-    replace(utf8::previousBoundary(text_, caret_), caret_, "");
+    deleteAtCaret(false, false);
 }
 
 void TextView::deleteForward() {
-    if (!marked_.empty() || caret_ >= text_.size()) return;
-    replace(caret_, utf8::nextBoundary(text_, caret_), "");
+    deleteAtCaret(true, false);
 }
 
-void TextView::moveCaret(gl::Key key) {
+void TextView::deleteWordBackward() {
+    deleteAtCaret(false, true);
+}
+
+void TextView::deleteWordForward() {
+    deleteAtCaret(true, true);
+}
+
+void TextView::moveCaret(gl::Key key, uint16_t mods) {
     if (!marked_.empty()) return;
-    const auto caret = editing::caretAfterKey(text_, caret_, key);
-    if (!caret) return;
-    caret_ = *caret;
+    // No selection here: Shift moves the caret as without it.
+    const auto moved = editing::selectionAfterKey(text_, editing::Selection::at(caret_), key,
+                                                  static_cast<uint16_t>(mods & ~gl::KeyMod::Shift));
+    if (!moved) return;
+    caret_ = moved->caret;
     refresh();
     TextInput::update();
 }

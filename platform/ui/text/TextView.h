@@ -15,6 +15,7 @@
 //
 // The delegate is held weakly. Threads: main thread only.
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
 
@@ -97,7 +98,10 @@ public:
     void setMarkedText(const std::string& text, int start, int length) override;
     void deleteBackward() override;
     void deleteForward() override;
-    void moveCaret(gl::Key key) override;
+    void deleteWordBackward() override;
+    void deleteWordForward() override;
+    // Ctrl moves by word; there is no selection, so Shift moves as without it.
+    void moveCaret(gl::Key key, uint16_t mods) override;
     void insertReturn() override;
     void paste(const std::string& text) override;
     gfx::Rect caretRect() const override;
@@ -113,6 +117,8 @@ protected:
 
 private:
     bool replace(size_t from, size_t to, const std::string& replacement);
+    // Removes what Backspace or Delete (`forward`) removes, by word or not.
+    void deleteAtCaret(bool forward, bool byWord);
     // The label, the caret and the content size after a change.
     void refresh();
 

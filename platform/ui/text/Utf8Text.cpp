@@ -129,4 +129,23 @@ size_t utf16Length(std::string_view text) {
     return units;
 }
 
+size_t fittingUnits(std::string_view text, size_t maxUnits) {
+    size_t units = 0;
+    for (size_t i = 0; i < text.size(); ++i) {
+        const auto u = static_cast<unsigned char>(text[i]);
+        if (isContinuation(u)) continue;
+        units += u >= 0xF0 ? 2 : 1;
+        if (units > maxUnits) return i;
+    }
+    return text.size();
+}
+
+size_t offsetOfCodePoint(std::string_view text, size_t index) {
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (isContinuation(static_cast<unsigned char>(text[i]))) continue;
+        if (index-- == 0) return i;
+    }
+    return text.size();
+}
+
 }  // namespace ui::utf8

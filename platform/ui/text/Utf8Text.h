@@ -25,5 +25,10 @@ size_t fittingPrefix(std::string_view text, size_t maxBytes);
 size_t codePointCount(std::string_view text);
 // UTF-16 code units: two for each code point above U+FFFF. Valid UTF-8 only.
 size_t utf16Length(std::string_view text);
+// The longest prefix of at most `maxUnits` UTF-16 units that ends on a
+// boundary, in bytes. Valid UTF-8 only.
+size_t fittingUnits(std::string_view text, size_t maxUnits);
+// The byte offset where code point `index` starts (the text's size past the end).
+size_t offsetOfCodePoint(std::string_view text, size_t index);
 
 }  // namespace ui::utf8
