@@ -8,7 +8,9 @@
 //      modal presentation is dismissed, animated;
 //   4. else back to the stack's root, animated.
 // While it shows, the live first-run frame (if any) is full screen; leaving
-// gives the frame back its own size.
+// gives the frame back its own size. While it is on screen, Return presses
+// its continue button (a key-only first responder of the page's takes the
+// key, as a desktop dialog's default button).
 // Made by name (OFDashboard::loadController) or by messageWithTitle, then
 // given its texts and its way to continue, and pushed by its caller. The
 // screen to return to and the action are held until used.
@@ -55,12 +57,18 @@ protected:
     OFShowMessageAndReturnController() = default;
     void loadView() override;
     void viewWillAppear(bool animated) override;
+    void viewDidAppear(bool animated) override;
     void viewWillDisappear(bool animated) override;
 
 private:
+    // Return: the continue button's own press (its actions, as a tap sends
+    // them), or clickedContinue when there is no button.
+    void pressContinue();
+
     OFLabelledText m_message;
     OFLabelledText m_messageTitle;
     core::Ref<ui::ViewController> m_controllerToPopTo;
     std::function<void()> m_continueInvocation;
     core::Ref<ui::Button> m_continueButton;
+    core::Ref<ui::View> m_returnKey;  // takes Return while the page shows
 };

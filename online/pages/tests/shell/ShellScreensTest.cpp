@@ -175,6 +175,29 @@ TEST_F(ShellScreens, ContinueReturnsTheFirstWayThatApplies) {
     EXPECT_EQ(stage().navigation()->topViewController(), root.get());
 }
 
+// Return presses the single Continue while the message shows, as a tap
+// would; once it has gone, Return is no longer its.
+TEST_F(ShellScreens, ReturnPressesContinueWhileTheMessageShows) {
+    core::Ref<ui::ViewController> root = plainPage("Root");
+    show(root.get());
+    core::Ref<OFShowMessageAndReturnController> done =
+        OFShowMessageAndReturnController::messageWithTitle("Account Created", "Welcome.");
+    ASSERT_NE(done, nullptr);
+    int ran = 0;
+    done->setContinueInvocation([&] { ++ran; });
+    show(done.get());
+    advance(0.5);
+    stage().driver().key(gl::Key::Return);
+    EXPECT_EQ(ran, 1);
+
+    done->setContinueInvocation({});  // continues back to the root
+    stage().driver().key(gl::Key::Return);
+    advance(0.5);
+    EXPECT_EQ(stage().navigation()->topViewController(), root.get());
+    stage().driver().key(gl::Key::Return);
+    EXPECT_EQ(ran, 1);
+}
+
 // In the first-run frame the message takes the whole frame while it shows
 // and gives it back as it goes.
 TEST_F(ShellScreens, TheMessageMakesTheFirstRunFrameFullScreenWhileItShows) {
