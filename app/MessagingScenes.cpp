@@ -1,7 +1,7 @@
 #include "app/MessagingScenes.h"
 
 #include <functional>
-#include <iterator>
+#include <span>
 
 #include "app/SamplePage.h"
 #include "app/ScoreScenes.h"
@@ -119,27 +119,35 @@ core::Ref<OFUser> saraHaddad() {
     return OFDashboardSamples::bannerPlayer(1004, "سارة حداد", 2140, "Varnotrek", false);
 }
 
+// A line of a conversation: the other player's, or Ann's.
+struct ChatLine {
+    bool theirs;
+    const char* body;
+};
+
+// The lines as the server pages them, newest first; `theirs` writes the
+// other player's.
+core::Ref<OFPaginatedSeries> postsOf(std::span<const ChatLine> lines, const core::Ref<OFUser>& theirs) {
+    core::Ref<OFPaginatedSeries> page = OFPaginatedSeries::paginatedSeries();
+    for (size_t i = lines.size(); i > 0; --i) {
+        core::Ref<messaging::OFForumPost> p = talk::post(i);
+        if (!p) continue;
+        p->author = lines[i - 1].theirs ? theirs : talk::localPlayer();
+        p->body = lines[i - 1].body;
+        page->addObject(p.get());
+    }
+    return page;
+}
+
 core::Ref<OFPaginatedSeries> postsInScripts() {
-    struct Line {
-        bool sara;
-        const char* body;
-    };
-    static constexpr Line kLines[] = {
+    static constexpr ChatLine kLines[] = {
         {true, "مرحبا آن! هل نتسابق الليلة على طريق الساحل؟"},
         {false, "Yes! Bring שרה too, she knows every bend"},
         {true, "שרה אומרת: בשמונה, ליד הגשר"},
         {false, "And สมชาย? He won last week"},
         {true, "سأسأله. خمس جولات، والخاسر يدفع ثمن الشاي"},
     };
-    core::Ref<OFPaginatedSeries> page = OFPaginatedSeries::paginatedSeries();
-    for (size_t i = std::size(kLines); i > 0; --i) {  // newest first, as the server pages them
-        core::Ref<messaging::OFForumPost> p = talk::post(i);
-        if (!p) continue;
-        p->author = kLines[i - 1].sara ? saraHaddad() : talk::localPlayer();
-        p->body = kLines[i - 1].body;
-        page->addObject(p.get());
-    }
-    return page;
+    return postsOf(kLines, saraHaddad());
 }
 
 core::Ref<ui::ViewController> conversationInScripts() {
@@ -158,6 +166,36 @@ void typeAnAnswerInScripts(ui::ViewController* page) {
         bar->messageField()->setText("สวัสดี สมชาย, see you سارة");
         bar->messageField()->becomeFirstResponder();
     }
+}
+
+// A conversation in Thai: Ann and Somchai, whose lines (no blanks between
+// words) wrap between words in their bubbles.
+core::Ref<OFUser> somchai() {
+    return OFDashboardSamples::bannerPlayer(1005, "สมชาย ใจดี", 1880, "Varnotrek", false);
+}
+
+core::Ref<OFPaginatedSeries> postsInThai() {
+    static constexpr ChatLine kLines[] = {
+        {true, "สวัสดีแอนน์คืนนี้จะไปแข่งรถที่ถนนเลียบชายหาดไหม"},
+        {false, "Sure! Eight o'clock at the bridge?"},
+        {true, "ได้เลยผมจะชวนสมศรีไปด้วยเธอขับเร็วมากในโค้งหักศอก"},
+        {false, "ดีมาก see you there"},
+        {true, "คนแพ้ต้องเลี้ยงชาเย็นทุกคนนะครับ"},
+    };
+    return postsOf(kLines, somchai());
+}
+
+core::Ref<ui::ViewController> conversationInThai() {
+    core::Ref<OFConversationController> page = samplePage<OFConversationController>(&postsInThai);
+    page->setConversationId(std::string(talk::kConversationId));
+    page->setConversationUser(somchai().get());
+    return page;
+}
+
+// Somchai comes online.
+void somchaiOnline(ui::ViewController* page) {
+    if (auto* shown = dynamic_cast<OFConversationController*>(page))
+        shown->updateOnlineStatus(somchai().get(), true);
 }
 
 }  // namespace
@@ -194,6 +232,11 @@ void registerMessagingScenes(SceneRegistry& registry) {
         "joined letters, Ann's Latin ones with Hebrew and Thai names, an answer in Thai and Arabic "
         "being typed",
         [] { return menuSceneWithUi(messagingStack(&conversationInScripts, &typeAnAnswerInScripts)); });
+    registry.add(
+        "dashboard-conversation-thai",
+        "a conversation in Thai: Somchai's long lines, written without blanks between words, wrapped "
+        "between words in his bubbles, Ann's Latin and Thai answers, \"สมชาย ใจดี is ONLINE\"",
+        [] { return menuSceneWithUi(messagingStack(&conversationInThai, &somchaiOnline)); });
 }
 
 }  // namespace app

@@ -8,8 +8,10 @@
 // center), "dashboard-starred-threads" (the starred threads alone, over the
 // message center) and "dashboard-conversation" (Ann and Bo Lindqvist's
 // bubbles on both sides, Bo's online line, a message being typed with the
-// keyboard up) and "dashboard-conversation-scripts" (the same with Sara
-// Haddad, in Arabic, Hebrew, Thai and Latin letters).
+// keyboard up), "dashboard-conversation-scripts" (the same with Sara
+// Haddad, in Arabic, Hebrew, Thai and Latin letters) and
+// "dashboard-conversation-thai" (Somchai's Thai lines wrapped between
+// words).
 #include "app/SceneRegistry.h"
 
 namespace app {

@@ -221,6 +221,27 @@ td { border-top: 1px solid #c8ccd2; padding: 3px 6px; font-size: 13px }
 <p dir="ltr">Scores are kept for ever, in every language.</p>
 </body></html>)html";
 
+// The help page in Japanese, with a note in Chinese: text written without
+// blanks, wrapped between its letters within the portrait width.
+constexpr const char* kJapaneseHelpPage = R"html(<!DOCTYPE html>
+<html lang="ja"><head><meta charset="utf-8"><title>ヘルプ</title>
+<style>
+body { margin: 0; font-size: 15px; color: #202830; background: #f4f1ea }
+h1 { margin: 0; padding: 12px 14px 10px; font-size: 22px; color: white; background: #2a5d8c }
+h2 { margin: 14px 14px 6px; font-size: 17px; color: #2a5d8c }
+p { margin: 6px 14px }
+a[href] { color: #1c6fd1 }
+.note { margin: 12px 14px; padding: 8px 10px; border: 1px solid #d9a43a; border-radius: 6px; background: #fff4d6;
+        font-size: 13px }
+</style></head>
+<body>
+<h1>あそびかた</h1>
+<p>くるまをうんてんして、ほかのくるまをよけながら、できるだけとおくまではしりましょう。ボーナスをあつめると、じゅうたいをふきとばせます。くわしくは<a href="/faq">よくあるしつもん</a>をよんでください。</p>
+<h2>ランキング</h2>
+<p>毎週日曜日の正午に、その週の最長距離を走ったプレイヤーが発表されます。友達と競争して、上位を目指しましょう。</p>
+<div class="note">成绩会永久保存。再玩一次，把你的最远距离提高三公里吧！</div>
+</body></html>)html";
+
 // A race's settings as a form of selects; the track's list is opened.
 constexpr const char* kRaceSettingsPage = R"html(<!DOCTYPE html>
 <html><head><title>Race Settings</title>
@@ -448,6 +469,10 @@ void showRightToLeftHelpPage(UiHost& host, ui::Window* window) {
     showWebPage(host, window, kRightToLeftHelpPage, {});
 }
 
+void showJapaneseHelpPage(UiHost& host, ui::Window* window) {
+    showWebPage(host, window, kJapaneseHelpPage, {});
+}
+
 // The race settings with the track's option list open.
 void showSelectList(UiHost& host, ui::Window* window) {
     showWebPage(host, window, kRaceSettingsPage, [](web::WebView& view) {
@@ -492,6 +517,11 @@ void registerWebScenes(SceneRegistry& registry) {
                  "the help page in Arabic, right to left: prose with a link, a table of best distances with "
                  "Arabic, Hebrew and Latin names, a Hebrew note with a number, an English line",
                  [] { return sceneWithUi(showRightToLeftHelpPage); });
+    registry.add("web-japanese",
+                 "the help page in Japanese, with a note in Chinese: lines written without blanks wrapped "
+                 "between their letters within the page, a link inside the kana, no line starting with "
+                 "\"。\"",
+                 [] { return sceneWithUi(showJapaneseHelpPage); });
     registry.add(
         "web-select",
         "a race's settings as a form of selects, the track's options open in a popover list with the "

@@ -59,7 +59,7 @@ TEST(AppScenes, TheDefaultIsRegisteredAndEveryNameIsListedOnce) {
                                                   std::string(" ") + app::kDemosGroup + ":",
                                                   std::string(" ") + app::kDashboardGroup + ":"}));
     // The web view's own demos; every other "web-" scene is a dashboard page.
-    const std::set<std::string> webViewDemos = {"web-view", "web-right-to-left", "web-select",
+    const std::set<std::string> webViewDemos = {"web-view", "web-right-to-left", "web-japanese", "web-select",
                                                 "web-pictures"};
     for (const app::SceneEntry& entry : scenes.entries())
         EXPECT_EQ(entry.group == app::kDashboardGroup,
@@ -302,6 +302,7 @@ const std::map<std::string, std::vector<std::string>>& sceneClaims() {
          {"\"Starred Threads\" OFEmptyDataSetController", "| You haven't starred any forum threads."}},
         {"dashboard-conversation", {"OFConversationController \"Bo Lindqvist\"", "typing into OFTextView"}},
         {"dashboard-conversation-scripts", {"OFConversationController", "| Ann |", "typing into OFTextView"}},
+        {"dashboard-conversation-thai", {"OFConversationController", "| Ann |"}},
         // Web pages in the dashboard.
         {"web-help", {"OFHelpController \"Help\""}},
         {"web-offline", {"OFHelpController \"Help\""}},

@@ -8,6 +8,14 @@
 //          the shaped path; the baseline lays the same characters out one
 //          by one, as labels drew them before shaping came (wrongly: Arabic
 //          unjoined, right-to-left text left to right).
+//   Wrapped a Latin paragraph word-wrapped at its break opportunities
+//          (blanks, found by the ASCII fast path), beside the same layout
+//          cut where the width runs out (character wrap: no opportunity
+//          looked for), so the ratio is what finding breaks adds; a Thai
+//          paragraph the same way (its words found by ICU's dictionary).
+//   Marks  one Arabic letter under 100,000 combining marks drawn in a
+//          one-line label (a player's name), beside the same letter under
+//          the 30 the bound keeps.
 #include <benchmark/benchmark.h>
 
 #include <string>
@@ -24,6 +32,20 @@ namespace {
 constexpr const char* kLatin = "Ann Marta Lindqvist";
 constexpr const char* kMixed = "Ann سارة שרה สมชาย 山田";
 constexpr float kPointSize = 17;
+constexpr const char* kLatinParagraph =
+    "Ann Marta Lindqvist raced the coastal track again this morning, and her best lap, a clean "
+    "one through the hairpins above the harbour, took the lead from Bob by two tenths. She says "
+    "the new tyres grip better in the wet; Bob says the wind was on her side. Either way, the "
+    "weekly cup closes on Sunday at noon, so there is still time for one more try.";
+constexpr const char* kThaiParagraph =
+    "วันนี้แอนน์ขับรถในสนามริมทะเลอีกครั้งและทำเวลาดีที่สุดในรอบที่ผ่านโค้งหักศอกเหนือท่าเรือ"
+    "เธอบอกว่ายางใหม่เกาะถนนได้ดีกว่าเดิมเมื่อถนนเปียกส่วนบ็อบบอกว่าลมช่วยเธอ";
+
+std::string markedLetter(int marks) {
+    std::string word = "\u0628";  // beh, under fathas
+    for (int i = 0; i < marks; ++i) word += "\u064E";
+    return word;
+}
 
 struct LabelCanvas {
     core::Ref<gfx::SystemFont> font = gfx::SystemFont::systemFontOfSize(kPointSize);
@@ -121,6 +143,25 @@ void characterDrawn(benchmark::State& state, const char* text) {
     }
 }
 
+// A paragraph wrapped in a 300-point column.
+void wrapped(benchmark::State& state, const char* text, gfx::LineBreakMode mode) {
+    LabelCanvas canvas;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(gfx::sizeWithFont(text, canvas.font.get(), gfx::Size{300, 10000}, mode));
+}
+
+// A one-line label of one letter under `marks` marks, drawn.
+void markedDrawn(benchmark::State& state, int marks) {
+    LabelCanvas canvas;
+    const std::string word = markedLetter(marks);
+    for (auto _ : state) {
+        canvas.context->clearRect(gfx::makeRect(0, 0, 320, 44));
+        gfx::pushContext(canvas.context.get());
+        benchmark::DoNotOptimize(gfx::drawAtPoint(word, gfx::Point{8, 12}, canvas.font.get()));
+        gfx::popContext();
+    }
+}
+
 BENCHMARK_CAPTURE(measured, Latin, kLatin)->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(shapedMeasured, Latin, kLatin)->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(drawn, Latin, kLatin)->Unit(benchmark::kMicrosecond);
@@ -130,6 +171,15 @@ BENCHMARK_CAPTURE(measured, Mixed, kMixed)->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(characterMeasured, Mixed, kMixed)->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(drawn, Mixed, kMixed)->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(characterDrawn, Mixed, kMixed)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(wrapped, Latin, kLatinParagraph, gfx::LineBreakMode::WordWrap)
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(wrapped, LatinCut, kLatinParagraph, gfx::LineBreakMode::CharacterWrap)
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(wrapped, Thai, kThaiParagraph, gfx::LineBreakMode::WordWrap)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(wrapped, ThaiCut, kThaiParagraph, gfx::LineBreakMode::CharacterWrap)
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(markedDrawn, Marks100000, 100000)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(markedDrawn, Marks30, 30)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
@@ -139,6 +189,9 @@ int main(int argc, char** argv) {
         {{"Latin name measured (label vs shaped)", "measured/Latin", "shapedMeasured/Latin"},
          {"Latin name drawn (label vs shaped)", "drawn/Latin", "shapedDrawn/Latin"},
          {"mixed names measured (label, shaped, vs one by one)", "measured/Mixed", "characterMeasured/Mixed"},
-         {"mixed names drawn (label, shaped, vs one by one)", "drawn/Mixed", "characterDrawn/Mixed"}},
+         {"mixed names drawn (label, shaped, vs one by one)", "drawn/Mixed", "characterDrawn/Mixed"},
+         {"Latin paragraph wrapped (breaks vs cut)", "wrapped/Latin", "wrapped/LatinCut"},
+         {"Thai paragraph wrapped (breaks vs cut)", "wrapped/Thai", "wrapped/ThaiCut"},
+         {"letter under 100,000 marks drawn (vs 30)", "markedDrawn/Marks100000", "markedDrawn/Marks30"}},
         "(time per label)");
 }

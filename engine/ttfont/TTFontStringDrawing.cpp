@@ -12,6 +12,8 @@
 
 #include "platform/core/ByteOrder.h"
 #include "platform/gfx/BitmapContext.h"
+#include "platform/gfx/CombiningMarks.h"
+#include "platform/gfx/LineBreaking.h"
 #include "platform/gfx/SystemFont.h"
 
 namespace {
@@ -140,6 +142,10 @@ bool isNewlineChar(char32_t c) {
 bool isSpace(char32_t c) {
     return c == ' ' || c == '\t' || c == 0xA0 || c == 0x3000 || (c >= 0x2000 && c <= 0x200A);
 }
+// A space that joins the words either side of it: never a break.
+bool isNoBreakSpace(char32_t c) {
+    return c == 0xA0 || c == 0x2007 || c == 0x202F;
+}
 
 // Letters, marks and numbers: ASCII letters and digits, and every code point
 // from U+00C0 up outside the punctuation, symbol and space blocks.
@@ -209,17 +215,7 @@ public:
             starts.push_back(r->index());
             attrs.push_back(&r->attributes());
         }
-        chars_ = source;
-        if (singleLine) {  // line breaks become blanks; CR LF one blank
-            for (size_t i = 0; i < chars_.size(); ++i) {
-                if (chars_[i] == '\r' && i + 1 < chars_.size() && chars_[i + 1] == '\n') {
-                    chars_.erase(i + 1, 1);
-                    for (uint32_t& s : starts)
-                        if (s > i + 1) --s;
-                }
-                if (isNewlineChar(chars_[i])) chars_[i] = ' ';
-            }
-        }
+        chars_ = preparedText(source, singleLine, starts);
         const uint32_t n = uint32_t(chars_.size());
         std::map<gfx::Font*, std::shared_ptr<const FontTable>> tables;  // each font's 'cmap' read once
         for (size_t r = 0; r < starts.size(); ++r) {
@@ -268,9 +264,14 @@ public:
                 if (clusters_[i].glyph == 0) fallBack(clusters_[i], *cg, run.font->pointSize());
             runs_.push_back(std::move(run));
         }
+        findBreakOpportunities();
     }
 
     const std::vector<Cluster>& clusters() const { return clusters_; }
+    // True when Unicode's line breaking lets a line start at cluster `k`
+    // (gfx/LineBreaking.h); asked of text with a character past ASCII,
+    // whose words the blanks alone do not part (Thai, Chinese, Japanese).
+    bool opportunityAt(size_t k) const { return k < opportunities_.size() && opportunities_[k] != 0; }
     const Run& run(uint32_t i) const { return runs_[i]; }
 
 private:
@@ -287,9 +288,51 @@ private:
         c.advance = advance[0];
     }
 
+    // The characters laid out, in one pass: each row of combining marks
+    // bounded (gfx/CombiningMarks.h) and, on one line, each line break a
+    // blank (CR LF one blank); each run start in `starts` moves to the
+    // character it stood before.
+    static std::u16string preparedText(const std::u16string& source, bool singleLine,
+                                       std::vector<uint32_t>& starts) {
+        std::u16string out;
+        out.reserve(source.size());
+        std::vector<uint32_t> kept(source.size() + 1);  // units kept before each unit of `source`
+        size_t marks = 0;
+        for (size_t i = 0; i < source.size();) {
+            const size_t units = isHigh(source[i]) && i + 1 < source.size() && isLow(source[i + 1]) ? 2 : 1;
+            const char32_t code =
+                units == 2 ? (char32_t(source[i]) << 10) + source[i + 1] - 0x35FDC00 : char32_t(source[i]);
+            for (size_t k = 0; k < units; ++k) kept[i + k] = uint32_t(out.size());
+            marks = gfx::isCombiningMark(code) ? marks + 1 : 0;
+            if (singleLine && isNewlineChar(code)) {
+                out += u' ';
+                if (code == '\r' && i + 1 < source.size() && source[i + 1] == '\n')
+                    kept[++i] = uint32_t(out.size());
+            } else if (marks <= gfx::kMaxCombiningMarks) {
+                out.append(source, i, units);
+            }
+            i += units;
+        }
+        kept[source.size()] = uint32_t(out.size());
+        for (uint32_t& s : starts) s = kept[std::min<size_t>(s, source.size())];
+        return out;
+    }
+
+    void findBreakOpportunities() {
+        std::u32string codes;
+        codes.reserve(clusters_.size());
+        bool beyondAscii = false;
+        for (const Cluster& c : clusters_) {
+            codes += c.code;
+            beyondAscii = beyondAscii || c.code >= 0x80;
+        }
+        if (beyondAscii) opportunities_ = gfx::lineBreakOpportunities(codes);
+    }
+
     std::u16string chars_;
     std::vector<Run> runs_;
     std::vector<Cluster> clusters_;
+    std::vector<uint8_t> opportunities_;  // per cluster; empty for ASCII text
 };
 
 // --- Line layout -----------------------------------------------------------------
@@ -376,8 +419,12 @@ private:
             }
             if (l.width + c.advance <= w_ || k == start) {
                 // The first character always goes in, however narrow the width.
-                if (k > start && (isSpace(c.code) || (isAlphanumeric(c.code) && !inWord)))
-                    wrap = Wrap{k, l.width, l.height, l.ascender, run};
+                // A blank, a word's start, or a break the blanks do not make
+                // (between Thai words, Chinese letters...).
+                const bool wrapsHere = (isSpace(c.code) && !isNoBreakSpace(c.code)) ||
+                                       (isAlphanumeric(c.code) && !inWord) ||
+                                       (k > start && text_.opportunityAt(k) && !isSpace(c_[k - 1].code));
+                if (k > start && wrapsHere) wrap = Wrap{k, l.width, l.height, l.ascender, run};
                 if (isAlphanumeric(c.code))
                     inWord = true;
                 else if (!isSpace(c.code))

@@ -1,23 +1,31 @@
 #include "platform/gfx/StringDrawing.h"
 
+// Sections: layout · drawing · the public forms
+
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
 #include <vector>
 
 #include "platform/gfx/BitmapContext.h"
+#include "platform/gfx/CombiningMarks.h"
 #include "platform/gfx/FontShaping.h"
+#include "platform/gfx/LineBreaking.h"
 
 namespace gfx {
 namespace {
+
+// --- layout ------------------------------------------------------------------------
 
 constexpr char32_t kEllipsis = 0x2026;
 
 bool isNewline(char32_t c) {
     return c == '\n' || c == '\r' || c == 0x2028 || c == 0x2029 || c == 0x85;
 }
+// A blank that hangs at the end of a wrapped line (a no-break space is a
+// letter of its word).
 bool isBlank(char32_t c) {
-    return c == ' ' || c == '\t' || c == 0xA0;
+    return c == ' ' || c == '\t';
 }
 
 struct Glyphs {
@@ -34,13 +42,15 @@ struct Line {
 
 // Text that needs shaping (FontShaping.h) is measured with its shaped
 // advances and drawn a shaped line at a time; other text keeps a glyph per
-// character.
+// character. Every pass is linear in the text's length: `work` counts the
+// characters each visits and those handed to the shaper.
 class Layout {
 public:
-    Layout(const std::u32string& text, const SystemFont* font)
-        : text_(text), font_(font), shaped_(needsShaping(text)) {
+    Layout(const std::u32string& text, const SystemFont* font, TextLayoutWork* work)
+        : text_(text), font_(font), shaped_(needsShaping(text)), work_(work ? work : &ownWork_) {
         if (shaped_) {
             shapedAdvances(*font->font(), text, font->pointSize(), &g_.advances);
+            work_->charactersShaped += text.size();
             g_.glyphs.resize(g_.advances.size());  // unused: lines are shaped as they are drawn
         } else {
             glyphsWithFallback(*font->font(), text, font->pointSize(), &g_.glyphs, &g_.advances);
@@ -54,16 +64,16 @@ public:
     float ellipsisWidth() const { return g_.advances.back(); }
     FaceGlyph glyph(size_t i) const { return g_.glyphs[i]; }  // unshaped text only
     FaceGlyph ellipsisGlyph() const { return g_.glyphs.back(); }
-    // The base direction of the paragraph that holds character `i` (the
-    // last paragraph's kept: its lines come one after another).
+    // The base direction of the paragraph that holds character `i`, found
+    // once per paragraph (lines come in order: the last one's is kept).
     TextDirection directionAt(size_t i) const {
-        size_t begin = i, end = i;
-        while (begin > 0 && !isNewline(text_[begin - 1])) --begin;
-        if (begin == paragraphBegin_) return paragraphDirection_;
-        while (end < text_.size() && !isNewline(text_[end])) ++end;
-        paragraphBegin_ = begin;
-        paragraphDirection_ = paragraphDirection(std::u32string_view(text_).substr(begin, end - begin));
-        return paragraphDirection_;
+        if (i >= direction_.begin && i < direction_.end) return direction_.direction;
+        const Paragraph p = paragraphAt(i);
+        direction_ = ParagraphDirection{
+            p.begin, std::max(p.end, p.begin + 1),
+            paragraphDirection(std::u32string_view(text_).substr(p.begin, p.end - p.begin))};
+        work_->charactersVisited += p.end - p.begin;
+        return direction_.direction;
     }
     // A line's characters as drawn, the ellipsis where truncation puts it.
     std::u32string lineText(const Line& line) const {
@@ -86,7 +96,9 @@ public:
     ShapedLine shapedLine(Line line, float width) const {
         const TextDirection direction = directionAt(line.begin);
         for (;;) {
-            ShapedLine shaped = shapeLine(*font_->font(), lineText(line), font_->pointSize(), direction);
+            const std::u32string characters = lineText(line);
+            work_->charactersShaped += characters.size();
+            ShapedLine shaped = shapeLine(*font_->font(), characters, font_->pointSize(), direction);
             if (shaped.width <= width) return shaped;
             if (line.ellipsisAtEnd && line.end > line.begin)
                 --line.end;
@@ -116,23 +128,23 @@ public:
             }
             Line line;
             line.begin = i;
-            size_t wrap = SIZE_MAX;  // the end of the line at the last blank
-            float wrapWidth = 0;
             while (i < n && !isNewline(text_[i])) {
-                if (isBlank(text_[i]) && i > line.begin && !isBlank(text_[i - 1]))
-                    wrap = i, wrapWidth = line.width;
+                ++work_->charactersVisited;
                 if (line.width + advance(i) > w && i > line.begin) break;
                 line.width += advance(i);
                 ++i;
             }
             line.end = i;
-            if (i < n && !isNewline(text_[i]) && mode != LineBreakMode::CharacterWrap && wrap != SIZE_MAX) {
-                line.end = wrap;
-                line.width = wrapWidth;
-                i = wrap;
+            if (i < n && !isNewline(text_[i]) && mode != LineBreakMode::CharacterWrap) {
+                const size_t wrap = wrapBefore(line.begin, i);
+                if (wrap != SIZE_MAX) {
+                    line.width = 0;
+                    for (size_t k = line.begin; k < wrap; ++k) line.width += advance(k);
+                    line.end = i = wrap;
+                }
             }
             if (i < n && !isNewline(text_[i]))  // wrapped: the blanks at the break are dropped
-                while (i < n && isBlank(text_[i])) ++i;
+                while (i < n && isBlank(text_[i])) ++i, ++work_->charactersVisited;
             if (i < n && isNewline(text_[i]))
                 i += (text_[i] == '\r' && i + 1 < n && text_[i + 1] == '\n') ? 2 : 1;
             lines.push_back(line);
@@ -141,6 +153,56 @@ public:
     }
 
 private:
+    struct Paragraph {
+        size_t begin, end;
+    };
+    struct ParagraphDirection {
+        size_t begin = SIZE_MAX, end = 0;
+        TextDirection direction = TextDirection::LeftToRight;
+    };
+
+    // The paragraph (between line breaks) that holds character `i`.
+    Paragraph paragraphAt(size_t i) const {
+        size_t begin = i, end = i;
+        while (begin > 0 && !isNewline(text_[begin - 1])) --begin;
+        while (end < text_.size() && !isNewline(text_[end])) ++end;
+        work_->charactersVisited += end - begin;
+        return Paragraph{begin, end};
+    }
+
+    // True when a line may start at `i` (LineBreaking.h), asked of the
+    // paragraph's opportunities, found once per paragraph when a line of it
+    // first wraps.
+    bool opportunityAt(size_t i) {
+        if (i < breaks_.begin || i >= breaks_.begin + breaks_.opportunities.size()) {
+            const Paragraph p = paragraphAt(i);
+            breaks_.begin = p.begin;
+            breaks_.opportunities =
+                lineBreakOpportunities(std::u32string_view(text_).substr(p.begin, p.end - p.begin));
+        }
+        return breaks_.opportunities[i - breaks_.begin] != 0;
+    }
+
+    // Where a line from `begin` that overflows at `overflow` ends: the last
+    // break opportunity up to `overflow`, the blanks before it hanging past
+    // the line's end (the line ends at the first of them, which need not
+    // fit); SIZE_MAX when there is none (the line is cut at `overflow`).
+    size_t wrapBefore(size_t begin, size_t overflow) {
+        const size_t n = text_.size();
+        for (size_t end = overflow; end > begin; --end) {
+            ++work_->charactersVisited;
+            if (isBlank(text_[end - 1])) continue;
+            if (!isBlank(text_[end])) {
+                if (opportunityAt(end)) return end;
+                continue;
+            }
+            size_t next = end;  // past the blanks
+            while (next < n && isBlank(text_[next])) ++next, ++work_->charactersVisited;
+            if (next == n || isNewline(text_[next]) || opportunityAt(next)) return end;
+        }
+        return SIZE_MAX;
+    }
+
     // The last line that fits: the rest of its paragraph, clipped or
     // truncated to the width when it or later text does not fit.
     Line lastLine(size_t begin, float w, LineBreakMode mode) {
@@ -148,6 +210,7 @@ private:
         line.begin = begin;
         size_t end = begin;
         while (end < text_.size() && !isNewline(text_[end])) ++end;
+        work_->charactersVisited += end - begin;
         float full = 0;
         for (size_t k = begin; k < end; ++k) full += advance(k);
         const bool more = end < text_.size();
@@ -198,39 +261,60 @@ private:
         return line;
     }
 
+    struct ParagraphBreaks {
+        size_t begin = 0;
+        std::vector<uint8_t> opportunities;
+    };
+
     const std::u32string& text_;
     const SystemFont* font_;
     const bool shaped_;
+    TextLayoutWork ownWork_;
+    TextLayoutWork* work_;
     Glyphs g_;
-    mutable size_t paragraphBegin_ = SIZE_MAX;
-    mutable TextDirection paragraphDirection_ = TextDirection::LeftToRight;
+    ParagraphBreaks breaks_;
+    mutable ParagraphDirection direction_;
 };
 
-Size measure(const std::u32string& text, const SystemFont* font, Size constrained, LineBreakMode mode,
-             std::vector<Line>* out, Layout* layout) {
+// --- drawing -----------------------------------------------------------------------
+
+Size measure(const SystemFont* font, Size constrained, LineBreakMode mode, std::vector<Line>* out,
+             Layout* layout) {
     std::vector<Line> lines = layout->run(constrained, mode);
     float width = 0;
     for (const Line& l : lines) width = std::max(width, l.width);
     Size size{width, float(lines.size()) * font->lineHeight()};
     if (out) *out = std::move(lines);
-    (void)text;
     return size;
 }
 
-std::u32string singleLine(std::u32string text) {
+// Text as drawn, measured and shaped: decoded, each row of combining marks
+// bounded (CombiningMarks.h).
+std::u32string textToLayOut(const std::string& text, TextLayoutWork* work) {
+    std::u32string chars = decodeUtf8(text);
+    if (work) work->charactersVisited += chars.size();
+    boundCombiningMarks(chars);
+    return chars;
+}
+
+// The text on one line: each line break a blank, CR LF one blank.
+std::u32string singleLine(const std::u32string& text, TextLayoutWork* work) {
+    std::u32string out;
+    out.reserve(text.size());
     for (size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') text.erase(i + 1, 1);
-        if (isNewline(text[i])) text[i] = ' ';
+        if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
+        out += isNewline(text[i]) ? char32_t(' ') : text[i];
     }
-    return text;
+    if (work) work->charactersVisited += text.size();
+    return out;
 }
 
 Size draw(const std::u32string& text, const Rect& rect, const SystemFont* font, LineBreakMode mode,
-          TextAlignment alignment) {
+          TextAlignment alignment, TextLayoutWork* work = nullptr) {
     if (!font) return {};
-    Layout layout(text, font);
+    Layout layout(text, font, work);
     std::vector<Line> lines;
-    Size size = measure(text, font, rect.size, mode, &lines, &layout);
+    Size size = measure(font, rect.size, mode, &lines, &layout);
     BitmapContext* c = currentContext();
     if (!c) return size;
     c->saveGState();
@@ -280,6 +364,8 @@ Size draw(const std::u32string& text, const Rect& rect, const SystemFont* font, 
 }
 
 }  // namespace
+
+// --- the public forms ----------------------------------------------------------------
 
 std::string isolated(const std::string& text) {
     if (!needsShaping(decodeUtf8(text))) return text;
@@ -333,27 +419,27 @@ Size sizeWithFont(const std::string& text, const SystemFont* font) {
 
 Size sizeWithFont(const std::string& text, const SystemFont* font, Size constrained, LineBreakMode mode) {
     if (!font) return {};
-    std::u32string chars = decodeUtf8(text);
-    if (constrained.width >= FLT_MAX && constrained.height >= FLT_MAX) chars = singleLine(std::move(chars));
-    Layout layout(chars, font);
-    Size s = measure(chars, font, constrained, mode, nullptr, &layout);
+    std::u32string chars = textToLayOut(text, nullptr);
+    if (constrained.width >= FLT_MAX && constrained.height >= FLT_MAX) chars = singleLine(chars, nullptr);
+    Layout layout(chars, font, nullptr);
+    Size s = measure(font, constrained, mode, nullptr, &layout);
     return Size{std::ceil(s.width), std::ceil(s.height)};
 }
 
 float lastLineWidth(const std::string& text, const SystemFont* font, float width) {
     if (!font) return 0;
-    const std::u32string chars = decodeUtf8(text);
+    const std::u32string chars = textToLayOut(text, nullptr);
     if (chars.empty() || isNewline(chars.back())) return 0;
-    Layout layout(chars, font);
+    Layout layout(chars, font, nullptr);
     const std::vector<Line> lines = layout.run(Size{width, FLT_MAX}, LineBreakMode::WordWrap);
     return lines.empty() ? 0 : lines.back().width;
 }
 
 float widthBefore(const std::string& text, size_t offset, const SystemFont* font) {
     if (!font || offset == 0) return 0;
-    const size_t before = decodeUtf8(text.substr(0, offset)).size();
-    const std::u32string chars = singleLine(decodeUtf8(text));
-    Layout layout(chars, font);
+    const size_t before = textToLayOut(text.substr(0, offset), nullptr).size();
+    const std::u32string chars = singleLine(textToLayOut(text, nullptr), nullptr);
+    Layout layout(chars, font, nullptr);
     float width = 0;
     for (size_t i = 0; i < before && i < chars.size(); ++i) width += layout.advance(i);
     return std::ceil(width);
@@ -374,12 +460,22 @@ std::vector<float> caretStops(const std::string& text, const SystemFont* font) {
 
 Size drawInRect(const std::string& text, const Rect& rect, const SystemFont* font, LineBreakMode mode,
                 TextAlignment alignment) {
-    return draw(decodeUtf8(text), rect, font, mode, alignment);
+    return draw(textToLayOut(text, nullptr), rect, font, mode, alignment);
 }
 
 Size drawAtPoint(const std::string& text, Point point, const SystemFont* font) {
-    return draw(singleLine(decodeUtf8(text)), Rect{point, Size{FLT_MAX, font ? font->lineHeight() : 0}}, font,
-                LineBreakMode::Clip, TextAlignment::Left);
+    return draw(singleLine(textToLayOut(text, nullptr), nullptr),
+                Rect{point, Size{FLT_MAX, font ? font->lineHeight() : 0}}, font, LineBreakMode::Clip,
+                TextAlignment::Left);
+}
+
+TextLayoutWork drawnLayoutWork(const std::string& text, const Rect& rect, const SystemFont* font,
+                               LineBreakMode mode, bool oneLine) {
+    TextLayoutWork work;
+    std::u32string chars = textToLayOut(text, &work);
+    if (oneLine) chars = singleLine(chars, &work);
+    draw(chars, rect, font, mode, TextAlignment::Left, &work);
+    return work;
 }
 
 }  // namespace gfx

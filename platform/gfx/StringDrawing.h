@@ -8,10 +8,14 @@
 // and the rectangle's origin is its top-left corner.
 //
 // Layout: lines break at line feeds (and CR, CR LF, U+2028, U+2029); a line
-// too long for the width wraps at the last blank (word wrap, and every mode
-// except character wrap) or before the character that does not fit
-// (character wrap, and a word longer than the width); a line always keeps at
-// least one character. The height allows floor(height / line height) lines,
+// too long for the width wraps at its last break opportunity as Unicode's
+// line breaking says (LineBreaking.h: after blanks, between Thai words and
+// Chinese or Japanese letters, never at a no-break space; word wrap, and
+// every mode except character wrap), the blanks before it hanging past the
+// line's end, or before the character that does not fit (character wrap,
+// and a word longer than the width); a line always keeps at least one
+// character. Each row of combining marks is bounded first
+// (CombiningMarks.h). The height allows floor(height / line height) lines,
 // at least one; on the last of them the rest of the text is clipped (clip,
 // word and character wrap) or replaced by an ellipsis "…" at the end (tail),
 // start (head) or middle (middle truncation) of that line.
@@ -59,6 +63,18 @@ Size drawInRect(const std::string& text, const Rect& rect, const SystemFont* fon
                 LineBreakMode mode = LineBreakMode::WordWrap, TextAlignment alignment = TextAlignment::Left);
 // One line from the point (its top-left corner).
 Size drawAtPoint(const std::string& text, Point point, const SystemFont* font);
+
+// The work of one drawInRect of `text` (drawAtPoint's, with `oneLine`):
+// the characters its passes visited (decoded, copied, scanned for breaks,
+// paragraphs and directions) and those handed to the shaper. Drawing goes
+// into the current context, as drawInRect's; with none, it only lays out.
+// For tests that keep layout linear in the text's length.
+struct TextLayoutWork {
+    size_t charactersVisited = 0;
+    size_t charactersShaped = 0;
+};
+TextLayoutWork drawnLayoutWork(const std::string& text, const Rect& rect, const SystemFont* font,
+                               LineBreakMode mode, bool oneLine);
 
 // A piece of text (a player's name) to be composed into a longer string,
 // such as "NAME | " or "NAME is ONLINE": text that needs shaping comes back

@@ -15,6 +15,9 @@
 #include <cmath>
 
 #include "platform/core/Log.h"
+#include "platform/gfx/CombiningMarks.h"
+#include "platform/gfx/LineBreaking.h"
+#include "platform/gfx/StringDrawing.h"
 #include "platform/web/AsciiText.h"
 #include "platform/web/MediaQueries.h"
 #include "platform/web/WebUrl.h"
@@ -263,6 +266,35 @@ void PageContainer::transform_text(litehtml::tstring& text, litehtml::text_trans
         if (tt == litehtml::text_transform_capitalize && wordStart) ch = char(std::toupper(c));
         wordStart = std::isspace(c) != 0;
     }
+}
+
+void PageContainer::split_text(const char* text, const std::function<void(const litehtml::tchar_t*)>& on_word,
+                               const std::function<void(const litehtml::tchar_t*)>& on_space) {
+    std::u32string chars = gfx::decodeUtf8(text ? text : "");
+    gfx::boundCombiningMarks(chars);
+    const std::vector<uint8_t> breaks = gfx::lineBreakOpportunities(chars);
+    std::string word;
+    const auto endWord = [&] {
+        if (word.empty()) return;
+        on_word(word.c_str());
+        word.clear();
+    };
+    for (size_t i = 0; i < chars.size(); ++i) {
+        const char32_t c = chars[i];
+        if (c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f') {  // each one a space of its own
+            endWord();
+            const char space[2] = {char(c), 0};
+            on_space(space);
+            continue;
+        }
+        // Between two other characters only beside a Thai word, a Chinese
+        // letter...: each word is measured in whole pixels, so a Latin word
+        // split at its hyphen would move the rest of its line.
+        if (breaks[i] && (gfx::isWrittenWithoutBlanks(c) || gfx::isWrittenWithoutBlanks(chars[i - 1])))
+            endWord();
+        gfx::appendUtf8(c, word);
+    }
+    endWord();
 }
 
 // --- images and resources ----------------------------------------------------------

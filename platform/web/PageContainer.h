@@ -92,6 +92,13 @@ public:
     void on_anchor_click(const litehtml::tchar_t* url, const litehtml::element::ptr& el) override;
     void set_cursor(const litehtml::tchar_t* cursor) override;
     void transform_text(litehtml::tstring& text, litehtml::text_transform tt) override;
+    // A text's words: split at its blanks (each blank a space of its own)
+    // and at the break opportunities Unicode's line breaking gives beside a
+    // letter of a script written without blanks (gfx/LineBreaking.h:
+    // between Thai words, Chinese and Japanese letters), each row of
+    // combining marks bounded (gfx/CombiningMarks.h).
+    void split_text(const char* text, const std::function<void(const litehtml::tchar_t*)>& on_word,
+                    const std::function<void(const litehtml::tchar_t*)>& on_space) override;
     void import_css(litehtml::tstring& text, const litehtml::tstring& url,
                     litehtml::tstring& baseurl) override;
     void set_clip(const litehtml::position& pos, const litehtml::border_radiuses& bdr_radius, bool valid_x,

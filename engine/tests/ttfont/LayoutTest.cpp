@@ -100,6 +100,25 @@ TEST_F(Layout, LinesBreakAtBlanksAndWordStarts) {
     }
 }
 
+// Text past ASCII also breaks where Unicode's line breaking allows: between
+// the words of a Thai sentence (no blanks), never at a no-break space nor
+// before a Japanese full stop.
+TEST_F(Layout, LinesBreakWhereUnicodeLineBreakingAllows) {
+    const auto laid = [&](const std::string& s) { return T::sizeWithZFont(s, font.get()).width; };
+    const float joined = laid("aaaa\u00A0bbbb");
+    EXPECT_EQ(size("xx aaaa\u00A0bbbb", joined + 1, FLT_MAX, LineBreakMode::WordWrap),
+              (Size{joined, 2 * line}))
+        << "\"xx\", then the words the no-break space joins";
+    const float word = laid("ชอบ");
+    EXPECT_EQ(size("ผมชอบกิน", word + 1, FLT_MAX, LineBreakMode::WordWrap),
+              (Size{std::max({laid("ผม"), word, laid("กิน")}), 3 * line}))
+        << "a Thai word a line";
+    const float four = laid("天気です");
+    EXPECT_EQ(size("天気です。", four + 1, FLT_MAX, LineBreakMode::WordWrap),
+              (Size{laid("天気で"), 2 * line}))
+        << "no line starts with \"。\": \"す\" goes down with it";
+}
+
 TEST_F(Layout, TheLastLineIsClippedOrTruncated) {
     // Clip on the last line cuts inside the word; word wrap goes back to the blank.
     const float width = w("Hello Wo") + 0.5f;

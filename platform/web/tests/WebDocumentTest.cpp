@@ -369,4 +369,36 @@ TEST(WebDocument, EachLineOfAWrappedRightToLeftSentenceIsOrderedOnItsOwn) {
     EXPECT_EQ(seen, (std::vector<int>{1, 2, 3, 4, 5, 6, 7, 8})) << "every word once, on some line";
 }
 
+// Text written without blanks wraps where Unicode's line breaking lets it
+// (the container hands the layout engine each word): a Thai paragraph,
+// one of Japanese kana and one of Chinese stay inside a narrow layout on
+// several lines.
+TEST(WebDocument, TextWithoutBlanksWrapsAtItsBreakOpportunities) {
+    const char* paragraphs[] = {
+        "ผมชอบกินข้าวผัดมากและชอบดื่มชาเย็นทุกวัน",
+        "きょうはとてもいいてんきですね。あしたもはれるでしょう。",
+        "我们明天一起去北京看看长城和故宫。",
+    };
+    for (const char* text : paragraphs) {
+        auto oneLine = parsed(std::string("<html><body style=\"margin:0\"><p>x</p></body></html>"));
+        auto page = parsed(std::string("<html><body style=\"margin:0\"><p>") + text + "</p></body></html>");
+        ASSERT_TRUE(page && oneLine);
+        page->layout(120);
+        oneLine->layout(120);
+        EXPECT_EQ(page->contentSize().width, 120) << text;
+        EXPECT_GE(page->contentSize().height, oneLine->contentSize().height + 30) << text << ": wraps";
+    }
+}
+
+// A word of 100,000 marks on one letter reaches the layout engine with its
+// first 30.
+TEST(WebDocument, MarksOnOneLetterAreBoundedInTheWords) {
+    std::string marks, thirty;
+    for (int i = 0; i < 100000; ++i) marks += "\u064E";
+    for (int i = 0; i < 30; ++i) thirty += "\u064E";
+    auto page = parsed("<html><body><p>\u0628" + marks + " x</p></body></html>");
+    ASSERT_TRUE(page);
+    EXPECT_EQ(page->dump(), "| p \"\u0628" + thirty + " x\"\n");
+}
+
 }  // namespace
