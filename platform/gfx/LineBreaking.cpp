@@ -118,9 +118,11 @@ std::vector<uint8_t> lineBreakOpportunities(std::u32string_view paragraph) {
         units.append(c);
         unitToChar.insert(unitToChar.end(), size_t(U16_LENGTH(c)), uint32_t(i));
     }
-    iterator->setText(units);  // held by reference until the next call's setText
+    iterator->setText(units);  // held by reference: replaced below, before `units` goes
     for (int32_t at = iterator->next(); at != icu::BreakIterator::DONE; at = iterator->next())
         if (size_t(at) < unitToChar.size()) out[unitToChar[size_t(at)]] = 1;
+    static const icu::UnicodeString kNoText;
+    iterator->setText(kNoText);
     return out;
 }
 
