@@ -446,13 +446,26 @@ float widthBefore(const std::string& text, size_t offset, const SystemFont* font
 }
 
 std::vector<float> caretStops(const std::string& text, const SystemFont* font) {
-    const std::u32string chars = singleLine(decodeUtf8(text));
-    std::vector<float> stops(chars.size() + 1, 0.0f);
+    const std::u32string whole = singleLine(decodeUtf8(text), nullptr);
+    std::vector<float> stops(whole.size() + 1, 0.0f);
     if (!font) return stops;
-    Layout layout(chars, font);
+    // The text as drawn keeps the first marks of a row (boundCombiningMarks):
+    // a dropped mark takes no room, so its stop is the one before it.
+    std::u32string drawn;
+    drawn.reserve(whole.size());
+    std::vector<bool> kept(whole.size(), true);
+    size_t row = 0;
+    for (size_t i = 0; i < whole.size(); ++i) {
+        row = isCombiningMark(whole[i]) ? row + 1 : 0;
+        if (row > kMaxCombiningMarks)
+            kept[i] = false;
+        else
+            drawn.push_back(whole[i]);
+    }
+    Layout layout(drawn, font, nullptr);
     float width = 0;
-    for (size_t i = 0; i < chars.size(); ++i) {
-        width += layout.advance(i);
+    for (size_t i = 0, at = 0; i < whole.size(); ++i) {
+        if (kept[i]) width += layout.advance(at++);
         stops[i + 1] = std::ceil(width);
     }
     return stops;
