@@ -1,11 +1,12 @@
 #!/usr/bin/env python3
-"""Refuses new mutable state in the online client's, the platform's and the
-engine's libraries: at namespace scope and in a function's statics.
+"""Refuses new mutable state in the libraries (the online client, the
+platform, the engine, sound, the game, the app and json): at namespace scope
+and in a function's statics.
 
 usage: globals.py [--root DIR] [--allowed FILE] [--folder FOLDER ...]
 
 Reads every .h/.cpp of the library code under each FOLDER (default: online,
-platform and engine;
+platform, engine, sound, game, app and json;
 tests/ and testing/ are left out) and reports each variable defined at
 namespace scope (in a named or anonymous namespace, or a class's static member
 defined there) that is not const, and each variable a function's body
@@ -248,7 +249,7 @@ def main():
         print(f"globals: {e}", file=sys.stderr)
         return 2
     problems, seen = [], set()
-    for folder in args.folder or ["online", "platform", "engine"]:
+    for folder in args.folder or ["online", "platform", "engine", "sound", "game", "app", "json"]:
         for path in library_sources(args.root, folder):
             with open(os.path.join(args.root, path), encoding="utf-8", errors="replace") as f:
                 text = f.read()

@@ -92,6 +92,11 @@ BAD = [
      "online/c/H.cpp:2:", "thread_local int d"),
     ("a static in a lambda's body", "online/c/I.cpp",
      "void run() {\n    post([] {\n        static int runs = 0;\n        ++runs;\n    });\n}\n", "online/c/I.cpp:3:", "static int runs"),
+] + [
+    # Every library is read, not only the online client, the platform and the engine.
+    (f"a flag in {folder}/", f"{folder}/a/Flag.cpp", "namespace {\nbool gShown = false;\n}\n", f"{folder}/a/Flag.cpp:2:",
+     "bool gShown = false")
+    for folder in ("sound", "game", "app", "json")
 ]
 
 
