@@ -24,29 +24,44 @@ VarnotrekAppDelegate::~VarnotrekAppDelegate() {
     if (observing_) core::NotificationCenter::defaultCenter().removeObserver(this);
 }
 
-bool VarnotrekAppDelegate::applicationDidFinishLaunching(const SceneMaker& firstScene) {
+core::Ref<ui::Window> WindowHost::window(const gfx::Rect& screen) {
+    return ui::Window::windowWithFrame(screen);
+}
+
+CCDirector* WindowHost::director() {
+    if (!CCDirector::setDirectorType(CCDirectorType::DisplayLink))
+        CCDirector::setDirectorType(CCDirectorType::Timer);
+    return CCDirector::sharedDirector();
+}
+
+core::Ref<EAGLView> WindowHost::view(ui::Window& window, CCDirector& director) {
+    core::Ref<EAGLView> view = EAGLView::viewWithFrame(window.bounds(), gl::ColorFormat::RGB565, 0, false);
+    if (!view) return view;
+    director.setOpenGLView(view);
+    window.addSubview(view);
+    return view;
+}
+
+bool VarnotrekAppDelegate::applicationDidFinishLaunching(const SceneMaker& firstScene, GameHost* host) {
+    WindowHost ownHost;
+    if (!host) host = &ownHost;
     seedRandom();
     prepareScoreFile();
 
     ui::Application::sharedApplication().setStatusBarHidden(true);  // the menus centre on the whole screen
-    const gfx::Rect screen = ui::Screen::mainScreen().bounds();
-    window_ = ui::Window::windowWithFrame(screen);
+    window_ = host->window(ui::Screen::mainScreen().bounds());
 
-    if (!CCDirector::setDirectorType(CCDirectorType::DisplayLink))
-        CCDirector::setDirectorType(CCDirectorType::Timer);
-    CCDirector* director = CCDirector::sharedDirector();
+    CCDirector* director = host->director();
     CCTouchDispatcher::sharedDispatcher();  // the view hands its touches to it
     director->setDeviceOrientation(ui::Orientation::Portrait);
     director->setDisplayFPS(false);
     director->setAnimationInterval(1.0 / 60);
 
-    core::Ref<EAGLView> view = EAGLView::viewWithFrame(window_->bounds(), gl::ColorFormat::RGB565, 0, false);
+    core::Ref<EAGLView> view = host->view(*window_, *director);
     if (!view) {
         core::log("Varnotrek: the GL view cannot be made");
         return false;
     }
-    director->setOpenGLView(view);
-    window_->addSubview(view);
     window_->makeKeyAndVisible();
     // The window's mouse and fingers become touches of the view they hit:
     // the GL view, or the UI above it.

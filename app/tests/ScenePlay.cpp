@@ -12,13 +12,14 @@
 #include "game/OnlineClient.h"
 #include "game/Random.h"
 #include "game/ReplayClock.h"
-#include "game/ScoreFile.h"
+#include "game/VarnotrekAppDelegate.h"
 #include "online/kernel/keyring/OFSecretStore.h"
 #include "platform/core/Log.h"
 #include "platform/core/UserDefaults.h"
 #include "platform/core/testing/BuildAssets.h"
 #include "platform/core/testing/ChildTest.h"
 #include "platform/core/testing/TempDir.h"
+#include "platform/gl/Display.h"
 #include "platform/ui/testing/KeyboardMode.h"
 
 namespace scenechecks {
@@ -57,10 +58,10 @@ private:
     std::map<std::string, std::string> saved_;
 };
 
-// The game's online client running for one scene, as the launch starts it
-// (app::launch, VarnotrekAppDelegate): it installs the dashboard over the
-// game and registers the pages the dashboard's loader makes by name. Its
-// tokens stay in the scene's home.
+// The game's online client for one scene, which the game's start-up starts
+// (VarnotrekAppDelegate): it installs the dashboard over the game and
+// registers the pages the dashboard's loader makes by name. Its tokens stay
+// in the scene's home.
 class RunningGameClient {
 public:
     explicit RunningGameClient(const SceneHome& home)
@@ -74,25 +75,35 @@ public:
     RunningGameClient(const RunningGameClient&) = delete;
     RunningGameClient& operator=(const RunningGameClient&) = delete;
 
-    void start() { client_.initialize(game::productCredentials()); }
-
 private:
     game::OnlineClient client_;
 };
 
 // `--seed 1`, as CI plays the scenes: the random numbers from that seed
-// and a replay's clock (no time of day leaks into the frames).
+// (the start-up seeds them) and a replay's clock (no time of day leaks into
+// the frames).
 class SeededLaunch {
 public:
-    SeededLaunch() {
-        game::setFixedSeed(1);
-        game::seedRandom();
-    }
+    SeededLaunch() { game::setFixedSeed(1); }
     ~SeededLaunch() { game::setFixedSeed(std::nullopt); }
     SeededLaunch(const SeededLaunch&) = delete;
     SeededLaunch& operator=(const SeededLaunch&) = delete;
 
     game::ReplayClock clock;
+};
+
+// The scene's stage as the game's host: the start-up shows the game in the
+// stage's window, on its director and GL view (attached already).
+class StageHost : public game::GameHost {
+public:
+    explicit StageHost(enginetest::UiStage& stage) : stage_(stage) {}
+
+    core::Ref<ui::Window> window(const gfx::Rect&) override { return core::Ref<ui::Window>(stage_.window()); }
+    CCDirector* director() override { return stage_.director(); }
+    core::Ref<EAGLView> view(ui::Window&, CCDirector&) override { return core::Ref<EAGLView>(stage_.view()); }
+
+private:
+    enginetest::UiStage& stage_;
 };
 
 }  // namespace
@@ -131,7 +142,8 @@ bool reranApart() {
     return false;
 }
 
-// In the launch's order: the score file, the scene, then the client.
+// Started by the game's own start-up on the stage (VarnotrekAppDelegate,
+// the stage its host), as the binary's launch starts it in its window.
 ScenePlay playAsTheBinary(const app::SceneEntry& entry,
                           const std::function<void(enginetest::UiStage&)>& look) {
     ScenePlay played;
@@ -141,27 +153,31 @@ ScenePlay playAsTheBinary(const app::SceneEntry& entry,
     SeededLaunch launch;
     core::LogCapture logged;  // to the scene's end, whose lines count too
     {
-        game::prepareScoreFile();
         game::Menu::setSplashShown(false);  // a fresh process shows the splash first
         enginetest::UiStageOptions options;
         options.stage.size = entry.screen;
         options.ui.clock = &launch.clock;
         enginetest::UiStage stage(options);
         RunningGameClient client(home);
-        core::Ref<CCScene> scene = entry.make();
-        if (!scene) return played;
-        played.made = true;
-        stage.director()->runWithScene(scene);
-        client.start();
-        app::ScreenLog screenLog;
-        for (int i = 0; i < kSceneFrames; ++i) {
-            stage.frame();
-            core::LogCapture said;  // the screen log's own lines
-            screenLog.check(stage.director());
-            for (const std::string& line : said.lines())
-                played.screenLog.push_back(line.rfind("Varnotrek: ", 0) == 0 ? line.substr(11) : line);
+        StageHost host(stage);
+        core::Ref<game::VarnotrekAppDelegate> delegate(new game::VarnotrekAppDelegate);
+        const auto makeScene = [&] {
+            core::Ref<CCScene> scene = entry.make();
+            played.made = scene != nullptr;
+            return scene;
+        };
+        if (delegate->applicationDidFinishLaunching(makeScene, &host)) {
+            app::ScreenLog screenLog;
+            for (int i = 0; i < kSceneFrames; ++i) {
+                stage.frame();
+                core::LogCapture said;  // the screen log's own lines
+                screenLog.check(stage.director());
+                for (const std::string& line : said.lines())
+                    played.screenLog.push_back(line.rfind("Varnotrek: ", 0) == 0 ? line.substr(11) : line);
+            }
+            look(stage);
         }
-        look(stage);
+        gl::Display::setPointerHandler(nullptr);  // the start-up's, to the application
     }
     game::Menu::setSplashShown(false);
     played.logged = logged.lines();

@@ -3,11 +3,12 @@
 // (varnotrek-scenes --seed 1 --frames 60, app/Launch.cpp), for the scene
 // suites: on a UiStage (the UI composed over the engine's frame) at the
 // scene's screen size, with the build's bundle, a fresh home (XDG folders,
-// user defaults, documents), the score file prepared, the seed's random
-// numbers and a replay clock, the on-screen keyboard as CI shows it, the
-// game's online client started after the scene as the launch starts it (it
-// installs the dashboard and registers its pages), and the screen log
-// checked after every frame.
+// user defaults, documents), the seed and a replay clock, the on-screen
+// keyboard as CI shows it, started by the game's own start-up with the
+// stage as its host (game::VarnotrekAppDelegate: the random numbers seeded,
+// the score file prepared, the director set up, the scene, then the game's
+// online client, which installs the dashboard and registers its pages), and
+// the screen log checked after every frame.
 //
 // The scene suites play each scene in a test of its own, the scene's name
 // its parameter (registeredScenes, sceneTestName), so a run of every scene
