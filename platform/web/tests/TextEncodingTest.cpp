@@ -501,7 +501,9 @@ TEST(TextEncoding, ALateMetaChangesTheEncoding) {
         SCOPED_TRACE(c.name);
         const web::DecodedText read = decodePage(c.page, "");
         EXPECT_EQ(read.charset, c.charset);
-        if (!c.text.empty()) EXPECT_EQ(read.text, c.text);
+        if (!c.text.empty()) {
+            EXPECT_EQ(read.text, c.text);
+        }
     }
     // The transport's charset and a byte-order mark are certain: no meta changes them.
     EXPECT_EQ(decodePage(padding + "<meta charset=koi8-r>", "iso-8859-2").charset, "iso-8859-2");
