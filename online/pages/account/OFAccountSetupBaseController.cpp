@@ -2,6 +2,7 @@
 
 #include "online/client/front/ZaruZudiv.h"
 #include "online/client/front/ZaruZudivKeys.h"
+#include "online/dashboard/dashboard/OFDashboard.h"
 #include "online/kernel/settings/OFSettings.h"
 #include "online/pages/shell/OFShowMessageAndReturnController.h"
 #include "platform/core/Format.h"
@@ -65,6 +66,9 @@ void OFAccountSetupBaseController::onFormSubmitted() {
 void OFAccountSetupBaseController::bootstrapDone(core::Object*, core::Object*) {
     m_setAsideTokens.forget();
     hideLoadingScreen();
+    // The other tabs show the new player when next chosen, however the form
+    // was reached.
+    OFDashboard::reloadInactiveTabBars();
     pushCompletionControllerOrPopOut();
 }
 

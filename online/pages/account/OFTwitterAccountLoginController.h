@@ -12,7 +12,10 @@
 // Either way the user is recorded as having a Twitter credential. The
 // password goes only over https (loopback in tests) and is emptied once
 // sent. The frame goes full screen while the form shows. The bar's title is
-// "Twitter". While the on-screen keyboard is up the form's content moves up
+// "Twitter". The privacy line sits under "Connect" in every orientation, so
+// the button is never moved up onto the line's bottom: that move fits a
+// layout with the line above the button, which this form does not have.
+// While the on-screen keyboard is up the form's content moves up
 // so the fields and "Connect" stay above it (as far as the user-name field
 // allows), and back down when it goes.
 //
