@@ -62,7 +62,7 @@ td.best { text-align: right; font-weight: bold }
 <h2>Scores and friends</h2>
 <ul>
 <li><a href="zaruzudiv:push?Leaderboard">Leaderboards</a></li>
-<li><a href="zaruzudiv:push?Achievements">Achievements</a></li>
+<li><a href="zaruzudiv:push?AchievementList">Achievements</a></li>
 <li><a href="zaruzudiv:push?FindFriends">Find friends</a></li>
 </ul>
 <table>

@@ -114,8 +114,9 @@ std::string AchievementBoard::offlineRecordFor(const Request& bootstrap, int use
     return xml + "</leaderboard_aggregations></offline>";
 }
 
-Reply AchievementBoard::unlock(int userId, const Request& request) {
+Reply AchievementBoard::unlock(int userId, const Request& request, int* earned) {
     std::lock_guard<std::mutex> g(mutex_);
+    if (earned) *earned = 0;
     // Entries pair up in order: each id, then its percent.
     std::vector<std::pair<std::string, std::string>> entries;
     for (const auto& [name, value] : request.params) {
@@ -135,7 +136,9 @@ Reply AchievementBoard::unlock(int userId, const Request& request) {
                     field("result", "invalid");
         } else {
             double& best = unlocked_[userId][id];
+            const bool completedBefore = best >= 100.0;
             best = std::max(best, std::atof(percent.c_str()));
+            if (earned && !completedBefore && best >= 100.0) *earned += definition->gamerscore;
             body += "<achievement_definition>" + field("id", id) + field("title", definition->title) +
                     field("gamerscore", std::to_string(definition->gamerscore)) +
                     field("unlock_date", utcText(now())) + "</achievement_definition>" +

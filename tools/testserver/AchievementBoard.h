@@ -70,8 +70,10 @@ public:
     // carries its "unlock_date" and "percent_complete" (100), so a player
     // signing in on a new install finds them unlocked.
     std::string offlineRecordFor(const Request& bootstrap, int userId);
-    // POST users/@me/unlocked_achievements.xml of a player.
-    Reply unlock(int userId, const Request& request);
+    // POST users/@me/unlocked_achievements.xml of a player; `earned` (when
+    // given) gets the gamer score of the achievements this completed for
+    // the first time.
+    Reply unlock(int userId, const Request& request, int* earned = nullptr);
     // GET client_applications/@me/achievement_definitions.xml of a player:
     // every definition, with its "unlock_date" when the player completed
     // it; given "compared_to_user_id", each also names that player and

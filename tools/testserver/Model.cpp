@@ -199,7 +199,7 @@ Reply Model::bootstrapAnswer(const Request& request, int& newPlayer) {
     body += xmlElement("polling_frequency_in_chat", "3");
     body += "<user>" + xmlElement("id", std::to_string(userId)) +
             xmlElement("name", users_[static_cast<size_t>(userId - 1)]) + social_.lastPlayedFields(userId) +
-            "</user>";
+            xmlElement("gamer_score", std::to_string(social_.totalGamerscore(userId))) + "</user>";
     body += xmlElement("logged_in_user_has_set_name", "false");
     body += xmlElement("logged_in_user_has_friends", "false");
     body += xmlElement("logged_in_user_is_new_user", created ? "true" : "false");

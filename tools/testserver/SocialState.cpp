@@ -17,6 +17,12 @@ void SocialState::setPlays(int userId, const std::string& appId, int gamerscore)
     lastPlayed_[userId] = appId;
 }
 
+void SocialState::addGamerscore(int userId, const std::string& appId, int points) {
+    std::lock_guard<std::mutex> g(mutex_);
+    plays_[{appId, userId}] += points;
+    lastPlayed_[userId] = appId;
+}
+
 void SocialState::playNow(int userId, const std::string& appId) {
     std::lock_guard<std::mutex> g(mutex_);
     plays_.try_emplace({appId, userId}, 0);
@@ -186,6 +192,21 @@ void SocialState::markViewed(int recipient) {
     std::lock_guard<std::mutex> g(mutex_);
     for (auto& [id, c] : copies_)
         if (c.recipientId == recipient && c.result.empty()) c.viewed = true;
+}
+
+SocialState::Record SocialState::recordIn(int recipient, int definitionId) {
+    std::lock_guard<std::mutex> g(mutex_);
+    Record record;
+    for (const auto& [id, copy] : copies_) {
+        const auto challenge = challenges_.find(copy.challengeId);
+        if (copy.recipientId != recipient || challenge == challenges_.end() ||
+            challenge->second.definitionId != definitionId)
+            continue;
+        if (copy.result == "win") ++record.wins;
+        if (copy.result == "lose") ++record.losses;
+        if (copy.result == "tie") ++record.ties;
+    }
+    return record;
 }
 
 int SocialState::unviewedCount(int recipient) {

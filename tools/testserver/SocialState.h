@@ -75,6 +75,12 @@ public:
     // challenge of one attempt, or a win); a lost or tied attempt at a
     // challenge of several stays open for the next.
     bool isCompleted(const ChallengeToUser& copy);
+    // A player's record in one kind of challenge: the results of the copies
+    // he received ("win", "lose", "tie").
+    struct Record {
+        int wins = 0, losses = 0, ties = 0;
+    };
+    Record recordIn(int recipient, int definitionId);
     // Marks the recipient's open copies as viewed.
     void markViewed(int recipient);
     int unviewedCount(int recipient);
@@ -82,6 +88,9 @@ public:
     // The player plays the game (application id) with that score in it; it
     // is the game he played last.
     void setPlays(int userId, const std::string& appId, int gamerscore);
+    // Adds points to the player's score in the game he plays now (it
+    // becomes one of his games and the one he played last).
+    void addGamerscore(int userId, const std::string& appId, int points);
     // The player plays the game now (he logged in from it or posted a score
     // in it): it joins his games (his score there kept, else 0) and is the
     // game he played last.

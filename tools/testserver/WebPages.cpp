@@ -32,7 +32,7 @@ void putSampleWebPages(Model& model, const std::string& appId) {
              "<h1>Help</h1><p>Drive as far as you can: each kilometre scores, and the best runs go to the "
              "leaderboards.</p><h2>Scores and friends</h2><ul>"
              "<li><a href=\"zaruzudiv:push?Leaderboard\">Leaderboards</a></li>"
-             "<li><a href=\"zaruzudiv:push?Achievements\">Achievements</a></li>"
+             "<li><a href=\"zaruzudiv:push?AchievementList\">Achievements</a></li>"
              "<li><a href=\"https://oauth.zz.test/help/faq.iphone\">Questions and answers</a></li></ul>"
              "<h2>More games</h2><ul>"
              "<li><a href=\"zaruzudiv:push?FeaturedGames\">More games from our studio</a></li>"

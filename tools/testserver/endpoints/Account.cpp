@@ -71,15 +71,27 @@ std::string pageRowXml(const PageRow& row) {
            "</user_setting_push_controller>";
 }
 
+// A network's section ("Fanbase Permissions", "Twitter Permissions") is the
+// player's only while the account has that network linked.
+bool sectionShownTo(Model& m, int user, const std::string& section) {
+    if (section == "Fanbase Permissions") return m.account().isCredentialLinked(user, "fbauth");
+    if (section == "Twitter Permissions") return m.account().isCredentialLinked(user, "twitter");
+    return true;
+}
+
 // The settings in their sections, in the order each section first
 // appears, then the sections that hold only page rows; each section's page
-// rows follow its switches.
+// rows follow its switches. A network's section shows only with the network
+// linked.
 Reply settings(Model& m, const Request& r, const oauth::Verdict& v) {
     if (text(r, "udid").empty()) return Reply::status(422);
-    const std::vector<AccountState::Setting> all = m.account().settings(callerOf(m, v));
+    const int caller = callerOf(m, v);
+    const std::vector<AccountState::Setting> all = m.account().settings(caller);
     std::vector<std::string> titles;
     const auto addTitle = [&](const std::string& title) {
-        if (std::find(titles.begin(), titles.end(), title) == titles.end()) titles.push_back(title);
+        if (sectionShownTo(m, caller, title) &&
+            std::find(titles.begin(), titles.end(), title) == titles.end())
+            titles.push_back(title);
     };
     for (const auto& s : all) addTitle(s.section);
     for (const PageRow& row : kPageRows) addTitle(row.section);

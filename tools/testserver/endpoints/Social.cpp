@@ -27,6 +27,9 @@ using endpoints::callerOf;
 using endpoints::pathSegment;
 using endpoints::resources;
 
+// The longest result text a challenge copy keeps, in bytes.
+constexpr size_t kMaxResultText = 255;
+
 // A path segment as a user id; "me" and "@me" are the caller.
 int idOf(Model& m, const oauth::Verdict& v, const std::string& segment) {
     if (segment == "me" || segment == "@me") return callerOf(m, v);
@@ -338,13 +341,23 @@ std::string copyXml(Model& m, const SocialState::ChallengeToUser& c) {
            (ch ? challengeXml(m, *ch) : std::string()) + user(m, c.recipientId) + "</challenges_user>";
 }
 
-Reply definitions(Model& m, const Request& r, const oauth::Verdict&) {
+// "<who>_wins", "<who>_losses", "<who>_ties" of a record.
+std::string recordXml(const std::string& who, const SocialState::Record& record) {
+    return xmlElement(who + "_wins", std::to_string(record.wins)) +
+           xmlElement(who + "_losses", std::to_string(record.losses)) +
+           xmlElement(who + "_ties", std::to_string(record.ties));
+}
+
+Reply definitions(Model& m, const Request& r, const oauth::Verdict& v) {
     std::string out;
     for (const auto& d : m.social().definitions()) {
         if (flagSet(r, "challenge_definition_stats"))
-            out += "<challenge_definition_stats>" + definitionXml(d) + xmlElement("local_users_wins", "2") +
-                   xmlElement("local_users_losses", "1") + xmlElement("local_users_ties", "0") +
-                   (r.param("compared_user_id") ? xmlElement("compared_users_wins", "5") : std::string()) +
+            out += "<challenge_definition_stats>" + definitionXml(d) +
+                   recordXml("local_users", m.social().recordIn(callerOf(m, v), d.id)) +
+                   (r.param("compared_user_id")
+                        ? recordXml("compared_users",
+                                    m.social().recordIn(idOf(m, v, *r.param("compared_user_id")), d.id))
+                        : std::string()) +
                    "</challenge_definition_stats>";
         else
             out += definitionXml(d);
@@ -407,15 +420,24 @@ Reply challengeCopy(Model& m, const Request& r, const oauth::Verdict& v) {
     return c ? resources(copyXml(m, *c)) : Reply::status(404);
 }
 
+// Only the signed-in player's own copy changes (another player's: 403); a
+// result text longer than kMaxResultText bytes is refused (422).
 Reply updateCopy(Model& m, const Request& r, const oauth::Verdict& v) {
     auto param = [&](const char* name) {
         const std::string* p = r.param(name);
         return p ? std::optional<std::string>(*p) : std::nullopt;
     };
-    const bool known = m.social().updateChallengeToUser(
-        idOf(m, v, pathSegment(r, 1)), param("challenges_user[result]"),
-        param("challenges_user[result_text]"), flagSet(r, "challenges_user[ignored]"));
-    return known ? resources("") : Reply::status(404);
+    const int id = idOf(m, v, pathSegment(r, 1));
+    const auto copy = m.social().challengeToUser(id);
+    if (!copy) return Reply::status(404);
+    if (copy->recipientId != callerOf(m, v)) return Reply::status(403);
+    const std::optional<std::string> resultText = param("challenges_user[result_text]");
+    if (resultText && resultText->size() > kMaxResultText)
+        return Reply::formErrors(
+            {{"result_text", "is too long (at most " + std::to_string(kMaxResultText) + " characters)"}});
+    m.social().updateChallengeToUser(id, param("challenges_user[result]"), resultText,
+                                     flagSet(r, "challenges_user[ignored]"));
+    return resources("");
 }
 
 Reply challengeData(Model& m, const Request& r, const oauth::Verdict& v) {

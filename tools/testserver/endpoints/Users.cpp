@@ -28,7 +28,9 @@ Reply user(Model& m, const Request& r, const oauth::Verdict&) {
     std::optional<std::string> name = m.userName(id);
     if (!name) return Reply::status(404);
     return Reply::xml("<resources><user>" + field("id", std::to_string(id)) + field("name", *name) +
-                      m.social().lastPlayedFields(id) + "</user></resources>");
+                      m.social().lastPlayedFields(id) +
+                      field("gamer_score", std::to_string(m.social().totalGamerscore(id))) +
+                      "</user></resources>");
 }
 
 // The e-mail credential of the caller ("me" or "@me"), never with its

@@ -96,6 +96,9 @@ protected:
         m_current = std::make_unique<clienttesting::CurrentContext>(m_session);
         m_settings = registerRunning(OFUserSettingService::make({*m_provider, m_front, m_session}));
         setFlag(ZaruZudivKeys::kLastLoggedInUserHttpBasicCredential, true);
+        // Both networks linked: the server shows their sections.
+        for (const char* network : {"fbauth", "twitter"})
+            srv().model().account().linkCredential(m_user, network);
     }
     void TearDown() override {
         for (ui::ModalSheet* sheet : ui::ModalSheet::sheets()) {

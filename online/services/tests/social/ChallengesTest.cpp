@@ -579,12 +579,26 @@ TEST_F(Challenges, RecordsReadTheServersTexts) {
     EXPECT_STREQ(OFChallengeToUser::getChallengeResultIconName(3), "OFChallengeIconTied.png");
     EXPECT_EQ(OFChallengeToUser::getChallengeResultIconName(0), nullptr);
 
+    // The history counts the results the server recorded: two more wins for
+    // the signed-in player, one for Rival (2).
+    const int me = std::stoi(context.userId);
+    const testserver::SocialState::Record mine = srv().model().social().recordIn(me, 1);
+    const testserver::SocialState::Record rivals = srv().model().social().recordIn(2, 1);
+    for (const int recipient : {me, me, 2}) {
+        testserver::SocialState::Challenge won;
+        won.definitionId = 1;
+        won.senderId = 3;
+        const int sent = srv().model().social().sendChallenge(won, {recipient});
+        for (const auto& copy : srv().model().social().challengesOf(recipient))
+            if (copy.challengeId == sent)
+                srv().model().social().updateChallengeToUser(copy.id, "win", "", false);
+    }
     r = run([&](Recorder& x) {
         return definitions->getChallengeDefinitionStatsForLocalUser(1, "", "", x.onSuccess(), x.onFailure());
     });
     auto* stats = first<OFChallengeDefinitionStats>(*r);
     ASSERT_NE(stats, nullptr);
-    EXPECT_EQ(stats->localUsersWins, 2);
+    EXPECT_EQ(stats->localUsersWins, mine.wins + 2);
     EXPECT_FALSE(stats->comparison);
     EXPECT_EQ(stats->comparedUsersWins, 0);
     r = run([&](Recorder& x) {
@@ -593,7 +607,7 @@ TEST_F(Challenges, RecordsReadTheServersTexts) {
     stats = first<OFChallengeDefinitionStats>(*r);
     ASSERT_NE(stats, nullptr);
     EXPECT_TRUE(stats->comparison);
-    EXPECT_EQ(stats->comparedUsersWins, 5);
+    EXPECT_EQ(stats->comparedUsersWins, rivals.wins + 1);
     ASSERT_TRUE(stats->challengeDefinition);
     EXPECT_EQ(stats->challengeDefinition->title, "Beat My Distance");
 }

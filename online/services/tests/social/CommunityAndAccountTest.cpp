@@ -39,6 +39,11 @@ protected:
         srv().model().addUser("Rival");                                // 2
         srv().model().social().receiveInvite(2, m_user, "Come race");  // invite 5
     }
+    // Both networks linked: the settings show their sections.
+    void linkBothNetworks() {
+        for (const char* network : {"fbauth", "twitter"})
+            srv().model().account().linkCredential(m_user, network);
+    }
 
     struct Row {
         const char* what;
@@ -168,6 +173,7 @@ protected:
 };
 
 TEST_F(CommunityAndAccount, EachOperationSendsItsRequestAndDecodesTheReply) {
+    linkBothNetworks();
     for (const Row& row : rows()) {
         SCOPED_TRACE(row.what);
         const size_t before = srv().log().entries().size();
@@ -268,6 +274,7 @@ TEST_F(CommunityAndAccount, RecordsKeepWhatTheServerSent) {
 }
 
 TEST_F(CommunityAndAccount, ASettingsEntryCallsOnlyARegisteredAction) {
+    linkBothNetworks();
     core::testing::LogExpectations log;
     log.expect("RemoveCredential has no registered action setupForFanbase; ignored");
     class Loader : public OFSettingPageLoader {

@@ -39,35 +39,54 @@ protected:
     Credentials me_;
 };
 
+// A network's section shows only while the account has that network linked.
 TEST_F(TestServerAccountForms, SettingsComeInTitledSectionsWithTheirPageRows) {
-    const selftest::Outcome o = send("GET", "users/@me/settings.xml", {{"udid", "install-1"}});
-    ASSERT_EQ(o.status, 200) << o.body;
     // "section: row" in reply order, switches by name, page rows by title.
-    static const std::regex item(
-        "<resource_section><name>([^<]*)</name>|<user_setting><id>[^<]*</id><name>([^<]*)</name><value>([01])"
-        "</value><value_type>bool</value_type>|<setting_title>([^<]*)</setting_title>");
-    std::vector<std::string> rows;
-    std::string section;
-    for (auto it = std::sregex_iterator(o.body.begin(), o.body.end(), item); it != std::sregex_iterator();
-         ++it) {
-        if ((*it)[1].matched)
-            section = (*it)[1].str();
-        else if ((*it)[2].matched)
-            rows.push_back(section + ": " + (*it)[2].str() + "=" + (*it)[3].str());
-        else
-            rows.push_back(section + ": " + (*it)[4].str());
-    }
-    EXPECT_EQ(rows,
-              (std::vector<std::string>{
-                  "Privacy: Online presence=1", "Privacy: Notifications=1", "Privacy: Share my location=1",
-                  "Privacy: Location Sharing", "Email: Developer newsletter=0",
-                  "Fanbase Permissions: News Feed Integration=1", "Fanbase Permissions: Post to Fanbase=0",
-                  "Fanbase Permissions: Remove Fanbase", "Twitter Permissions: Stream Integration=1",
-                  "Twitter Permissions: Post to Twitter=0", "Twitter Permissions: Remove Twitter",
-                  "Account: Change Email", "Account: Change Name", "Account: Change Password",
-                  "Account: Reset Password", "Account: Remove This Device", "Account: Switch User"}));
-    EXPECT_NE(o.body.find("<controller_name>RemoveCredential</controller_name><setting_title>Remove "
-                          "Twitter</setting_title><selector_to_call>setupForTwitter</selector_to_call>"),
+    const auto rowsShown = [&] {
+        const selftest::Outcome o = send("GET", "users/@me/settings.xml", {{"udid", "install-1"}});
+        EXPECT_EQ(o.status, 200) << o.body;
+        static const std::regex item(
+            "<resource_section><name>([^<]*)</name>|<user_setting><id>[^<]*</id><name>([^<]*)</"
+            "name><value>([01])"
+            "</value><value_type>bool</value_type>|<setting_title>([^<]*)</setting_title>");
+        std::vector<std::string> rows;
+        std::string section;
+        for (auto it = std::sregex_iterator(o.body.begin(), o.body.end(), item); it != std::sregex_iterator();
+             ++it) {
+            if ((*it)[1].matched)
+                section = (*it)[1].str();
+            else if ((*it)[2].matched)
+                rows.push_back(section + ": " + (*it)[2].str() + "=" + (*it)[3].str());
+            else
+                rows.push_back(section + ": " + (*it)[4].str());
+        }
+        return std::pair{rows, o.body};
+    };
+    const std::vector<std::string> before = {"Privacy: Online presence=1", "Privacy: Notifications=1",
+                                             "Privacy: Share my location=1", "Privacy: Location Sharing",
+                                             "Email: Developer newsletter=0"};
+    const std::vector<std::string> fanbase = {"Fanbase Permissions: News Feed Integration=1",
+                                              "Fanbase Permissions: Post to Fanbase=0",
+                                              "Fanbase Permissions: Remove Fanbase"};
+    const std::vector<std::string> twitter = {"Twitter Permissions: Stream Integration=1",
+                                              "Twitter Permissions: Post to Twitter=0",
+                                              "Twitter Permissions: Remove Twitter"};
+    const std::vector<std::string> after = {"Account: Change Email",       "Account: Change Name",
+                                            "Account: Change Password",    "Account: Reset Password",
+                                            "Account: Remove This Device", "Account: Switch User"};
+    const auto join = [](std::initializer_list<const std::vector<std::string>*> parts) {
+        std::vector<std::string> out;
+        for (const auto* part : parts) out.insert(out.end(), part->begin(), part->end());
+        return out;
+    };
+    EXPECT_EQ(rowsShown().first, join({&before, &after})) << "no network linked";
+    srv().model().account().linkCredential(player_, "fbauth");
+    EXPECT_EQ(rowsShown().first, join({&before, &fanbase, &after})) << "Fanbase only";
+    srv().model().account().linkCredential(player_, "twitter");
+    const auto [rows, body] = rowsShown();
+    EXPECT_EQ(rows, join({&before, &fanbase, &twitter, &after}));
+    EXPECT_NE(body.find("<controller_name>RemoveCredential</controller_name><setting_title>Remove "
+                        "Twitter</setting_title><selector_to_call>setupForTwitter</selector_to_call>"),
               std::string::npos);
     EXPECT_EQ(send("GET", "users/@me/settings.xml", {}).status, 422) << "the device id is required";
 }

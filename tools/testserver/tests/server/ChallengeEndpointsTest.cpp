@@ -65,5 +65,54 @@ TEST_F(TestServerChallenges, AResultEndsTheCopyUnlessAnotherAttemptIsLeft) {
     }
 }
 
+// Only the signed-in player's own copy takes a result, and its text is
+// bounded; the history counts the results recorded, per kind of challenge.
+TEST_F(TestServerChallenges, OnlyTheOwnCopyTakesABoundedResultAndTheHistoryCountsThem) {
+    SocialState::Challenge challenge;
+    challenge.definitionId = 1;
+    challenge.senderId = tester_;
+    model().social().sendChallenge(challenge, {tester_});
+    const int other = model().social().sendChallenge(challenge, {ann_});
+    const std::string mine = challengeCopyIds(get("challenges_users.xml", {{"incomplete", "1"}})).at(0);
+    std::string annsCopy;
+    for (const auto& copy : model().social().challengesOf(ann_))
+        if (copy.challengeId == other) annsCopy = std::to_string(copy.id);
+    ASSERT_FALSE(annsCopy.empty());
+    const std::string update = "/update.xml";
+    struct Case {
+        std::string copy;
+        std::string text;
+        int status;
+    };
+    const Case cases[] = {
+        {annsCopy, "mine now", 403},         // another player's copy
+        {mine, std::string(256, 'x'), 422},  // too long
+        {"999", "nobody's", 404},            // no such copy
+        {mine, std::string(255, 'y'), 200},  // at the bound
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.copy + " " + std::to_string(c.text.size()));
+        const auto sent =
+            send("POST", "challenges_users/" + c.copy + update,
+                 {{"challenges_user[result_text]", c.text}, {"challenges_user[result]", "lose"}});
+        EXPECT_EQ(sent.status, c.status) << sent.body;
+    }
+    EXPECT_EQ(model().social().challengeToUser(std::stoi(annsCopy))->result, "") << "left as it was";
+    EXPECT_EQ(model().social().challengeToUser(std::stoi(mine))->resultText, std::string(255, 'y'));
+
+    // One lost challenge of kind 1, none of kind 2.
+    const std::string history = get("challenge_definitions.xml", {{"challenge_definition_stats", "1"}});
+    static const std::regex stats(
+        "<challenge_definition_stats>.*?<id>([0-9]+)</id>.*?<local_users_wins>([0-9]+)"
+        "</local_users_wins><local_users_losses>([0-9]+)</local_users_losses>"
+        "<local_users_ties>([0-9]+)</local_users_ties>");
+    std::vector<std::string> records;
+    for (auto it = std::sregex_iterator(history.begin(), history.end(), stats); it != std::sregex_iterator();
+         ++it)
+        records.push_back((*it)[1].str() + ": " + (*it)[2].str() + "/" + (*it)[3].str() + "/" +
+                          (*it)[4].str());
+    EXPECT_EQ(records, (std::vector<std::string>{"1: 0/1/0", "2: 0/0/0"})) << history;
+}
+
 }  // namespace
 }  // namespace testserver

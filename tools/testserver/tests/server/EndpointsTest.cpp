@@ -106,6 +106,35 @@ TEST_F(TestServerEndpoints, BootstrapIssuesAnAccessTokenThatSignsLaterRequests) 
     bootstrap("DEVICE-2");
 }
 
+// The player's gamer score is the same in the bootstrap's record as in his
+// user record, and a completed achievement adds its points to both, once.
+TEST_F(TestServerEndpoints, AnUnlockAddsItsPointsToTheGamerScoreTheBootstrapTells) {
+    AchievementDefinition ten;
+    ten.id = "9";
+    ten.title = "Ten Kilometres";
+    ten.gamerscore = 10;
+    srv().model().achievementBoard().addAchievement(ten);
+    Credentials c = bootstrap("DEVICE-S");
+    const std::string me = between(lastBootstrap_, "<user><id>", "</id>");
+    const auto userScore = [&] {
+        const selftest::Outcome o = load(signedRequest("GET", api("users/" + me + "/"), {}, c, now()));
+        return between(o.body, "<gamer_score>", "</");
+    };
+    EXPECT_EQ(between(lastBootstrap_, "<gamer_score>", "</"), "0");
+    EXPECT_EQ(userScore(), "0");
+    for (const char* percent : {"50", "100", "100"}) {  // only the first completion counts
+        const selftest::Outcome o =
+            load(signedRequest("POST", api("users/@me/unlocked_achievements.xml"),
+                               {{"achievement_list[][achievement_definition_id]", "9"},
+                                {"achievement_list[][percent_complete]", percent}},
+                               c, now()));
+        EXPECT_EQ(o.status, 200) << o.body;
+    }
+    EXPECT_EQ(userScore(), "10");
+    bootstrap("DEVICE-S");
+    EXPECT_EQ(between(lastBootstrap_, "<gamer_score>", "</"), "10");
+}
+
 // A player logged in from the game plays it: his records name it as the
 // game he last played, from the bootstrap's own record on, and his profile
 // counts it; a game he plays later takes its place as the last played.
