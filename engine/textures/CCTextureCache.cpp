@@ -36,9 +36,13 @@ struct CCTextureCache::AsyncLoad {
     core::Ref<CCTextureCache> cache;  // keeps the cache alive until the call-back has run
     core::Ref<CCAsyncObject> async;
     std::string path;
-    bool dropped = false;            // the process exits: no load, no call-back
-    bool needsUpload = false;        // decoded (or a PVR file), not yet uploaded
-    size_t uploadBytes = 0;          // what its upload counts against a turn's budget
+    bool dropped = false;      // the process exits: no load, no call-back
+    bool needsUpload = false;  // decoded (or a PVR file), not yet uploaded
+    size_t uploadBytes = 0;    // what its upload counts against a turn's budget
+    // The main context at the request: the texture is made in its share
+    // group. Once it has gone (its stage ended) the load calls back with null.
+    core::Weak<gl::Context> context;
+    bool hadContext = false;
     core::Ref<gfx::Image> image;     // the decoded pixels until their upload
     core::Ref<CCTexture2D> texture;  // the result (null when the load failed)
 };
@@ -375,6 +379,8 @@ void CCTextureCache::addImageAsync(const std::string& path, core::Object* target
         load.cache = core::keepAlive(this);  // the request keeps the cache alive
         load.async = std::move(async);
         load.path = path;
+        load.context = l.mainContext;
+        load.hadContext = bool(l.mainContext.lock());
         ++l.running;
         l.work.notify_one();  // an idle loader takes it
         if (l.threads < l.maxThreads)
@@ -463,22 +469,11 @@ void CCTextureCache::runUploadTurn() {
         l.toUpload.pop_front();
     }
     if (!l.toUpload.empty()) postUploadTurn();
-    if (std::any_of(turn.begin(), turn.end(), [](const AsyncLoad& load) { return load.needsUpload; })) {
-        core::Ref<gl::Context> context;
-        {
-            std::lock_guard<std::mutex> g(l.mutex);
-            context = l.mainContext.lock();
-        }
-        if (!context) context = core::Ref<gl::Context>(gl::Context::currentContext());
+    {
         core::AutoreleasePool pool;
-        gl::ShareGroupScope scope(context.get());
-        const bool current = scope.active() && !gFailContexts;
         for (AsyncLoad& load : turn) {
             if (!std::exchange(load.needsUpload, false)) continue;
-            if (current)
-                upload(load);
-            else
-                core::log("TextureCache: no GL context for loading %s", load.path.c_str());
+            upload(load);
             load.image = nullptr;  // its pixels are in the texture now
         }
     }
@@ -514,6 +509,15 @@ void CCTextureCache::postUploadTurn() {
 }
 
 void CCTextureCache::upload(AsyncLoad& load) {
+    core::Ref<gl::Context> context = load.context.lock();
+    if (!context && load.hadContext) return;  // no one is left to draw it
+    if (!context) context = core::Ref<gl::Context>(gl::Context::currentContext());
+    // The calling thread's context serves when it shares with the load's.
+    gl::ShareGroupScope scope(context.get());
+    if (!scope.active() || gFailContexts) {
+        core::log("TextureCache: no GL context for loading %s", load.path.c_str());
+        return;
+    }
     CCTextureCache& cache = *load.cache;
     if ((load.texture = cache.lookup(load.path))) return;  // added meanwhile
     load.texture =

@@ -150,7 +150,10 @@ private:
     // turn for the next iteration when loads remain.
     static void runUploadTurn();
     static void postUploadTurn();
-    // Uploads the load's image (or reads its PVR file) into `load.texture`.
+    // Uploads the load's image (or reads its PVR file) into `load.texture`, in
+    // the share group of the main context of its request (or, when there was
+    // none, the calling thread's current context); nothing once that context
+    // has gone.
     static void upload(AsyncLoad& load);
     core::Ref<CCTexture2D> addDecodedImage(const std::string& key, const gfx::Image* image);
     core::Ref<CCTexture2D> lookup(const std::string& key) const;

@@ -368,6 +368,26 @@ TEST_F(TextureCache, BackgroundLoadsFollowANewMainContext) {
     cache = CCTextureCache::sharedTextureCache();
 }
 
+// A load whose main context has gone before its upload (its stage ended)
+// calls back with null, without a log line: no one is left to draw it, and
+// the next stage's context is not its share group.
+TEST_F(TextureCache, ALoadWhoseMainContextHasGoneCallsBackWithNull) {
+    CCTextureCache::purgeSharedTextureCache();
+    auto stage = std::make_unique<gl::testing::OffscreenContext>();  // current now
+    CCTextureCache::setMainContext(stage->context());
+    core::Ref<Receiver> r = Receiver::make();
+    CCTextureCache::sharedTextureCache()->addImageAsync("img0.png", r.get(), CORE_SELECTOR(Receiver, loaded));
+    CCTextureCache::waitForLoaderThreads();
+    stage.reset();
+    gl::Context::setCurrentContext(gl_.context());  // the stage's context goes with it
+    CCTextureCache::setMainContext(gl_.context());
+    runUntilCalls(r.get(), 1);
+    ASSERT_EQ(r->textures.size(), 1u);
+    EXPECT_FALSE(r->textures[0]);
+    EXPECT_FALSE(CCTextureCache::sharedTextureCache()->textureForKey("img0.png"));
+    cache = CCTextureCache::sharedTextureCache();
+}
+
 }  // namespace
 
 // The process exits while background loads are in flight (the child returns
