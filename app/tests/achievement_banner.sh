@@ -5,8 +5,9 @@
 # approved; the autopilot drives a seeded run. The first achievement the run
 # reaches shows the dashboard's achievement banner over the run: its title
 # in quotes and its gamer score (the screen log's banner line), for four
-# seconds; the server is sent the unlock. The window's screenshot goes to
-# SHOTS/achievement-banner.png, with the game's log.
+# seconds; the server is sent the unlock. The window's screenshot, which
+# must show the banner, goes to SHOTS/achievement-banner.png, with the
+# game's log.
 # Usage: achievement_banner.sh VARNOTREK TESTSERVER-RUN SHOTS
 set -euo pipefail
 game=$1
@@ -26,11 +27,29 @@ game_pid=$!
 open_window
 wait_for_line "banner [OFNotificationView]: Welcome back" 0  # logged in
 wait_for 240 written_more_than "$achievement_banner" 0 || fail "no achievement banner came: $(tail -n 5 "$log")"
-sleep 0.6  # slid in (0.25 s), for the screenshot only
-shot achievement-banner.png
+# The seeded game runs faster than real time: the banner's four seconds of
+# the run's clock can pass within a real second, so the game is held
+# (SIGSTOP; its window keeps its last frame) for each look and let on for a
+# moment between two, until two looks in a row show the banner's navy over
+# the same share (at least half) of a strip along the window's top or
+# bottom edge: the banner is on screen and has stopped sliding.
+seen= band= last=
+for ((look = 0; look < 200; look++)); do
+    kill -STOP "$game_pid"
+    shot achievement-banner.png
+    band=$(python3 "$window_tests/banner_band.py" "$shots/achievement-banner.png")
+    kill -CONT "$game_pid"
+    if [[ ${band%% *} -ge 50 && $band == "$last" ]]; then
+        seen=$band
+        break
+    fi
+    last=$band
+    sleep 0.01
+done
+[[ -n $seen ]] || fail "the banner never showed still on screen: the last shot's navy share and edge $band"
 cp "$log" "$shots/game.log"
 line=$(grep -F "Varnotrek: $achievement_banner" "$log" | head -n 1)
 [[ $line =~ \]:\ \'[^\']+\'\ \|\ [0-9]+$ ]] || fail "the banner does not show a title in quotes and a score: $line"
 unlocked() { grep -q "POST .*/users/@me/unlocked_achievements.xml" "$work/server.log"; }
 wait_for 30 unlocked || fail "the server was not sent the unlock"
-echo "PASS: ${line#*Varnotrek: }"
+echo "PASS: ${line#*Varnotrek: }; still on screen at look $((look + 1)) (navy over ${seen%% *}% of its ${seen#* } strip)"
