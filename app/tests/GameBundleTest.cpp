@@ -38,7 +38,7 @@ Walk walkTheScreens(const std::string& bundle) {
     game::Menu::setSplashShown(false);
     Walk walk;
     {
-        core::LogCapture capture;
+        core::LogCapture capture{"score file"};
         enginetest::SceneStage stage;
         stage.director()->runWithScene(game::Menu::scene());
         stage.frames(5);

@@ -151,7 +151,7 @@ ScenePlay playAsTheBinary(const app::SceneEntry& entry,
     const ui::testing::KeyboardMode keyboard("screen");  // a focused field pictures the keyboard, as in CI
     SceneHome home;
     SeededLaunch launch;
-    core::LogCapture logged;  // to the scene's end, whose lines count too
+    core::LogCapture logged(core::LogCapture::everyLine);  // to the scene's end, whose lines count too
     {
         game::Menu::setSplashShown(false);  // a fresh process shows the splash first
         enginetest::UiStageOptions options;

@@ -75,7 +75,7 @@ protected:
 };
 
 TEST_F(ScoreFile, FirstLaunchMakesTheFolderAndTheTenDefaultRows) {
-    core::LogCapture log;
+    core::LogCapture log{"it is missing; the default rows replace it"};
     const game::ScoreRows rows = game::prepareScoreFile();
     EXPECT_EQ(rows, game::defaultScoreRows());
     ASSERT_TRUE(std::filesystem::exists(documents() + "/newScore.plist"));
@@ -157,7 +157,7 @@ TEST_F(ScoreFile, BadFilesAreReplacedByTheDefaultRows) {
         SCOPED_TRACE(c.what);
         std::filesystem::remove_all(documents());
         putFile(c.bytes);
-        core::LogCapture log;
+        core::LogCapture log{"the default rows replace it"};
         EXPECT_EQ(game::readScores(), game::defaultScoreRows());
         size_t reasons = 0;
         for (const std::string& line : log.lines())

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <mutex>
+#include <utility>
 
 #include "platform/core/Format.h"
 
@@ -18,6 +19,18 @@ LogSink& sinkSlot() {
     static LogSink* sink = new LogSink;
     return *sink;
 }
+
+void printLine(std::string_view line) {
+    std::fprintf(stderr, "%.*s\n", static_cast<int>(line.size()), line.data());
+}
+
+// Installs `sink` and keeps the previous one in `previous` under the lock,
+// so a line from another thread finds `previous` set.
+void swapSink(LogSink sink, LogSink& previous) {
+    std::lock_guard<std::mutex> g(sinkMutex());
+    previous = std::move(sinkSlot());
+    sinkSlot() = std::move(sink);
+}
 }  // namespace
 
 void logLine(std::string_view line) {
@@ -25,7 +38,7 @@ void logLine(std::string_view line) {
     if (sinkSlot()) {
         sinkSlot()(line);
     } else {
-        std::fprintf(stderr, "%.*s\n", static_cast<int>(line.size()), line.data());
+        printLine(line);
     }
 }
 
@@ -39,18 +52,41 @@ void log(const char* fmt, ...) {
 }
 
 LogSink setLogSink(LogSink sink) {
-    std::lock_guard<std::mutex> g(sinkMutex());
-    LogSink old = std::move(sinkSlot());
-    sinkSlot() = std::move(sink);
+    LogSink old;
+    swapSink(std::move(sink), old);
     return old;
 }
 
-LogCapture::LogCapture() {
-    previous_ = setLogSink([this](std::string_view line) { lines_.emplace_back(line); });
+LogCapture::LogCapture(std::vector<std::string> takes) : LogCapture(std::move(takes), false) {}
+
+LogCapture::LogCapture(EveryLine) : LogCapture({}, true) {}
+
+LogCapture::LogCapture(std::vector<std::string> takes, bool takesEveryLine)
+    : takes_(std::move(takes)), takesEveryLine_(takesEveryLine) {
+    // Called under the log's lock: the line goes straight to the sink before,
+    // never through logLine again.
+    swapSink(
+        [this](std::string_view line) {
+            lines_.emplace_back(line);
+            if (this->takes(line)) return;
+            if (previous_) {
+                previous_(line);
+            } else {
+                printLine(line);
+            }
+        },
+        previous_);
 }
 
 LogCapture::~LogCapture() {
     setLogSink(std::move(previous_));
+}
+
+bool LogCapture::takes(std::string_view line) const {
+    if (takesEveryLine_) return true;
+    for (const auto& text : takes_)
+        if (!text.empty() && line.find(text) != std::string_view::npos) return true;
+    return false;
 }
 
 bool LogCapture::contains(std::string_view text) const {

@@ -223,7 +223,7 @@ TEST_F(Director, OrientationTurnsTheStatusBarOrLogsAnUnknownValue) {
     director->setDeviceOrientation(ui::Orientation::LandscapeRight);
     EXPECT_EQ(app.statusBarOrientation(), ui::Orientation::Portrait);
 
-    core::LogCapture log;
+    core::LogCapture log{"Director: Unknown device orientation"};
     director->setDeviceOrientation(9);
     EXPECT_TRUE(log.contains("Director: Unknown device orientation"));
     EXPECT_EQ(director->deviceOrientation(), 9);

@@ -196,7 +196,7 @@ TEST_F(BitmapFont, MalformedDescriptionsAreRefusedWithTheirMessages) {
             c.message);
     }
     {
-        core::LogCapture log;
+        core::LogCapture log{"cannot read the font description missing.fnt"};
         core::testing::expectAssertion(
             [] { CCBitmapFontAtlas::bitmapFontAtlasWithString("A", "missing.fnt"); },
             "Error creating config for BitmapFontAtlas");

@@ -200,7 +200,7 @@ TEST_F(LabelItems, ImageItemsDrawThePictureOfTheirState) {
     render(three.get());
     EXPECT_TRUE(spritetest::near(pixel(100, 100), spritetest::rgba(0, 255, 0)));
 
-    core::LogCapture log;
+    core::LogCapture log{"MenuItemImage: cannot load the image 'nowhere.png'"};
     EXPECT_FALSE(CCMenuItemImage::itemFromNormalImage("up.png", "nowhere.png"));
     EXPECT_TRUE(log.contains("MenuItemImage: cannot load the image 'nowhere.png'"));
 }

@@ -56,7 +56,7 @@ TEST_F(ParticleSystemTest, FreshSystemHasTheDefaultsAndEmitsNothing) {
 TEST_F(ParticleSystemTest, PlainInitRaisesAndNegativeCountFails) {
     expectException([] { ProbeSystem::withCapacity(4)->init(); }, "Particle.init",
                     "Particle.init shall not be called. Use initWithTotalParticles instead.");
-    core::LogCapture log;
+    core::LogCapture log{"Particle system: not enough memory"};
     EXPECT_FALSE(ProbeSystem::withCapacity(-1));
     EXPECT_TRUE(log.contains("Particle system: not enough memory"));
 }

@@ -154,7 +154,7 @@ TEST_F(RendererTest, QuadDrawReportsParticlesNotYetUpdated) {
     core::Ref<CCQuadParticleSystem> s = CCQuadParticleSystem::particleWithTotalParticles(4);
     s->setLife(1);
     s->addParticle();
-    core::LogCapture log;
+    core::LogCapture log{"pd:0, pc:1"};
     render(s.get());
     EXPECT_TRUE(log.contains("pd:0, pc:1"));
 }

@@ -163,14 +163,14 @@ TEST_F(SpriteFrames, MalformedFilesAddNothingAndSayWhy) {
             writePlist(name, c.plist);
         else if (!c.raw.empty())
             testassets::writeText(file(name), c.raw);
-        core::LogCapture log;
+        core::LogCapture log{c.says, name + ": no frames added"};
         EXPECT_FALSE(cache->addSpriteFramesWithFile(name, texture.get())) << c.name;
         EXPECT_TRUE(log.contains(c.says)) << c.name << ": " << (log.lines().empty() ? "" : log.lines()[0]);
         EXPECT_EQ(cache->count(), 0u) << c.name;
     }
     // The texture is looked up by the property list's own name.
     writePlist("lonely.plist", "<dict>" + good + "</dict></dict>");
-    core::LogCapture log;
+    core::LogCapture log{"cannot load its texture lonely.png"};
     EXPECT_FALSE(cache->addSpriteFramesWithFile("lonely.plist"));
     EXPECT_TRUE(log.contains("cannot load its texture lonely.png"));
 }
@@ -209,7 +209,7 @@ TEST_F(SpriteFrames, AnimationFramesFromWholeImageFiles) {
     EXPECT_EQ(frame->offset(), gfx::kPointZero);
     EXPECT_EQ(frame->originalSize(), (gfx::Size{128, 64}));
 
-    core::LogCapture log;
+    core::LogCapture log{"cannot load the frame image nothing-here.png"};
     EXPECT_FALSE(walk->addFrameWithFilename("nothing-here.png"));
     EXPECT_TRUE(log.contains("cannot load the frame image nothing-here.png"));
     EXPECT_EQ(walk->frameCount(), 1u);

@@ -63,7 +63,8 @@ TEST(Base64, MalformedInputYieldsZeroAndNull) {
 }
 
 TEST(Base64, IncompleteEncodingIsReported) {
-    core::LogCapture log;
+    core::LogCapture log{"base64Decode: encoding incomplete: at least 2 bits missing",
+                         "Base64Utils: error decoding"};
     decode("T=");
     EXPECT_TRUE(log.contains("base64Decode: encoding incomplete: at least 2 bits missing"));
     EXPECT_TRUE(log.contains("Base64Utils: error decoding"));

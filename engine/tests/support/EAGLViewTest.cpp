@@ -78,7 +78,7 @@ TEST(EAGLView, IsNullWhenNoContextCanBeMade) {
         EXPECT_EQ(runWithoutGL("EAGLView.IsNullWhenNoContextCanBeMade"), 0);
         return;
     }
-    core::LogCapture log;
+    core::LogCapture log{"gl: "};
     EXPECT_FALSE(EAGLView::viewWithFrame(makeRect(0, 0, 320, 480)));
     EXPECT_FALSE(ES1Renderer::rendererWithDepthFormat(0));
     EXPECT_TRUE(log.contains("gl: "));

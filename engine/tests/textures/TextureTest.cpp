@@ -318,7 +318,7 @@ TEST_F(Texture, PvrFilesLoadDecodedWhenTheGLHasNoPvrtc) {
 
     // Unreadable and malformed files give no texture.
     assets::writeFile(dir.file("bad.pvr"), assets::Bytes(60, 0));
-    core::LogCapture log;
+    core::testing::expectLog("CCPVRTexture: not a usable PVR file: no PVR tag");
     EXPECT_FALSE(CCTexture2D::textureWithPVRTCFile(dir.file("bad.pvr")));
     EXPECT_FALSE(CCTexture2D::textureWithPVRTCFile(dir.file("missing.pvr")));
     EXPECT_FALSE(CCPVRTexture::pvrTextureWithContentsOfURL("http://example.invalid/a.pvr"));

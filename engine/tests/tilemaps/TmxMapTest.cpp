@@ -316,13 +316,13 @@ TEST_F(TmxMapTest, BadMapsAreRefusedByAssertion) {
 }
 
 TEST_F(TmxMapTest, LayersWithoutDataOrTilesAreEmptyLayers) {
+    core::testing::expectLog("TMX: TMXTiledMap: decode data error");  // the undecodable layer
     // A layer whose data decodes to nothing, and one with no data element:
     // both must read as empty, not through a missing buffer.
     const std::string body =
         tilesetXml() +
         "<layer name=\"undecodable\" width=\"2\" height=\"2\"><data encoding=\"base64\">!!</data></layer>\n" +
         "<layer name=\"nodata\" width=\"2\" height=\"2\"/>\n" + layerXml("zeros", 2, 2, filled(2, 2, 0));
-    core::LogCapture logs;
     core::Ref<CCTMXTiledMap> map = load(mapXml("orthogonal", 2, 2, 32, 32, body));
     for (const char* name : {"undecodable", "nodata", "zeros"}) {
         SCOPED_TRACE(name);
@@ -341,14 +341,14 @@ TEST_F(TmxMapTest, LayersWithoutDataOrTilesAreEmptyLayers) {
 
 TEST_F(TmxMapTest, TileNumbersTheTilesetDoesNotHaveAreLeftEmpty) {
     // Tile 9 lies past the four tiles of the image; the other carries a flag bit.
-    core::LogCapture logs;
+    core::LogCapture logs{"uses tile numbers its tileset does not have; left empty"};
     core::Ref<CCTMXTiledMap> map = loadLayer(4, 1, {1, 9, 0x80000002u, 4});
     CCTMXLayer* layer = map->layerNamed("l");
     EXPECT_EQ(layer->tileGIDAt(gfx::Point{1, 0}), 0u);
     EXPECT_EQ(layer->tileGIDAt(gfx::Point{2, 0}), 0u);
     EXPECT_EQ(atlasZs(layer), (std::vector<uint32_t>{0, 3}));
     EXPECT_EQ(layer->maxGID(), 4u);
-    EXPECT_FALSE(logs.lines().empty());
+    EXPECT_TRUE(logs.contains("layer 'l' uses tile numbers its tileset does not have; left empty"));
     render(map.get());
     EXPECT_EQ(coverage(32, 0, 96, 480), 0);
     EXPECT_TRUE(spritetest::near(tilePixel(3, 0, 1), color(4)));
@@ -357,7 +357,7 @@ TEST_F(TmxMapTest, TileNumbersTheTilesetDoesNotHaveAreLeftEmpty) {
 // A layer made only of such numbers is an empty layer, like one of zeros:
 // no tile is drawn from outside the image, and the map still loads.
 TEST_F(TmxMapTest, ALayerOfOnlyTileNumbersTheTilesetDoesNotHaveIsEmpty) {
-    core::LogCapture logs;
+    core::LogCapture logs{"uses tile numbers its tileset does not have; left empty"};
     core::Ref<CCTMXTiledMap> map = loadLayer(2, 1, {9, 0x80000002u});
     ASSERT_TRUE(map);
     CCTMXLayer* layer = map->layerNamed("l");
@@ -365,7 +365,7 @@ TEST_F(TmxMapTest, ALayerOfOnlyTileNumbersTheTilesetDoesNotHaveIsEmpty) {
     EXPECT_EQ(layer->tileGIDAt(gfx::Point{0, 0}), 0u);
     EXPECT_EQ(layer->tileGIDAt(gfx::Point{1, 0}), 0u);
     EXPECT_EQ(layer->textureAtlas()->totalQuads(), 0u);
-    EXPECT_FALSE(logs.lines().empty());
+    EXPECT_TRUE(logs.contains("layer 'l' uses tile numbers its tileset does not have; left empty"));
     render(map.get());
     EXPECT_EQ(coverage(0, 0, 320, 480), 0);
 }
@@ -374,7 +374,8 @@ TEST_F(TmxMapTest, ALayerOfOnlyTileNumbersTheTilesetDoesNotHaveIsEmpty) {
 // makes its number larger than every tileset's first one, which would pick
 // the last tileset and refuse the tiles of the first.
 TEST_F(TmxMapTest, TileNumbersWithFlagBitsDoNotChooseTheLayersTileset) {
-    core::LogCapture logs;
+    core::testing::expectLog(
+        "layer 'l' uses tile numbers its tileset does not have; left empty");  // the flagged tile
     core::Ref<CCTMXTiledMap> map = load(mapXml(
         "orthogonal", 2, 1, 32, 32, tilesetXml(1) + tilesetXml(5) + layerXml("l", 2, 1, {1, 0x80000002u})));
     ASSERT_TRUE(map);

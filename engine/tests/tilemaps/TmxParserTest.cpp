@@ -116,12 +116,12 @@ TEST_F(TmxParserTest, TilesetFilesReferringToTilesetFilesAreNotFollowed) {
     write("b.tsx", "<tileset source=\"a.tsx\"/>");
     const std::string path =
         write("m.tmx", mapXml("orthogonal", 1, 1, 32, 32, "<tileset source=\"a.tsx\"/>\n"));
-    core::LogCapture logs;
+    core::LogCapture logs{"inside a tileset file"};
     core::Ref<CCTMXMapInfo> info = CCTMXMapInfo::formatWithTMXFile(path);
     ASSERT_EQ(info->tilesets().size(), 1u);
     EXPECT_EQ(info->tilesets()[0]->name(), "a");
     EXPECT_EQ(info->tilesets()[0]->sourceImage(), file("tiles.png"));
-    EXPECT_FALSE(logs.lines().empty());
+    EXPECT_TRUE(logs.contains("TMX: ignoring tileset source 'b.tsx' inside a tileset file"));
 }
 
 TEST_F(TmxParserTest, ObjectsAreFlippedToABottomLeftOriginWithTheGroupOffset) {
@@ -220,11 +220,11 @@ TEST_F(TmxParserTest, ShortLayerDataIsCompletedWithEmptyTiles) {
     // Three numbers for a 2 × 2 layer: the fourth must not be read past the data.
     const std::string layer =
         "<layer name=\"l\" width=\"2\" height=\"2\">" + dataXml({7, 8, 9}, Encoding::Gzip) + "</layer>";
-    core::LogCapture logs;
+    core::LogCapture logs{"has 3 of 4 tiles; the rest are empty"};
     core::Ref<CCTMXMapInfo> info = CCTMXMapInfo::formatWithTMXFile(
         write("m.tmx", mapXml("orthogonal", 2, 2, 32, 32, tilesetXml() + layer)));
     EXPECT_EQ(tilesOf(info->layers()[0].get()), (std::vector<uint32_t>{7, 8, 9, 0}));
-    EXPECT_FALSE(logs.lines().empty());
+    EXPECT_TRUE(logs.contains("TMX: layer 'l' has 3 of 4 tiles; the rest are empty"));
 }
 
 TEST_F(TmxParserTest, MalformedMapsFailWithAClearAssertion) {
@@ -272,6 +272,8 @@ TEST_F(TmxParserTest, MalformedMapsFailWithAClearAssertion) {
 }
 
 TEST_F(TmxParserTest, UndecodableDataLeavesTheLayerWithoutTilesAndParsingGoesOn) {
+    core::testing::expectLog("TMX: TMXTiledMap: decode data error");
+    core::testing::expectLog("TMX: inflateMemory failed");
     const struct {
         const char* what;
         const char* data;
@@ -284,7 +286,6 @@ TEST_F(TmxParserTest, UndecodableDataLeavesTheLayerWithoutTilesAndParsingGoesOn)
         SCOPED_TRACE(c.what);
         const std::string body = tilesetXml() + "<layer name=\"a\" width=\"1\" height=\"1\">" + c.data +
                                  "</layer>" + layerXml("b", 1, 1, {2});
-        core::LogCapture logs;
         core::Ref<CCTMXMapInfo> info =
             CCTMXMapInfo::formatWithTMXFile(write("m.tmx", mapXml("orthogonal", 1, 1, 32, 32, body)));
         ASSERT_EQ(info->layers().size(), 2u);

@@ -37,7 +37,7 @@ TEST(Launch, FirstLaunchMakesTheScoreFileAndRunsTheMenuBeforeTheOnlineClient) {
     game::testing::RecordingSound sound;
     bool menuBuiltBeforeOnline = false;
     online.onInitialize = [&] { menuBuiltBeforeOnline = game::Menu::splashShown(); };
-    core::LogCapture log;
+    core::LogCapture log{"the default rows replace it"};
 
     core::Ref<game::VarnotrekAppDelegate> delegate(new game::VarnotrekAppDelegate);
     ASSERT_TRUE(delegate->applicationDidFinishLaunching());

@@ -173,10 +173,14 @@ TEST_F(ChallengeRunsNet, TryAgainStartsTheNextAttemptAgainstTheSameDistance) {
 // end sends nothing. Without the challenge service a challenge run ends as
 // any run, its result logged as not sent.
 TEST_F(ChallengeRunsNet, WithoutADistanceOrAServiceTheRunEndsAsAnyRun) {
+    core::testing::expectLog("challenge run started");
+    core::testing::expectLog("challenge run ended at 2 km against 3 km: lose");
+    core::testing::expectLog("it is missing; the default rows replace it");
     const std::string data = "3 km";
     core::Ref<OFChallengeToUser> copy = receive(kBeatMyDistance, data);
     ASSERT_NE(copy, nullptr);
-    core::LogCapture log;
+    core::LogCapture log{"is no distance to beat; the run is a plain one",
+                         "the challenge's result is not sent: the online client is not running"};
     runs_.userLaunchedChallenge(*copy, &data);
     EXPECT_TRUE(log.contains("the challenge's data \"3 km\" is no distance to beat; the run is a plain one"));
     game::HelloWorld* plain = shownRun();

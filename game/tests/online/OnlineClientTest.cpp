@@ -100,7 +100,7 @@ TEST_F(GameOnline, TheClientHandsAScoresDownloadedDataToTheGame) {
     ASSERT_NE(delegates, nullptr);
     ASSERT_NE(delegates->zaruZudivDelegate, nullptr);
     core::Ref<OFHighScore> score = OFHighScore::forSubmission(1200);
-    core::LogCapture log;
+    core::LogCapture log{"the data of an unknown player's score 1200 arrived (3000 bytes)"};
     delegates->zaruZudivDelegate->userDownloadedBlob(std::string(3000, 'm'), *score);
     EXPECT_TRUE(log.contains("the data of an unknown player's score 1200 arrived (3000 bytes)"))
         << (log.lines().empty() ? "" : log.lines().back());

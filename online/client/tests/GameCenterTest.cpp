@@ -71,7 +71,7 @@ TEST(GameCenter, WithoutAPlatformGameCentreNothingIsAwaitedOrMapped) {
     EXPECT_TRUE(OFGameCenter::getGameCenterFriends().empty());
     // "Not available" is said once a process: by the first call, which is
     // this one unless the suite runs again in the same process.
-    core::LogCapture log;
+    core::LogCapture log{"Game centre: not available on this platform"};
     OFGameCenter::initializeGameCenter();
     OFGameCenter::initializeGameCenter();
     EXPECT_LE(log.lines().size(), 1u);

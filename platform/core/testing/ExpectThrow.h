@@ -44,7 +44,7 @@ inline void failAt(const Where& where, const std::string& what) {
 // MESSAGE" lines with its message).
 template <class F>
 void runTakingItsAssertionLine(F&& f) {
-    std::optional<core::LogCapture> held(std::in_place);
+    std::optional<core::LogCapture> held(std::in_place, core::LogCapture::everyLine);
     const AssertionFailure* failure = nullptr;
     const auto passOn = [&] {
         std::vector<std::string> lines = held->lines();

@@ -15,10 +15,11 @@
 // declares them. Lines logged before the tests start or after they end
 // (static set-up and tear-down) are printed to stderr, unchecked.
 //
-// A declaration matches any number of lines. Captures nest: a capture made
-// later (core::LogCapture, another LogExpectations) takes the lines until it
-// goes, and must go first; expectLog() declares into the innermost
-// LogExpectations. Lines are kept from any thread, in the capture of the
+// A declaration matches any number of lines. Captures nest: another
+// LogExpectations made later takes every line until it goes, and must go
+// first; a core::LogCapture takes only the lines it was made to take and
+// hands every other one on to the check. expectLog() declares into the
+// innermost LogExpectations. Lines are kept from any thread, in the capture of the
 // test running at the time; declare and finish on the main thread. In a
 // death test's child the lines go to stderr as well, where the death test
 // reads them.

@@ -1,9 +1,8 @@
 // The log check every test is held to: a line nobody declared fails, a
 // declaration no line matched fails, declared lines pass; a capture made
-// inside takes its lines, lines of other threads count, and the previous
-// sink is back afterwards. The listener gives each test, each suite outside
-// its tests and the run outside its suites a capture, and the test main
-// installs it.
+// inside takes the lines it asks about and hands every other one on, lines
+// of other threads count, and the previous sink is back afterwards. The listener gives each test, each suite
+// outside its tests and the run outside its suites a capture, and the test main installs it.
 #include "platform/core/testing/LogExpectations.h"
 
 #include <gtest/gtest-spi.h>
@@ -79,20 +78,26 @@ TEST(LogExpectations, UndeclaredLinesAndUnseenDeclarationsFail) {
 }
 
 TEST(LogExpectations, InnerCapturesTakeTheirLinesOtherThreadsCountAndTheSinkComesBack) {
-    core::LogCapture outside;
+    core::LogCapture outside(core::LogCapture::everyLine);
     const std::vector<std::string> failures = failuresOf([] {
         LogExpectations log;
         {
-            core::LogCapture inner;  // a test reading its own lines
+            core::LogCapture inner{"read by the test"};  // a test reading its own lines
             core::log("read by the test");
+            core::log("not asked about");
             EXPECT_TRUE(inner.contains("read by the test"));
+            EXPECT_TRUE(inner.contains("not asked about")) << "a capture sees every line";
+            core::LogCapture looking;  // takes nothing
+            core::log("only looked at");
+            EXPECT_TRUE(looking.contains("only looked at"));
         }
         log.expect("from a worker");
         std::thread([] { core::log("from a worker"); }).join();
         log.finish();
         core::log("after the check");
     });
-    EXPECT_EQ(failures, std::vector<std::string>{});
+    EXPECT_EQ(failures, (std::vector<std::string>{"log line the test did not declare: not asked about",
+                                                  "log line the test did not declare: only looked at"}));
     EXPECT_EQ(outside.lines(), std::vector<std::string>{"after the check"});
 }
 
@@ -189,6 +194,20 @@ TEST(LogOfEveryTest, LogsWhatItIsAskedTo) {
 TEST(LogOfEveryTest, TheTestMainFailsATestOnALineItDidNotDeclare) {
     const std::string test = "LogOfEveryTest.LogsWhatItIsAskedTo";
     EXPECT_EQ(core::testing::runTestInChild(test, {}), 0);
+    EXPECT_NE(core::testing::runTestInChild(test, {"VT_LOG_THIS=a line nobody declared"}), 0);
+}
+
+// Passes when it logs nothing; logs VT_LOG_THIS when it is set, inside a
+// capture of its own that takes only the line it reads.
+TEST(LogOfEveryTest, LogsWhatItIsAskedToInsideACaptureOfItsOwn) {
+    core::LogCapture capture{"the line the test reads"};
+    if (const char* line = std::getenv("VT_LOG_THIS")) core::logLine(line);
+}
+
+TEST(LogOfEveryTest, ALineLoggedInsideATestsOwnCaptureFailsUnlessTheCaptureTakesIt) {
+    const std::string test = "LogOfEveryTest.LogsWhatItIsAskedToInsideACaptureOfItsOwn";
+    EXPECT_EQ(core::testing::runTestInChild(test, {}), 0);
+    EXPECT_EQ(core::testing::runTestInChild(test, {"VT_LOG_THIS=the line the test reads, taken"}), 0);
     EXPECT_NE(core::testing::runTestInChild(test, {"VT_LOG_THIS=a line nobody declared"}), 0);
 }
 

@@ -104,7 +104,7 @@ TEST(ObjectModel, AutoreleasePoolsReleaseOncePerAutoreleaseAndNest) {
 }
 
 TEST(ObjectModel, AutoreleaseWithoutPoolLogsOnce) {
-    core::LogCapture capture;
+    core::LogCapture capture{"no pool"};
     std::thread([] {
         LifeProbe* p = LifeProbe::make().detach();
         p->retain();
@@ -217,7 +217,7 @@ TEST(ObjectModel, NamedExceptionsAndAssertionsCarryTheirTexts) {
         EXPECT_STREQ(e.what(), "IntervalActionInit: Init not supported. Use InitWithDuration");
     }
 
-    core::LogCapture capture;
+    core::LogCapture capture{"Argument must be non-nil"};
     int line = 0;
     try {
         line = __LINE__ + 1;

@@ -124,7 +124,7 @@ TEST_F(OperationQueueTest, CancelDropsOnlyOperationsThatHaveNotStarted) {
 }
 
 TEST_F(OperationQueueTest, ExceptionInAnOperationGoesToTheMainLoopInsteadOfItsCompletion) {
-    core::LogCapture log;
+    core::LogCapture log{"operation queue: uncaught exception"};
     Ref<OperationQueue> queue = OperationQueue::queueWithWorkers(2);
     bool completed = false;
     queue->addOperation([] { throw core::Exception("Test", "from an operation"); },

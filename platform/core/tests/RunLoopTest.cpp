@@ -25,6 +25,7 @@
 #include "platform/core/Thread.h"
 #include "platform/core/Timer.h"
 #include "platform/core/testing/ChildTest.h"
+#include "platform/core/testing/ExpectThrow.h"
 #include "platform/core/testing/LogExpectations.h"
 #include "platform/core/tests/RunLoopTestSupport.h"
 
@@ -178,12 +179,15 @@ TEST_F(RunLoopTest, SelectorTimerRetainsTargetAndSendsItself) {
 }
 
 TEST_F(RunLoopTest, TimerMadeWithoutCallbackOrTargetIsRefused) {
-    core::LogCapture log;
+    core::LogCapture log{"Timer: a call-back is required", "Timer: a target and a selector are required",
+                         "Timer: the interval is not a number"};
     EXPECT_FALSE(Timer::timerWithInterval(1.0, Timer::Callback(), false));
     EXPECT_FALSE(Timer::timerWithInterval(1.0, nullptr, CORE_SELECTOR(Probe, ping), false));
     EXPECT_FALSE(Timer::timerWithInterval(
         std::nan(""), [](Timer*) {}, false));
+    EXPECT_TRUE(log.contains("Timer: a call-back is required"));
     EXPECT_TRUE(log.contains("Timer: a target and a selector are required"));
+    EXPECT_TRUE(log.contains("Timer: the interval is not a number"));
     EXPECT_EQ(loop->timerCount(), 0u);
 }
 
@@ -550,7 +554,7 @@ TEST_F(RunLoopTest, SourceInterestChangesWhatIsReported) {
 }
 
 TEST_F(RunLoopTest, SourceOfAClosedDescriptorIsDroppedWithALogLine) {
-    core::LogCapture log;
+    core::LogCapture log{"was closed while watched"};
     int fds[2];
     ASSERT_EQ(pipe(fds), 0);
     int calls = 0;
@@ -561,7 +565,8 @@ TEST_F(RunLoopTest, SourceOfAClosedDescriptorIsDroppedWithALogLine) {
     loop->runOnce(false);
     EXPECT_EQ(calls, 0);
     EXPECT_TRUE(log.contains("was closed while watched"));
-    EXPECT_THROW(loop->addSource(-1, RunLoop::kReadable, [](int, unsigned) {}), core::AssertionFailure);
+    core::testing::expectAssertion([&] { loop->addSource(-1, RunLoop::kReadable, [](int, unsigned) {}); },
+                                   "invalid file descriptor -1");
 }
 
 // --- Observers, the pool, stopping ---------------------------------------------

@@ -113,7 +113,7 @@ TEST_F(ThreadTest, JoiningItselfAsserts) {
 }
 
 TEST_F(ThreadTest, ExceptionEscapingABodyIsRethrownOnTheMainLoop) {
-    core::LogCapture log;
+    core::LogCapture log{"thread thrower: uncaught exception: Test: from a thread"};
     Ref<Thread> worker = Thread::threadWithBody([] { throw core::Exception("Test", "from a thread"); });
     worker->setName("thrower");
     worker->start();

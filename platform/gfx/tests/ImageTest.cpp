@@ -195,10 +195,8 @@ TEST(Image, HeadersGiveTheSizeAndADecodeToCoverComesAtThePromisedSize) {
     // nothing behind (the sanitizer build sees leaks).
     assets::Bytes spoilt = png;
     std::fill(spoilt.begin() + std::ptrdiff_t(spoilt.size() / 2), spoilt.end() - 12, uint8_t('x'));
-    {
-        core::LogCapture quiet;
-        EXPECT_FALSE(gfx::Image::imageWithDataToCover(spoilt.data(), spoilt.size(), {100, 75}));
-    }
+    core::testing::expectLog("Image: cannot decode image data: IDAT: incorrect data check");
+    EXPECT_FALSE(gfx::Image::imageWithDataToCover(spoilt.data(), spoilt.size(), {100, 75}));
     // Not a picture, or a header cut short: no size.
     const std::string text = "<html>not a picture</html>";
     EXPECT_FALSE(gfx::readImageHeader(text.data(), text.size()));
@@ -304,7 +302,7 @@ TEST(Image, AGifCutShortShowsTheRowsThatArrived) {
             for (int x = 0; x < 64; ++x) frame.indices.push_back(assets::noiseIndex(x, y, 4));
         const assets::Bytes whole = assets::encodeGif(64, 64, palette, {frame});
         const assets::Bytes cut(whole.begin(), whole.begin() + std::ptrdiff_t(whole.size() / 2));
-        core::LogCapture log;
+        core::LogCapture log{"Image: GIF: the file is cut short after"};
         core::Ref<gfx::Image> image = gfx::Image::imageWithData(cut.data(), cut.size());
         ASSERT_TRUE(image);
         EXPECT_EQ(image->pixelSize(), (gfx::PixelSize{64, 64}));
@@ -497,13 +495,15 @@ TEST(Image, RunningOutOfMemoryAnywhereInADecodeIsReported) {
         {"GIF", gif, {}, 0},
         {"GIF cut short", assets::Bytes(gif.begin(), gif.begin() + std::ptrdiff_t(gif.size() / 2)), {}, 0},
     };
+    // What the decoders say of what they refused.
+    core::testing::expectLog("Image: cannot decode image data: out of memory");
+    core::testing::expectLog("Image: GIF: the file is cut short after");
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const auto decode = [&] {
             return c.cover.count() ? gfx::Image::imageWithDataToCover(c.file.data(), c.file.size(), c.cover)
                                    : gfx::Image::imageWithData(c.file.data(), c.file.size(), c.minimumSide);
         };
-        core::LogCapture quiet;  // the decoders say what they refused
         const core::Ref<gfx::Image> whole = decode();
         ASSERT_TRUE(whole);
         EXPECT_TRUE(core::testing::readsWholeOrReportsEachFailedAllocation([&] {
@@ -540,7 +540,7 @@ TEST(Image, MalformedFilesAreRefusedWithAMessage) {
         {"JPEG marker only", {0xFF, 0xD8, 0xFF}},
     };
     for (const Case& c : cases) {
-        core::LogCapture log;
+        core::LogCapture log{"Image: cannot decode image data"};
         EXPECT_FALSE(gfx::Image::imageWithData(c.data.data(), c.data.size())) << c.name;
         EXPECT_TRUE(log.contains("Image: cannot decode image data")) << c.name;
     }
@@ -649,7 +649,7 @@ TEST_P(HostileImage, IsRefusedWithinLimits) {
     ASSERT_TRUE(kHostileImageReasons.count(name)) << "no expected reason for " << name;
     const std::string& reason = kHostileImageReasons.at(name);
     EXPECT_TRUE(core::testing::runsWithinLimits([&] {
-        core::LogCapture log;
+        core::LogCapture log{"Image: cannot decode image data", reason};
         const bool refused = !gfx::Image::imageWithData(bytes.data(), bytes.size());
         if (!refused || !log.contains("Image: cannot decode image data") || !log.contains(reason)) {
             std::fprintf(stderr, "%s: refused %d, log lacks \"%s\":\n", name.c_str(), refused,
@@ -686,7 +686,7 @@ TEST(Image, PicturesAtTheLimitsStillLoad) {
     }
     // One row more than the canvas allows.
     const std::string tooMany = gfx::testing::pngClaiming(4096, 4097, std::string(1, '\0'));
-    core::LogCapture log;
+    core::LogCapture log{"4096 x 4097 pixels is too large"};
     EXPECT_FALSE(gfx::Image::imageWithData(tooMany.data(), tooMany.size()));
     EXPECT_TRUE(log.contains("4096 x 4097 pixels is too large"));
 }

@@ -41,7 +41,7 @@ TEST(UiApplicationServices, OnlyWebURLsAreOpenedAndEachIsRecorded) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.url);
         const size_t before = app.openedURLs().size();
-        core::LogCapture log;
+        core::LogCapture log{"openURL refused a URL that is not http(s)"};
         EXPECT_EQ(app.openURL(c.url), c.accepted);  // headless: recorded, nothing started
         EXPECT_EQ(app.openedURLs().size(), before + (c.accepted ? 1 : 0));
         if (c.accepted) {
@@ -113,7 +113,7 @@ TEST(UiApplicationServices, TheActivityIndicatorCountsOverlappingRequests) {
 
 TEST(UiApplicationServices, RemoteNotificationsAreRecordedAndRefusedOnce) {
     Application& app = Application::sharedApplication();
-    core::LogCapture log;
+    core::LogCapture log{"ui: remote notifications are not available"};
     app.registerForRemoteNotificationTypes(7);
     app.registerForRemoteNotificationTypes(3);
     EXPECT_EQ(app.enabledRemoteNotificationTypes(), 3u);

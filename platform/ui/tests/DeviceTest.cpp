@@ -74,7 +74,7 @@ TEST(UiDeviceIdentifier, IsMadeOnceKeptPrivateAndReplacedWhenDamaged) {
             out << c.contents;
         }
         chmod(file.c_str(), 0644);
-        core::LogCapture log;
+        core::LogCapture log{"damaged"};
         const std::string replaced = device.uniqueIdentifier();
         EXPECT_TRUE(isHexIdentifier(replaced));
         EXPECT_NE(replaced, first);
@@ -90,7 +90,7 @@ TEST(UiDeviceIdentifier, LastsForTheRunWhenItCannotBeKept) {
     const std::string blocker = dir.path() + "/file";
     std::ofstream(blocker) << "x";
     DocumentsAt documents(blocker + "/Documents");  // under a file: nothing can be made there
-    core::LogCapture log;
+    core::LogCapture log{"the device identifier cannot be kept"};
     const std::string id = ui::Device::currentDevice().uniqueIdentifier();
     EXPECT_TRUE(isHexIdentifier(id));
     EXPECT_EQ(ui::Device::currentDevice().uniqueIdentifier(), id);

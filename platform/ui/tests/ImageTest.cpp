@@ -73,7 +73,7 @@ TEST_F(ImageBundle, NamesFindFilesAtTheRootInSubfoldersAndByBaseName) {
 // A picture the bundle may leave out is looked up without a log line when
 // it is missing; one that is there but broken is still reported.
 TEST_F(ImageBundle, AnOptionalPictureIsQuietOnlyWhenTheBundleHasNoSuchFile) {
-    core::LogCapture log;
+    core::LogCapture log{"broken.png", "not a PNG, JPEG or GIF image"};
     EXPECT_EQ(ui::Image::namedIfBundled("optional.jpg"), nullptr);
     EXPECT_EQ(ui::Image::namedIfBundled(""), nullptr);
     ASSERT_NE(ui::Image::namedIfBundled("root"), nullptr);

@@ -95,7 +95,7 @@ TEST(Layout, LoadsObjectsConnectsOutletsThenActionsThenAwakes) {
 }
 
 TEST(Layout, UnknownClassBecomesItsFallbackOrViewWithALogLine) {
-    core::LogCapture log;
+    core::LogCapture log{"Unknown class Nope in layout F.layout", "Unknown class Nope2 in layout F.layout"};
     auto objects = ui::Layout::loadOrThrow(
         "F.layout",
         R"(<layout version="1"><object id="a" class="Nope"/><object class="Nope2" fallback="Button"/></layout>)",
@@ -105,6 +105,7 @@ TEST(Layout, UnknownClassBecomesItsFallbackOrViewWithALogLine) {
     EXPECT_NE(dynamic_cast<ui::View*>(objects[0].get()), nullptr);
     EXPECT_NE(dynamic_cast<ui::Button*>(objects[1].get()), nullptr);
     EXPECT_TRUE(log.contains("Unknown class Nope in layout F.layout"));
+    EXPECT_TRUE(log.contains("Unknown class Nope2 in layout F.layout"));
 }
 
 TEST(Layout, MalformedFilesAreRefusedWithFileLineAndReason) {
@@ -153,7 +154,7 @@ TEST(Layout, MalformedFilesAreRefusedWithFileLineAndReason) {
             EXPECT_NE(e.message.find(c.reason), std::string::npos) << e.what();
         }
     }
-    core::LogCapture log;
+    core::LogCapture log{"LayoutError Bad.layout:"};
     EXPECT_FALSE(ui::Layout::loadFromData("Bad.layout", "<layout", nullptr, registry()));
     EXPECT_TRUE(log.contains("LayoutError Bad.layout:"));
 }
@@ -169,7 +170,7 @@ TEST(Layout, LoadsByNameFromTheBundleWithTheOwnerAndSkipsUnknownNames) {
 </layout>)";
     auto bundle = core::Bundle::bundleWithPath(dir.path());
     core::Ref<PageController> owner(new PageController);
-    core::LogCapture log;
+    core::LogCapture log{"no outlet \"noSuchOutlet\"", "no property \"colour\""};
     EXPECT_FALSE(ui::Layout::load(*bundle, "Missing", owner.get(), registry()));
     EXPECT_TRUE(log.lines().empty());
     auto objects = ui::Layout::load(*bundle, "Owned", owner.get(), registry());
@@ -187,7 +188,7 @@ TEST(Layout, AFileOverTheCapInTheBundleIsRefusedWithOneLine) {
     std::filesystem::create_directories(dir.file("ui"));
     std::ofstream(dir.file("ui/Huge.layout")) << std::string(ui::Layout::kMaxFileBytes + 1, ' ');
     auto bundle = core::Bundle::bundleWithPath(dir.path());
-    core::LogCapture log;
+    core::LogCapture log{"LayoutError Huge.layout:0:0:"};
     EXPECT_FALSE(ui::Layout::load(*bundle, "Huge", nullptr, registry()));
     ASSERT_EQ(log.lines().size(), 1u);
     EXPECT_TRUE(log.contains("LayoutError Huge.layout:0:0:"));

@@ -204,7 +204,8 @@ TEST_F(UiNavigation, AChangeDuringASlideFinishesItFirst) {
 }
 
 TEST_F(UiNavigation, RefusedChangesLeaveTheStackAsItWas) {
-    core::LogCapture log;
+    core::LogCapture log{"refused to push a null page", "already on the stack", "not on the stack",
+                         "null page", "page twice"};
     const std::vector<Ref<ViewController>> before = nav->viewControllers();
     calls.clear();
     struct Case {

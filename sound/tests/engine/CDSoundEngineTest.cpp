@@ -107,7 +107,7 @@ TEST_F(CDSoundEngineTest, GrowsTheBufferTableInStepsOfSixteenUpToTheLimit) {
     ASSERT_TRUE(other->loadBuffer(64, tone));
     ASSERT_TRUE(other->loadBuffer(100, tone));
     EXPECT_EQ(other->bufferTotal(), 112) << "id 100 in a table of 80";
-    core::LogCapture log;
+    core::LogCapture log{"refused: ids stop at"};
     EXPECT_FALSE(engine_->loadBuffer(CDSoundEngine::kCDBufferIdLimit, tone));
     EXPECT_FALSE(engine_->loadBuffer(2000000000, tone));
     EXPECT_FALSE(engine_->loadBuffer(-1, tone));

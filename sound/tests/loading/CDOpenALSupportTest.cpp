@@ -146,7 +146,7 @@ TEST_F(CDOpenALSupportTest, BrokenAndUnsupportedFilesGiveNothingAndOneLogLine) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        core::LogCapture log;
+        core::LogCapture log{c.reason};
         Result r = decode(bundleFile(c.name));
         EXPECT_FALSE(r.data);
         ASSERT_EQ(log.lines().size(), 1u);

@@ -133,7 +133,7 @@ TEST_F(CDAudioManagerTest, LoadingTheSamePathAgainKeepsThePlayerAndRewinds) {
 TEST_F(CDAudioManagerTest, AChannelWhoseFileCannotBeOpenedIsLoadedButSilent) {
     writeBytes(bundleFile("broken.mp3"), "not music");
     CDLongAudioSource* channel = manager()->backgroundMusic();
-    core::LogCapture log;
+    core::LogCapture log{"broken.mp3"};
     channel->load("broken.mp3");
     EXPECT_EQ(log.lines().size(), 1u);
     EXPECT_EQ(channel->state(), kCDLongAudioSourceStateLoaded);

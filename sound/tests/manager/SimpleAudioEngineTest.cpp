@@ -96,7 +96,7 @@ TEST_F(SimpleAudioEngineTest, BadInputsGiveNoBufferAndNoCrash) {
                            "words.caf",   "surround.caf", "deep.wav"};
     for (const char* name : names) {
         SCOPED_TRACE(name);
-        core::LogCapture log;
+        core::LogCapture log{name};
         EXPECT_EQ(sae_->playEffect(name), kCDNoPlay);
         sae_->preloadEffect(name);
         EXPECT_FALSE(sae_->soundSourceForFile(name));

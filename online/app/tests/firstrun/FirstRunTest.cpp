@@ -560,6 +560,7 @@ TEST_F(FirstRun, EmailLoginSignsInAndAFailedBootstrapKeepsTheOldToken) {
     auto* existing = waitFor<OFExistingAccountController>();
     ASSERT_NE(existing, nullptr);
     EXPECT_EQ(existing->usernameLabel()->text(), "Ann");
+    core::testing::expectLog("Online client: Welcome back, Cy, you are OFFLINE");  // Dee's bootstrap failed
 
     struct Case {
         const char* email;

@@ -278,7 +278,7 @@ TEST(ResponseDecoding, TextThatDoesNotConvertKeepsTheDefaultAndIsLoggedOnce) {
     };
     const Case cases[] = {
         {"12", 12}, {" -3 ", -3}, {"+4", 4}, {"abc", -1}, {"7x", -1}, {"", -1}, {"99999999999999999999", -1}};
-    core::LogCapture log;
+    core::LogCapture log{"rank"};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.rank);
         const OFDecodedResponse reply = decodeResponse(

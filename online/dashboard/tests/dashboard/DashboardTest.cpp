@@ -478,7 +478,7 @@ TEST_F(Dashboard, AStateThatGoesTakesItsDashboardAwayAndTheOneBeforeComesBackAsI
 
     dashboardState.reset();  // none alive now
     {
-        core::LogCapture log;
+        core::LogCapture log{"no dashboard state is alive"};
         OFDashboard::presentRootControllerWithModal(screen(320, 480).get());
         EXPECT_FALSE(OFDashboard::isShowingFullScreen());
         EXPECT_TRUE(log.contains("no dashboard state is alive")) << ::testing::PrintToString(log.lines());

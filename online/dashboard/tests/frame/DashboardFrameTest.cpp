@@ -266,7 +266,8 @@ TEST_F(DashboardFrame, OutOfRangeAndOnlyTabsAreRefusedWithALine) {
         OFTabBarController::controllerWithFrame(gfx::makeRect(0, 0, 320, 480));
     solo->addViewController("Scores", "Scores", "", "", "");
     solo->showTabAtIndex(0);
-    core::LogCapture log;
+    core::LogCapture log{"no tab at index 4 of 1",
+                         "Couldn't unload OFTabBarItem Scores because it's the only one!"};
     solo->showTabAtIndex(4);
     solo->disableTabAtIndex(4);
     solo->unloadTabBarItemNamed("Scores");

@@ -396,7 +396,7 @@ TEST_F(FramedStack, APagePushedAsTheBarLeavesShowsItWithAWorkingBackButton) {
 TEST_F(FramedStack, PushingNullIsALoggedNoOp) {
     showTwoPlayers();
     OFFramedNavigationController* stack = stage.navigation();
-    core::LogCapture log;
+    core::LogCapture log{"null page"};
     stack->pushViewController(nullptr, true);
     stack->pushViewController(nullptr, true, ada.get());
     ASSERT_EQ(log.lines().size(), 2u);
@@ -487,7 +487,7 @@ TEST_F(FramedStack, ABannerNameOfAnotherKindOfCellShowsNoBannerAndNamesItsClass)
         shared.add<OFPlainRowCell, ui::View>("OFPlainRowCell",
                                              [] { return Ref<OFPlainRowCell>(new OFPlainRowCell); });
     Ref<PlainRowBannerPage> page(new PlainRowBannerPage);
-    core::LogCapture log;
+    core::LogCapture log{"isn't an OFTableViewCell"};
     EXPECT_EQ(OFFramedNavigationController::loadBannerFromController(page.get()), nullptr);
     ASSERT_EQ(log.lines().size(), 1u);
     EXPECT_EQ(log.lines().front(), "An OFPlainRowCell isn't an OFTableViewCell");

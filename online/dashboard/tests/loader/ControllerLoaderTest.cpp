@@ -236,7 +236,7 @@ TEST_F(ControllerLoaderTest, UnusableFilesMoveTheLookUpOn) {
     write("ProbeControllerLandscapeOf",
           "<layout version=\"1\">\n  <object id=\"c\" class=\"OFProbeController\"\n");
     writeController("ProbeControllerOf");
-    core::LogCapture log;
+    core::LogCapture log{"ProbeControllerLandscapeOf"};
     EXPECT_EQ(originOf("Probe"), "ProbeControllerOf");
     ASSERT_EQ(log.lines().size(), 1u);
     EXPECT_NE(log.lines()[0].find("ProbeControllerLandscapeOf"), std::string::npos) << log.lines()[0];
@@ -274,7 +274,8 @@ TEST_F(ControllerLoaderTest, AClassWhoseInitFailsIsPassedOver) {
 }
 
 TEST_F(ControllerLoaderTest, ParametersReachOnlyRegisteredProperties) {
-    core::LogCapture log;
+    core::LogCapture log{"ControllerLoader received unknown key deleteEverything = 1",
+                         "ControllerLoader refused score = x"};
     core::Ref<ui::ViewController> c = OFControllerLoader::loadWithParamsDictionary(
         "Probe", {{"score", "12"}, {"title", "Scores"}, {"deleteEverything", "1"}, {"score", "x"}});
     auto* probe = dynamic_cast<ProbeController*>(c.get());
@@ -341,7 +342,7 @@ TEST_F(ControllerLoaderTest, TheNewestSettingsAreTheLoadersAndTheOnesBeforeComeB
 }
 
 TEST(ControllerLoaderWithoutSettings, TheNamesAreEmptyAndSettingOneIsSaidAndChangesNothing) {
-    core::LogCapture log;
+    core::LogCapture log{"no loader settings are alive"};
     OFControllerLoader::setClassNamePrefix("OF");
     EXPECT_EQ(OFControllerLoader::controllerCandidates("HighScore").back(), "class:HighScoreController");
     EXPECT_TRUE(log.contains("no loader settings are alive")) << ::testing::PrintToString(log.lines());

@@ -145,7 +145,7 @@ TEST_F(Location, TheDesktopsServiceGivesItsFixOrRefuses) {
 // whatever other managers of the process said before.
 TEST_F(Location, EachManagerSaysNotAvailableOnce) {
     kernel::testing::LocationServiceStandIn service(kernel::testing::LocationServiceStandIn::Answer::Absent);
-    core::LogCapture log;
+    core::LogCapture log{"Location: not available (the location service gave no client"};
     const auto unavailable = [&] {
         return std::count_if(log.lines().begin(), log.lines().end(), [](const std::string& line) {
             return line.find("Location: not available (the location service gave no client") !=
@@ -176,7 +176,7 @@ TEST_F(Location, RunningOutOfMemoryAnywhereInADesktopSearchIsReported) {
     const geo::Location stockholm{59.3293, 18.0686};
     kernel::testing::LocationServiceStandIn service(kernel::testing::LocationServiceStandIn::Answer::Fix,
                                                     stockholm);
-    core::LogCapture quiet;  // "not available (out of memory ...)"
+    core::LogCapture quiet{"Location: not available"};  // "not available (out of memory ...)"
     EXPECT_TRUE(core::testing::readsWholeOrReportsEachFailedAllocation([&] {
         Recorder r;
         auto m = geo::LocationManager::manager();

@@ -105,7 +105,7 @@ TEST(KeyedBinaryWriter, EncodesEachValueTypeLittleEndian) {
 
 TEST(KeyedBinaryWriter, LeavesOutWhatTheFormatCannotHold) {
     const std::string longName(256, 'n');
-    core::LogCapture log;
+    core::LogCapture log{"longer than 255 bytes"};
     size_t refused = 0;
     const std::string stream = written(false, [&](OFBinaryKeyedWriter& w) {
         int one = 1;
@@ -127,7 +127,7 @@ TEST(KeyedBinaryWriter, LeavesOutWhatTheFormatCannotHold) {
 }
 
 TEST(KeyedBinaryWriter, StoresATextOutsideTheCharacterSetEmptyAndSaysSo) {
-    core::LogCapture log;
+    core::LogCapture log{"NeXTSTEP"};
     const std::string stream = written(false, [](OFISerializer& w) {
         OFText euro = std::string("\xE2\x82\xAC");  // € is not in the set
         OFText nil;
@@ -512,7 +512,7 @@ TEST(KeyedBinaryFiles, ASinkThatCannotSaveSaysWhy) {
     std::string error;
     EXPECT_FALSE(sink->save(&error));
     EXPECT_FALSE(error.empty());
-    core::LogCapture log;
+    core::LogCapture log{"not saved"};
     sink = nullptr;  // unsaved bytes: the destructor tries again and logs
     EXPECT_TRUE(log.contains("not saved"));
 }

@@ -114,7 +114,7 @@ TEST(QueryStringWriter, WritesEachValueTypeAsText) {
     w->io("float", third);
     w->io("double", tiny);
     w->io("bytes", utf8);
-    core::LogCapture log;
+    core::LogCapture log{"not UTF-8"};
     w->io("not_utf8", notUtf8);
     w->io("text", text);
     w->io("nil", nil);

@@ -11,7 +11,9 @@
 TEST(SerializerRoundTrip, HostileScriptsComeBackAsWritten) {
     for (const auto& [name, bytes] : kernel::testing::hostileSerializerScripts()) {
         SCOPED_TRACE(name);
-        core::LogCapture quiet;  // the refusals are logged
+        // The writers' refusals of what the script holds.
+        const core::LogCapture refusals{"left out: ", "has characters the NeXTSTEP set lacks",
+                                        "is not UTF-8; sent empty"};
         const auto script =
             kernel::testing::decodeScript(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
         EXPECT_EQ(kernel::testing::encodeScript(script), bytes);
@@ -27,7 +29,7 @@ TEST(SerializerRoundTrip, ScopesPastTheReadersDepthAreLeftOutByTheWriter) {
     script.push_back({ScriptOp::Int, "deep", {}, 1});
     for (int i = 0; i < 70; ++i) script.push_back({ScriptOp::Pop, {}, {}, 0});
     script.push_back({ScriptOp::Int, "shallow", {}, 2});
-    core::LogCapture log;
+    core::LogCapture log{"nested deeper than the readers accept"};
     EXPECT_EQ(kernel::testing::roundTripFailure(script), "");
     EXPECT_TRUE(log.contains("nested deeper than the readers accept"));
 }

@@ -174,7 +174,7 @@ TEST(XmlReader, MalformedFilesGiveAClearErrorWithinTheLimits) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         EXPECT_TRUE(core::testing::runsWithinLimits([&] {
-            core::LogCapture log;
+            core::LogCapture log{c.message};
             OFPointer<OFXmlReader> reader = OFXmlReader::readerWithData(c.xml);
             reader->pushScope("settings");
             Settings settings;

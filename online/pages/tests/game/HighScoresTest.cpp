@@ -311,7 +311,7 @@ TEST_F(HighScores, ALateAnswerOfASupersededScopeIsDropped) {
 
     // A new best this week: the held answer, were it shown, would list Ed.
     srv().model().scoreBoard().setBest(srv().model().addUser("Ed"), "Ed", kBoard, 3000, srv().model().now());
-    core::LogCapture log;
+    core::LogCapture log{"dropped a late answer of a superseded load"};
     weekHeld.release();
     ASSERT_TRUE(until([&] { return log.contains("dropped a late answer of a superseded load"); }));
     EXPECT_EQ(page->timeScope(), OFHighScoreController::Day);

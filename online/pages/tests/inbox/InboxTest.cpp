@@ -107,7 +107,7 @@ TEST_F(Inbox, AnEmptyInboxSaysSo) {
 
 TEST_F(Inbox, WithoutARunningServiceTheLoadFailsAndSaysWhy) {
     stopRunning<messaging::OFSubscriptionService>();
-    core::LogCapture log;
+    core::LogCapture log{"no subscription service is running"};
     show("Inbox");
     ASSERT_TRUE(waitLoaded());
     EXPECT_EQ(listRequests(), 0u);

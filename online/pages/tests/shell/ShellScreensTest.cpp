@@ -243,7 +243,7 @@ TEST_F(ShellScreens, PagesLoadByTypeAndAMissingOrOtherClassAnswersNullWithOneLin
     for (const Case& c : {Case{"NoSuchPage", "OFPages: no page named NoSuchPage"},
                           Case{OFDeadEndErrorController::kName,
                                "OFPages: the page named DeadEndError is of another class"}}) {
-        core::LogCapture log;
+        core::LogCapture log{c.line};
         EXPECT_EQ(OFPages::load<OFShowMessageAndReturnController>(c.name), nullptr) << c.name;
         EXPECT_EQ(log.lines(), std::vector<std::string>{c.line}) << c.name;
     }

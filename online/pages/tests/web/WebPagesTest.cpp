@@ -24,6 +24,7 @@
 #include "online/services/social/OFClientApplicationService.h"
 #include "online/services/store/OFOfflineService.h"
 #include "platform/core/Log.h"
+#include "platform/core/testing/LogExpectations.h"
 #include "platform/ui/alerts/AlertView.h"
 #include "platform/ui/alerts/ModalSheet.h"
 #include "platform/ui/views/Application.h"
@@ -214,7 +215,7 @@ TEST_F(WebPages, APushLinkOnAPageFromAnotherHostIsIgnored) {
     // A page that is not the service's (here one given as text) cannot push.
     web->loadHTMLString(trap, "");
     ASSERT_TRUE(waitForPage(web));
-    core::LogCapture log;
+    core::LogCapture log{"off the service's host"};
     tapLink(web, "zaruzudiv:push?Leaderboard");
     EXPECT_EQ(stage().navigation()->viewControllers().size(), 1u);
     EXPECT_TRUE(std::any_of(log.lines().begin(), log.lines().end(), [](const std::string& line) {
@@ -420,7 +421,7 @@ TEST_F(WebNavigation, AnAlertLinkShowsItsDecodedTitle) {
     tapLinkThroughDelegate(*nav, "zaruzudiv://action/alert?title=Hi%20there&message=x");
     EXPECT_EQ(alertTitles(), std::vector<std::string>{"Hi there"});
 
-    core::LogCapture log;
+    core::LogCapture log{"Unhandled action!"};
     tapLinkThroughDelegate(*nav, "zaruzudiv://action/fly?title=x");
     EXPECT_TRUE(std::any_of(log.lines().begin(), log.lines().end(),
                             [](const std::string& line) { return contains(line, "Unhandled action!"); }));
@@ -503,7 +504,10 @@ TEST_F(WebNavigation, AUrlHoldingAQuoteReachesTheBridgeAsALiteral) {
 
 TEST_F(WebNavigation, AControllerLinkSetsOnlyRegisteredProperties) {
     core::Ref<OFWebNavController> nav = showSite();
-    core::LogCapture log;
+    core::LogCapture log{"secret"};
+    core::testing::expectLog(
+        "no client or no server to ask for client_applications/7/application_descriptions.iphone");
+    core::testing::expectLog("no page is registered as \"NoSuchPage\"; not pushed");
     tapLinkThroughDelegate(*nav, "zaruzudiv://controller/ApplicationDescription?resourceId=7&secret=1");
     ASSERT_EQ(nav->viewControllers().size(), 2u);
     auto* page = dynamic_cast<OFApplicationDescriptionController*>(nav->topViewController());
@@ -520,7 +524,8 @@ TEST_F(WebNavigation, AControllerLinkSetsOnlyRegisteredProperties) {
 // out), even after a page asked the stack to hide it.
 TEST_F(WebNavigation, EveryPageKeepsTheBarWhateverItAsks) {
     core::Ref<OFWebNavController> nav = showSite();
-    core::LogCapture log;
+    core::testing::expectLog(
+        "no client or no server to ask for client_applications/7/application_descriptions.iphone");
     nav->setNavigationBarHidden(true, false);
     tapLinkThroughDelegate(*nav, "zaruzudiv://controller/ApplicationDescription?resourceId=7");
     ASSERT_EQ(nav->viewControllers().size(), 2u);

@@ -189,7 +189,7 @@ TEST_F(PresenceServiceTest, PushedUsersAreAnnouncedBannerOnlyWhenOnlineAndAcked)
     EXPECT_TRUE(acked(offline));
     EXPECT_TRUE(acked(unknown));
     // A body that does not decode is logged and still acknowledged.
-    core::LogCapture log;
+    core::LogCapture log{"Presence: a pushed message was refused"};
     EXPECT_TRUE(acked(srv().presence().push(m_user, "<resources><user><id>9</id><name>Dee")));
     EXPECT_TRUE(log.contains("Presence: a pushed message was refused"));
     EXPECT_EQ(m_presenceFront.notifications,

@@ -294,7 +294,7 @@ TEST_F(StompClientTest, AMessageWithContentLengthArrivesWholeWithItsNulBytes) {
 // A server that never ends its frame: the client stops reading at its
 // maximum and closes the connection instead of buffering without end.
 TEST_F(StompClientTest, AFrameWithoutAnEndClosesTheConnectionAtTheMaximum) {
-    core::LogCapture log;
+    core::LogCapture log{"Read operation reached set maximum length"};
     srv().presence().setFault(testserver::PresenceFault::EndlessFrameAfterConnected);
     start(std::to_string(m_user), m_token);
     ASSERT_TRUE(runUntil([&] { return m_events.disconnects == 1; }, 60));

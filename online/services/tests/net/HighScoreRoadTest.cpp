@@ -326,7 +326,7 @@ TEST_F(HighScoreRoad, AFailedPostLeavesTheRowsPendingForTheNextLogin) {
 // each run of the store: not once a process, whichever test came first.
 TEST_F(HighScoreRoad, EachRunOfTheStoreSaysOnceThatScoresGoOnlineOnly) {
     ASSERT_TRUE(bootstrapAndLogIn());
-    core::LogCapture log;
+    core::LogCapture log{"the game centre is not available here"};
     const auto said = [&] {
         return std::count_if(log.lines().begin(), log.lines().end(), [](const std::string& line) {
             return line.find("the game centre is not available here") != std::string::npos;

@@ -96,7 +96,8 @@ TEST_F(Definitions, OnlyActiveVisibleLeaderboardsOfThisVersionAreListedAndActive
         {aggregation("10", "1"), aggregation("11", "1"), aggregation("12", "1")}, "7", false));
     EXPECT_TRUE(boards.hasLeaderboards());
     EXPECT_EQ(ids(boards.getLeaderboardsLocal()), (std::vector<std::string>{"1", "6", "10"}));
-    core::LogCapture log;
+    core::LogCapture log{"Definition for aggregate leaderboard 12 was not found",
+                         "Definition for leaderboard 99 was not found"};
     // 11 is inactive, 12 has no definition (logged and skipped).
     EXPECT_EQ(ids(boards.getAggregateParents("1")), std::vector<std::string>{"10"});
     EXPECT_TRUE(log.contains("Definition for aggregate leaderboard 12 was not found"));
@@ -108,7 +109,7 @@ TEST_F(Definitions, OnlyActiveVisibleLeaderboardsOfThisVersionAreListedAndActive
 // at all): a score for its board is kept and read back without a word, and
 // a page asking for it hears of it once, not at every look-up.
 TEST_F(Definitions, AMissingDefinitionIsLoggedOnceAndNeverForTheScoresOwnLookUps) {
-    core::LogCapture log;
+    core::LogCapture log{"was not found"};
     OFHighScoreService& scores = store->highScores();
     scores.localSetHighScore(2, "623114", "7", std::nullopt, std::nullopt, std::nullopt, std::nullopt, false,
                              false);

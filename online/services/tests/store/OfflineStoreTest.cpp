@@ -301,7 +301,7 @@ TEST_F(OfflineStore, AFailingMigrationRollsBackKeepsItsVersionAndIsRetriedAtTheN
         raw.exec("INSERT INTO high_scores VALUES(7, 3, 1500, 'keep', NULL)");
     }
     {
-        core::LogCapture log;
+        core::LogCapture log{"migrating high_scores failed"};
         auto store = start();
         EXPECT_FALSE(store->isSchemaCurrent());
         int lines = 0;

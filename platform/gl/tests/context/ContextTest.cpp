@@ -177,7 +177,7 @@ TEST(GLContext, IsCurrentOnOneThreadAtATimeAndReleasedAtThreadExit) {
 
     bool stolen = true;
     {
-        core::LogCapture log;
+        core::LogCapture log{"cannot make"};
         std::thread([&] { stolen = Context::setCurrentContext(context); }).join();
         EXPECT_TRUE(log.contains("cannot make"));
     }
@@ -228,7 +228,7 @@ TEST(GLContext, ColourStorageRefusesBadRequests) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Ref<Drawable> drawable = c.nullDrawable ? nullptr : Drawable::drawableWithSize(c.width, c.height);
-        core::LogCapture log;
+        core::LogCapture log{c.logged ? c.logged : ""};
         EXPECT_FALSE(c.storageFrom->renderbufferStorage(c.target, drawable.get()));
         if (c.logged) {
             EXPECT_TRUE(log.contains(c.logged));
@@ -361,7 +361,7 @@ TEST(GLDrawable, ScreenshotIsATopDownPNG) {
 // does nothing, and the quit flag is the app's to read.
 TEST(GLDisplay, WindowCannotOpenOverTheHeadlessDisplay) {
     OffscreenContext gl;
-    core::LogCapture log;
+    core::LogCapture log{"a display is already open"};
     EXPECT_FALSE(gl::Display::openWindow("second", 320, 480));
     EXPECT_TRUE(log.contains("a display is already open"));
     EXPECT_EQ(gl::Display::kind(), gl::DisplayKind::Headless);

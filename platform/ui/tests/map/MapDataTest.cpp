@@ -195,7 +195,7 @@ TEST(MapData, CoastsOnBothSidesOfThe180thMeridianAreDrawn) {
 TEST(MapData, WithoutTheDataSetTheGridShowsAloneLoggedOnce) {
     core::testing::TempDir empty;
     DataFolder folder(empty.path());
-    core::LogCapture log;
+    core::LogCapture log{"no coastline data"};
     MapScreen s;
     for (double span : {12.0, 60.0, 2.0}) {
         s.map->setRegion({{50, -5}, {span, span}}, false);
@@ -349,12 +349,13 @@ TEST(MapData, DamagedFilesAreRefusedNamingTheFault) {
     damaged.segments[0].firstPointShift = 50;
     damaged.write(dir.file("binned_GSHHS_c.nc"));
     DataFolder folder(dir.path());
-    core::LogCapture log;
+    core::LogCapture log{"crude coastlines are not drawn", "so no borders are drawn"};
     EXPECT_EQ(ui::ShorelineStore::shared().set(ui::ShorelineResolution::Crude), nullptr);
     EXPECT_EQ(ui::ShorelineStore::shared().set(ui::ShorelineResolution::Crude), nullptr);
     EXPECT_EQ(log.lines().size(), 1u);
     EXPECT_TRUE(log.contains("crude coastlines are not drawn"));
     EXPECT_NE(ui::ShorelineStore::shared().set(ui::ShorelineResolution::Low), nullptr);
+    EXPECT_TRUE(log.contains("binned_border_l.nc, so no borders are drawn")) << "the folder has no borders";
 }
 
 }  // namespace

@@ -149,7 +149,7 @@ TEST(MapView, InvalidRegionsAndCoordinatesAreRefusedWithALogLine) {
     s.ui.advance(0.1);
     const CoordinateRegion before = s.map->region();
     const size_t changes = s.events->regionChanges.size();
-    core::LogCapture log;
+    core::LogCapture log{"MapView: refused the region", "off the globe"};
     for (const CoordinateRegion& bad :
          {CoordinateRegion{{91, 0}, {1, 1}}, CoordinateRegion{{0, NAN}, {1, 1}},
           CoordinateRegion{{0, 0}, {-1, 1}}, CoordinateRegion{{0, 0}, {1, INFINITY}}}) {

@@ -92,7 +92,7 @@ TEST(ContactsStore, ReadsTheContactsFileOfTheDataFolder) {
 
 TEST(ContactsStore, AFileThatCannotBeUsedGivesAnEmptyStoreAndSaysWhy) {
     core::testing::TempDir dir;
-    core::LogCapture log;
+    core::LogCapture log{"no contacts file at", "larger than 40 bytes", "is not a regular file"};
     EXPECT_TRUE(ContactsStore::storeWithContentsOfFile(dir.file("missing.vcf"))->people().empty());
     EXPECT_EQ(ContactsStore::storeWithContentsOfFile(dir.file("missing.vcf"))->loadError(), "");
     // A missing file is no error, but each store made says where it looked,
@@ -112,10 +112,11 @@ TEST(ContactsStore, AFileThatCannotBeUsedGivesAnEmptyStoreAndSaysWhy) {
     const Ref<ContactsStore> folder = ContactsStore::storeWithContentsOfFile(dir.path());
     EXPECT_TRUE(folder->people().empty());
     EXPECT_FALSE(folder->loadError().empty());
+    EXPECT_TRUE(log.contains(dir.path() + " is not a regular file"));
 }
 
 TEST(ContactsStore, LogsProblemsWithFileAndLineUpToACap) {
-    core::LogCapture log;
+    core::LogCapture log{"book.vcf"};
     std::string text = namedCard("Lee;Ann", "EMAIL:nobody\n");
     for (int i = 0; i < 30; ++i) text += "stray\n";
     const Ref<ContactsStore> store = ContactsStore::storeWithVCardText(text, "book.vcf");

@@ -22,6 +22,7 @@
 
 #include "platform/core/Log.h"
 #include "platform/core/RunLoop.h"
+#include "platform/core/testing/LogExpectations.h"
 #include "platform/core/testing/RunWhatIsDue.h"
 #include "platform/core/testing/TempDir.h"
 #include "platform/gfx/JpegWriter.h"
@@ -66,7 +67,7 @@ void writeBytes(const std::string& path, const std::string& bytes) {
 // Each picker says so at its first request for the camera, whichever test
 // or picker asked before (the line is the picker's, not the process's).
 TEST(ImagePicker, ThereIsNoCamera) {
-    core::LogCapture log;
+    core::LogCapture log{"ImagePicker: there is no camera: not available"};
     EXPECT_FALSE(ImagePicker::isSourceTypeAvailable(ui::ImagePickerSourceType::Camera));
     EXPECT_TRUE(ImagePicker::isSourceTypeAvailable(ui::ImagePickerSourceType::PhotoLibrary));
     core::testing::TempDir dir;
@@ -90,7 +91,7 @@ TEST(ImagePicker, TheLibraryIsThePicturesOfOneFolderWithinItsLimits) {
     writeBytes(dir.file("huge.jpg"), "");
     std::filesystem::resize_file(dir.file("huge.jpg"), ui::PictureLibrary::kMaxPictureBytes + 1);
     {
-        core::LogCapture log;
+        core::LogCapture log{"pictures over 20 MB and"};
         const ui::PictureLibrary library = ui::PictureLibrary::scan(dir.path());
         std::vector<std::string> names;
         for (const ui::LibraryPicture& p : library.pictures()) names.push_back(p.name);
@@ -101,12 +102,13 @@ TEST(ImagePicker, TheLibraryIsThePicturesOfOneFolderWithinItsLimits) {
     }
     for (int i = 0; i < 502; ++i)
         std::filesystem::copy_file(dir.file("b.png"), dir.file("m" + std::to_string(1000 + i) + ".png"));
-    core::LogCapture log;
+    core::LogCapture log{"pictures over 20 MB and"};
     const ui::PictureLibrary library = ui::PictureLibrary::scan(dir.path());
     ASSERT_EQ(library.pictures().size(), ui::PictureLibrary::kMaxPictures);
     EXPECT_EQ(library.pictures().back().name, "m1497.png");  // the first 500 by name
     EXPECT_EQ(library.skippedBeyondTheCap(), 4u);
     EXPECT_TRUE(log.contains("1 pictures over 20 MB and 4 beyond the first 500 were skipped"));
+    core::testing::expectLog("missing cannot be read: No such file or directory");
     EXPECT_TRUE(ui::PictureLibrary::scan(dir.file("missing")).pictures().empty());
 }
 
@@ -138,7 +140,7 @@ TEST(ImagePicker, LinksOutOfThePicturesFolderAreNotFollowed) {
     fs::create_directory_symlink("pictures", dir.file("pictures-link"));
     for (const std::string& folder : {dir.file("pictures"), dir.file("pictures-link")}) {
         SCOPED_TRACE(folder);
-        core::LogCapture log;
+        core::LogCapture log{"links out of the folder not followed"};
         const ui::PictureLibrary library = ui::PictureLibrary::scan(folder);
         std::vector<std::string> names;
         for (const ui::LibraryPicture& p : library.pictures()) names.push_back(p.name);
@@ -225,7 +227,10 @@ struct PickerStage {
         return thumbnail(index)->convertRectToView(thumbnail(index)->bounds(), nullptr);
     }
 
-    core::LogCapture logLines;  // first: it hears the whole stage
+    // First: it hears the whole stage. It takes the two lines the stage's own
+    // pictures cause once their thumbnails are read (the broken one and the
+    // one past the decoders' limits); every other line goes on to the check.
+    core::LogCapture logLines{"2-broken.jpg cannot be shown", "4-huge.png is passed over"};
     ui::testing::Driver ui;
     core::testing::TempDir dir;
     Ref<ui::Window> window;
@@ -285,6 +290,7 @@ TEST(ImagePicker, APictureOverTheDecodersLimitsIsPassedOverUndecoded) {
 // and the other thumbnails still arrive, where opening them used to wait for
 // a writer for ever.
 TEST(ImagePicker, PicturesReplacedByFifosAreRefusedWithoutWaiting) {
+    core::LogCapture log{"is not a regular file"};
     PickerStage s(/*holdTheDecodes=*/true);
     const std::vector<std::string> fifos = {s.dir.file("1-wide.png"), s.dir.file("3-tall.png")};
     for (const std::string& path : fifos) {
@@ -301,8 +307,8 @@ TEST(ImagePicker, PicturesReplacedByFifosAreRefusedWithoutWaiting) {
     } letGo{fifos};
     s.gate->open();
     s.thumbnailsArrive();
-    EXPECT_TRUE(s.logLines.contains("1-wide.png is not a regular file"));
-    EXPECT_TRUE(s.logLines.contains("3-tall.png is not a regular file"));
+    EXPECT_TRUE(log.contains("1-wide.png is not a regular file"));
+    EXPECT_TRUE(log.contains("3-tall.png is not a regular file"));
     for (const int index : {0, 2}) {
         ASSERT_NE(s.thumbnail(index), nullptr) << index;
         EXPECT_FALSE(s.thumbnail(index)->isEnabled()) << index;
@@ -355,6 +361,8 @@ TEST(ImagePicker, TheGridShowsThumbnailsAndAPictureThatDoesNotDecodeIsGrey) {
     EXPECT_NEAR(channel(s.ui.pixel(broken.midX(), broken.midY()), 0), 191, 3);
     s.ui.tap(s.thumbnail(1));
     EXPECT_TRUE(s.log->picked.empty());
+    core::testing::expectLog("Image: cannot decode image data: Unsupported marker type 0x20");
+    core::testing::expectLog("Image: cannot load ");  // the broken picture, read whole for the pick
     EXPECT_FALSE(s.picker->pickPictureAtIndex(1));
 }
 

@@ -956,7 +956,7 @@ TEST(WebView, PicturesPastThePagesBudgetStayMissingAndAreLoggedOnce) {
     s.server.start();
     const size_t budget = 3 * 1024 * 1024;
     s.web->setPictureBudget(budget);
-    core::LogCapture log;
+    core::LogCapture log{"budget", "it is shown cut to 1024 x 8192"};
     s.load("/page");
     s.web->setFrame(gfx::makeRect(0, 0, 300, 480));  // laid out again
     s.web->layoutSubviews();
@@ -999,7 +999,7 @@ TEST(WebView, GifsWhoseFrameOutgrowsTheirScreenAreRefusedBeforeAnyDecode) {
     const std::string gif = gfx::testing::gifWithFrame(1, 1, 0, 0, 4096, 4096);
     servePictures(s, R"(/h\d\.png)", gif);
     s.server.start();
-    core::LogCapture log;
+    core::LogCapture log{"reaches past its screen of 1 x 1 pixels; it is left out"};
     s.load("/page");
     const WebView::PageWork work = s.web->pageWork();
     EXPECT_EQ(work.pictureDecodes, 0u);
@@ -1032,7 +1032,7 @@ TEST(WebView, AGifCutShortShowsTheRowsThatArrived) {
     const std::string cut(whole.begin(), whole.begin() + std::ptrdiff_t(whole.size() / 2));
     servePictures(s, "/cut.gif", cut);
     s.server.start();
-    core::LogCapture log;
+    core::LogCapture log{"Image: GIF: the file is cut short after"};
     s.load("/page");
     s.ui.frame();
     for (int x = 0; x < 8; ++x)
