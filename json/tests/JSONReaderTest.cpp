@@ -567,7 +567,7 @@ TEST(JSONReader, RunningOutOfMemoryAnywhereLosesNothing) {
     const auto whole = deserializer->deserialize(doc, nullptr);
     ASSERT_TRUE(whole);
     std::optional<Value> read;
-    EXPECT_TRUE(core::testing::failEachAllocationInTurn(
+    const core::testing::AllocationSweep sweep = core::testing::failEachAllocationInTurn(
         [&] {
             read.reset();
             read = deserializer->deserialize(doc, nullptr);
@@ -581,7 +581,8 @@ TEST(JSONReader, RunningOutOfMemoryAnywhereLosesNothing) {
             const auto again = deserializer->deserialize(doc, nullptr);
             EXPECT_TRUE(again && *again == *whole) << run.nth;
             return !::testing::Test::HasFailure();
-        }));
+        });
+    EXPECT_TRUE(sweep) << sweep.fault();
 }
 
 // Objects in a row mostly repeat the keys before them, and the reader first

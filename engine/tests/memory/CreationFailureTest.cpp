@@ -57,6 +57,11 @@ struct Creator {
     std::function<bool()> make;
     // Run before each make, with nothing failing: makes its arguments.
     std::function<void()> prepare = [] {};
+    // Made of actions only: every build but the sanitizers' takes them from
+    // the actions' arena (docs/actions.md), whose free blocks need no
+    // allocation of the heap, so nothing may fail there; the sanitizer build
+    // makes them on the heap and fails each.
+    bool actionsOnly = false;
 };
 
 TEST_F(CreationFailure, EveryCreatorKeepsItsPromiseWhicheverAllocationFails) {
@@ -82,16 +87,19 @@ TEST_F(CreationFailure, EveryCreatorKeepsItsPromiseWhicheverAllocationFails) {
         {"CCMoveTo::actionWithDuration",
          [] {
              return bool(CCMoveTo::actionWithDuration(1, {3, 4}));
-         }},
+         },
+         [] {}, true},
         {"CCSequence::actionOne",
          [] {
              return bool(CCSequence::actionOne(CCMoveTo::actionWithDuration(1, {3, 4}).get(),
                                                CCMoveTo::actionWithDuration(1, {5, 6}).get()));
-         }},
+         },
+         [] {}, true},
         {"CCRepeatForever::actionWithAction",
          [] {
              return bool(CCRepeatForever::actionWithAction(CCMoveTo::actionWithDuration(1, {3, 4}).get()));
-         }},
+         },
+         [] {}, true},
         {"CCTexture2D::textureWithData",
          [] {
              std::vector<uint8_t> pixels(8 * 8 * 4, 128);
@@ -141,7 +149,7 @@ TEST_F(CreationFailure, EveryCreatorKeepsItsPromiseWhicheverAllocationFails) {
         // The check prepares the next run's arguments, with nothing failing.
         bool made = false;
         c.prepare();
-        const bool finished = core::testing::failEachAllocationInTurn(
+        const core::testing::AllocationSweep sweep = core::testing::failEachAllocationInTurn(
             [&] {
                 made = false;
                 made = c.make();
@@ -162,7 +170,9 @@ TEST_F(CreationFailure, EveryCreatorKeepsItsPromiseWhicheverAllocationFails) {
                 return !HasFailure();  // one report per fault is enough
             });
         if (HasFailure()) return;
-        EXPECT_TRUE(finished);
+        if (c.actionsOnly && sweep.finished && sweep.wholeRunAllocations == 0)
+            continue;  // all from the arena
+        EXPECT_TRUE(sweep) << sweep.fault();
     }
 }
 

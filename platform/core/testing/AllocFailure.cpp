@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <exception>
 #include <new>
+#include <string>
 
 namespace {
 
@@ -66,12 +67,26 @@ int64_t AllocFailure::counted() const {
     return counted_.load();
 }
 
-bool failEachAllocationInTurn(const std::function<void()>& work,
-                              const std::function<bool(const FailedAllocationRun&)>& check, int64_t maxRuns) {
+std::string AllocationSweep::fault() const {
+    if (stopped) return "its check stopped the sweep at allocation " + std::to_string(runs);
+    if (!finished) return "no run got through in " + std::to_string(runs) + " runs";
+    if (failed == 0)
+        return "no allocation failed: the work allocated nothing through operator new, so the sweep "
+               "proves nothing";
+    if (failed != runs - 1)
+        return std::to_string(failed) + " of the first " + std::to_string(runs - 1) + " allocations failed";
+    return "";
+}
+
+AllocationSweep failEachAllocationInTurn(const std::function<void()>& work,
+                                         const std::function<bool(const FailedAllocationRun&)>& check,
+                                         int64_t maxRuns) {
+    AllocationSweep sweep;
     for (int64_t nth = 1; nth <= maxRuns; ++nth) {
         FailedAllocationRun run;
         run.nth = nth;
         std::exception_ptr thrown;
+        int64_t counted = 0;
         {
             AllocFailure failing(nth);
             try {
@@ -80,7 +95,10 @@ bool failEachAllocationInTurn(const std::function<void()>& work,
                 thrown = std::current_exception();
             }
             run.fired = failing.fired();
+            counted = failing.counted();
         }
+        ++sweep.runs;
+        sweep.failed += run.fired;
         // Sorted out disarmed: keeping the message allocates.
         if (thrown) {
             try {
@@ -91,10 +109,17 @@ bool failEachAllocationInTurn(const std::function<void()>& work,
                 run.otherError = e.what();
             }
         }
-        if (!check(run)) return false;
-        if (!run.fired) return true;
+        if (!check(run)) {
+            sweep.stopped = true;
+            return sweep;
+        }
+        if (!run.fired) {
+            sweep.finished = true;
+            sweep.wholeRunAllocations = counted;
+            return sweep;
+        }
     }
-    return false;
+    return sweep;
 }
 
 }  // namespace core::testing

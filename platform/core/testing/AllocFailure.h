@@ -53,16 +53,38 @@ struct FailedAllocationRun {
     std::string otherError;      // what() of any other exception it let out
 };
 
+// What failEachAllocationInTurn did. A sweep proves something only when its
+// failures reached the work: at least one allocation failed, each of the 1st
+// to the last failed in its own run, and then a run got through.
+struct AllocationSweep {
+    int64_t runs = 0;                 // runs of the work made
+    int64_t failed = 0;               // runs whose armed allocation was reached and failed
+    int64_t wholeRunAllocations = 0;  // allocations of the run that got through
+    bool finished = false;            // a run got through, and check never stopped the sweep
+    bool stopped = false;             // check returned false (at run `runs`)
+
+    // Empty when the sweep proves something; else why it does not.
+    std::string fault() const;
+    explicit operator bool() const { return fault().empty(); }
+};
+
 // Runs `work` with its 1st, 2nd, ... allocation failing in turn, until a run
 // does not reach the failing one. After each run `check` judges it (the work
 // leaves its result where check can read it); check returns false to stop
 // early (one report per fault is enough). The switch is disarmed while check
 // runs, so check may allocate and may call the work again normally.
-// Returns true when the work ran through within `maxRuns` runs (and check
-// never stopped it). std::bad_alloc and std::exception from work are caught
-// and reported in the run; anything else is rethrown after the run.
-bool failEachAllocationInTurn(const std::function<void()>& work,
-                              const std::function<bool(const FailedAllocationRun&)>& check,
-                              int64_t maxRuns = 100000);
+// std::bad_alloc and std::exception from work are caught and reported in the
+// run; anything else is rethrown after the run. At most `maxRuns` runs.
+//
+// Only the C++ allocations (operator new in every form) are counted and
+// failed: memory a C library takes with its own malloc never fails here. A
+// sweep whose work allocates nothing through new fails nothing, and its
+// result says so (`fault()`):
+//
+//   const core::testing::AllocationSweep sweep = core::testing::failEachAllocationInTurn(work, check);
+//   EXPECT_TRUE(sweep) << sweep.fault();
+AllocationSweep failEachAllocationInTurn(const std::function<void()>& work,
+                                         const std::function<bool(const FailedAllocationRun&)>& check,
+                                         int64_t maxRuns = 100000);
 
 }  // namespace core::testing

@@ -16,8 +16,10 @@
 // must answer Refused, or Whole where the reader did without what it could
 // not allocate, or let std::bad_alloc out; never Wrong, never another
 // exception. A normal read right after each such run must answer Whole, and
-// so must the run that reaches no failing allocation. The sanitizer build
-// adds that nothing leaks. A binary using this links platform_core_testing
+// so must the run that reaches no failing allocation, and at least one
+// allocation must have failed (a read that allocates nothing through
+// operator new proves nothing here). The sanitizer build adds that nothing
+// leaks. A binary using this links platform_core_testing
 // and so has its operator new replaced (AllocFailure.h).
 //
 // The first fault fails the result, naming the allocation. Main thread of a
@@ -53,7 +55,7 @@ inline ::testing::AssertionResult readsWholeOrReportsEachFailedAllocation(
                << "with nothing failing the read gave " << readOutcomeName(first);
     ReadOutcome outcome = ReadOutcome::Wrong;
     std::string fault;
-    const bool finished = failEachAllocationInTurn(
+    const AllocationSweep sweep = failEachAllocationInTurn(
         [&] {
             outcome = ReadOutcome::Wrong;
             outcome = read();
@@ -81,7 +83,7 @@ inline ::testing::AssertionResult readsWholeOrReportsEachFailedAllocation(
         },
         maxRuns);
     if (!fault.empty()) return ::testing::AssertionFailure() << fault;
-    if (!finished) return ::testing::AssertionFailure() << "no run got through in " << maxRuns << " runs";
+    if (!sweep) return ::testing::AssertionFailure() << sweep.fault();
     return ::testing::AssertionSuccess();
 }
 

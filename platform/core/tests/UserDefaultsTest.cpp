@@ -259,7 +259,7 @@ TEST(UserDefaults, RunningOutOfMemoryWhileReadingNeverLosesTheStore) {
     const Value::Dictionary whole = UserDefaults(path).storedValues();
     ASSERT_EQ(whole.size(), 4u);
     std::optional<Value::Dictionary> read;
-    EXPECT_TRUE(core::testing::failEachAllocationInTurn(
+    const core::testing::AllocationSweep sweep = core::testing::failEachAllocationInTurn(
         [&] {
             read.reset();
             read = UserDefaults(path).storedValues();
@@ -271,7 +271,8 @@ TEST(UserDefaults, RunningOutOfMemoryWhileReadingNeverLosesTheStore) {
             EXPECT_TRUE(asideFiles(dir.path()).empty()) << "allocation " << run.nth;
             EXPECT_EQ(slurp(path), bytes) << "allocation " << run.nth;
             return !::testing::Test::HasFailure();
-        }));
+        });
+    EXPECT_TRUE(sweep) << sweep.fault();
 }
 
 TEST(UserDefaults, EveryValueSetIsSavedAndReadBackAsItWasRead) {

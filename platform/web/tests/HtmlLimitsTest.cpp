@@ -207,7 +207,7 @@ TEST(HtmlLimits, RunningOutOfMemoryAnywhereIsReported) {
         std::string reason;
         ASSERT_EQ(web::htmlWithinLimits(html, limits, &reason), within) << reason;
         bool answer = false;
-        EXPECT_TRUE(core::testing::failEachAllocationInTurn(
+        const core::testing::AllocationSweep sweep = core::testing::failEachAllocationInTurn(
             [&] {
                 reason.clear();
                 answer = false;
@@ -224,7 +224,8 @@ TEST(HtmlLimits, RunningOutOfMemoryAnywhereIsReported) {
                     EXPECT_TRUE(!within || run.fired) << reason;
                 }
                 return !::testing::Test::HasFailure();
-            }));
+            });
+        EXPECT_TRUE(sweep) << sweep.fault();
     }
 }
 

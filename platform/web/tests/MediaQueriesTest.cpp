@@ -203,8 +203,7 @@ TEST(MediaQueries, RunningOutOfMemoryAnywhereIsReported) {
     std::optional<bool> holds;
     std::string text;
     std::vector<std::string> addresses;
-    int64_t failed = 0;  // allocations failed in turn: the work makes some
-    EXPECT_TRUE(core::testing::failEachAllocationInTurn(
+    const core::testing::AllocationSweep sweep = core::testing::failEachAllocationInTurn(
         [&] {
             holds.reset();
             text.clear();
@@ -216,15 +215,15 @@ TEST(MediaQueries, RunningOutOfMemoryAnywhereIsReported) {
         },
         [&](const core::testing::FailedAllocationRun& run) {
             EXPECT_TRUE(run.otherError.empty()) << run.otherError;
-            failed += run.fired;
             if (!run.threwBadAlloc) {
                 EXPECT_EQ(holds, std::optional<bool>(true)) << "allocation " << run.nth;
                 EXPECT_EQ(text, decided) << "allocation " << run.nth;
                 EXPECT_EQ(addresses, sheets) << "allocation " << run.nth;
             }
             return !::testing::Test::HasFailure();
-        }));
-    EXPECT_GT(failed, 20);
+        });
+    EXPECT_TRUE(sweep) << sweep.fault();
+    EXPECT_GT(sweep.failed, 20);
 }
 
 // Style sheets by URL; the ones the page asked for are noted.

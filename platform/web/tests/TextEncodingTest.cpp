@@ -521,7 +521,9 @@ TEST(TextEncoding, ALateMetaChangesTheEncoding) {
 }
 
 // Memory running out at each allocation of a decoder in turn: std::bad_alloc
-// comes out, or the whole text; nothing leaks.
+// comes out, or the whole text; nothing leaks. Each page is its sample
+// sixteen times over: a text that short decodes into a string's own
+// storage, with no allocation to fail.
 TEST(TextEncoding, RunningOutOfMemoryAnywhereIsReported) {
     const struct {
         const char* label;
@@ -543,15 +545,17 @@ TEST(TextEncoding, RunningOutOfMemoryAnywhereIsReported) {
     };
     for (const auto& page : pages) {
         SCOPED_TRACE(page.label);
-        const web::DecodedText whole = decodePage(page.bytes, page.label);
-        const web::DecodedText sheet = decodeStyleSheet(page.bytes, page.label, "koi8-r");
+        std::string bytes;
+        for (int i = 0; i < 16; ++i) bytes += page.bytes;
+        const web::DecodedText whole = decodePage(bytes, page.label);
+        const web::DecodedText sheet = decodeStyleSheet(bytes, page.label, "koi8-r");
         web::DecodedText read, readSheet;
-        EXPECT_TRUE(core::testing::failEachAllocationInTurn(
+        const core::testing::AllocationSweep sweep = core::testing::failEachAllocationInTurn(
             [&] {
                 read = {};
                 readSheet = {};
-                read = decodePage(page.bytes, page.label);
-                readSheet = decodeStyleSheet(page.bytes, page.label, "koi8-r");
+                read = decodePage(bytes, page.label);
+                readSheet = decodeStyleSheet(bytes, page.label, "koi8-r");
             },
             [&](const core::testing::FailedAllocationRun& run) {
                 EXPECT_TRUE(run.otherError.empty()) << run.otherError;
@@ -560,7 +564,8 @@ TEST(TextEncoding, RunningOutOfMemoryAnywhereIsReported) {
                 EXPECT_EQ(read.charset, whole.charset) << "allocation " << run.nth;
                 EXPECT_EQ(readSheet.text, sheet.text) << "allocation " << run.nth;
                 return !::testing::Test::HasFailure();
-            }));
+            });
+        EXPECT_TRUE(sweep) << sweep.fault();
     }
 }
 

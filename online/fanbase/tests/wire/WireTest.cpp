@@ -119,7 +119,7 @@ TEST(FanbaseReplies, RunningOutOfMemoryAnywhereIsReported) {
     const FBRequest::Parsed whole = FBRequest::parseXMLResponse(reply, "h");
     ASSERT_FALSE(whole.error);
     std::optional<FBRequest::Parsed> parsed;
-    EXPECT_TRUE(core::testing::failEachAllocationInTurn(
+    const core::testing::AllocationSweep sweep = core::testing::failEachAllocationInTurn(
         [&] {
             parsed.reset();
             parsed = FBRequest::parseXMLResponse(reply, "h");
@@ -136,7 +136,8 @@ TEST(FanbaseReplies, RunningOutOfMemoryAnywhereIsReported) {
                 EXPECT_TRUE(parsed->result == whole.result) << "allocation " << run.nth;
             }
             return !::testing::Test::HasFailure();
-        }));
+        });
+    EXPECT_TRUE(sweep) << sweep.fault();
 }
 
 // The replies nest a few levels: up to the handler's limit a reply reads

@@ -178,7 +178,7 @@ TEST(KeyedBinaryReader, RunningOutOfMemoryAnywhereIsReported) {
         OFPointer<OFBinarySource> source(new OFBinaryMemorySource(stream));
         kernel::testing::SampleScore read;
         bool valid = false;
-        EXPECT_TRUE(core::testing::failEachAllocationInTurn(
+        const core::testing::AllocationSweep sweep = core::testing::failEachAllocationInTurn(
             [&] {
                 read.leaderboard.clear();
                 read.score = 0;
@@ -200,7 +200,8 @@ TEST(KeyedBinaryReader, RunningOutOfMemoryAnywhereIsReported) {
                 EXPECT_EQ(read.score, expected.score) << "allocation " << run.nth;
                 EXPECT_EQ(read.tags, expected.tags) << "allocation " << run.nth;
                 return !::testing::Test::HasFailure();
-            }));
+            });
+        EXPECT_TRUE(sweep) << sweep.fault();
     }
 }
 

@@ -707,7 +707,7 @@ TEST(XMLParser, RunningOutOfMemoryAnywhereIsReported) {
     ASSERT_EQ(parseCounting(whole, wholeError), 1) << XMLParser_ErrorFormat(wholeError);
     Count count;
     int ok = 0, errorCode = 0;
-    EXPECT_TRUE(core::testing::failEachAllocationInTurn(
+    const core::testing::AllocationSweep sweep = core::testing::failEachAllocationInTurn(
         [&] {
             count = Count{};
             ok = parseCounting(count, errorCode);
@@ -720,5 +720,6 @@ TEST(XMLParser, RunningOutOfMemoryAnywhereIsReported) {
                 EXPECT_EQ(errorCode, ERR_XMLP_MEMORY_ALLOC) << "allocation " << run.nth;
             EXPECT_TRUE(ok || run.fired);
             return !::testing::Test::HasFailure();
-        }));
+        });
+    EXPECT_TRUE(sweep) << sweep.fault();
 }

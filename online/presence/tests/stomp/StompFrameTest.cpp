@@ -196,7 +196,7 @@ TEST(StompFrameTest, RunningOutOfMemoryAnywhereIsReported) {
     const std::optional<StompFrame> whole = parseStompFrame(block);
     ASSERT_TRUE(whole);
     std::optional<StompFrame> read;
-    EXPECT_TRUE(core::testing::failEachAllocationInTurn(
+    const core::testing::AllocationSweep sweep = core::testing::failEachAllocationInTurn(
         [&] {
             read.reset();
             read = parseStompFrame(block);
@@ -211,7 +211,8 @@ TEST(StompFrameTest, RunningOutOfMemoryAnywhereIsReported) {
                 }
             }
             return !::testing::Test::HasFailure();
-        }));
+        });
+    EXPECT_TRUE(sweep) << sweep.fault();
 }
 
 }  // namespace

@@ -723,7 +723,7 @@ TEST(VCardReader, RunningOutOfMemoryAnywhereIsReported) {
     const std::string whole = summary(ui::readVCards(text));
     ASSERT_NE(whole.find("Ann|Lee"), std::string::npos) << whole;
     std::string read;
-    EXPECT_TRUE(core::testing::failEachAllocationInTurn(
+    const core::testing::AllocationSweep sweep = core::testing::failEachAllocationInTurn(
         [&] {
             read.clear();
             read = summary(ui::readVCards(text));
@@ -734,7 +734,8 @@ TEST(VCardReader, RunningOutOfMemoryAnywhereIsReported) {
             }
             EXPECT_TRUE(run.otherError.empty()) << run.otherError;
             return !::testing::Test::HasFailure();
-        }));
+        });
+    EXPECT_TRUE(sweep) << sweep.fault();
 }
 
 }  // namespace
