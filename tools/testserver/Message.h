@@ -46,6 +46,12 @@ struct Request {
 
     // The first value of a parameter (text parts included); null when absent.
     const std::string* param(std::string_view name) const;
+    // The same as a value, none when absent: what a test compares, so a
+    // missing parameter fails the comparison instead of being dereferenced.
+    std::optional<std::string> paramValue(std::string_view name) const {
+        const std::string* value = param(name);
+        return value ? std::optional<std::string>(*value) : std::nullopt;
+    }
     const Part* part(std::string_view name) const;
     const std::string* header(std::string_view name) const { return findHeader(headers, name); }
 };

@@ -37,6 +37,7 @@ struct LogEntry {
     std::string outcome;  // "sent", "cut in body", "peer gone"…; empty while pending
 
     const std::string* param(std::string_view name) const { return request.param(name); }
+    std::optional<std::string> paramValue(std::string_view name) const { return request.paramValue(name); }
     const Part* part(std::string_view name) const { return request.part(name); }
     std::string line() const;  // one line of the transcript
 };

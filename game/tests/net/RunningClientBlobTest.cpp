@@ -65,7 +65,8 @@ TEST_F(RunningClientBlob, AScoresBlobReachesTheBlobHost) {
     scores->setHighScore(1200, game::kDistanceLeaderboard, details, OFDelegate(), OFDelegate());
     ASSERT_TRUE(waitUntil([&] { return srv().log().count(post("uploads").host("blob")) == 1; }))
         << srv().log().transcript();
-    EXPECT_EQ(*srv().log().only(post(OFHighScoreService::kPostPath)).param("high_scores[][has_blob]"), "1");
+    EXPECT_EQ(srv().log().only(post(OFHighScoreService::kPostPath)).paramValue("high_scores[][has_blob]"),
+              "1");
     const testserver::LogEntry upload = srv().log().only(post("uploads").host("blob"));
     const testserver::Part* key = upload.part("key");
     ASSERT_NE(key, nullptr);

@@ -24,6 +24,7 @@
 #include "platform/core/UserDefaults.h"
 #include "platform/core/testing/LogExpectations.h"
 #include "platform/core/testing/TempDir.h"
+#include "platform/net/testing/ConnectionsIdle.h"
 #include "platform/ui/testing/Driver.h"
 #include "platform/ui/views/Window.h"
 
@@ -86,16 +87,19 @@ protected:
         return found;
     }
     // A request of the fixture's own through the running client (the
-    // player's settings asked), once the server has it: a request the code
-    // under test started before it has reached the server by then, so a
-    // count of the server's log taken after it shows what was sent; one
-    // taken after a fixed wait sees only what happened to arrive in time.
+    // player's settings asked), once the server has it, then until no URL
+    // connection of the thread loads: every request the code under test
+    // started before it has then been answered (or dropped), so the server
+    // has logged it, whichever connection it went out on; a count of the
+    // server's log taken after it shows what was sent; one taken after a
+    // fixed wait sees only what happened to arrive in time.
     bool laterRequestArrived() {
         const testserver::Match asked = testserver::get("users/@me/settings.xml");
         const size_t before = srv().log().count(asked);
         OFUserSettingService* settings = OFClientServices::get<OFUserSettingService>();
         if (!settings || !settings->getIndex({}, {})) return false;
-        return until([&] { return srv().log().count(asked) > before; });
+        return until([&] { return srv().log().count(asked) > before; }) &&
+               net::testing::runUntilNoConnectionLoads();
     }
 
     core::testing::TempDir m_dir;

@@ -16,8 +16,8 @@
 //
 // until() runs the main loop in short slices, so waits see what server
 // threads change, even under a stepped clock (which fires no ticks);
-// laterRequestAnswered() orders a count of the server's log after what the
-// code under test sent before it.
+// laterRequestAnswered() orders a count of the server's log after every
+// request the code under test sent before it has been answered.
 #include <chrono>
 #include <functional>
 #include <memory>
@@ -33,6 +33,7 @@
 #include "online/client/testing/RecordingFront.h"
 #include "online/client/testing/TestRecords.h"
 #include "online/kernel/testing/NetFixture.h"
+#include "platform/net/testing/ConnectionsIdle.h"
 
 namespace clienttesting {
 
@@ -71,16 +72,21 @@ protected:
         return until([&] { return r.done(); }, seconds);
     }
     // Sends a request of the fixture's own through the provider and waits
-    // for its answer: a request the code under test started before this
-    // call has reached the server by then, so a count of the server's log
-    // taken after it shows what was sent (one taken at once sees only what
+    // for its answer, then until the provider holds no request and no URL
+    // connection of the thread loads: every request the code under test
+    // started before this call has then been answered (or dropped), so the
+    // server has logged it, whichever connection it went out on and in
+    // whatever order the requests arrived; a count of the server's log taken
+    // after it shows what was sent (one taken at once sees only what
     // happened to arrive in time). False when no answer came.
     bool laterRequestAnswered() {
         srv().on(testserver::get(kLaterRequestPath)).times(1).reply(testserver::Reply::xml("<resources/>"));
         auto r = kernelnet::Recorder::make();
         const auto handle = m_provider->performAction(kLaterRequestPath, {}, "GET", r->onSuccess(),
                                                       r->onFailure(), 0, nullptr, false);
-        return handle && waitFor(*r) && r->successes == 1;
+        return handle && waitFor(*r) && r->successes == 1 &&
+               until([&] { return m_provider->pendingRequests().empty(); }) &&
+               net::testing::runUntilNoConnectionLoads();
     }
     static constexpr const char* kLaterRequestPath = "later_request.xml";
 

@@ -262,7 +262,7 @@ TEST_F(FirstRun, ANewDeviceMakesAnAccountAndThePlayerNamesIt) {
     auto* account = waitFor<OFNewAccountController>();
     ASSERT_NE(account, nullptr);
     const auto boot = srv().log().only(post("bootstrap.xml"));
-    EXPECT_EQ(boot.request.param("create_new_account") ? *boot.request.param("create_new_account") : "", "1");
+    EXPECT_EQ(boot.request.paramValue("create_new_account"), "1");
     const std::string made = ZaruZudiv::lastLoggedInUserName();
     EXPECT_EQ(account->nameEntryField()->text(), made);
     EXPECT_EQ(account->useDefaultNameButton()->titleForState(ui::ControlStateBit::Normal),
@@ -284,8 +284,8 @@ TEST_F(FirstRun, ANewDeviceMakesAnAccountAndThePlayerNamesIt) {
         }
         ASSERT_TRUE(until([&] { return alert() != nullptr || ZaruZudiv::lastLoggedInUserName() == c.name; }));
         const auto sent = srv().log().all(post("users/update_name.xml")).back();
-        EXPECT_EQ(*sent.request.param("user[name]"), c.name);
-        EXPECT_EQ(*sent.request.param("id"), "me");
+        EXPECT_EQ(sent.request.paramValue("user[name]"), c.name);
+        EXPECT_EQ(sent.request.paramValue("id"), "me");
         if (!c.accepted) {
             ASSERT_NE(alert(), nullptr);
             EXPECT_NE(alert()->message().find("name: is already taken"), std::string::npos)
@@ -382,6 +382,10 @@ TEST_F(FirstRun, ADeviceWithTwoAccountsGetsTheChooser) {
     auto* chooser = waitFor<OFExistingAccountController>();
     ASSERT_NE(chooser, nullptr);
     EXPECT_NE(chooser->selectUserWidget(), nullptr);
+    // Nobody is signed in to ask anything of the fixture's own: every request
+    // handed to a connection (a bootstrap among them) has been answered, and
+    // so logged by the server, once none loads.
+    ASSERT_TRUE(net::testing::runUntilNoConnectionLoads());
     EXPECT_EQ(srv().log().count(post("bootstrap.xml")), 0u);
 }
 
@@ -450,7 +454,7 @@ TEST_F(AccountChooser, TheShortcutListsTheDevicesAccountsAndSwitchingLogsInAsThe
     EXPECT_EQ(dashboard->selectedTab(), "MyRuzez");
     EXPECT_EQ(dashboard->navigationController()->viewControllers().size(), 2u) << "over the tab's own page";
     EXPECT_EQ(chooser->title(), "Choose Account");
-    EXPECT_EQ(*srv().log().all(get("users/for_device.xml")).back().request.param("udid"),
+    EXPECT_EQ(srv().log().all(get("users/for_device.xml")).back().request.paramValue("udid"),
               ZaruZudiv::deviceIdentifier());
     EXPECT_EQ(listed(*chooser), (std::vector<std::string>{"Ann", "Bob"}));
     ASSERT_NE(chooser->tableView()->tableHeaderView(), nullptr);
@@ -587,10 +591,10 @@ TEST_F(FirstRun, EmailLoginSignsInAndAFailedBootstrapKeepsTheOldToken) {
             ASSERT_NE(done, nullptr);
             EXPECT_EQ(done->message(), "You are now logged into ZaruZudiv as:\n Cy");
             const auto sent = srv().log().only(post("session.xml"));
-            EXPECT_EQ(*sent.request.param("credential[email]"), c.email);
-            EXPECT_EQ(*sent.request.param("credential[password]"), c.password);
-            EXPECT_EQ(*sent.request.param("udid"), ZaruZudiv::deviceIdentifier());
-            EXPECT_EQ(*sent.request.param("credential_type"), "http_basic");
+            EXPECT_EQ(sent.request.paramValue("credential[email]"), c.email);
+            EXPECT_EQ(sent.request.paramValue("credential[password]"), c.password);
+            EXPECT_EQ(sent.request.paramValue("udid"), ZaruZudiv::deviceIdentifier());
+            EXPECT_EQ(sent.request.paramValue("credential_type"), "http_basic");
         } else {
             auto* deadEnd = waitFor<OFDeadEndErrorController>();
             ASSERT_NE(deadEnd, nullptr);
@@ -711,7 +715,8 @@ TEST_F(FirstRun, TheLinkingScreenEndsTheFlowAndSavesOnlyChangedSwitches) {
                 [&] { return srv().log().count(post("users/@me/settings.xml")) == settingsBefore + 2; }));
             std::map<std::string, std::string> sent;
             for (const auto& e : srv().log().all(post("users/@me/settings.xml")))
-                sent[*e.request.param("user_setting[key]")] = *e.request.param("user_setting[value]");
+                sent[e.request.paramValue("user_setting[key]").value_or("")] =
+                    e.request.paramValue("user_setting[value]").value_or("");
             EXPECT_EQ(sent["location"], locationBefore ? "0" : "1");
             EXPECT_EQ(sent["presence"], presenceBefore ? "0" : "1");
             EXPECT_EQ(ZaruZudiv::userDistanceUnit(), locationBefore ? 1 : 0);
@@ -792,16 +797,16 @@ TEST_F(FirstRun, SignInWithEitherSocialNetworkFromTheAccountTypes) {
         EXPECT_EQ(done->message(), "You are now logged into ZaruZudiv as:\n Ann");
         EXPECT_EQ(ZaruZudiv::lastLoggedInUserName(), "Ann");
         const auto sent = srv().log().all(post("session.xml")).back();
-        EXPECT_EQ(*sent.param("credential_type"), c.type);
-        EXPECT_EQ(*sent.param("udid"), ZaruZudiv::deviceIdentifier());
+        EXPECT_EQ(sent.paramValue("credential_type"), c.type);
+        EXPECT_EQ(sent.paramValue("udid"), ZaruZudiv::deviceIdentifier());
         std::string secret;
         if (c.type == std::string("twitter")) {
-            EXPECT_EQ(*sent.param("credential[username]"), "ann_rally");
-            secret = *sent.param("credential[password]");
+            EXPECT_EQ(sent.paramValue("credential[username]"), "ann_rally");
+            secret = sent.paramValue("credential[password]").value_or("");
             EXPECT_EQ(secret, "tw-Secret-9");
         } else {
-            EXPECT_EQ(*sent.param("credential[fbuid]"), std::to_string(testserver::FanbaseState::kUid));
-            secret = *sent.param("credential[session_key]");
+            EXPECT_EQ(sent.paramValue("credential[fbuid]"), std::to_string(testserver::FanbaseState::kUid));
+            secret = sent.paramValue("credential[session_key]").value_or("");
             ASSERT_FALSE(secret.empty());
             EXPECT_TRUE(srv().model().fanbase().liveSession(secret, srv().model().now()));
         }
@@ -1000,8 +1005,8 @@ TEST_F(FirstRun, LinkingEitherNetworkFromTheLinkingScreen) {
         EXPECT_EQ(done->messageTitle(), std::string("Connected to ") + c.network);
         EXPECT_EQ(done->title(), "Finding Friends");
         const auto sent = srv().log().all(post("users_credentials.xml")).back();
-        EXPECT_EQ(*sent.param("credential_type"), c.type);
-        EXPECT_EQ(*sent.param("enable_stream_integration"), "true");
+        EXPECT_EQ(sent.paramValue("credential_type"), c.type);
+        EXPECT_EQ(sent.paramValue("enable_stream_integration"), "true");
         EXPECT_FALSE(sent.oauth.token.empty()) << "linking is signed with the player's token";
         EXPECT_TRUE(srv().model().account().isCredentialLinked(me, c.type));
         OFIntroNavigationController::activeIntroNavigationController()->navController()->popToViewController(
@@ -1066,9 +1071,10 @@ TEST_F(FirstRun, ARefusedPostRunsTheCredentialScreensThenGoesOnceMore) {
     ASSERT_TRUE(
         until([&] { return (fanbase = rootContent<OFFanbaseExtendedCredentialController>()) != nullptr; }));
     const auto twitterGrant = srv().log().only(post("extended_credentials.xml"));
-    EXPECT_EQ(*twitterGrant.param("credential_type"), "twitter");
-    EXPECT_EQ(*twitterGrant.param("credential[password]"), "tw-Again-2");
+    EXPECT_EQ(twitterGrant.paramValue("credential_type"), "twitter");
+    EXPECT_EQ(twitterGrant.paramValue("credential[password]"), "tw-Again-2");
     EXPECT_TRUE(srv().model().account().hasExtendedCredential(me, "twitter"));
+    ASSERT_TRUE(laterRequestArrived());
     EXPECT_EQ(srv().log().count(post("notifications.xml")), 1u) << "not yet: the Fanbase screen holds it";
     EXPECT_NE(fanbase->chain().request(), nullptr);
     EXPECT_EQ(fanbase->loginDialog(), nullptr) << "the screen does not log in by itself";
@@ -1076,8 +1082,8 @@ TEST_F(FirstRun, ARefusedPostRunsTheCredentialScreensThenGoesOnceMore) {
     fanbase->login();
     ASSERT_TRUE(until([&] { return srv().log().count(post("notifications.xml")) == 2; }));
     const auto fanbaseGrant = srv().log().all(post("extended_credentials.xml")).back();
-    EXPECT_EQ(*fanbaseGrant.param("credential_type"), "fbauth");
-    EXPECT_EQ(*fanbaseGrant.param("credential[has_extended_credentials]"), "true");
+    EXPECT_EQ(fanbaseGrant.paramValue("credential_type"), "fbauth");
+    EXPECT_EQ(fanbaseGrant.paramValue("credential[has_extended_credentials]"), "true");
     EXPECT_TRUE(srv().model().account().hasExtendedCredential(me, "fbauth"));
     ASSERT_TRUE(until([&] { return srv().model().account().socialNotifications().size() == 1; }));
     EXPECT_EQ(srv().model().account().socialNotifications()[0].second, kLapRecord);

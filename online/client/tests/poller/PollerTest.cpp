@@ -122,20 +122,20 @@ TEST_F(PollerNet, CreatedIdleThenPollsEveryPeriodWithTheLastSeenIds) {
     ASSERT_TRUE(waitForPolls(1));
     auto first = srv().log().only(get(kPath));
     EXPECT_TRUE(first.oauth.ok) << first.oauth.explain();
-    EXPECT_EQ(*first.param("last_seen_chat_message_id"), "0");
-    EXPECT_EQ(*first.param("last_seen_high_score_id"), "0");
+    EXPECT_EQ(first.paramValue("last_seen_chat_message_id"), "0");
+    EXPECT_EQ(first.paramValue("last_seen_high_score_id"), "0");
 
     step(30);
     ASSERT_TRUE(waitForPolls(2));
-    EXPECT_EQ(*lastPoll().param("last_seen_chat_message_id"), "12") << "-5 leaves 12";
-    EXPECT_EQ(*lastPoll().param("last_seen_high_score_id"), "7");
+    EXPECT_EQ(lastPoll().paramValue("last_seen_chat_message_id"), "12") << "-5 leaves 12";
+    EXPECT_EQ(lastPoll().paramValue("last_seen_high_score_id"), "7");
 
     poller->clearCacheAndForceLastSeenId(100, &ChatMessage::kClass);
     poller->clearCacheForResourceClass(&clienttesting::Score::kClass);
     poller->pollNow();
     ASSERT_TRUE(waitForPolls(3));
-    EXPECT_EQ(*lastPoll().param("last_seen_chat_message_id"), "100");
-    EXPECT_EQ(*lastPoll().param("last_seen_high_score_id"), "0");
+    EXPECT_EQ(lastPoll().paramValue("last_seen_chat_message_id"), "100");
+    EXPECT_EQ(lastPoll().paramValue("last_seen_high_score_id"), "0");
 
     poller->changePollingFrequency(0);
     EXPECT_EQ(poller->getPollingFrequency(), 0);

@@ -93,7 +93,7 @@ TEST_F(ClientSession, AnApprovedFreshInstallSendsOneSignedBootstrapAndKeepsWhatI
     const testserver::LogEntry e = srv().log().only(post("bootstrap.xml"));
     EXPECT_TRUE(e.oauth.ok) << e.oauth.explain();
     ASSERT_TRUE(e.param("udid"));
-    EXPECT_EQ(*e.param("udid"), ZaruZudiv::deviceIdentifier());
+    EXPECT_EQ(e.paramValue("udid"), ZaruZudiv::deviceIdentifier());
     EXPECT_EQ(e.param("udid")->size(), 36u) << "a random per-installation id";
     EXPECT_FALSE(e.param("user_id")) << "no user yet";
     EXPECT_FALSE(e.param("create_new_account"));
@@ -104,9 +104,9 @@ TEST_F(ClientSession, AnApprovedFreshInstallSendsOneSignedBootstrapAndKeepsWhatI
                              "[user_stats]total_game_session_duration", "[user_stats]total_game_sessions",
                              "[user_stats]total_online_game_sessions"}) {
         ASSERT_TRUE(e.param(name)) << name;
-        EXPECT_EQ(*e.param(name), "0") << name;
+        EXPECT_EQ(e.paramValue(name), "0") << name;
     }
-    EXPECT_EQ(*e.param("info_client_zaruzudiv_version"), "12102010");
+    EXPECT_EQ(e.paramValue("info_client_zaruzudiv_version"), "12102010");
 
     // The answer: the token in the provider, the rest in the user defaults.
     EXPECT_TRUE(ZaruZudiv::sharedInstance()->provider()->isAuthenticated());
@@ -165,9 +165,9 @@ TEST_F(ClientSession, ASecondLaunchNamesTheUserAndCountsTheSessions) {
     ASSERT_EQ(srv().log().count(post("bootstrap.xml")), 2u);
     const testserver::LogEntry second = srv().log().all(post("bootstrap.xml")).back();
     ASSERT_TRUE(second.param("user_id"));
-    EXPECT_EQ(*second.param("user_id"), userId);
-    EXPECT_EQ(*second.param("[user_stats]total_game_sessions"), "1");
-    EXPECT_EQ(*second.param("[user_stats]total_online_game_sessions"), "1");
+    EXPECT_EQ(second.paramValue("user_id"), userId);
+    EXPECT_EQ(second.paramValue("[user_stats]total_game_sessions"), "1");
+    EXPECT_EQ(second.paramValue("[user_stats]total_online_game_sessions"), "1");
     EXPECT_EQ(ZaruZudiv::lastLoggedInUserId(), userId);
     EXPECT_EQ(ZaruZudiv::numberOfGameSessions(), 2);
 }
@@ -329,13 +329,13 @@ TEST_F(ClientSession, TheUserIdAndTheNewAccountFlagGoOnlyWhenTheyMeanSomething) 
         const testserver::LogEntry& e = sent[i + 1];
         if (cases[i].sentUserId) {
             ASSERT_TRUE(e.param("user_id"));
-            EXPECT_EQ(*e.param("user_id"), cases[i].sentUserId);
+            EXPECT_EQ(e.paramValue("user_id"), cases[i].sentUserId);
         } else {
             EXPECT_FALSE(e.param("user_id"));
         }
         if (cases[i].sentNewAccount) {
             ASSERT_TRUE(e.param("create_new_account"));
-            EXPECT_EQ(*e.param("create_new_account"), "1");
+            EXPECT_EQ(e.paramValue("create_new_account"), "1");
         } else {
             EXPECT_FALSE(e.param("create_new_account"));
         }
@@ -390,7 +390,7 @@ TEST_F(ClientSession, SessionParticipantsAddParametersReadTheAnswerAndHearOfTheL
     EXPECT_EQ(participant.calls[1].rfind("answer ", 0), 0u);
     EXPECT_EQ(participant.calls[2], "login " + userId);
     const testserver::LogEntry e = srv().log().only(post("bootstrap.xml"));
-    EXPECT_EQ(*e.param("achievements_sync_date"), "2026-12-13 03:00:00");
+    EXPECT_EQ(e.paramValue("achievements_sync_date"), "2026-12-13 03:00:00");
     size_t dates = 0;
     for (const auto& [name, value] : e.request.params) dates += name == "leaderboards_sync_date";
     EXPECT_EQ(dates, 1u) << "the participant's dates replace the empty pair";

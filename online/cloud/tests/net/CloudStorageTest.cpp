@@ -150,7 +150,7 @@ TEST_F(CloudStorage, UploadListAndDownloadRoundTrip) {
     EXPECT_EQ(srv().model().cloudBlobs().get(m_user, "slot-2"), other);
     const auto sent = srv().log().all(post("cloud_stores"));
     ASSERT_EQ(sent.size(), 2u);
-    EXPECT_EQ(*sent[0].param("key"), "slot1");
+    EXPECT_EQ(sent[0].paramValue("key"), "slot1");
     ASSERT_NE(sent[0].part("blob"), nullptr);
     EXPECT_TRUE(sent[0].oauth.ok) << sent[0].oauth.explain();
 

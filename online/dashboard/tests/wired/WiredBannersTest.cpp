@@ -20,6 +20,7 @@
 #include "platform/core/UserDefaults.h"
 #include "platform/core/testing/BuildAssets.h"
 #include "platform/core/testing/LogExpectations.h"
+#include "platform/net/testing/ConnectionsIdle.h"
 #include "platform/ui/layout/ClassRegistry.h"
 #include "platform/ui/testing/Driver.h"
 #include "platform/ui/views/Window.h"
@@ -257,6 +258,9 @@ TEST_F(WiredBanners, WithoutASessionTheLoginFlowAnswersInTheDashboardOrWithABann
     ASSERT_NE(error, nullptr);
     EXPECT_EQ(error->message(), kCannotLogIn);
     EXPECT_EQ(banner(), nullptr);
+    // The provider holds the request for the login; anything it handed to a
+    // connection has been answered, and so logged by the server, by now.
+    ASSERT_TRUE(net::testing::runUntilNoConnectionLoads());
     EXPECT_EQ(srv().log().count(get("scores.xml")), 0u);
 }
 

@@ -63,8 +63,8 @@ TEST_F(FanbaseDialogs, LoginByTheDefaultPathBeginsTheSessionAndTellsItsDelegates
     EXPECT_TRUE(stepUntil([&] { return dialog->superview() == nullptr; }));
     // The login page was asked for with the standard parameters and the test cookie.
     const auto page = srv().log().only(testserver::get("login.php"));
-    EXPECT_EQ(*page.param("connect_display"), "touch");
-    EXPECT_EQ(*page.param("next"), "fbauth://success");
+    EXPECT_EQ(page.paramValue("connect_display"), "touch");
+    EXPECT_EQ(page.paramValue("next"), "fbauth://success");
     const auto loads = srv().model().fanbase().pageLoads();
     ASSERT_EQ(loads.size(), 1u);
     EXPECT_TRUE(loads[0].testCookie);
@@ -112,9 +112,9 @@ TEST_F(FanbaseDialogs, LoginByTypingIntoTheNetworksFormAndSubmitting) {
     EXPECT_EQ(events.events, std::vector<std::string>{"login " + std::to_string(FanbaseState::kUid)});
     const auto posts = srv().log().all(testserver::post("login.php"));
     ASSERT_EQ(posts.size(), 2u);
-    EXPECT_EQ(*posts[1].param("email"), FanbaseState::kEmail);
-    EXPECT_EQ(*posts[1].param("next"), "fbauth://success");  // the hidden field went along
-    EXPECT_EQ(*posts[1].param("login"), "Log in");           // the pressed submit control
+    EXPECT_EQ(posts[1].paramValue("email"), FanbaseState::kEmail);
+    EXPECT_EQ(posts[1].paramValue("next"), "fbauth://success");  // the hidden field went along
+    EXPECT_EQ(posts[1].paramValue("login"), "Log in");           // the pressed submit control
 }
 
 TEST_F(FanbaseDialogs, TheRealTokenIsTakenByNameAfterADecoy) {
@@ -332,8 +332,8 @@ TEST_F(FanbaseDialogs, ThePermissionIsGranted) {
     EXPECT_EQ(run(*dialog, outcome), "success");
     EXPECT_EQ(srv().model().fanbase().granted(FanbaseState::kUid), std::set<std::string>{"publish_stream"});
     const auto page = srv().log().only(testserver::get("connect/prompt_permission.php"));
-    EXPECT_EQ(*page.param("session_key"), *session->sessionKey());
-    EXPECT_EQ(*page.param("next"), "fbauth:success");
+    EXPECT_EQ(page.paramValue("session_key"), *session->sessionKey());
+    EXPECT_EQ(page.paramValue("next"), "fbauth:success");
 }
 
 TEST_F(FanbaseDialogs, OfflineAccessLogsInAgainForARenewedSession) {

@@ -22,6 +22,7 @@
 #include "platform/core/UserDefaults.h"
 #include "platform/net/CookieStore.h"
 #include "platform/net/UrlConnection.h"
+#include "platform/net/testing/ConnectionsIdle.h"
 #include "platform/ui/testing/Driver.h"
 #include "platform/ui/views/Window.h"
 #include "tools/testserver/testing/Fixture.h"
@@ -151,15 +152,18 @@ protected:
     }
 
     // A REST call of the fixture's own through `session` (a token asked),
-    // answered: a call or page load the code under test started before it
-    // has reached the server by then, so a count of the server's log taken
-    // after it shows what was sent; one taken at once, or after a fixed
-    // wait, sees only what happened to arrive in time. False when it failed.
+    // answered, then until no URL connection of the thread loads: a call or
+    // page load the code under test started before it has then been
+    // answered (or dropped), so the server has logged it, whichever
+    // connection it went out on; a count of the server's log taken after it
+    // shows what was sent; one taken at once, or after a fixed wait, sees
+    // only what happened to arrive in time. False when it failed.
     bool laterCallAnswered(FBSession* session) {
         RequestOutcomes outcomes;
         auto request = FBRequest::requestWithSession(session, &outcomes);
         request->call("fanbase.auth.createToken");
-        return waitUntil([&] { return outcomes.ended() == 1; }) && outcomes.loads == 1;
+        return waitUntil([&] { return outcomes.ended() == 1; }) && outcomes.loads == 1 &&
+               net::testing::runUntilNoConnectionLoads();
     }
 
     FBHosts m_hosts;

@@ -156,7 +156,7 @@ TEST_F(FanbaseNet, FourRequestsInOneSecondStartThreeAtOnceAndOneAfterTwoSeconds)
     const auto calls = srv().model().fanbase().calls();
     ASSERT_EQ(calls.size(), before + 4);
     ASSERT_EQ(restCalls("fanbase.users.getInfo").size(), 4u);
-    EXPECT_EQ(*restCalls("fanbase.users.getInfo").back().param("uids"), "3");
+    EXPECT_EQ(restCalls("fanbase.users.getInfo").back().paramValue("uids"), "3");
 }
 
 // Whoever made the session may let go of it while requests wait: the
@@ -176,7 +176,7 @@ TEST_F(FanbaseNet, AQueuedRequestIsSentAfterItsSessionIsLetGo) {
     clock.advance(2.0);
     ASSERT_TRUE(waitUntil([&] { return outcomes.ended() == 4; }));
     EXPECT_EQ(outcomes.loads, 4);
-    EXPECT_EQ(*restCalls("fanbase.users.getInfo").back().param("uids"), "3");
+    EXPECT_EQ(restCalls("fanbase.users.getInfo").back().paramValue("uids"), "3");
     EXPECT_EQ(weak.lock(), nullptr) << "released once the timer fired";
 }
 
@@ -201,7 +201,8 @@ TEST_F(FanbaseNet, FiveHeldRequestsFlushThreeAndScheduleOneNewTimer) {
     // Each window starts the next three in call order (within a window
     // they race on their own connections).
     std::vector<std::string> uids;
-    for (const auto& e : restCalls("fanbase.users.getInfo")) uids.push_back(*e.param("uids"));
+    for (const auto& e : restCalls("fanbase.users.getInfo"))
+        uids.push_back(e.paramValue("uids").value_or(""));
     ASSERT_EQ(uids.size(), 8u);
     for (size_t first : {0u, 3u, 6u})
         std::sort(uids.begin() + first, uids.begin() + std::min<size_t>(first + 3, 8));
@@ -286,7 +287,7 @@ TEST_F(FanbaseNet, TheProxyPathEscapesTheTokenAndAsksForASessionSecret) {
     EXPECT_TRUE(session->sessionSecret() && !session->sessionSecret()->empty());
     const auto proxied = srv().log().all(testserver::get("fbauth/get_session"));
     ASSERT_EQ(proxied.size(), 1u);
-    EXPECT_EQ(*proxied[0].param("generate_session_secret"), "1");
+    EXPECT_EQ(proxied[0].paramValue("generate_session_secret"), "1");
     EXPECT_TRUE(proxied[0].param("auth_token")->starts_with("tok"));
     // A proxy session signs ordinary calls with its session secret and says
     // so with ss=1 (the fake verified it).

@@ -38,8 +38,8 @@ TEST_F(KernelNet, SignedGetFormPostAndMultipartPostVerifyServerSide) {
     ASSERT_EQ(boot->successes, 1) << loader->statusCode() << " " << loader->data();
     auto entry = srv().log().only(post("bootstrap.xml"));
     EXPECT_TRUE(entry.oauth.ok) << entry.oauth.explain();
-    EXPECT_EQ(*entry.param("udid"), "DEVICE 1");
-    EXPECT_EQ(*entry.param("info_client_zaruzudiv_version"), "12102010");
+    EXPECT_EQ(entry.paramValue("udid"), "DEVICE 1");
+    EXPECT_EQ(entry.paramValue("info_client_zaruzudiv_version"), "12102010");
     api().setAccessToken(between(loader->data(), "<access_token>", "</access_token>"),
                          between(loader->data(), "<access_token_secret>", "</access_token_secret>"));
     ASSERT_TRUE(api().isAuthenticated());
@@ -50,8 +50,8 @@ TEST_F(KernelNet, SignedGetFormPostAndMultipartPostVerifyServerSide) {
     EXPECT_EQ(poll->successes, 1);
     entry = srv().log().only(get("users/@me/activities.xml"));
     EXPECT_TRUE(entry.oauth.ok) << entry.oauth.explain();
-    EXPECT_EQ(*entry.param("last_seen_x_id"), "0 & ~");
-    EXPECT_EQ(*entry.param("oauth_token"), *api().getAccessToken());
+    EXPECT_EQ(entry.paramValue("last_seen_x_id"), "0 & ~");
+    EXPECT_EQ(entry.paramValue("oauth_token"), *api().getAccessToken());
 
     // A multipart POST with a 1,000-byte blob, signed through its length.
     srv().on(post("blobs.xml")).reply(Reply::xml("<resources/>"));

@@ -358,7 +358,7 @@ TEST_F(MessagingServicesTest, JoiningRemembersTheLastRoomForTenSecondsAndEachCha
 
     auto joined = run([&](auto& s, auto& f) { chatInstances->attemptToJoinRoom(lobby, false, s, f); });
     ASSERT_EQ(joined->successes, 1);
-    EXPECT_EQ(*srv().log().entries().back().param("chat_room_instance_id"), "101");
+    EXPECT_EQ(srv().log().entries().back().paramValue("chat_room_instance_id"), "101");
     EXPECT_EQ(chatInstances->lastRoom(), &lobby);
     EXPECT_EQ(chatInstances->roomJoining(), nullptr);
     EXPECT_EQ(polls, 1);

@@ -123,8 +123,8 @@ TEST_F(ChallengePages, ThePendingListAsksForTheGamesOpenChallengesAndAnUnviewedR
     const testserver::LogEntry request = srv().log().only(get("challenges_users.xml"));
     for (const char* flag : {"incomplete", "mark_as_viewed"}) EXPECT_NE(request.param(flag), nullptr) << flag;
     ASSERT_NE(request.param("client_application_id"), nullptr);
-    EXPECT_EQ(*request.param("client_application_id"), "1");
-    EXPECT_EQ(*request.param("page"), "1");
+    EXPECT_EQ(request.paramValue("client_application_id"), "1");
+    EXPECT_EQ(request.paramValue("page"), "1");
 
     ASSERT_EQ(rowTexts(), std::vector<std::string>{"Beat My Distance | Catch me | From Bob"});
     auto* status = dynamic_cast<ui::ImageView*>(cellAt(0)->contentView()->viewWithTag(5));
@@ -165,7 +165,7 @@ TEST_F(ChallengePages, TappingAPendingChallengeOpensItsDetail) {
     EXPECT_FALSE(detail->challengeCompleted());
     const testserver::LogEntry receivers =
         srv().log().only(get("challenges_users.xml").param("challenge_id", id));
-    EXPECT_EQ(*receivers.param("page"), "1");
+    EXPECT_EQ(receivers.paramValue("page"), "1");
 }
 
 TEST_F(ChallengePages, TheHistoryTabListsTheTypesAndATypeOpensItsHistoryWithoutTabs) {
@@ -196,7 +196,7 @@ TEST_F(ChallengePages, TheHistoryTabListsTheTypesAndATypeOpensItsHistoryWithoutT
     EXPECT_EQ(history->tableHeaderController(), nullptr) << "a type's history has no tabs";
     const testserver::LogEntry request = srv().log().only(get("challenges_users.xml").param("history", "1"));
     ASSERT_NE(request.param("challenge_definition_id"), nullptr);
-    EXPECT_EQ(*request.param("challenge_definition_id"), "1");
+    EXPECT_EQ(request.paramValue("challenge_definition_id"), "1");
 }
 
 // --- starting a challenge ----------------------------------------------------------------------

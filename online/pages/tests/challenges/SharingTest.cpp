@@ -254,7 +254,7 @@ TEST_F(Sharing, ThePostNamesOnlyTheLinkedAndTickedNetworks) {
         const testserver::LogEntry sent = srv().log().all(post("notifications.xml")).back();
         EXPECT_EQ(postedNetworks(sent), c.posted);
         ASSERT_NE(sent.param("msg"), nullptr);
-        EXPECT_EQ(*sent.param("msg"), "I scored 12 km on Longest Run.  Beat that");
+        EXPECT_EQ(sent.paramValue("msg"), "I scored 12 km on Longest Run.  Beat that");
         EXPECT_TRUE(until([&] {
             settle();
             return postingPageOnTop() != page;

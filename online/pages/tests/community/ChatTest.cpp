@@ -79,7 +79,8 @@ TEST_F(Chat, AKindWithSeveralRoomsListsThemAndOneWithASingleRoomIsJoinedDirectly
     ASSERT_NE(rooms, nullptr);
     EXPECT_EQ(rooms->title(), "Chat Rooms");
     EXPECT_EQ(rowTexts(), (std::vector<std::string>{"Lobby", "Racers", "Studio"}));
-    EXPECT_EQ(*srv().log().only(get("chat_room_definitions.xml")).param("include_last_visited_room"), "1");
+    EXPECT_EQ(srv().log().only(get("chat_room_definitions.xml")).paramValue("include_last_visited_room"),
+              "1");
 
     tapRow(0);
     auto* instances = waitForPage<OFSelectChatRoomInstanceController>();
@@ -93,7 +94,7 @@ TEST_F(Chat, AKindWithSeveralRoomsListsThemAndOneWithASingleRoomIsJoinedDirectly
     auto* chat = waitForPage<OFChatRoomController>();
     ASSERT_NE(chat, nullptr) << "one room of the kind: joined at once";
     EXPECT_EQ(chat->title(), "Racers 1");
-    EXPECT_EQ(*srv().log().only(get("chat_room_instances/join")).param("chat_room_instance_id"), "201");
+    EXPECT_EQ(srv().log().only(get("chat_room_instances/join")).paramValue("chat_room_instance_id"), "201");
     EXPECT_EQ(chat->emptyDataSetMessage(), OFChatRoomController::kNoDataMessage);
 
     // Back on the list: the room just left on top, once however often it shows.
@@ -172,7 +173,7 @@ TEST_F(Chat, ALinePostsTheMessageAndNewLinesArriveThroughThePollerOnlyWhileThePa
     chat->messageBox()->send();
     EXPECT_EQ(field->text(), "") << "the field empties as the line goes";
     ASSERT_TRUE(stage().waitUntil([&] { return srv().log().count(post("chat_messages.xml")) == 1; }));
-    EXPECT_EQ(*srv().log().only(post("chat_messages.xml")).param("chat_message[message]"), "hi");
+    EXPECT_EQ(srv().log().only(post("chat_messages.xml")).paramValue("chat_message[message]"), "hi");
 
     const std::string longLine =
         "evening all, keep left after the lighthouse: the hairpin is tighter than it looks and the kerb "

@@ -56,8 +56,8 @@ TEST_F(Forums, TheTopicListShowsTheGamesTopicsAndTheChatEntryOpensTheGlobalRooms
     EXPECT_FALSE(rooms->includeApplicationRooms());
     EXPECT_FALSE(rooms->includeDeveloperRooms());
     const testserver::LogEntry request = srv().log().only(get("chat_room_definitions.xml"));
-    EXPECT_EQ(*request.param("include_global_rooms"), "1");
-    EXPECT_EQ(*request.param("include_application_rooms"), "0");
+    EXPECT_EQ(request.paramValue("include_global_rooms"), "1");
+    EXPECT_EQ(request.paramValue("include_application_rooms"), "0");
     EXPECT_EQ(rowTexts(), (std::vector<std::string>{"Lobby"}));
 }
 
@@ -122,7 +122,7 @@ TEST_F(Forums, TheSubscriptionButtonAddsAndRemovesTheThreadAndAFailureChangesNot
     button->sendActionsForControlEvents(ui::ControlEvent::TouchUpInside);
     ASSERT_TRUE(waitLoaded());
     const testserver::LogEntry added = srv().log().only(post("discussions/10/subscribe.xml"));
-    EXPECT_EQ(*added.param("topic_id"), "1");
+    EXPECT_EQ(added.paramValue("topic_id"), "1");
     EXPECT_TRUE(srv().model().messaging().isSubscribed(m_user, 10));
     EXPECT_TRUE(page->thread()->isSubscribed);
     EXPECT_EQ(button->titleForState(ui::ControlStateBit::Disabled), "Remove From My Conversations    ");
@@ -213,8 +213,8 @@ TEST_F(Forums, ANewThreadSendsSubjectAndBodyAndEmptyFieldsAreRefused) {
         return stage().page() == threads;
     })) << "the form closes once sent";
     const testserver::LogEntry sent = srv().log().only(post("topics/1/discussions.xml"));
-    EXPECT_EQ(*sent.param("discussion[subject]"), "Carpool");
-    EXPECT_EQ(*sent.param("discussion[body]"), "Who drives the coast road on Sunday?");
+    EXPECT_EQ(sent.paramValue("discussion[subject]"), "Carpool");
+    EXPECT_EQ(sent.paramValue("discussion[body]"), "Who drives the coast road on Sunday?");
     // The reload is asked once the form has gone: wait for it, then for its rows.
     ASSERT_TRUE(stage().waitUntil([&] { return srv().log().count(get("topics/1/discussions.xml")) >= 2; }))
         << "the list reloads after composing";
@@ -245,7 +245,7 @@ TEST_F(Forums, AReplyHasNoSubjectReloadsTheThreadBelowToItsEndAndAFailedSendKeep
     ASSERT_TRUE(stage().waitUntil([] { return shownAlert() != nullptr; }));
     EXPECT_EQ(stage().page(), form) << "a failed send keeps the form";
     EXPECT_EQ(form->bodyField()->text(), "See you at the lighthouse");
-    EXPECT_EQ(*srv().log().only(post("discussions/10/posts.xml")).param("post[body]"),
+    EXPECT_EQ(srv().log().only(post("discussions/10/posts.xml")).paramValue("post[body]"),
               "See you at the lighthouse");
     dismissAlerts();
 

@@ -93,7 +93,7 @@ TEST_F(FriendImport, ALinkedNetworksFriendsAreImportedAndTheWaitIsExplained) {
         // The server was asked for the linked credentials, then for the import.
         const auto list = srv().log().all(get("users_credentials"));
         ASSERT_FALSE(list.empty());
-        EXPECT_EQ(*list.back().param("only_include_linked_credentials"), "1");
+        EXPECT_EQ(list.back().paramValue("only_include_linked_credentials"), "1");
         ASSERT_FALSE(srv().model().account().friendImports().empty());
         EXPECT_EQ(srv().model().account().friendImports().back(),
                   (std::pair<int, std::string>{m_user, c.type}));

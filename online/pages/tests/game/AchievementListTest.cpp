@@ -215,8 +215,8 @@ TEST_F(AchievementList, AComparisonAsksTheServerAndShowsBothPlayersColumns) {
     ASSERT_NE(page, nullptr);
     ASSERT_TRUE(page->isComparingToOtherUser());
     const testserver::LogEntry request = srv().log().only(get(kDefinitions));
-    EXPECT_EQ(*request.param("compared_to_user_id"), std::to_string(bo));
-    EXPECT_EQ(*request.param("page"), "1");
+    EXPECT_EQ(request.paramValue("compared_to_user_id"), std::to_string(bo));
+    EXPECT_EQ(request.paramValue("page"), "1");
 
     // The game's leading cell, then one row per achievement.
     auto* leading = cellAt<OFDefaultLeadingCell>(0, 0);
@@ -251,7 +251,7 @@ TEST_F(AchievementList, AComparisonAsksTheServerAndShowsBothPlayersColumns) {
     page->profileUsersChanged(nullptr, other.get());
     ASSERT_TRUE(waitLoaded());
     ASSERT_EQ(srv().log().count(get(kDefinitions)), 2u);
-    EXPECT_EQ(*srv().log().all(get(kDefinitions)).back().param("page"), "1");
+    EXPECT_EQ(srv().log().all(get(kDefinitions)).back().paramValue("page"), "1");
 }
 
 TEST_F(AchievementList, AComparisonWithNobodyElseIsTheOwnList) {

@@ -237,7 +237,7 @@ TEST_F(FanArea, TheFanClubReportsItsVisitOnceAndOpensItsRows) {
     ASSERT_NE(page, nullptr);
     ASSERT_TRUE(
         stage().waitUntil([&] { return srv().log().count(get("client_application_users/fan_club")) == 1; }));
-    EXPECT_EQ(*srv().log().only(get("client_application_users/fan_club")).param("client_application_id"),
+    EXPECT_EQ(srv().log().only(get("client_application_users/fan_club")).paramValue("client_application_id"),
               "1");
 
     tapRow(0);
@@ -312,7 +312,7 @@ TEST_F(FanArea, TheStarChangesThePageOnlyAfterTheServersAnswer) {
     ASSERT_EQ(reviewPosts(), 1u);
     const testserver::LogEntry unmark = srv().log().only(post("client_applications/:id/users/review.xml"));
     EXPECT_EQ(unmark.request.path, "/client_applications/1/users/review.xml");
-    EXPECT_EQ(*unmark.param("client_application_user[favorite]"), "0");
+    EXPECT_EQ(unmark.paramValue("client_application_user[favorite]"), "0");
     EXPECT_EQ(unmark.param("client_application_user[review]"), nullptr);
     EXPECT_FALSE(page->isFavorite());
     EXPECT_FALSE(page->isReviewAreaAvailable());
@@ -349,8 +349,8 @@ TEST_F(FanArea, SubmittingAReviewRefusesAnEmptyOneAndMarksTheFavourite) {
     ASSERT_TRUE(waitLoaded());
     ASSERT_EQ(reviewPosts(), 1u);
     const testserver::LogEntry sent = srv().log().only(post("client_applications/:id/users/review.xml"));
-    EXPECT_EQ(*sent.param("client_application_user[review]"), "Great ferry jumps");
-    EXPECT_EQ(*sent.param("client_application_user[favorite]"), "1");
+    EXPECT_EQ(sent.paramValue("client_application_user[review]"), "Great ferry jumps");
+    EXPECT_EQ(sent.paramValue("client_application_user[favorite]"), "1");
     EXPECT_EQ(shownAlertMessage(), "Your comment has been submitted.");
     EXPECT_EQ(srv().model().games().review(m_user, "1").text, "Great ferry jumps");
 }

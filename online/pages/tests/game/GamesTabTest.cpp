@@ -274,7 +274,7 @@ TEST_F(GamesTab, APlayersGamesHaveAllAndFavoritesTabsAndTheFriendsLine) {
     EXPECT_EQ(all[2], "Other Road | 1 friend has this game | 40");
     testserver::LogEntry request = srv().log().only(get("profiles/:id/list_games"));
     EXPECT_EQ(request.param("only_favorites"), nullptr);
-    EXPECT_EQ(*request.param("per_page"), "10");
+    EXPECT_EQ(request.paramValue("per_page"), "10");
 
     page->onFavoriteGamesSelected();
     ASSERT_TRUE(waitLoaded());
@@ -301,10 +301,7 @@ TEST_F(GamesTab, TheFriendsGamesAndTheEmptyTexts) {
     show(page);
     ASSERT_TRUE(waitLoaded());
     EXPECT_EQ(rowTexts().at(0), "Friends' Games");
-    EXPECT_EQ(srv().log().only(get("apps.xml")).param("scope")
-                  ? *srv().log().only(get("apps.xml")).param("scope")
-                  : std::string(),
-              "people-of-interest");
+    EXPECT_EQ(srv().log().only(get("apps.xml")).paramValue("scope"), "people-of-interest");
     EXPECT_EQ(page->noDataFoundMessage(),
               "You have not added any ZaruZudiv friends yet. Find friends on the friends tab.");
     page->setScope(OFPlayedGameController::kPlayersGames);

@@ -106,18 +106,18 @@ TEST_F(Conversation, WithAPlayerAndNoIdItStartsTheConversationThenLoadsAndPollsE
     ASSERT_NE(page, nullptr);
     EXPECT_EQ(page->title(), "Bo");
     const testserver::LogEntry start = srv().log().only(post("discussions.xml"));
-    EXPECT_EQ(*start.param("discussion[other_user_id]"), bo->userId());
+    EXPECT_EQ(start.paramValue("discussion[other_user_id]"), bo->userId());
     const std::string id = lastConversationId();
     ASSERT_EQ(page->conversationId(), std::optional<std::string>(id));
     const std::string posts = "discussions/" + id + "/posts.xml";
-    EXPECT_EQ(*srv().log().only(get(posts)).param("page"), "1");
+    EXPECT_EQ(srv().log().only(get(posts)).paramValue("page"), "1");
     ASSERT_NE(page->poller(), nullptr);
     EXPECT_EQ(page->poller()->getPollingFrequency(), 3);
 
     postInConversation(id, std::stoi(bo->userId()), "Race you to the lighthouse?");
     pollOnce(posts);
     const testserver::LogEntry poll = srv().log().all(get(posts)).back();
-    EXPECT_EQ(*poll.param("last_seen_post_id"), "0") << "nothing seen in an empty conversation";
+    EXPECT_EQ(poll.paramValue("last_seen_post_id"), "0") << "nothing seen in an empty conversation";
     ASSERT_TRUE(stage().waitUntil([&] {
         stage().driver().frame();
         return lastRowText() == "Race you to the lighthouse?";
@@ -130,7 +130,7 @@ TEST_F(Conversation, WithAPlayerAndNoIdItStartsTheConversationThenLoadsAndPollsE
         return lastRowText() == "Only if the bridge is open";
     }));
     EXPECT_EQ(page->numCellsInSection(0), 3) << "Bo's online line and each post once";
-    EXPECT_NE(*srv().log().all(get(posts)).back().param("last_seen_post_id"), "0");
+    EXPECT_NE(srv().log().all(get(posts)).back().paramValue("last_seen_post_id"), "0");
 }
 
 TEST_F(Conversation, AConversationStartedEmptyShowsTheOnlineLineItsOwnSentLineAndThePolledReply) {
@@ -209,7 +209,7 @@ TEST_F(Conversation, SendPostsTheBodyAnEmptyFieldSendsNothingAndAFailedSendKeeps
     EXPECT_EQ(bar->view()->frame().size.height, barHeight);
     ASSERT_TRUE(
         stage().waitUntil([&] { return srv().log().count(post(posts)) == 1 && !bar->isSubmitting(); }));
-    EXPECT_EQ(*srv().log().only(post(posts)).param("post[body]"), "hi") << "the empty field sent nothing";
+    EXPECT_EQ(srv().log().only(post(posts)).paramValue("post[body]"), "hi") << "the empty field sent nothing";
 
     srv().on(post(posts)).times(1).reply(testserver::Reply::status(500));
     bar->messageField()->setText("hi");
@@ -234,7 +234,7 @@ TEST_F(Conversation, TheReturnKeySendsTheLineInPlaceOfANewLine) {
     EXPECT_EQ(bar->messageField()->text(), "") << "the field empties as the line goes";
     ASSERT_TRUE(
         stage().waitUntil([&] { return srv().log().count(post(posts)) == 1 && !bar->isSubmitting(); }));
-    EXPECT_EQ(*srv().log().only(post(posts)).param("post[body]"), "see you");
+    EXPECT_EQ(srv().log().only(post(posts)).paramValue("post[body]"), "see you");
 }
 
 TEST_F(Conversation, PresenceOfTheOtherPlayerAddsOnlineLinesAndOtherRecordsAreLeftOut) {

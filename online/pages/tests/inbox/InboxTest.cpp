@@ -95,7 +95,7 @@ TEST_F(Inbox, ShowsTheSubscriptionsAndAReloadAsksForTheFirstPageAgain) {
     inbox()->reloadDataFromServer();
     ASSERT_TRUE(waitLoaded());
     ASSERT_EQ(listRequests(), 2u);
-    EXPECT_EQ(*srv().log().all(get("subscriptions.xml")).back().param("page"), "1");
+    EXPECT_EQ(srv().log().all(get("subscriptions.xml")).back().paramValue("page"), "1");
     EXPECT_EQ(rowTexts().size(), 3u) << "reloaded, not added to";
 }
 
@@ -237,7 +237,8 @@ TEST_F(Inbox, APickedFriendGetsAConversationAndCancellingEnablesComposeAgain) {
     list->pickerFinishedWithSelectedUser(bo.get());
     auto* page = waitForPage<OFConversationController>();
     ASSERT_NE(page, nullptr);
-    EXPECT_EQ(*srv().log().only(post("discussions.xml")).param("discussion[other_user_id]"), bo->userId());
+    EXPECT_EQ(srv().log().only(post("discussions.xml")).paramValue("discussion[other_user_id]"),
+              bo->userId());
     EXPECT_EQ(page->conversationId(), std::optional<std::string>(lastConversationId()));
     EXPECT_EQ(page->title(), "Bo");
     EXPECT_EQ(list->pendingConversationUser(), nullptr);

@@ -131,14 +131,15 @@ TEST_F(LaunchedConversation, OpensOnMyRuzezWithTheTextHalfASecondLaterAndTheFirs
     const std::string posts = "discussions/" + *page->conversationId() + "/posts.xml";
     const int started = sequenceOf(post("discussions.xml"));
     ASSERT_GE(started, 0);
-    EXPECT_EQ(*srv().log().only(post("discussions.xml")).param("discussion[other_user_id]"), bo->userId());
+    EXPECT_EQ(srv().log().only(post("discussions.xml")).paramValue("discussion[other_user_id]"),
+              bo->userId());
     EXPECT_GT(sequenceOf(get(posts)), started) << "the first page once the conversation exists";
 
     page->messageBox()->send();
     ASSERT_TRUE(waitUntil([&] { return srv().log().count(post(posts)) == 1; }));
     const testserver::LogEntry sent = srv().log().only(post(posts));
     EXPECT_GT(sent.sequence, started);
-    EXPECT_EQ(*sent.param("post[body]"), "Rematch tonight?");
+    EXPECT_EQ(sent.paramValue("post[body]"), "Rematch tonight?");
     EXPECT_EQ(srv().log().count(post("discussions.xml")), 1u) << "the conversation is started once";
 }
 

@@ -362,11 +362,11 @@ TEST_F(Invites, SendPostsBothReceiverListsAndConfirmsInTheRightNumber) {
         OFInviteCompleteController* complete = nullptr;
         ASSERT_TRUE(waitForTop([&] { return (complete = topAs<OFInviteCompleteController>()) != nullptr; }));
         const testserver::LogEntry sent = srv().log().all(post("invites.xml")).back();
-        EXPECT_EQ(*sent.param("key"), "1");
-        EXPECT_EQ(*sent.param("invite[sender_message]"), "Beat my 12 kms");
-        EXPECT_EQ(*sent.param("invite[receivers][]"), bo->userId());
+        EXPECT_EQ(sent.paramValue("key"), "1");
+        EXPECT_EQ(sent.paramValue("invite[sender_message]"), "Beat my 12 kms");
+        EXPECT_EQ(sent.paramValue("invite[receivers][]"), bo->userId());
         if (c.withContact) {
-            EXPECT_EQ(*sent.param("invite[email_receivers][]"), "ann@example.org");
+            EXPECT_EQ(sent.paramValue("invite[email_receivers][]"), "ann@example.org");
         } else {
             EXPECT_EQ(sent.param("invite[email_receivers][]"), nullptr);
         }
@@ -396,6 +396,7 @@ TEST_F(Invites, WithoutADefinitionNothingIsSentAndARetryFetchesItAgain) {
     EXPECT_EQ(alert->title(), OFSelectInviteTypeController::kNoDefinitionTitle);
     EXPECT_EQ(alert->message(), OFSelectInviteTypeController::kNoDefinitionMessage);
     EXPECT_EQ(top(), page) << "no compose page without a definition";
+    ASSERT_TRUE(laterRequestAnswered());
     EXPECT_EQ(srv().log().count(post("invites.xml")), 0u);
 
     int retry = -1;
@@ -415,7 +416,8 @@ TEST_F(Invites, AFailedSendKeepsTheMessageAndEnablesSendAgain) {
     compose->inviteFriends();
     ASSERT_TRUE(waitForTop([&] { return !shownAlertMessage().empty(); }));
     EXPECT_EQ(shownAlertMessage(), "Your invite was not submitted. Please try again.");
-    EXPECT_EQ(*srv().log().all(post("invites.xml")).back().param("invite[sms_receivers][]"), "+46 70 123");
+    EXPECT_EQ(srv().log().all(post("invites.xml")).back().paramValue("invite[sms_receivers][]"),
+              "+46 70 123");
     EXPECT_TRUE(compose->sendButton()->isEnabled());
     EXPECT_EQ(compose->header()->inviteText()->text(), "Beat my 12 kms");
     EXPECT_EQ(top(), compose);
@@ -488,7 +490,7 @@ TEST_F(Invites, ReceivedInvitationsLowerTheUnreadCountNeverBelowZero) {
         show("Invitations");
         ASSERT_TRUE(waitLoaded());
         EXPECT_EQ(ZaruZudiv::unreadInviteCount(), c.after);
-        EXPECT_EQ(*srv().log().all(get("invites.xml")).back().param("mark_viewed"), "true");
+        EXPECT_EQ(srv().log().all(get("invites.xml")).back().paramValue("mark_viewed"), "true");
         auto* list = topAs<OFInvitationsController>();
         ASSERT_NE(list, nullptr);
         EXPECT_EQ(list->title(), "Invitations");

@@ -334,8 +334,8 @@ TEST_F(OwnTab, FindUserAsksNothingBeforeASearchThenTheNameFromPageOne) {
         ASSERT_TRUE(waitLoaded());
         const testserver::LogEntry last = srv().log().all(get("users.xml")).back();
         ASSERT_NE(last.param("name"), nullptr);
-        EXPECT_EQ(*last.param("name"), c.text);
-        EXPECT_EQ(*last.param("page"), "1");
+        EXPECT_EQ(last.paramValue("name"), c.text);
+        EXPECT_EQ(last.paramValue("page"), "1");
         if (c.found.empty())
             EXPECT_EQ(page->emptyDataSetMessage(),
                       std::optional<std::string>(OFFindUserController::kNoMatchMessage));
@@ -557,6 +557,7 @@ TEST_F(LargeScreenPicture, TheLibraryOpensInAPopoverThatATouchOutsideClosesAndAP
     EXPECT_FALSE(popover->isPopoverVisible());
     EXPECT_EQ(page->imagePickerPopoverController(), nullptr) << "the page heard the popover close";
     EXPECT_EQ(page->imagePicker(), nullptr);
+    ASSERT_TRUE(laterRequestAnswered());
     EXPECT_FALSE(srv().model().pictures().lastUpload(m_user).has_value());
     EXPECT_EQ(srv().log().count(post("profile_picture/refresh")), 0u);
 
@@ -597,6 +598,7 @@ TEST_F(LargeScreenPicture, TurningTheDashboardClosesThePopover) {
     EXPECT_FALSE(popover->isPopoverVisible());
     EXPECT_EQ(page->imagePickerPopoverController(), nullptr);
     EXPECT_EQ(page->imagePicker(), nullptr);
+    ASSERT_TRUE(laterRequestAnswered());
     EXPECT_FALSE(srv().model().pictures().lastUpload(m_user).has_value());
     EXPECT_EQ(srv().log().count(post("profile_picture/refresh")), 0u);
 }

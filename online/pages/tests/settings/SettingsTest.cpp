@@ -309,8 +309,8 @@ TEST_F(Settings, PresenceOffIsSentAndDisconnectsAtOnce) {
     EXPECT_FALSE(m_presence->isActive()) << "disconnected before the server answers";
     ASSERT_TRUE(until([&] { return srv().log().count(post("users/@me/settings.xml")) == 1; }));
     const auto sent = srv().log().only(post("users/@me/settings.xml"));
-    EXPECT_EQ(*sent.param("user_setting[id]"), "1");
-    EXPECT_EQ(*sent.param("user_setting[value]"), "0");
+    EXPECT_EQ(sent.paramValue("user_setting[id]"), "1");
+    EXPECT_EQ(sent.paramValue("user_setting[value]"), "0");
     ASSERT_TRUE(until([&] { return !settingOnServer("presence"); }));
     EXPECT_FALSE(switchIsOn(0, 0));
 }
@@ -382,6 +382,7 @@ TEST_F(Settings, TheNewsletterRowSwitchedOnWithoutAnEmailSignInAsksToSecureTheAc
     EXPECT_TRUE(form->addingAdditionalCredential());
     EXPECT_TRUE(until([&] { return settingOnServer(OFUserSettingDelegate::kNewsletterKey); }))
         << "the setting is sent as well";
+    ASSERT_TRUE(laterRequestAnswered());
     EXPECT_EQ(srv().log().count(post("client_applications/:id/news_letter_subscription.xml")), 0u);
 }
 
@@ -493,7 +494,7 @@ TEST_F(Settings, RemovingANetworkAsksFirstOnlyWithoutAnEmailSignIn) {
         }
         ASSERT_NE(topPage<OFUserSettingController>(), nullptr) << "the page pops once removed";
         ASSERT_TRUE(until([&] { return !srv().model().account().isCredentialLinked(m_user, "twitter"); }));
-        EXPECT_EQ(*srv().log().all(get("users_credentials/remove.xml")).back().param("credential_type"),
+        EXPECT_EQ(srv().log().all(get("users_credentials/remove.xml")).back().paramValue("credential_type"),
                   "TwitterCredential");
         EXPECT_FALSE(ZaruZudiv::userFlag(ZaruZudivKeys::kLastLoggedInUserTwitterCredential));
     }
@@ -541,8 +542,8 @@ TEST_F(Settings, RemovingTheDeviceWarnsWithoutAnEmailSignInThenLogsOut) {
     ASSERT_TRUE(until([&] { return srv().log().count(get("users/remove_from_device.xml")) == 1; }));
     EXPECT_TRUE(until([&] { return srv().model().deviceAccounts().usersOf(udid).empty(); }));
     const auto sent = srv().log().only(get("users/remove_from_device.xml"));
-    EXPECT_EQ(*sent.param("udid"), udid);
-    EXPECT_EQ(*sent.param("user_id"), std::to_string(m_user));
+    EXPECT_EQ(sent.paramValue("udid"), udid);
+    EXPECT_EQ(sent.paramValue("user_id"), std::to_string(m_user));
     EXPECT_TRUE(until([] { return !ZaruZudiv::hasUserApprovedRuzez(); })) << "logged out";
 }
 
@@ -585,7 +586,7 @@ TEST_F(Settings, ThePasswordFormChecksBeforeSendingAndEmptiesItsFieldsAfter) {
          {form->oldPasswordField(), form->passwordField(), form->passwordConfirmationField()})
         EXPECT_EQ(field->text(), "") << "no password is written back";
     const auto sent = srv().log().only(post("http_basic_credentials/update_password.xml"));
-    EXPECT_EQ(*sent.param("id"), "me");
+    EXPECT_EQ(sent.paramValue("id"), "me");
     EXPECT_TRUE(sent.oauth.ok) << "signed";
 }
 
@@ -770,12 +771,13 @@ TEST_F(Settings, SecuringTheAccountFromTheNewsletterLinksAnEmailSignInAndReturns
     };
     for (const auto& [name, value] : expected) {
         ASSERT_NE(sent.param(name), nullptr) << name;
-        EXPECT_EQ(*sent.param(name), value) << name;
+        EXPECT_EQ(sent.paramValue(name), value) << name;
     }
     EXPECT_EQ(srv().model().account().userForEmailLogin("tester@zz.test", "road-pw"), m_user);
     EXPECT_TRUE(ZaruZudiv::userFlag(ZaruZudivKeys::kLastLoggedInUserHttpBasicCredential));
     EXPECT_TRUE(ZaruZudiv::userFlag(ZaruZudivKeys::kLastLoggedInUserNonDeviceCredential));
     EXPECT_TRUE(OFAccountFlow::playerHasEmailSignIn());
+    ASSERT_TRUE(laterRequestAnswered());
     EXPECT_EQ(srv().log().count(post("bootstrap.xml")), 0u) << "the player stays signed in as before";
     for (ui::TextField* field : {form->passwordField(), form->passwordConfirmationField()})
         EXPECT_EQ(field->text(), "") << "no password is kept in the form";
@@ -1000,8 +1002,8 @@ TEST_F(Settings, TheChangeEmailFormSendsTheNewAddressAndConfirmsItOrShowsTheRefu
 
     const auto sent = srv().log().all(post("http_basic_credentials/update_email.xml"));
     ASSERT_EQ(sent.size(), 2u);
-    EXPECT_EQ(*sent[1].param("id"), "me");
-    EXPECT_EQ(*sent[1].param("http_basic_credential[email]"), "new@zz.test");
+    EXPECT_EQ(sent[1].paramValue("id"), "me");
+    EXPECT_EQ(sent[1].paramValue("http_basic_credential[email]"), "new@zz.test");
     EXPECT_TRUE(sent[1].oauth.ok) << "signed";
 }
 
@@ -1025,7 +1027,7 @@ TEST_F(Settings, TheResetPasswordButtonAsksForAResetForThePlayerAndConfirmsIt) {
               "there in a few minutes.");
     EXPECT_EQ(srv().model().account().passwordResets(), std::vector<int>{m_user});
     const auto sent = srv().log().only(post("support/do_pw_reset.xml"));
-    EXPECT_EQ(*sent.param("id"), std::to_string(m_user));
+    EXPECT_EQ(sent.paramValue("id"), std::to_string(m_user));
     EXPECT_TRUE(sent.oauth.ok) << "signed";
 }
 
@@ -1067,6 +1069,7 @@ TEST_F(Settings, TheNewsletterSwitchShowsWhatItsLookupAnswers) {
         EXPECT_EQ(page->subscriptionSwitch()->isOn(), c.on);
         EXPECT_TRUE(waitLoaded(1)) << "the loading screen is gone";
     }
+    ASSERT_TRUE(laterRequestAnswered());
     EXPECT_EQ(srv().log().count(get("client_applications/:id/news_letter_subscription.xml")), 0u)
         << "the lookup replaces the service";
 }

@@ -136,7 +136,7 @@ TEST_F(FriendPicker, CancellingClosesItAndTellsTheOpenerAndAGameLimitsTheList) {
     openDashboardOnTheOpener();
     core::Ref<OFFriendPickerController> picker = launch("Challenge a friend", "7");
     ASSERT_NE(picker, nullptr);
-    EXPECT_EQ(*srv().log().only(get("users.xml")).param("with_client_application"), "7");
+    EXPECT_EQ(srv().log().only(get("users.xml")).paramValue("with_client_application"), "7");
     EXPECT_EQ(names(*picker), std::vector<std::string>{"Zed"});
 
     picker->cancel();

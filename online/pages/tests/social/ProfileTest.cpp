@@ -206,7 +206,7 @@ TEST_F(SocialPages, AFailedMessageStartAlertsAndKeepsTheProfile) {
     ASSERT_NE(alert, nullptr);
     EXPECT_EQ(alert->title(), OFProfileController::kErrorTitle);
     EXPECT_EQ(alert->message(), OFProfileController::kErrorMessage);
-    EXPECT_EQ(*srv().log().only(testserver::post("discussions.xml")).param("discussion[other_user_id]"),
+    EXPECT_EQ(srv().log().only(testserver::post("discussions.xml")).paramValue("discussion[other_user_id]"),
               std::to_string(m_bob));
     alert->dismissWithClickedButtonIndex(0, false);
     ASSERT_TRUE(waitLoaded(1)) << "the loading screen is gone";
@@ -241,8 +241,8 @@ TEST_F(SocialPages, WhosPlayingListsTheFriendsWhoPlayAndARowOpensTheirProfile) {
     OFWhosPlayingController* list = showWhosPlaying();
     ASSERT_NE(list, nullptr);
     const testserver::LogEntry request = srv().log().only(get("users.xml"));
-    EXPECT_EQ(*request.param("with_client_application"), kGame);
-    EXPECT_EQ(*request.param("user_id"), "me");
+    EXPECT_EQ(request.paramValue("with_client_application"), kGame);
+    EXPECT_EQ(request.paramValue("user_id"), "me");
 
     // Cy does not play the game; the "Online Now" section is empty.
     std::vector<std::string> rows;

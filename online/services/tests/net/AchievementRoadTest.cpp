@@ -56,14 +56,14 @@ TEST_F(AchievementRoad, TheBootstrapFillsTheStoreAndTheNextOneCarriesTheSynchron
     ASSERT_EQ(bootstraps.size(), 2u);
     for (const char* name : {"achievements_sync_date", "leaderboards_sync_date"}) {
         ASSERT_TRUE(bootstraps[0].param(name) && bootstraps[1].param(name)) << name;
-        EXPECT_EQ(*bootstraps[0].param(name), "1970-01-01 00:00:00") << name;  // nothing synchronised yet
+        EXPECT_EQ(bootstraps[0].paramValue(name), "1970-01-01 00:00:00") << name;  // nothing synchronised yet
     }
-    EXPECT_TRUE(std::regex_match(*bootstraps[1].param("achievements_sync_date"),
+    EXPECT_TRUE(std::regex_match(bootstraps[1].paramValue("achievements_sync_date").value_or(""),
                                  std::regex(R"(20\d\d-\d\d-\d\d \d\d:\d\d:\d\d)")))
-        << *bootstraps[1].param("achievements_sync_date");
+        << bootstraps[1].paramValue("achievements_sync_date").value_or("(none)");
     // The leaderboards' date is the earlier of the player's last confirmed
     // score and the newest definition: without a score it stays at the start.
-    EXPECT_EQ(*bootstraps[1].param("leaderboards_sync_date"), "1970-01-01 00:00:00");
+    EXPECT_EQ(bootstraps[1].paramValue("leaderboards_sync_date"), "1970-01-01 00:00:00");
 }
 
 TEST_F(AchievementRoad, AnUnlockIsStoredPostedConfirmedAndCountedOnceAndASecondOneSendsNothing) {
@@ -202,7 +202,7 @@ TEST_F(AchievementRoad, ListsComeFromTheServerOnlineAndFromTheStoreOffline) {
     for (const auto& [name, value] : testserver::Params{
              {"compared_to_user_id", "5"}, {"page", "2"}, {"per_page", "25"}, {"get_unlocked_info", "1"}}) {
         ASSERT_TRUE(entry.param(name)) << name;
-        EXPECT_EQ(*entry.param(name), value) << name;
+        EXPECT_EQ(entry.paramValue(name), value) << name;
     }
     EXPECT_FALSE(entry.param("by_app"));
     auto* page = dynamic_cast<OFPaginatedSeries*>(r->last.get());

@@ -68,7 +68,7 @@ TEST_F(FrontStore, TheSessionFillsTheStoreAndSendsWhatWaitsAfterTheNextLogin) {
     ASSERT_TRUE(store);
     const auto first = srv().log().only(post("bootstrap.xml"));
     ASSERT_TRUE(first.param("achievements_sync_date"));
-    EXPECT_EQ(*first.param("achievements_sync_date"), "1970-01-01 00:00:00");
+    EXPECT_EQ(first.paramValue("achievements_sync_date"), "1970-01-01 00:00:00");
     ASSERT_TRUE(store->achievements().getAchievement("17"));  // from the answer's offline record
     const std::string player = ZaruZudiv::lastLoggedInUserId();
     EXPECT_TRUE(store->users().getLocalUser(player));
@@ -106,8 +106,8 @@ TEST_F(FrontStore, AScorePostCarriesTheFrontObjectsPositionFix) {
         waitUntil([&] { return srv().log().count(post("client_applications/@me/high_scores.xml")) == 1; }));
     const auto sent = srv().log().only(post("client_applications/@me/high_scores.xml"));
     ASSERT_TRUE(sent.param("lat") && sent.param("lng"));
-    EXPECT_EQ(*sent.param("lat"), "59.329300");
-    EXPECT_EQ(*sent.param("lng"), "18.068600");
+    EXPECT_EQ(sent.paramValue("lat"), "59.329300");
+    EXPECT_EQ(sent.paramValue("lng"), "18.068600");
     ASSERT_TRUE(settled());
 }
 

@@ -109,7 +109,7 @@ TEST_F(HighScoreRoad, TwoScoresTenMillisecondsApartGoOutInOnePost) {
     const auto sent = srv().log().only(post(OFHighScoreService::kPostPath));
     EXPECT_TRUE(sent.oauth.ok) << sent.oauth.explain();
     EXPECT_EQ(entries(sent), (std::vector<std::string>{"623114:1200", "623124:340"}));
-    EXPECT_EQ(*sent.param("high_scores[][has_blob]"), "0");
+    EXPECT_EQ(sent.paramValue("high_scores[][has_blob]"), "0");
     // The answer confirmed both rows.
     EXPECT_EQ(stored(kDistanceBoard), std::vector<std::string>{"1200|0"});
     EXPECT_EQ(stored(kPoints), std::vector<std::string>{"340|0"});
@@ -402,7 +402,7 @@ TEST_F(HighScoreRoad, AScoreWithABlobUploadsItToTheBlobHostThenIsConfirmed) {
     ASSERT_TRUE(waitUntil([&] { return stored(kDistanceBoard) == std::vector<std::string>{"900|0"}; }));
 
     const auto scorePost = srv().log().only(post(OFHighScoreService::kPostPath));
-    EXPECT_EQ(*scorePost.param("high_scores[][has_blob]"), "1");
+    EXPECT_EQ(scorePost.paramValue("high_scores[][has_blob]"), "1");
     const auto upload = srv().log().only(post("uploads").host("blob"));
     const testserver::Part* key = upload.part("key");
     ASSERT_NE(key, nullptr);

@@ -170,8 +170,8 @@ TEST_F(ScoreConveniences, EachCallReportsToTheClassDelegate) {
         EXPECT_EQ(heard->calls, std::vector<std::string>{c.heard});
     }
     const auto near = srv().log().all(get(OFHighScoreService::kPostPath)).back();
-    EXPECT_EQ(*near.param("better_count"), "1");
-    EXPECT_EQ(*near.param("worse_count"), "1");
+    EXPECT_EQ(near.paramValue("better_count"), "1");
+    EXPECT_EQ(near.paramValue("worse_count"), "1");
 
     // The submitted 800 is the player's best, and the aggregate's total.
     std::vector<std::string> mine;
@@ -314,12 +314,12 @@ TEST_F(ScoreConveniences, ALeaderboardDownloadsItsFirstPageAndReadsTheStore) {
         ASSERT_TRUE(hears(1));
         EXPECT_EQ(heard->calls, std::vector<std::string>{c.heard});
         const auto sent = srv().log().all(get(OFHighScoreService::kPostPath)).back();
-        EXPECT_EQ(*sent.param("page"), "1");
-        EXPECT_EQ(*sent.param("page_size"), "25");
+        EXPECT_EQ(sent.paramValue("page"), "1");
+        EXPECT_EQ(sent.paramValue("page_size"), "25");
         if (c.friends) {
             ASSERT_TRUE(sent.param("friends_leaderboard"));
-            EXPECT_EQ(*sent.param("friends_leaderboard"), c.friends);
-            EXPECT_EQ(*sent.param("follower_id"), "me");
+            EXPECT_EQ(sent.paramValue("friends_leaderboard"), c.friends);
+            EXPECT_EQ(sent.paramValue("follower_id"), "me");
         } else {
             EXPECT_FALSE(sent.param("friends_leaderboard"));
         }

@@ -208,7 +208,7 @@ TEST_F(ScoreReading, QueriesSendTheirParameters) {
         ASSERT_EQ(all.size(), before + 1);
         for (const auto& [name, value] : c.present) {
             ASSERT_NE(all.back().param(name), nullptr) << name;
-            EXPECT_EQ(*all.back().param(name), value) << name;
+            EXPECT_EQ(all.back().paramValue(name), value) << name;
         }
         for (const std::string& name : c.absent) EXPECT_EQ(all.back().param(name), nullptr) << name;
     }

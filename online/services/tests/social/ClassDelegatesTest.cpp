@@ -283,7 +283,7 @@ TEST_F(ClassDelegates, AnInviteIsSentOnlyWithADefinition) {
     EXPECT_EQ(heard.lines, std::vector<std::string>{"sent"});
     const testserver::LogEntry sent = srv().log().only(testserver::post("invites.xml"));
     ASSERT_TRUE(sent.param("invite[receivers][]"));
-    EXPECT_EQ(*sent.param("invite[receivers][]"), "2");
+    EXPECT_EQ(sent.paramValue("invite[receivers][]"), "2");
 
     invite->displayAndSendInviteScreen();
     orphan->displayAndSendInviteScreen();

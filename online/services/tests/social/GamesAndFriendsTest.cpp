@@ -460,7 +460,7 @@ TEST_F(GamesAndFriends, TheScreenShapeChoosesTheDiscoveryOrientation) {
         auto r = Recorder::make();
         discovery->getGameDiscoveryCategories(r->onSuccess(), r->onFailure());
         ASSERT_TRUE(waitFor(*r));
-        EXPECT_EQ(*srv().log().entries().back().param("orientation"), c.orientation);
+        EXPECT_EQ(srv().log().entries().back().paramValue("orientation"), c.orientation);
     }
 }
 

@@ -86,7 +86,7 @@ TEST_F(TestServerEndpoints, BootstrapIssuesAnAccessTokenThatSignsLaterRequests) 
     Credentials c = bootstrap("DEVICE-1");
     LogEntry boot = srv().log().only(post("bootstrap.xml"));
     EXPECT_TRUE(boot.oauth.ok) << boot.oauth.explain();
-    EXPECT_EQ(*boot.param("[user_stats]total_game_sessions"), "3");
+    EXPECT_EQ(boot.paramValue("[user_stats]total_game_sessions"), "3");
     EXPECT_EQ(boot.request.sni, "api.zz.test");
 
     selftest::Outcome o =
@@ -96,7 +96,7 @@ TEST_F(TestServerEndpoints, BootstrapIssuesAnAccessTokenThatSignsLaterRequests) 
     o = load(signedRequest("POST", api("users/@me/set_location.xml"),
                            {{"lat", "1.500000"}, {"lng", "-2.000000"}}, c, now()));
     EXPECT_EQ(o.status, 200);
-    EXPECT_EQ(*srv().log().only(post("users/@me/set_location.xml")).param("lng"), "-2.000000");
+    EXPECT_EQ(srv().log().only(post("users/@me/set_location.xml")).paramValue("lng"), "-2.000000");
 
     // The same device gets the same user again; another device a new one.
     Credentials again = bootstrap("DEVICE-1");
@@ -333,7 +333,7 @@ TEST_F(TestServerEndpoints, MultipartPostWithABlobVerifiesServerSide) {
     EXPECT_TRUE(e.oauth.ok) << e.oauth.explain();
     ASSERT_NE(e.part("blob"), nullptr);
     EXPECT_EQ(e.part("blob")->bytes, blob);
-    EXPECT_EQ(*e.param("key"), "slot 1");
+    EXPECT_EQ(e.paramValue("key"), "slot 1");
 }
 
 TEST_F(TestServerEndpoints, DecorationsChangeTheEndpointsReply) {
@@ -590,7 +590,7 @@ TEST_F(TestServerEndpoints, WebPagesAnswerSignedGetsAndTheLinkHostsAnswerEveryGe
     EXPECT_EQ(*o.response.valueForHTTPHeaderField("Content-Type"), "text/html; charset=utf-8");
     LogEntry page = srv().log().only(get("help.iphone"));
     EXPECT_TRUE(page.oauth.ok) << page.oauth.explain();
-    EXPECT_EQ(*page.param("orientation"), "Portrait");
+    EXPECT_EQ(page.paramValue("orientation"), "Portrait");
 
     srv().expectAuthFailures();
     o = selftest::loadUrl(api("help.iphone?landscape=0"));
