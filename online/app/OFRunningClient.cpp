@@ -94,7 +94,10 @@ std::string OFRunningClient::productSecretFromSettings() {
 }
 
 void OFRunningClient::start(const Start& start) {
-    if (m_running || ZaruZudiv::sharedInstance()) return;
+    if (m_running || ZaruZudiv::sharedInstance()) {
+        core::log("Online client: already running; this start is ignored");
+        return;
+    }
     m_running = true;
     // The services, the store session and the presence connection.
     m_storeSession = std::make_unique<OFOfflineStoreSession>();

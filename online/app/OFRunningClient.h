@@ -28,7 +28,8 @@
 // Ownership: the caller owns the running client; a running client still
 // running when it is destroyed (the process's exit) is left as it is, since
 // the order of destruction at exit is unknown. One may run at a time: start()
-// while a front is already running does nothing. Main thread.
+// while a front is already running does nothing but log that it was
+// ignored. Main thread.
 #include <memory>
 #include <string>
 

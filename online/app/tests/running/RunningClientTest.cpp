@@ -7,6 +7,7 @@
 // there.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -30,6 +31,7 @@
 #include "online/presence/OFPresenceService.h"
 #include "online/services/scores/OFHighScoreService.h"
 #include "online/services/store/OFOfflineStoreSession.h"
+#include "platform/core/Log.h"
 #include "platform/core/UserDefaults.h"
 #include "platform/core/testing/LogExpectations.h"
 #include "platform/core/testing/TempDir.h"
@@ -88,6 +90,26 @@ TEST_F(RunningClientLife, WithoutAServerTheClientStartsOfflineAndAsksNothing) {
     m_client.stop();
     EXPECT_EQ(ZaruZudiv::sharedInstance(), nullptr);
     EXPECT_FALSE(m_client.isRunning());
+}
+
+// One client runs at a time: a second start, of the same client or of
+// another while a front runs, changes nothing and says it was ignored.
+TEST_F(RunningClientLife, ASecondStartIsIgnoredAndSaysSo) {
+    start();
+    ZaruZudiv* front = ZaruZudiv::sharedInstance();
+    OFOnlinePresence* presence = m_client.presence();
+    core::LogCapture log{"Online client: already running; this start is ignored"};
+    start();
+    OFRunningClient other;
+    other.start({OFRunningClient::productKeyFromSettings(), OFRunningClient::productSecretFromSettings(),
+                 "Varnotrek", std::make_shared<OFFileSecretStore>(m_dir.file("other-tokens"))});
+    EXPECT_EQ(std::count(log.lines().begin(), log.lines().end(),
+                         "Online client: already running; this start is ignored"),
+              2);
+    EXPECT_FALSE(other.isRunning());
+    EXPECT_EQ(ZaruZudiv::sharedInstance(), front);
+    EXPECT_EQ(m_client.presence(), presence);
+    m_client.stop();
 }
 
 TEST_F(RunningClientLife, StartUpMakesTheFrontTheClientContextAndWiresPresence) {
