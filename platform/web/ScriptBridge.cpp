@@ -3,6 +3,7 @@
 #include <cctype>
 #include <cstdint>
 
+#include "platform/core/HexDigit.h"
 #include "platform/gfx/StringDrawing.h"
 
 namespace web {
@@ -129,10 +130,9 @@ private:
         if (pos_ + size_t(digits) > text_.size()) return std::nullopt;
         uint32_t v = 0;
         for (int i = 0; i < digits; ++i) {
-            const char c = text_[pos_++];
-            if (!std::isxdigit(static_cast<unsigned char>(c))) return std::nullopt;
-            v = v * 16 + uint32_t(std::isdigit(static_cast<unsigned char>(c)) ? c - '0'
-                                                                              : (std::tolower(c) - 'a' + 10));
+            const int digit = core::hexDigitValue(text_[pos_++]);
+            if (digit < 0) return std::nullopt;
+            v = v * 16 + uint32_t(digit);
         }
         return v;
     }

@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "online/kernel/xml/XMLParserState.h"
+#include "platform/core/HexDigit.h"
 
 using xmlparser::isWhitespace;
 
@@ -36,10 +37,8 @@ void appendUtf8(std::string& out, uint32_t c) {
 
 // The value of a decimal (or, when `hex`, hexadecimal) digit; -1 for none.
 int digitValue(unsigned char c, bool hex) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (hex && c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (hex && c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
+    if (hex) return core::hexDigitValue(static_cast<char>(c));
+    return c >= '0' && c <= '9' ? c - '0' : -1;
 }
 
 struct PredefinedEntity {
