@@ -361,8 +361,9 @@ public:
     static bool applicationDidReceiveRemoteNotification(const core::Value* notification);
     // Null: challenges named by notifications are logged and dropped.
     static void setRemoteChallengeHandler(OFRemoteChallengeHandler* handler);
-    // The offline store "ruzez_offline" in the documents folder; a file that
-    // cannot be opened leaves a null handle (logged).
+    // The offline store "ruzez_offline" in the documents folder, opened with
+    // the store's rules (OFOpenStoreDatabase); a file that cannot be opened
+    // leaves a null handle (logged).
     static void setupOfflineDatabase();
     static void teardownOfflineDatabase();
     static struct sqlite3* getOfflineDatabaseHandle();

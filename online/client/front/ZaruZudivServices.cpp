@@ -2,12 +2,11 @@
 // answers and the offline database handle.
 #include <sqlite3.h>
 
-#include <filesystem>
-
 #include "online/client/front/OFLocation.h"
 #include "online/client/front/ZaruZudiv.h"
 #include "online/kernel/net/OFReachability.h"
 #include "online/kernel/settings/OFAddOns.h"
+#include "online/kernel/storage/OFStoreDatabaseOpen.h"
 #include "online/kernel/storage/OFTransactionalSaveFile.h"
 #include "platform/core/Log.h"
 #include "platform/core/UserDefaults.h"
@@ -183,23 +182,15 @@ void ZaruZudiv::setupOfflineDatabase() {
     ZaruZudiv* self = sharedInstance();
     if (!self) return;
     teardownOfflineDatabase();
-    const std::string path = offlineDatabasePath();
-    sqlite3* db = nullptr;
-    std::error_code ec;
-    if (!path.empty()) std::filesystem::create_directories(std::filesystem::path(path).parent_path(), ec);
-    if (path.empty() || sqlite3_open(path.c_str(), &db) != SQLITE_OK) {
-        core::log("ZaruZudiv: the offline database cannot be opened: %s",
-                  db ? sqlite3_errmsg(db) : "no documents folder");
-        if (db) sqlite3_close(db);
-        return;
-    }
-    self->m_offlineDatabaseHandle = db;
+    // With the store's own rules: the store may open the same file.
+    self->m_offlineDatabaseHandle =
+        OFOpenStoreDatabase(offlineDatabasePath(), "ZaruZudiv: the offline database");
 }
 
 void ZaruZudiv::teardownOfflineDatabase() {
     ZaruZudiv* self = sharedInstance();
     if (!self || !self->m_offlineDatabaseHandle) return;
-    sqlite3_close(self->m_offlineDatabaseHandle);
+    sqlite3_close_v2(self->m_offlineDatabaseHandle);
     self->m_offlineDatabaseHandle = nullptr;
 }
 

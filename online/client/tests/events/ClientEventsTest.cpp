@@ -3,6 +3,8 @@
 // 30-s requests, resign and become active restoring the period, regained
 // reachability starting one bootstrap, the database in the documents folder,
 // and remote notifications routed to challenges or the add-ons.
+#include <sqlite3.h>
+
 #include <cstdlib>
 #include <filesystem>
 
@@ -131,6 +133,16 @@ TEST_F(ClientEvents, TheOfflineDatabaseOpensInTheDocumentsFolder) {
     launch();
     ZaruZudiv::setupOfflineDatabase();
     ASSERT_NE(ZaruZudiv::getOfflineDatabaseHandle(), nullptr);
+    // With the store's rules, as the store opens the same file.
+    std::string mode;
+    sqlite3_exec(
+        ZaruZudiv::getOfflineDatabaseHandle(), "PRAGMA journal_mode",
+        [](void* out, int, char** values, char**) {
+            *static_cast<std::string*>(out) = values[0] ? values[0] : "";
+            return 0;
+        },
+        &mode, nullptr);
+    EXPECT_EQ(mode, "wal");
     const std::filesystem::path expected =
         std::filesystem::path(core::documentsDirectory()) / "ruzez_offline";
     EXPECT_EQ(ZaruZudiv::offlineDatabasePath(), expected.string());
@@ -139,7 +151,7 @@ TEST_F(ClientEvents, TheOfflineDatabaseOpensInTheDocumentsFolder) {
     EXPECT_EQ(ZaruZudiv::getOfflineDatabaseHandle(), nullptr);
 
     // A folder in the file's place: the handle stays null.
-    expectLog("the offline database cannot be opened");
+    expectLog("ZaruZudiv: the offline database: ");
     std::filesystem::remove(expected);
     std::filesystem::create_directories(expected / "x");
     ZaruZudiv::setupOfflineDatabase();
@@ -268,10 +280,10 @@ TEST_F(ClientLocation, AFixIsReportedOnceAndOnlyTheFirstSaysAllowed) {
     ASSERT_TRUE(waitUntil([&] { return count(post("users/@me/set_location.xml")) == 1; }, 10));
     testserver::LogEntry first = srv().log().only(post("users/@me/set_location.xml"));
     EXPECT_TRUE(first.oauth.ok) << first.oauth.explain();
-    EXPECT_EQ(*first.param("lat"), "59.329300");
-    EXPECT_EQ(*first.param("lng"), "18.068600");
+    EXPECT_EQ(first.paramValue("lat"), "59.329300");
+    EXPECT_EQ(first.paramValue("lng"), "18.068600");
     ASSERT_TRUE(first.param("allowed"));
-    EXPECT_EQ(*first.param("allowed"), "1");
+    EXPECT_EQ(first.paramValue("allowed"), "1");
     EXPECT_EQ(ZaruZudiv::userDistanceUnit(), 2);
     EXPECT_FALSE(ZaruZudiv::userLocationSource()->isLocationUpdating());
     EXPECT_EQ(ZaruZudiv::getUserLocation(), (geo::Location{59.3293, 18.0686}));
