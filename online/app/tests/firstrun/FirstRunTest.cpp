@@ -560,11 +560,11 @@ TEST_F(FirstRun, EmailLoginSignsInAndAFailedBootstrapKeepsTheOldToken) {
     srv().model().account().addEmailLogin("dee@example.org", "c0rrect-h0rse", dee);
     srv().model().deviceAccounts().add(ZaruZudiv::deviceIdentifier(), srv().model().addUser("Ann"));
     approve();
+    core::testing::expectLog("Online client: Welcome back, Cy, you are OFFLINE");  // Dee's bootstrap failed
     core::LogCapture logs;  // no secret in a line from here on
     auto* existing = waitFor<OFExistingAccountController>();
     ASSERT_NE(existing, nullptr);
     EXPECT_EQ(existing->usernameLabel()->text(), "Ann");
-    core::testing::expectLog("Online client: Welcome back, Cy, you are OFFLINE");  // Dee's bootstrap failed
 
     struct Case {
         const char* email;
