@@ -24,6 +24,8 @@
 //              (DGifSlurp) and mapping its first frame through the palette
 // After the usual Google Benchmark table, each pair prints ours, the baseline
 // and their ratio (ours / baseline; below 1 is faster).
+//
+// Sections: textures and text · the image picker's first screen · GIF
 #include <benchmark/benchmark.h>
 #include <ft2build.h>
 #include FT_FREETYPE_H
@@ -56,6 +58,8 @@
 #include "platform/ui/views/Window.h"
 
 namespace {
+
+// --- textures and text ---
 
 constexpr int kImages = 100;
 
