@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <numeric>
 
 namespace gfx {
 namespace {
@@ -86,6 +87,15 @@ public:
         }
         return FRIBIDI_PAR_ON;
     }
+
+    // True when character `i` is a directional control or a boundary
+    // neutral (an embedding, override or isolate mark, a joiner): it shows
+    // nothing, and its level says nothing of where the letters after it go.
+    bool isControl(size_t i) const { return isRemoved(i) || FRIBIDI_IS_ISOLATE(types_[i]); }
+
+    // True when character `i` is an embedding or override mark, their end
+    // or a boundary neutral: the ordering leaves it out altogether.
+    bool isRemoved(size_t i) const { return FRIBIDI_IS_EXPLICIT_OR_BN(types_[i]); }
 
     // Each character's resolved level in a paragraph of direction `base`,
     // with trailing blanks at the paragraph's level (rule L1).
@@ -186,7 +196,11 @@ bool hasRightToLeft(std::u32string_view text) {
     for (char32_t c : text) {
         if (c < 0x0590) continue;
         const FriBidiCharType type = fribidi_get_bidi_type(c);
-        if (FRIBIDI_IS_RTL(type) || FRIBIDI_IS_EXPLICIT(type) || FRIBIDI_IS_ISOLATE(type)) return true;
+        // FRIBIDI_IS_ARABIC: Arabic letters and Arabic-Indic digits, which
+        // stand at a level of their own even among left-to-right letters.
+        if (FRIBIDI_IS_RTL(type) || FRIBIDI_IS_ARABIC(type) || FRIBIDI_IS_EXPLICIT(type) ||
+            FRIBIDI_IS_ISOLATE(type))
+            return true;
     }
     return false;
 }
@@ -194,6 +208,39 @@ bool hasRightToLeft(std::u32string_view text) {
 std::vector<uint8_t> bidiLevels(std::u32string_view line, TextDirection base) {
     const std::vector<FriBidiLevel> levels = Paragraph(line).levels(base);
     return std::vector<uint8_t>(levels.begin(), levels.end());
+}
+
+PieceOrder orderPieces(std::u32string_view line, std::span<const size_t> starts, TextDirection base) {
+    PieceOrder out;
+    out.levels.assign(starts.size(), base == TextDirection::RightToLeft ? 1 : 0);
+    out.order.resize(starts.size());
+    std::iota(out.order.begin(), out.order.end(), size_t(0));
+    if (base == TextDirection::LeftToRight && !hasRightToLeft(line)) return out;
+    const Paragraph paragraph(line);
+    const std::vector<FriBidiLevel> levels = paragraph.levels(base);
+    // Where each character is shown, counted from the left.
+    const std::vector<size_t> shown = displayOrder(std::vector<uint8_t>(levels.begin(), levels.end()));
+    std::vector<size_t> place(shown.size());
+    for (size_t k = 0; k < shown.size(); ++k) place[shown[k]] = k;
+    std::vector<size_t> leftmost(starts.size(), 0);
+    for (size_t k = 0; k < starts.size(); ++k) {
+        const size_t end = k + 1 < starts.size() ? starts[k + 1] : line.size();
+        if (starts[k] >= end) continue;
+        // The piece stands where its leftmost letter (or digit, blank,
+        // mark...) is; failing one, where its leftmost isolate mark is;
+        // failing one, where its first character is.
+        size_t first = end, rank = 3 * shown.size();  // the best tier, then the leftmost place
+        for (size_t i = starts[k]; i < end; ++i) {
+            const size_t tier = !paragraph.isControl(i) ? 0 : !paragraph.isRemoved(i) ? 1 : 2;
+            if (tier == 0) first = std::min(first, i);
+            rank = std::min(rank, tier * shown.size() + place[i]);
+        }
+        leftmost[k] = rank % shown.size();
+        out.levels[k] = uint8_t(levels[first < end ? first : end - 1]);
+    }
+    std::stable_sort(out.order.begin(), out.order.end(),
+                     [&](size_t a, size_t b) { return leftmost[a] < leftmost[b]; });
+    return out;
 }
 
 std::vector<size_t> displayOrder(std::span<const uint8_t> levels) {

@@ -36,15 +36,33 @@ enum class TextDirection { LeftToRight, RightToLeft };
 // below U+0590 answers false at once.
 bool needsShaping(std::u32string_view text);
 
-// True when `text` has a right-to-left letter or a directional control,
-// that is when the order it is shown in may differ from the order it is
-// written in.
+// True when `text` has a right-to-left letter, an Arabic-Indic digit or a
+// directional control, that is when the order it is shown in may differ
+// from the order it is written in.
 bool hasRightToLeft(std::u32string_view text);
 
 // Each character's resolved embedding level (even: left to right, odd:
 // right to left) in `line`, one line of a paragraph whose base direction
 // is `base`; blanks at the line's end take the paragraph's level.
 std::vector<uint8_t> bidiLevels(std::u32string_view line, TextDirection base);
+
+// The pieces of `line` (words, blanks, inline boxes, each drawn whole) in
+// the order they are shown: `starts` holds each piece's first character,
+// ascending, the first 0.
+struct PieceOrder {
+    // Each piece's level: that of its first character that is not a
+    // directional control (an isolate or embedding mark before a name does
+    // not hold the name's first word back); a piece of controls only, that
+    // of its last.
+    std::vector<uint8_t> levels;
+    // The pieces left to right, each where its leftmost character that
+    // shows is (a piece of controls only, where its first is): a closing
+    // isolate mark before a word does not move the word.
+    std::vector<size_t> order;
+};
+// All pieces at the base level and in written order when nothing in the
+// line can reorder (left to right with no hasRightToLeft character).
+PieceOrder orderPieces(std::u32string_view line, std::span<const size_t> starts, TextDirection base);
 
 // The order, left to right, in which units (runs, words) of the given
 // levels are shown: the indices of `levels`.

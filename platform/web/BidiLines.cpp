@@ -160,27 +160,23 @@ gfx::TextDirection baseDirection(const BlockUnits& block) {
 
 // Moves the units of one line (units [first, last)) into display order.
 void orderLine(std::vector<LineUnit>& units, size_t first, size_t last, gfx::TextDirection base) {
-    std::string utf8;
+    if (base == gfx::TextDirection::LeftToRight &&
+        std::none_of(units.begin() + std::ptrdiff_t(first), units.begin() + std::ptrdiff_t(last),
+                     [](const LineUnit& u) { return hasHighLead(u.text); }))
+        return;
+    // A unit is shaped and ordered whole by its font: it takes one level.
+    std::u32string text;
     std::vector<size_t> starts;
     for (size_t i = first; i < last; ++i) {
-        starts.push_back(utf8.size());
-        utf8 += units[i].text.empty() ? " " : units[i].text;
+        starts.push_back(text.size());
+        text += gfx::decodeUtf8(units[i].text.empty() ? std::string(" ") : units[i].text);
     }
-    if (base == gfx::TextDirection::LeftToRight && !hasHighLead(utf8)) return;
-    // The levels of the line's characters, found by each unit's first byte.
-    const std::u32string text = gfx::decodeUtf8(utf8);
-    if (base == gfx::TextDirection::LeftToRight && !gfx::hasRightToLeft(text)) return;
-    const std::vector<uint8_t> levels = gfx::bidiLevels(text, base);
-    std::vector<uint8_t> unitLevels;
+    const gfx::PieceOrder shown = gfx::orderPieces(text, starts, base);
+    const std::vector<uint8_t>& unitLevels = shown.levels;
+    if (std::all_of(unitLevels.begin(), unitLevels.end(), [](uint8_t level) { return level == 0; })) return;
     std::vector<int> lefts, widths, gaps;
     int previousRight = 0;
-    size_t byte = 0, character = 0;
     for (size_t i = first; i < last; ++i) {
-        for (; byte < starts[i - first]; ++byte)
-            if ((static_cast<unsigned char>(utf8[byte]) & 0xC0) != 0x80) ++character;
-        // A unit takes the level of its first character (a word is shaped
-        // and ordered whole by its font).
-        unitLevels.push_back(levels[std::min(character, levels.size() - 1)]);
         const int left = units[i].pageLeft();
         lefts.push_back(left);
         widths.push_back(units[i].element->width());
@@ -191,7 +187,7 @@ void orderLine(std::vector<LineUnit>& units, size_t first, size_t last, gfx::Tex
     // on the unit's own starting side: its left in a left-to-right run, its
     // right in a right-to-left one.
     int pen = lefts.front();
-    for (const size_t k : gfx::displayOrder(unitLevels)) {
+    for (const size_t k : shown.order) {
         const bool rightToLeft = unitLevels[k] % 2 != 0;
         if (!rightToLeft) pen += gaps[k];
         units[first + k].element->get_position().x += pen - lefts[k];

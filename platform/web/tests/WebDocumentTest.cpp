@@ -303,6 +303,19 @@ TEST(WebDocument, TheWordsOfALineStandInTheOrderTheBidirectionalAlgorithmShowsTh
          "2 1"},
         {"Latin stays as written", R"(<a href="1">one</a> <a href="2">two</a> <a href="3">three</a>)",
          "1 2 3"},
+        // Directional marks written in the words act on the words they span.
+        {"a Hebrew name isolated in a Latin line",
+         "<a href=\"1\">Ann</a> <a href=\"2\">\u2068שרה</a> <a href=\"3\">כהן\u2069</a> <a "
+         "href=\"4\">wrote</a>",
+         "1 3 2 4"},
+        {"Latin words overridden right to left",
+         "<a href=\"1\">one</a> <a href=\"2\">\u202Etwo</a> <a href=\"3\">three\u202C</a> <a "
+         "href=\"4\">four</a>",
+         "1 3 2 4"},
+        {"a right-to-left embedding",
+         "<a href=\"1\">one</a> <a href=\"2\">\u202Bשתיים</a> <a href=\"3\">2026\u202C</a>", "1 3 2"},
+        {"Arabic-Indic numbers in a Latin line",
+         R"(<a href="1">pages</a> <a href="2">١٢</a> <a href="3">٣٤</a>)", "1 3 2"},
     };
     for (const Case& c : cases) {
         auto page = parsed(std::string("<html><body style=\"margin:0\">") + c.body + "</body></html>");

@@ -1,0 +1,234 @@
+// Right-to-left ordering against Unicode's own conformance data
+// (BidiCharacterTest.txt and BidiTest.txt of the unicode-data package):
+// every line of the first is ordered character by character, and the lines
+// of both word by word as the web view orders the words of a laid out line,
+// and must come out in the order the data gives. Embeddings, overrides,
+// isolates around words and Arabic-Indic digits among left-to-right letters
+// are among them.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <numeric>
+#include <sstream>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "platform/gfx/FontShaping.h"
+
+namespace {
+
+using gfx::TextDirection;
+
+constexpr const char* kCharacterTests = "/usr/share/unicode/BidiCharacterTest.txt";
+constexpr const char* kTypeTests = "/usr/share/unicode/BidiTest.txt";
+constexpr uint8_t kRemoved = 0xFF;  // "x": a character the ordering drops
+
+struct CharacterCase {
+    int line = 0;
+    std::u32string text;
+    int direction = 0;  // 0 left to right, 1 right to left, 2 from the text
+    int paragraphLevel = 0;
+    std::vector<uint8_t> levels;  // kRemoved for "x"
+    std::vector<size_t> visual;   // the shown characters, left to right
+};
+
+std::vector<std::string> split(const std::string& s, char by) {
+    std::vector<std::string> out;
+    std::string field;
+    std::istringstream in(s);
+    while (std::getline(in, field, by)) out.push_back(field);
+    return out;
+}
+
+std::vector<CharacterCase> readCharacterCases() {
+    std::vector<CharacterCase> out;
+    std::ifstream in(kCharacterTests);
+    std::string row;
+    for (int number = 1; std::getline(in, row); ++number) {
+        if (row.empty() || row[0] == '#') continue;
+        const std::vector<std::string> fields = split(row, ';');
+        if (fields.size() < 5) continue;
+        CharacterCase c;
+        c.line = number;
+        std::istringstream points(fields[0]);
+        for (std::string hex; points >> hex;) c.text.push_back(char32_t(std::stoul(hex, nullptr, 16)));
+        c.direction = std::stoi(fields[1]);
+        c.paragraphLevel = std::stoi(fields[2]);
+        std::istringstream levels(fields[3]);
+        for (std::string level; levels >> level;)
+            c.levels.push_back(level == "x" ? kRemoved : uint8_t(std::stoi(level)));
+        std::istringstream visual(fields[4]);
+        for (size_t index; visual >> index;) c.visual.push_back(index);
+        out.push_back(std::move(c));
+    }
+    return out;
+}
+
+const std::vector<CharacterCase>& characterCases() {
+    static const std::vector<CharacterCase> cases = readCharacterCases();
+    return cases;
+}
+
+TextDirection baseOf(const CharacterCase& c) {
+    if (c.direction == 2) return gfx::paragraphDirection(c.text);
+    return c.direction == 1 ? TextDirection::RightToLeft : TextDirection::LeftToRight;
+}
+
+std::string describe(const CharacterCase& c) {
+    std::ostringstream out;
+    out << "line " << c.line << ":" << std::hex;
+    for (const char32_t ch : c.text) out << ' ' << uint32_t(ch);
+    return out.str();
+}
+
+// The pieces' order left to right, leaving out those that show nothing.
+std::vector<size_t> shownOrder(const std::vector<size_t>& order, const std::vector<bool>& shows) {
+    std::vector<size_t> out;
+    for (const size_t k : order)
+        if (shows[k]) out.push_back(k);
+    return out;
+}
+
+TEST(BidiConformance, EveryCharacterTestLineIsOrderedAsUnicodeSays) {
+    const std::vector<CharacterCase>& cases = characterCases();
+    ASSERT_GT(cases.size(), 90000u) << kCharacterTests
+                                    << " (the unicode-data package) is missing or cut short";
+    int wrong = 0;
+    for (const CharacterCase& c : cases) {
+        const TextDirection base = baseOf(c);
+        // Each character a piece of its own: the line's own ordering.
+        std::vector<size_t> starts(c.text.size());
+        std::iota(starts.begin(), starts.end(), 0);
+        const gfx::PieceOrder order = gfx::orderPieces(c.text, starts, base);
+        const std::vector<uint8_t>& levels = order.levels;
+        std::vector<bool> shows(c.text.size());
+        bool levelsRight = (base == TextDirection::RightToLeft) == (c.paragraphLevel == 1);
+        for (size_t i = 0; i < c.text.size(); ++i) {
+            shows[i] = c.levels[i] != kRemoved;
+            if (shows[i] && levels[i] != c.levels[i]) levelsRight = false;
+        }
+        if (!levelsRight || shownOrder(order.order, shows) != c.visual) {
+            if (++wrong <= 10) ADD_FAILURE() << describe(c);
+        }
+    }
+    EXPECT_EQ(wrong, 0) << "lines ordered otherwise than the data says";
+}
+
+// The data's order of a line's words and blanks (split as the layout engine
+// splits a line: each blank a piece of its own), ordered by orderPieces.
+struct WordOrder {
+    std::vector<size_t> expected, ours;
+    bool comparable = true;  // each piece's shown characters stand together in the data
+};
+
+WordOrder wordOrder(const std::u32string& text, const std::vector<uint8_t>& levels,
+                    const std::vector<size_t>& visual, TextDirection base) {
+    WordOrder out;
+    std::vector<size_t> starts;
+    std::vector<size_t> pieceOf(text.size());
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (i == 0 || text[i] == U' ' || text[i - 1] == U' ') starts.push_back(i);
+        pieceOf[i] = starts.size() - 1;
+    }
+    std::vector<bool> seen(starts.size(), false), shows(starts.size(), false);
+    for (size_t i = 0; i < text.size(); ++i)
+        if (levels[i] != kRemoved) shows[pieceOf[i]] = true;
+    for (const size_t i : visual) {
+        const size_t piece = pieceOf[i];
+        if (!seen[piece])
+            out.expected.push_back(piece);
+        else if (out.expected.back() != piece)
+            out.comparable = false;
+        seen[piece] = true;
+    }
+    if (out.comparable) out.ours = shownOrder(gfx::orderPieces(text, starts, base).order, shows);
+    return out;
+}
+
+// The web view draws each word whole and orders a line's words and blanks
+// by one level each. Wherever the data shows each word's characters side
+// by side, the words must come out in the order it shows them.
+TEST(BidiConformance, WordsOfEveryCharacterTestLineAreOrderedAsUnicodeSays) {
+    int wrong = 0, compared = 0;
+    for (const CharacterCase& c : characterCases()) {
+        const WordOrder order = wordOrder(c.text, c.levels, c.visual, baseOf(c));
+        if (!order.comparable) continue;
+        ++compared;
+        if (order.ours != order.expected && ++wrong <= 10) ADD_FAILURE() << describe(c);
+    }
+    EXPECT_GT(compared, 10000) << "most lines keep their words together";
+    EXPECT_EQ(wrong, 0) << "lines whose words are ordered otherwise than the data says";
+}
+
+// A character of each bidirectional type, for the type sequences of
+// BidiTest.txt.
+char32_t characterOfType(std::string_view type) {
+    static const std::pair<std::string_view, char32_t> kTypes[] = {
+        {"L", U'a'},     {"R", 0x05D0},   {"AL", 0x0627},  {"EN", U'1'},    {"ES", U'+'},    {"ET", U'%'},
+        {"AN", 0x0661},  {"CS", U','},    {"NSM", 0x0300}, {"BN", 0x00AD},  {"B", 0x2029},   {"S", U'\t'},
+        {"WS", U' '},    {"ON", U'!'},    {"LRE", 0x202A}, {"RLE", 0x202B}, {"PDF", 0x202C}, {"LRO", 0x202D},
+        {"RLO", 0x202E}, {"LRI", 0x2066}, {"RLI", 0x2067}, {"FSI", 0x2068}, {"PDI", 0x2069},
+    };
+    for (const auto& [name, character] : kTypes)
+        if (name == type) return character;
+    return 0;
+}
+
+// The lines of BidiTest.txt (type sequences under each paragraph direction
+// its bit set names), each as characters, word by word: isolates,
+// embeddings and overrides around words, Arabic-Indic digits between
+// left-to-right letters. Lines with a paragraph separator are left out (a
+// laid out line never holds one).
+TEST(BidiConformance, WordsOfEveryTypeTestLineAreOrderedAsUnicodeSays) {
+    std::ifstream in(kTypeTests);
+    ASSERT_TRUE(in) << kTypeTests << " (the unicode-data package) is missing";
+    std::vector<uint8_t> levels;
+    std::vector<size_t> visual;
+    int wrong = 0, compared = 0;
+    std::string row;
+    for (int number = 1; std::getline(in, row); ++number) {
+        if (row.empty() || row[0] == '#') continue;
+        if (row.rfind("@Levels:", 0) == 0) {
+            levels.clear();
+            std::istringstream fields(row.substr(8));
+            for (std::string level; fields >> level;)
+                levels.push_back(level == "x" ? kRemoved : uint8_t(std::stoi(level)));
+            continue;
+        }
+        if (row.rfind("@Reorder:", 0) == 0) {
+            visual.clear();
+            std::istringstream fields(row.substr(9));
+            for (size_t index; fields >> index;) visual.push_back(index);
+            continue;
+        }
+        const size_t semicolon = row.find(';');
+        if (semicolon == std::string::npos) continue;
+        std::u32string text;
+        std::istringstream types(row.substr(0, semicolon));
+        for (std::string type; types >> type;) text.push_back(characterOfType(type));
+        ASSERT_EQ(text.find(char32_t(0)), std::u32string::npos) << "line " << number << ": an unknown type";
+        if (text.find(char32_t(0x2029)) != std::u32string::npos || text.find(U' ') == std::u32string::npos)
+            continue;
+        ASSERT_EQ(text.size(), levels.size()) << "line " << number;
+        const int directions = std::stoi(row.substr(semicolon + 1));
+        const std::pair<int, TextDirection> kDirections[] = {
+            {1, gfx::paragraphDirection(text)},
+            {2, TextDirection::LeftToRight},
+            {4, TextDirection::RightToLeft},
+        };
+        for (const auto& [bit, base] : kDirections) {
+            if (!(directions & bit)) continue;
+            const WordOrder order = wordOrder(text, levels, visual, base);
+            if (!order.comparable) continue;
+            ++compared;
+            if (order.ours != order.expected && ++wrong <= 10)
+                ADD_FAILURE() << "line " << number << ": " << row << " (bit " << bit << ")";
+        }
+    }
+    EXPECT_GT(compared, 10000) << "most lines keep their words together";
+    EXPECT_EQ(wrong, 0) << "lines whose words are ordered otherwise than the data says";
+}
+
+}  // namespace
