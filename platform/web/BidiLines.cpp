@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/gfx/FontShaping.h"
@@ -90,7 +91,20 @@ struct BlockUnits {
     std::vector<LineUnit> units;
     bool breakPending = false;
     bool highLeads = false;  // a unit's text may hold right-to-left letters
+    std::string opened;      // isolate marks that go before the next unit's text
 };
+
+// The isolate mark an inline element's `dir` opens (its words are set apart
+// from the line around them, in the direction it names), or none.
+const char* isolateOpenedBy(const litehtml::element::ptr& el) {
+    const char* dir = el->get_attr("dir");
+    if (!dir) return nullptr;
+    if (strcasecmp(dir, "rtl") == 0) return "\u2067";
+    if (strcasecmp(dir, "ltr") == 0) return "\u2066";
+    if (strcasecmp(dir, "auto") == 0) return "\u2068";
+    return nullptr;
+}
+constexpr std::string_view kIsolateClosing = "\u2069";
 
 bool isInline(litehtml::style_display d) {
     return d == litehtml::display_inline || d == litehtml::display_inline_text ||
@@ -106,6 +120,7 @@ bool outOfFlow(const litehtml::element::ptr& el) {
 void orderBlock(const litehtml::element::ptr& block, PagePoint content);
 
 void add(BlockUnits& block, litehtml::element::ptr el, std::string text, PagePoint parent) {
+    if (!block.opened.empty()) text = std::exchange(block.opened, std::string()) + text;
     block.highLeads = block.highLeads || hasHighLead(text);
     block.units.push_back(LineUnit{std::move(el), std::move(text), parent, block.breakPending});
     block.breakPending = false;
@@ -133,7 +148,14 @@ void gather(const litehtml::element::ptr& parent, PagePoint content, BlockUnits&
             block.breakPending = true;
         } else if (display == litehtml::display_inline && !child->is_replaced() &&
                    child->get_children_count() > 0) {
+            const char* isolate = isolateOpenedBy(child);
+            const size_t before = block.units.size();
+            if (isolate) block.opened += isolate;
             gather(child, content.inside(child), block);
+            if (isolate && block.units.size() > before)
+                block.units.back().text += kIsolateClosing;
+            else if (isolate)
+                block.opened.resize(block.opened.size() - strlen(isolate));
         } else {
             add(block, child, "\xEF\xBF\xBC", content);  // U+FFFC
             if (!child->is_replaced())

@@ -10,7 +10,8 @@
 // A line's base direction is its block's: the nearest `dir` attribute of
 // the block or an ancestor ("rtl", "ltr", or "auto": the first strong
 // letter of the block's text), left to right without one. `dir` on an
-// inline element is not read (the line keeps its block's direction).
+// inline element sets its words apart as an isolate in the direction it
+// names: they are ordered among themselves, and stand together in the line.
 //
 // One thread at a time (the document's).
 #include <litehtml.h>

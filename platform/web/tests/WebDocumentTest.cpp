@@ -314,6 +314,13 @@ TEST(WebDocument, TheWordsOfALineStandInTheOrderTheBidirectionalAlgorithmShowsTh
          "1 3 2 4"},
         {"a right-to-left embedding",
          "<a href=\"1\">one</a> <a href=\"2\">\u202Bשתיים</a> <a href=\"3\">2026\u202C</a>", "1 3 2"},
+        // `dir` on an inline element isolates its words in that direction.
+        {"a right-to-left span in a Latin line",
+         R"(<a href="1">one</a> <span dir="rtl"><a href="2">אחת</a> <a href="3">two</a></span> <a href="4">four</a>)",
+         "1 3 2 4"},
+        {"a left-to-right span in a right-to-left page",
+         R"(<div dir="rtl"><a href="1">אחת</a> <span dir="ltr"><a href="2">one</a> <a href="3">שתיים</a></span></div>)",
+         "2 3 1"},
         {"Arabic-Indic numbers in a Latin line",
          R"(<a href="1">pages</a> <a href="2">١٢</a> <a href="3">٣٤</a>)", "1 3 2"},
     };
