@@ -192,7 +192,8 @@ p { margin: 10px 14px; font-size: 12px; color: #7a7360 }
 
 // The help page as a player reading right to left gets it: Arabic prose
 // and headings, a table of best distances with names in three scripts, a
-// Hebrew note with numbers, an English line kept left to right.
+// Hebrew note with numbers, an English line kept left to right, a list of
+// controls indented and bulleted on the right.
 constexpr const char* kRightToLeftHelpPage = R"html(<!DOCTYPE html>
 <html dir="rtl"><head><meta charset="utf-8"><title>مساعدة</title>
 <style>
@@ -219,6 +220,7 @@ td { border-top: 1px solid #c8ccd2; padding: 3px 6px; font-size: 13px }
 </table>
 <div class="note">הנתונים נשמרים לתמיד. שחקו שוב כדי לשפר את המרחק שלכם ב־3 קילומטרים.</div>
 <p dir="ltr">Scores are kept for ever, in every language.</p>
+<ul><li>المس الشاشة للإسراع</li><li>اسحب لتغيير المسار</li></ul>
 </body></html>)html";
 
 // The help page in Japanese, with a note in Chinese: text written without
@@ -513,10 +515,12 @@ void registerWebScenes(SceneRegistry& registry) {
     registry.add("web-view",
                  "a help page laid out from HTML by the web view: styles, a list of links, a table of boards",
                  [] { return sceneWithUi(showHelpPage); });
-    registry.add("web-right-to-left",
-                 "the help page in Arabic, right to left: prose with a link, a table of best distances with "
-                 "Arabic, Hebrew and Latin names, a Hebrew note with a number, an English line",
-                 [] { return sceneWithUi(showRightToLeftHelpPage); });
+    registry.add(
+        "web-right-to-left",
+        "the help page in Arabic, right to left: prose with a link, a table of best distances with "
+        "Arabic, Hebrew and Latin names, a Hebrew note with a number, an English line, a list with its "
+        "bullets on the right",
+        [] { return sceneWithUi(showRightToLeftHelpPage); });
     registry.add("web-japanese",
                  "the help page in Japanese, with a note in Chinese: lines written without blanks wrapped "
                  "between their letters within the page, a link inside the kana, no line starting with "

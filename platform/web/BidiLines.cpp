@@ -271,6 +271,32 @@ bool mayHoldRightToLeft(std::string_view utf8) {
            referencesRightToLeft(utf8);
 }
 
+void rightToLeftListItems(const litehtml::element::ptr& el, PagePoint content, bool rightToLeft,
+                          std::vector<litehtml::position>& out) {
+    if (const char* dir = el->get_attr("dir")) {
+        if (strcasecmp(dir, "rtl") == 0) rightToLeft = true;
+        if (strcasecmp(dir, "ltr") == 0) rightToLeft = false;
+    }
+    if (rightToLeft && el->get_display() == litehtml::display_list_item) {
+        const litehtml::position& p = el->get_position();
+        out.push_back(litehtml::position(content.x, content.y, p.width, p.height));
+    }
+    const size_t count = el->get_children_count();
+    for (size_t i = 0; i < count; ++i) {
+        const litehtml::element::ptr child = el->get_child(int(i));
+        if (child->get_display() == litehtml::display_none || child->skip()) continue;
+        rightToLeftListItems(child, content.inside(child), rightToLeft, out);
+    }
+}
+
+std::vector<litehtml::position> rightToLeftListItems(const litehtml::element::ptr& root) {
+    std::vector<litehtml::position> out;
+    if (!root) return out;
+    const litehtml::position placed = root->get_placement();
+    rightToLeftListItems(root, PagePoint{placed.x, placed.y}, false, out);
+    return out;
+}
+
 void orderLinesForDisplay(const litehtml::element::ptr& root) {
     if (!root) return;
     const litehtml::position placed = root->get_placement();

@@ -17,6 +17,7 @@
 #include <litehtml.h>
 
 #include <string_view>
+#include <vector>
 
 namespace web {
 
@@ -25,6 +26,11 @@ namespace web {
 // `&#x5E9;`, `&rlm;`: its text once references are decoded), or the word
 // "rtl" (in any case): only then can a page's lines need reordering.
 bool mayHoldRightToLeft(std::string_view utf8);
+
+// The content boxes, on the page, of the list items below `root` whose
+// direction is right to left (the nearest `dir` of an ancestor or their
+// own): their markers stand on the right (PageContainer).
+std::vector<litehtml::position> rightToLeftListItems(const litehtml::element::ptr& root);
 
 // Reorders the words of every line below `root` that holds right-to-left
 // text; call after each layout (render) of the document.

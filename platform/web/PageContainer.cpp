@@ -242,7 +242,10 @@ void PageContainer::draw_text(litehtml::uint_ptr hdc, const litehtml::tchar_t* t
     const WebFont* f = font(hFont);
     gfx::BitmapContext* c = contextOf(hdc);
     if (!f || !c || !text) return;
-    f->draw(*c, text, float(pos.x), float(pos.y + f->ascent()), colourOf(color));
+    // Only a numbered list's marker (drawn by the engine as text) lies left
+    // of a right-to-left item.
+    const litehtml::position at = rightToLeftItems_.empty() ? pos : shownMarkerPlace(pos);
+    f->draw(*c, text, float(at.x), float(at.y + f->ascent()), colourOf(color));
 }
 
 int PageContainer::pt_to_px(int pt) const {
@@ -378,12 +381,25 @@ std::string PageContainer::admittedSheet(std::string css) {
 
 // --- painting ------------------------------------------------------------------------
 
+litehtml::position PageContainer::shownMarkerPlace(litehtml::position at) const {
+    for (const litehtml::position& item : rightToLeftItems_) {
+        // The engine puts an outside marker left of its item's first line:
+        // mirrored, it stands as far right of the item's right edge.
+        const int gap = item.x - (at.x + at.width);
+        if (gap >= 0 && at.y >= item.y && at.y < item.y + std::max(item.height, 1)) {
+            at.x = item.x + item.width + gap;
+            break;
+        }
+    }
+    return at;
+}
+
 void PageContainer::draw_list_marker(litehtml::uint_ptr hdc, const litehtml::list_marker& marker) {
     if (measuringScale_ > 0 && !marker.image.empty())
         measurePicture(marker.image, marker.baseurl, marker.pos.width, marker.pos.height);
     gfx::BitmapContext* c = contextOf(hdc);
     if (!c) return;
-    const gfx::Rect r = rectOf(marker.pos);
+    const gfx::Rect r = rectOf(shownMarkerPlace(marker.pos));
     if (!marker.image.empty()) {
         if (const gfx::Image* image = imageFor(marker.image.c_str(), marker.baseurl))
             drawImageIn(*c, *image, r);

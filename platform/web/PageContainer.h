@@ -19,6 +19,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/gfx/BitmapContext.h"
@@ -66,6 +67,12 @@ public:
     // Above 0: draws paint nothing and tell the resources the size each
     // picture is drawn at, in device pixels (this many a page pixel).
     void setMeasuringPictures(float devicePixelsPerPagePixel) { measuringScale_ = devicePixelsPerPagePixel; }
+    // The content boxes of the right-to-left list items of the last layout
+    // (rightToLeftListItems): a marker the engine places left of one is
+    // drawn as far right of it instead.
+    void setRightToLeftListItems(std::vector<litehtml::position> items) {
+        rightToLeftItems_ = std::move(items);
+    }
 
     // --- the engine's calls ---
     litehtml::uint_ptr create_font(const litehtml::tchar_t* faceName, int size, int weight,
@@ -112,6 +119,10 @@ public:
     void get_language(litehtml::tstring& language, litehtml::tstring& culture) const override;
 
 private:
+    // Where a list marker placed at `at` is drawn: mirrored to the right of
+    // a right-to-left item it stands left of (setRightToLeftListItems).
+    litehtml::position shownMarkerPlace(litehtml::position at) const;
+
     // The address of `src` (resolved against `base`, or the page's base); "" without resources.
     std::string imageUrl(const char* src, const char* base) const;
     // The pixels at `src`, or null (then asked for).
@@ -137,6 +148,7 @@ private:
     bool loggedImportCap_ = false;
     int clipDepth_ = 0;  // set_clip calls not yet undone, per draw
     float measuringScale_ = 0;
+    std::vector<litehtml::position> rightToLeftItems_;
 };
 
 // The context a draw call paints into (the engine passes it through as an integer).

@@ -54,6 +54,9 @@ ul ul, ol ul { list-style-type: circle }
 center { text-align: center }
 [dir="rtl"], [dir="RTL"] { text-align: right }
 [dir="ltr"], [dir="LTR"] { text-align: left }
+[dir="rtl"] ol, [dir="rtl"] ul, [dir="rtl"] dir, [dir="rtl"] menu, [dir="rtl"] dd, ol[dir="rtl"], ul[dir="rtl"],
+[dir="RTL"] ol, [dir="RTL"] ul, [dir="RTL"] dir, [dir="RTL"] menu, [dir="RTL"] dd, ol[dir="RTL"], ul[dir="RTL"]
+{ margin-left: 0; margin-right: 40px }
 a[href] { color: #0000ee; text-decoration: underline }
 img { display: inline-block }
 br { display: block }

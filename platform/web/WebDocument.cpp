@@ -469,7 +469,10 @@ void WebDocument::layout(int width, int downTo) {
         }
         d.document->render(d.layoutWidth);
     }
-    if (d.rightToLeft) orderLinesForDisplay(d.document->root());
+    if (d.rightToLeft) {
+        orderLinesForDisplay(d.document->root());
+        d.container->setRightToLeftListItems(rightToLeftListItems(d.document->root()));
+    }
 }
 
 gfx::Size WebDocument::viewport() const {

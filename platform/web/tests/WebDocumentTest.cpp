@@ -360,6 +360,50 @@ TEST(WebDocument, RightToLeftTextWrittenAsCharacterReferencesIsOrdered) {
     }
 }
 
+// A right-to-left list is indented on the right and shows each item's
+// marker right of it; a left-to-right one keeps both on the left.
+TEST(WebDocument, ARightToLeftListHasItsIndentAndMarkersOnTheRight) {
+    struct Case {
+        const char* what;
+        const char* body;
+        bool rightToLeft;
+    };
+    const Case cases[] = {
+        {"a list in a right-to-left block",
+         R"(<div dir="rtl"><ul style="margin-top:0"><li><a href="1">אחת</a></li></ul></div>)", true},
+        {"a list with its own dir", R"(<ol dir="rtl" style="margin-top:0"><li><a href="1">אחת</a></li></ol>)",
+         true},
+        {"a left-to-right list", R"(<ul style="margin-top:0"><li><a href="1">one</a></li></ul>)", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto page = parsed(std::string("<html><body style=\"margin:0\">") + c.body + "</body></html>");
+        ASSERT_TRUE(page);
+        int left = 320, right = -1;
+        for (int x = 0; x < 320; ++x) {
+            if (!page->linkAt({float(x), 8})) continue;
+            left = std::min(left, x);
+            right = std::max(right, x);
+        }
+        ASSERT_GE(right, 0) << "the item is on the first row";
+        const webtest::Drawn drawn(*page);
+        auto inkBetween = [&](int from, int to) {
+            int n = 0;
+            for (int y = 0; y < 20; ++y)
+                for (int x = from; x < to; ++x) n += (drawn.pixel(x, y) & 0xFF) > 0x80 ? 1 : 0;
+            return n;
+        };
+        if (c.rightToLeft) {
+            EXPECT_NEAR(right, 280, 2) << "indented 40 from the right";
+            EXPECT_GT(inkBetween(right + 2, 320), 0) << "the marker right of the item";
+            EXPECT_EQ(inkBetween(0, left - 1), 0) << "nothing left of the item";
+        } else {
+            EXPECT_NEAR(left, 40, 2) << "indented 40 from the left";
+            EXPECT_GT(inkBetween(0, left - 1), 0) << "the marker left of the item";
+        }
+    }
+}
+
 TEST(WebDocument, EachLineOfAWrappedRightToLeftSentenceIsOrderedOnItsOwn) {
     std::string body = R"(<div style="width:90px">)";
     const char* words[] = {"אחת", "שתיים", "שלוש", "ארבע", "חמש", "שש", "שבע", "שמונה"};
