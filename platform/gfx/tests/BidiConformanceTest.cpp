@@ -7,6 +7,7 @@
 // are among them.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <fstream>
 #include <numeric>
 #include <sstream>
@@ -36,9 +37,30 @@ struct CharacterCase {
 
 std::vector<std::string> split(const std::string& s, char by) {
     std::vector<std::string> out;
-    std::string field;
-    std::istringstream in(s);
-    while (std::getline(in, field, by)) out.push_back(field);
+    for (size_t from = 0;;) {
+        const size_t at = s.find(by, from);
+        out.push_back(s.substr(from, at - from));
+        if (at == std::string::npos) return out;
+        from = at + 1;
+    }
+}
+
+// The numbers (in `base`) of a field, apart by blanks; "x" as kRemoved.
+std::vector<size_t> numbersOf(const std::string& field, int base) {
+    std::vector<size_t> out;
+    for (const char* p = field.c_str(); *p;) {
+        if (*p == ' ' || *p == '\t') {
+            ++p;
+        } else if (*p == 'x') {
+            out.push_back(kRemoved);
+            ++p;
+        } else {
+            char* end = nullptr;
+            out.push_back(size_t(std::strtoul(p, &end, base)));
+            if (end == p) break;
+            p = end;
+        }
+    }
     return out;
 }
 
@@ -52,15 +74,11 @@ std::vector<CharacterCase> readCharacterCases() {
         if (fields.size() < 5) continue;
         CharacterCase c;
         c.line = number;
-        std::istringstream points(fields[0]);
-        for (std::string hex; points >> hex;) c.text.push_back(char32_t(std::stoul(hex, nullptr, 16)));
+        for (const size_t point : numbersOf(fields[0], 16)) c.text.push_back(char32_t(point));
         c.direction = std::stoi(fields[1]);
         c.paragraphLevel = std::stoi(fields[2]);
-        std::istringstream levels(fields[3]);
-        for (std::string level; levels >> level;)
-            c.levels.push_back(level == "x" ? kRemoved : uint8_t(std::stoi(level)));
-        std::istringstream visual(fields[4]);
-        for (size_t index; visual >> index;) c.visual.push_back(index);
+        for (const size_t level : numbersOf(fields[3], 10)) c.levels.push_back(uint8_t(level));
+        c.visual = numbersOf(fields[4], 10);
         out.push_back(std::move(c));
     }
     return out;
@@ -192,15 +210,11 @@ TEST(BidiConformance, WordsOfEveryTypeTestLineAreOrderedAsUnicodeSays) {
         if (row.empty() || row[0] == '#') continue;
         if (row.rfind("@Levels:", 0) == 0) {
             levels.clear();
-            std::istringstream fields(row.substr(8));
-            for (std::string level; fields >> level;)
-                levels.push_back(level == "x" ? kRemoved : uint8_t(std::stoi(level)));
+            for (const size_t level : numbersOf(row.substr(8), 10)) levels.push_back(uint8_t(level));
             continue;
         }
         if (row.rfind("@Reorder:", 0) == 0) {
-            visual.clear();
-            std::istringstream fields(row.substr(9));
-            for (size_t index; fields >> index;) visual.push_back(index);
+            visual = numbersOf(row.substr(9), 10);
             continue;
         }
         const size_t semicolon = row.find(';');
