@@ -403,19 +403,24 @@ void OFTableControllerHelper::configureCell(ui::TableViewCell* cell, bool leadin
         helper->configureSelf(leading, trailing, odd);
         return;
     }
-    if (!dynamic_cast<OFTableCellBackgroundView*>(cell->backgroundView())) {
-        cell->setBackgroundView(OFTableCellBackgroundView::defaultBackgroundView().get());
-        cell->setSelectedBackgroundView(OFTableCellBackgroundView::defaultBackgroundView().get());
+    paintDefaultRow(*cell, leading, trailing, odd);
+}
+
+void OFTableControllerHelper::paintDefaultRow(ui::TableViewCell& cell, bool leading, bool trailing,
+                                              bool odd) {
+    if (!dynamic_cast<OFTableCellBackgroundView*>(cell.backgroundView())) {
+        cell.setBackgroundView(OFTableCellBackgroundView::defaultBackgroundView().get());
+        cell.setSelectedBackgroundView(OFTableCellBackgroundView::defaultBackgroundView().get());
     }
     const RowPictures& pictures = rowPictures();
-    if (leading && !cell->isUserInteractionEnabled())
-        setBackgrounds(*cell, pictures.leading.get(), pictures.leading.get());
-    else if (trailing && !cell->isUserInteractionEnabled())
-        setBackgrounds(*cell, pictures.even.get(), pictures.even.get());
+    if (leading && !cell.isUserInteractionEnabled())
+        setBackgrounds(cell, pictures.leading.get(), pictures.leading.get());
+    else if (trailing && !cell.isUserInteractionEnabled())
+        setBackgrounds(cell, pictures.even.get(), pictures.even.get());
     else if (odd)
-        setBackgrounds(*cell, pictures.odd.get(), pictures.oddSelected.get());
+        setBackgrounds(cell, pictures.odd.get(), pictures.oddSelected.get());
     else
-        setBackgrounds(*cell, pictures.even.get(), pictures.evenSelected.get());
+        setBackgrounds(cell, pictures.even.get(), pictures.evenSelected.get());
 }
 
 // ---- the table's questions

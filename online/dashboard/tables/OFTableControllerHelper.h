@@ -259,6 +259,10 @@ public:
     virtual void onCellWasClicked(core::Object* /*record*/, const ui::IndexPath&) {}
     virtual void onCellResourceChanged(OFTableCellHelper*, core::Object*) {}
     virtual void configureCell(ui::TableViewCell* cell, bool leading, bool trailing, bool odd);
+    // The list's own row look, as configureCell paints it by default: the
+    // row pictures on OFTableCellBackgroundView backgrounds. A row the page
+    // leaves as it is (the paged list's load-more row) paints itself so.
+    static void paintDefaultRow(ui::TableViewCell& cell, bool leading, bool trailing, bool odd);
     virtual bool hasStreamingSections() { return false; }
     virtual bool isNewContentShownAtBottom() { return false; }
     virtual bool isAlphabeticalList() { return false; }

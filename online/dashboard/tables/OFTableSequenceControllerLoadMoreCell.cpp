@@ -1,6 +1,7 @@
 #include "online/dashboard/tables/OFTableSequenceControllerLoadMoreCell.h"
 
 #include "online/client/resource/OFTableSectionDescription.h"
+#include "online/dashboard/frame/OFColors.h"
 #include "online/dashboard/tables/OFTableControllerHelper.h"
 #include "platform/core/Format.h"
 #include "platform/gfx/SystemFont.h"
@@ -25,18 +26,23 @@ core::Ref<OFTableSequenceControllerLoadMoreCell> OFTableSequenceControllerLoadMo
         });
     if (!cell) return nullptr;
     cell->setFrame(gfx::Rect{0, 0, 320, 50});
+    // The page leaves this row as it is: it wears the list's row look itself,
+    // light text on the dark row picture like the records above it.
+    OFTableControllerHelper::paintDefaultRow(*cell, false, false, false);
     core::Ref<ui::ActivityIndicator> indicator =
-        ui::ActivityIndicator::indicatorWithStyle(ui::ActivityIndicatorStyle::Gray);
+        ui::ActivityIndicator::indicatorWithStyle(ui::ActivityIndicatorStyle::White);
     indicator->setTag(kIndicatorTag);
     indicator->setFrame(gfx::Rect{20, 15, 20, 20});
     cell->contentView()->addSubview(indicator.get());
     core::Ref<ui::Label> main = ui::Label::labelWithFrame(gfx::Rect{50, 8, 250, 15});
     main->setTag(kMainLabelTag);
     main->setFont(gfx::SystemFont::boldSystemFontOfSize(13).get());
+    main->setTextColor(gfx::Color::white());
     cell->contentView()->addSubview(main.get());
     core::Ref<ui::Label> secondary = ui::Label::labelWithFrame(gfx::Rect{50, 26, 250, 15});
     secondary->setTag(kSecondaryLabelTag);
     secondary->setFont(gfx::SystemFont::systemFontOfSize(11).get());
+    secondary->setTextColor(OFColors::defaultGreyColor());
     cell->contentView()->addSubview(secondary.get());
     return cell;
 }

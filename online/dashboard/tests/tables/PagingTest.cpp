@@ -1,7 +1,9 @@
 // Paged lists: the load-more row's texts page by page through 95 records,
 // taps while a page loads or after the last one, a failed page that is
 // asked for again, and a page answered by a record source instead.
+#include "online/dashboard/tables/OFTableCellBackgroundView.h"
 #include "online/dashboard/tests/tables/TablePagesFixture.h"
+#include "platform/ui/controls/Label.h"
 
 using namespace tables_test;
 
@@ -52,6 +54,26 @@ TEST_F(TablePages, NinetyFiveRecordsPageThroughTheLoadMoreRow) {
     const size_t asked = page->requests.size();
     tap(page->paginationCellIndexPath());
     EXPECT_EQ(page->requests.size(), asked) << "nothing is left to load";
+}
+
+TEST_F(TablePages, TheLoadMoreRowWearsTheListsRowLook) {
+    show();
+    answer(leaderboardPage(1).get());
+    OFTableSequenceControllerLoadMoreCell* cell = loadMoreCell(*page);
+    ASSERT_NE(cell, nullptr);
+    const auto pictureOf = [](ui::TableViewCell* row) -> ui::Image* {
+        auto* background = row ? dynamic_cast<OFTableCellBackgroundView*>(row->backgroundView()) : nullptr;
+        return background ? background->image() : nullptr;
+    };
+    // The row pictures of the records above it: the load-more row wears one
+    // of them, with light text, not a bare white row.
+    ui::Image* const loadMore = pictureOf(cell);
+    ASSERT_NE(loadMore, nullptr);
+    EXPECT_TRUE(loadMore == pictureOf(page->tableView()->cellForRowAtIndexPath({0, 23})) ||
+                loadMore == pictureOf(page->tableView()->cellForRowAtIndexPath({0, 24})));
+    auto* main = static_cast<ui::Label*>(
+        cell->contentView()->viewWithTag(OFTableSequenceControllerLoadMoreCell::kMainLabelTag));
+    EXPECT_EQ(main->textColor(), gfx::Color::white());
 }
 
 TEST_F(TablePages, ASecondTapWhileAPageLoadsDoesNothing) {
