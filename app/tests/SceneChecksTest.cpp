@@ -68,6 +68,16 @@ TEST(ScreenChecks, NameUnreadableCutAndOverdrawnViews) {
     list->addSubview(tries.get());
     auto overSwitch = ui::Switch::switchWithFrame(gfx::makeRect(20, 60, 94, 27));
     list->addSubview(overSwitch.get());
+    // A right-aligned rank and the name beside it: the first name starts
+    // over the rank's digit, the second clear of it.
+    const auto addRow = [&](const char* rank, const char* name, float y, float nameX) {
+        auto rankLabel = addLabel(rank, y, gfx::Color::white());
+        rankLabel->setFrame(gfx::makeRect(0, y, 40, 20));
+        rankLabel->setTextAlignment(gfx::TextAlignment::Right);
+        addLabel(name, y, gfx::Color::white())->setFrame(gfx::makeRect(nameX, y, 200, 20));
+    };
+    addRow("6", "Eli Novak [82.6 kms]", 220, 20);
+    addRow("7", "Kavya Iyer [80.1 kms]", 250, 46);
     driver.frame();
 
     const std::vector<std::string> unreadable =
@@ -78,9 +88,10 @@ TEST(ScreenChecks, NameUnreadableCutAndOverdrawnViews) {
 
     const std::vector<std::string> cut =
         scenechecks::cutOrOverdrawn(ui::Application::sharedApplication(), kScreen);
-    ASSERT_EQ(cut.size(), 2u) << joined(cut);
+    ASSERT_EQ(cut.size(), 3u) << joined(cut);
     EXPECT_NE(cut[0].find("cut by the right edge"), std::string::npos) << cut[0];
     EXPECT_NE(cut[1].find("\"3 tries\" overdrawn by"), std::string::npos) << cut[1];
+    EXPECT_NE(cut[2].find("\"6\" overdrawn by Label \"Eli Novak [82.6 kms]\""), std::string::npos) << cut[2];
     window->setHidden(true);
 }
 

@@ -104,6 +104,18 @@ gfx::Rect drawnTextRect(const ui::Label& label, gfx::Size screen) {
     return onScreen(label, text).intersection(visibleArea(label, screen));
 }
 
+// Where the label's text is drawn, in its bounds: the rectangle it takes,
+// placed by its alignment and centred down the label, as the label draws it.
+gfx::Rect placedTextRect(const ui::Label& label) {
+    const gfx::Rect b = label.bounds();
+    const gfx::Rect used = label.textRectForBounds(b, label.numberOfLines());
+    float x = b.minX();
+    if (label.textAlignment() == gfx::TextAlignment::Center) x += (b.width() - used.width()) / 2;
+    if (label.textAlignment() == gfx::TextAlignment::Right) x += b.width() - used.width();
+    return gfx::makeRect(x, b.minY() + std::round((b.height() - used.height()) / 2), used.width(),
+                         used.height());
+}
+
 // A custom button with nothing of its own to draw: a tap area laid over a
 // text (a name that opens its page), which covers nothing.
 bool drawsNothing(const ui::View& view) {
@@ -197,9 +209,9 @@ std::vector<std::string> cutOrOverdrawn(const ui::Application& application, gfx:
     std::vector<std::string> failures;
     std::vector<const ui::View*> covering;
     eachSeenViewOnScreen(application, [&](const ui::View& view) {
-        if (isControlOrPicture(view)) covering.push_back(&view);
-        if (!isControlOrPicture(view) && !textLabel(view)) return;
         const ui::Label* label = textLabel(view);
+        if (isControlOrPicture(view) || label) covering.push_back(&view);
+        if (!isControlOrPicture(view) && !label) return;
         const gfx::Rect frame =
             label ? onScreen(view, label->textRectForBounds(view.bounds(), label->numberOfLines()))
                   : onScreen(view, view.bounds());
@@ -221,10 +233,21 @@ std::vector<std::string> cutOrOverdrawn(const ui::Application& application, gfx:
             if (other == label || other->isDescendantOfView(label) || label->isDescendantOfView(other))
                 continue;
             if (!app::drawsOver(application, *other, *label)) continue;
-            const gfx::Rect over = onScreen(*other, other->bounds());
-            // A picture holding the whole text is its backdrop or border.
-            if (!dynamic_cast<const ui::Control*>(other) && over.intersection(text) == text) continue;
-            const gfx::Rect overlap = over.intersection(text);
+            gfx::Rect overlap;
+            if (const ui::Label* otherLabel = textLabel(*other)) {
+                // Text over a sibling's text, where each is drawn (placed by
+                // its alignment); a text under another panel (a callout over
+                // a map's pins) is covered whole, not overdrawn.
+                if (other->superview() != label->superview()) continue;
+                overlap = onScreen(*other, placedTextRect(*otherLabel))
+                              .intersection(onScreen(*label, placedTextRect(*label)))
+                              .intersection(visibleArea(*label, screen));
+            } else {
+                const gfx::Rect over = onScreen(*other, other->bounds());
+                // A picture holding the whole text is its backdrop or border.
+                if (!dynamic_cast<const ui::Control*>(other) && over.intersection(text) == text) continue;
+                overlap = over.intersection(text);
+            }
             if (!overlap.isNull() && overlap.width() > kOverdrawSlack && overlap.height() > kOverdrawSlack)
                 failures.push_back(core::format("%s overdrawn by %s at %s", named(*label).c_str(),
                                                 named(*other).c_str(), gfx::toString(overlap).c_str()));
