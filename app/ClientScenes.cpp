@@ -355,10 +355,12 @@ void registerClientScenes(SceneRegistry& registry) {
         "the first-run flow's frame over the game's menu: its stack's first page under the loading screen",
         [] { return menuSceneWithUi(showDashboardScreen(1, introFlow)); });
     for (const auto& s : scenes)
-        registry.add(s.name,
-                     "the game's menu with a status banner at notification position " +
-                         std::to_string(s.position) + ", again every 3 s",
-                     [position = s.position] { return menuWith(BannerLoop::make(position)); });
+        registry.add(
+            s.name,
+            "the game's menu with a status banner at notification position " + std::to_string(s.position) +
+                (s.position > 1 ? " (a large screen's corner: at the top-left on this small screen)" : "") +
+                ", again every 3 s",
+            [position = s.position] { return menuWith(BannerLoop::make(position)); });
     registry.add("banner-challenge",
                  "the game's menu with a received challenge's banner at the bottom, again every 3 s",
                  [] { return menuWith(BannerLoop::make(1, showChallengeBanner)); });

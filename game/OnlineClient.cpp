@@ -16,8 +16,15 @@ OnlineClient::OnlineClient(std::shared_ptr<OFSecretStore> secretStore)
     : secretStore_(std::move(secretStore)) {}
 
 void OnlineClient::initialize(const ProductCredentials& credentials) {
-    client_.start({credentials.key, credentials.secret, credentials.displayName, secretStore_, &delegate_,
-                   &challenges_});
+    // Banners (an unlocked achievement, a challenge) slide in along the
+    // bottom: the score and the pause button sit along the top of the road.
+    client_.start({credentials.key,
+                   credentials.secret,
+                   credentials.displayName,
+                   secretStore_,
+                   &delegate_,
+                   &challenges_,
+                   {{"ZaruZudivSettingNotificationPosition", int64_t(1)}}});
 }
 
 void OnlineClient::launchDashboard() {

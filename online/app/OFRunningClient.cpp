@@ -121,8 +121,8 @@ void OFRunningClient::start(const Start& start) {
     seams.endSocialSession = [] { OFFanbaseAccountController::logoutSavedSession(); };
     const OFDelegatesContainer delegates =
         OFDelegatesContainer::containerWithZaruZudivDelegate(start.gameDelegate, start.challenges, nullptr);
-    ZaruZudiv::initialize(start.productKey, start.productSecret, start.displayName, {}, &delegates,
-                          std::move(seams));
+    ZaruZudiv::initialize(start.productKey, start.productSecret, start.displayName, start.settings,
+                          &delegates, std::move(seams));
 }
 
 void OFRunningClient::stop() {

@@ -33,6 +33,8 @@
 #include <memory>
 #include <string>
 
+#include "platform/core/Value.h"
+
 class OFAchievementService;
 class OFDashboardInstallation;
 class OFDashboardScreens;
@@ -59,6 +61,9 @@ public:
         // Challenge" only hides its loading screen). Not owned; it outlives
         // the client's run.
         OFChallengeDelegate* challenges = nullptr;
+        // The client's settings ("ZaruZudivSettingNotificationPosition" and
+        // the rest; empty: the defaults).
+        core::Value::Dictionary settings;
     };
 
     OFRunningClient();

@@ -36,7 +36,10 @@ TEST(BannerGeometry, FramesTransformsAndNudgesFollowTheTables) {
         {false, 1, 1, small, bar, {{0, 430}, {320, kFh}}, kIdentity, {0, 2}, false},
         {false, 0, 2, small, bar, {{0, 410}, {320, kFh}}, kHalf, {0, 2}, false},
         {false, 1, 2, small, bar, {{0, 0}, {320, kFh}}, kHalf, {0, -2}, false},
+        // The right-hand positions name corners of a large screen only: on a
+        // small one they rest at the top-left without a nudge, even "bottom right".
         {false, 2, 1, small, none, {{0, 0}, {320, kFh}}, kIdentity, {0, 0}, false},
+        {false, 3, 1, small, bar, {{0, 0}, {320, kFh}}, kIdentity, {0, 0}, false},
         // Small screen, landscape with a window kept in portrait geometry.
         {false, 0, 3, small, {20, 480}, {{-240, -25}, {480, kFh}}, quarter(true, 275, 240), {-2, 0}, true},
         {false, 1, 3, small, {20, 480}, {{-240, -25}, {480, kFh}}, quarter(true, 25, 240), {2, 0}, true},
