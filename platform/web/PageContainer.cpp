@@ -20,6 +20,7 @@
 #include "platform/gfx/StringDrawing.h"
 #include "platform/web/AsciiText.h"
 #include "platform/web/MediaQueries.h"
+#include "platform/web/StyleColours.h"
 #include "platform/web/WebUrl.h"
 
 namespace web {
@@ -371,6 +372,7 @@ void PageContainer::import_css(litehtml::tstring& text, const litehtml::tstring&
 }
 
 std::string PageContainer::admittedSheet(std::string css) {
+    css = withInvalidColoursDropped(css);
     const size_t pairs = styleMatches_.pairsOf(css);
     const bool keepsBound = !styleOverBudget() && pairs <= styleMatchBudget_ - styleMatchesGiven_;
     styleMatchesAsked_ += pairs;

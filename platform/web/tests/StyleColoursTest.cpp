@@ -1,0 +1,108 @@
+// Colour declarations whose value is not a colour left out of style sheets,
+// so the earlier declaration for the property stays in force: values read
+// alone, sheets rewritten, and pages drawn with the colour CSS gives them.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "platform/web/StyleColours.h"
+#include "platform/web/WebDocument.h"
+#include "platform/web/tests/DrawnPage.h"
+
+namespace {
+
+TEST(StyleColours, TellsColoursFromValuesThatAreNot) {
+    struct Case {
+        const char* value;
+        bool colour;
+    };
+    const Case cases[] = {
+        {"#0f0", true},
+        {"#0f08", true},
+        {"#00ff00", true},
+        {"#00ff0080", true},
+        {"  #ABCDEF ", true},
+        {"#00fg00", false},
+        {"#00", false},
+        {"#00ff0", false},
+        {"#00ff000", false},
+        {"#", false},
+        {"green", true},
+        {"GREEN", true},
+        {"transparent", true},
+        {"currentColor", true},
+        {"greenish", false},
+        {"", false},
+        {"rgb(0, 128, 0)", true},
+        {"rgb(0 128 0)", true},
+        {"rgb(0 128 0 / 50%)", true},
+        {"rgba(0,128,0,.5)", true},
+        {"rgb(0%, 50%, 0%)", true},
+        {"hsl(120, 100%, 25%)", true},
+        {"hsl(120deg 100% 25%)", true},
+        {"rgb(0, 128)", false},
+        {"rgb(0,,128,0)", false},
+        {"rgb(0, 128, 0, 1, 1)", false},
+        {"rgb(a, b, c)", false},
+        {"rgb(0 128 / 0 1)", false},
+        {"rgb(0, 128, 0", false},
+        {"rgbx(0, 128, 0)", false},
+        {"12", false},
+    };
+    for (const Case& c : cases) EXPECT_EQ(web::isCssColour(c.value), c.colour) << c.value;
+}
+
+TEST(StyleColours, SheetsLoseOnlyTheDeclarationsThatAreNotColours) {
+    struct Case {
+        const char* css;
+        const char* rewritten;
+    };
+    const Case cases[] = {
+        {"p { color: green; color: #00fg00 }", "p { color: green;}"},
+        {"p{color:green;color:#00;margin:0}", "p{color:green;;margin:0}"},
+        {"p { color: red !important; color: #0f0 !important }",
+         "p { color: red !important; color: #0f0 !important }"},
+        {"p { color: bogus !important }", "p {}"},
+        {"p { background: url(a;b.png) #00fg00 no-repeat; width: 1px }", "p {; width: 1px }"},
+        {"p { background: url(a.png) no-repeat green }", "p { background: url(a.png) no-repeat green }"},
+        {"p { border: 1px solid #12; border-color: red #00f }", "p {; border-color: red #00f }"},
+        {"p { border-color: red blue green yellow black }", "p {}"},
+        {"p { border-left-color: rgb(1,2) }", "p {}"},
+        {"@media all { p { color: #00fg00 } a { color: inherit } }",
+         "@media all { p {} a { color: inherit } }"},
+        {"p { color: /* a; note */ #0f0 }", "p { color: /* a; note */ #0f0 }"},
+        {"p { color: /* note */ #0g0 }", "p {}"},
+        {"p { content: \"color: #00; }\"; color: blue }", "p { content: \"color: #00; }\"; color: blue }"},
+        {"a:hover { color: #00fg00 } b { background-color: nope }", "a:hover {} b {}"},
+        {"p { font: 12px serif; color: green", "p { font: 12px serif; color: green"},
+        {"p { color: #00fg00", "p {"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(web::withInvalidColoursDropped(c.css), c.rewritten) << c.css;
+}
+
+// The colour drawn for a box whose sheet says green, then `declaration`.
+uint32_t drawnAfter(const std::string& declaration) {
+    const std::string html = "<style>body { margin: 0 } div { height: 40px; background-color: #00ff00; " +
+                             declaration + " }</style><div></div>";
+    const auto page = webtest::parsed(html, web::WebDocument::Options{});
+    if (!page) return 0;
+    return webtest::Drawn(*page).pixel(10, 10) >> 8;
+}
+
+TEST(StyleColours, APageDrawsTheLastValidColourOfABox) {
+    struct Case {
+        const char* declaration;
+        uint32_t drawn;  // 0xRRGGBB
+    };
+    const Case cases[] = {
+        {"background-color: #00fg00", 0x00ff00},   {"background-color: #00", 0x00ff00},
+        {"background-color: #0000ff0", 0x00ff00},  {"background-color: bluish", 0x00ff00},
+        {"background-color: rgb(0, 0)", 0x00ff00}, {"background: #00fg00", 0x00ff00},
+        {"background-color: #00f", 0x0000ff},      {"background-color: #0000ff", 0x0000ff},
+        {"background-color: blue", 0x0000ff},      {"background-color: rgb(0, 0, 255)", 0x0000ff},
+        {"background: #0000ff", 0x0000ff},
+    };
+    for (const Case& c : cases) EXPECT_EQ(drawnAfter(c.declaration), c.drawn) << std::hex << c.declaration;
+}
+
+}  // namespace
