@@ -24,6 +24,7 @@
 #include "platform/ui/views/View.h"
 #include "platform/web/AsciiText.h"
 #include "platform/web/BidiLines.h"
+#include "platform/web/Outlines.h"
 #include "platform/web/PageContainer.h"
 #include "platform/web/StyleSheetAddresses.h"
 #include "platform/web/TextEncoding.h"
@@ -249,6 +250,7 @@ struct WebDocument::Impl {
     // The engine's (the container and the tree built), as the code below names them.
     PageContainer* container = nullptr;
     litehtml::document* document = nullptr;
+    std::vector<ElementOutline> outlines;  // of the tree built, which it goes before
     int layoutWidth = 0;
     std::set<std::string> picturesSizingTheLayout;
     mutable size_t formWalkSteps = 0;  // elements visited listing forms and controls
@@ -354,11 +356,13 @@ bool WebDocument::Impl::buildUpTo(size_t upTo, std::string* refusal) {
     countedUpTo = std::max(countedUpTo, std::min(upTo, source.size()));
     std::optional<EngineDocument> built = buildEngine(upTo, resources, refusal);
     if (!built) return false;
+    outlines.clear();
     engine = std::move(*built);
     container = engine.container.get();
     document = engine.document.get();
     builtUpTo = std::min(upTo, source.size());
     picturesSizingTheLayout = web::picturesSizingTheLayout(engine.document->root(), *container);
+    outlines = outlinesUnder(engine.document->root());
     return true;
 }
 
@@ -523,6 +527,7 @@ void WebDocument::draw(gfx::BitmapContext& context, const gfx::Rect& clip) const
     gfx::pushContext(&context);
     impl_->document->draw(reinterpret_cast<litehtml::uint_ptr>(&context), 0, 0, &area);
     impl_->container->unwindClips();
+    drawOutlines(context, impl_->outlines, clip);
     gfx::popContext();
 }
 
