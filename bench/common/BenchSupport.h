@@ -1,7 +1,8 @@
 #pragma once
 // Shared by every benchmark: a reporter that keeps each run's figures, and a
 // main() body that prints "ours beside the baseline, and the ratio" rows
-// after Google Benchmark's own table. Allocation counting lives in
+// after Google Benchmark's own table, and fails a run in which a side of a
+// row witnessed no work (witnessWork). Allocation counting lives in
 // CountingNew.h (link the bench_counting_new object library to use it).
 #include <benchmark/benchmark.h>
 #include <unistd.h>
@@ -169,6 +170,38 @@ inline std::vector<TableLine> pairRows(const FiguresReporter& reporter, const st
     return lines;
 }
 
+// The counter a benchmark sets to witness the work it timed: rows shown,
+// layer rows drawn, bytes decoded, frames whose pixels were read back... per
+// iteration. A side that timed nothing (an empty list, a page that dropped
+// its reply) reports 0 and its row's ratio would say a goal was met.
+inline constexpr char kWorkCounter[] = "work";
+
+// Sets `state`'s work counter to `total` units of work over the timed loop,
+// reported per iteration. Call it after the loop with what the benchmark
+// itself checked was done.
+inline void witnessWork(benchmark::State& state, double total) {
+    state.counters[kWorkCounter] = benchmark::Counter(total, benchmark::Counter::kAvgIterations);
+}
+
+// The sides of `lines` that witnessed no work: for each row in which either
+// side reports the work counter, a side without it or with 0 is named, as
+// "\"label\" (Name)". Rows where neither side reports it are not judged (their
+// folders have no witnesses yet; docs/benchmarks.md lists those that do).
+inline std::vector<std::string> idleSides(const std::vector<TableLine>& lines) {
+    std::vector<std::string> idle;
+    auto work = [](const FiguresReporter::Figures* f) {
+        auto it = f->counters.find(kWorkCounter);
+        return it == f->counters.end() ? -1.0 : it->second;
+    };
+    for (const TableLine& l : lines) {
+        const double ours = work(l.ours), base = work(l.base);
+        if (ours < 0 && base < 0) continue;
+        if (!(ours > 0)) idle.push_back("\"" + l.row->work + "\" (" + l.row->ours + ")");
+        if (!(base > 0)) idle.push_back("\"" + l.row->work + "\" (" + l.row->baseline + ")");
+    }
+    return idle;
+}
+
 // Prints the closing table of `lines` to `out`: a header line starting with
 // "work" (it names the repetitions when the figures are medians), then one
 // line per row: our time, the baseline's, their ratio (ours / baseline;
@@ -208,7 +241,8 @@ inline void printTable(std::FILE* out, const std::vector<TableLine>& lines, cons
 // printTable) after Google Benchmark's own. Rows whose benchmarks were
 // filtered out are left out; without a filter, a row whose benchmark did not
 // run (failed, or misnamed in the row) is an error: it is named on stderr
-// and the exit status is 1.
+// and the exit status is 1. A side of a printed row that witnessed no work
+// (idleSides) is named on stderr too and fails the run, filtered or not.
 inline int runWithRatios(int argc, char** argv, const std::vector<Row>& rows, const char* note = "") {
     const bool narrowed = filtered(argc, argv);
     FiguresReporter reporter(consoleOptions(argc, argv));
@@ -224,6 +258,10 @@ inline int runWithRatios(int argc, char** argv, const std::vector<Row>& rows, co
             std::fprintf(stderr, "bench: the row %s has no figures: it did not run\n", name.c_str());
             status = 1;
         }
+    }
+    for (const std::string& name : idleSides(lines)) {
+        std::fprintf(stderr, "bench: the row %s witnessed no work: its figures time nothing\n", name.c_str());
+        status = 1;
     }
     if (!lines.empty()) printTable(stdout, lines, note);
     benchmark::Shutdown();

@@ -9,49 +9,48 @@
 //           textured quad over the whole 320 × 480 target a frame on the
 //           same GL driver (a screen's copy: what a scroll frame cannot go
 //           below), and against itself with every row drawn directly each
-//           frame (scroll layers off: what the layer saves)
+//           frame (scroll layers off: what the layer saves). The list is
+//           the root of a navigation stack, as the dashboard puts it (a
+//           page takes its server answers only while on a stack); the
+//           framed row shows it as a player sees it, the root of the
+//           dashboard's framed stack (its bar and frame composed too)
 //   Reload  a 95-record paged list reloaded from a reply held in memory:
 //           the helper's whole road (sections from the reply, the load-more
 //           row, the table's reload and layout), against the plain source
 //           taking the same records and reloading
 // Both sides show the shared sample records and cells (OFDashboardSamples).
-// Allocations per frame are counted once warm.
+// Allocations per frame are counted once warm. Every side witnesses its work
+// (bench::witnessWork): the record rows its table shows after the last frame
+// or reload, per iteration; the fill limit, the frames whose pixels it read
+// back as drawn. A side that showed no rows fails the run.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <cstddef>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "bench/common/BenchSupport.h"
 #include "bench/common/CountingNew.h"
+#include "bench/common/PageBenchStage.h"
+#include "online/dashboard/frame/OFFramedNavigationController.h"
 #include "online/pages/samples/OFDashboardSamples.h"
-#include "platform/core/RunLoop.h"
 #include "platform/gl/GL.h"
 #include "platform/ui/images/Image.h"
 #include "platform/ui/render/Compositor.h"
 #include "platform/ui/render/ScreenTarget.h"
 #include "platform/ui/tables/TableView.h"
-#include "platform/ui/testing/Driver.h"
-#include "platform/ui/views/Window.h"
 
 namespace {
 
 constexpr float kScrollStep = 7;
 constexpr float kHeight = 480;
 
-struct Stage {
-    Stage() {
-        core::RunLoop::initMain();
-        window = ui::Window::windowWithFrame(gfx::makeRect(0, 0, 320, kHeight));
-        window->makeKeyAndVisible();
-        driver.frame();
-    }
-    ui::testing::Driver driver;
-    core::Ref<ui::Window> window;
-};
+constexpr double kSettleSeconds = 1.0;  // a stack's loading screen comes and goes
 
-Stage& stage() {
-    static Stage* s = new Stage;  // lives for the process
-    return *s;
+bench::PageBenchStage& stage() {
+    return bench::PageBenchStage::shared();
 }
 
 // False, with the run marked as failed, when the bundle lacks the rows'
@@ -77,6 +76,45 @@ core::Ref<OFPaginatedSeries> reloadRecords() {
 core::Ref<OFSampleLeaderboardController> listOf(core::Ref<OFPaginatedSeries> reply) {
     return OFSampleLeaderboardController::controllerWithPages([reply](uint32_t) { return reply; });
 }
+
+// The record rows `table` shows now (a list that dropped its reply shows
+// none, or only its "no data" row).
+int recordRowsShown(ui::TableView& table) {
+    int rows = 0;
+    for (ui::TableViewCell* cell : table.visibleCells())
+        rows += dynamic_cast<OFSampleLeaderboardCell*>(cell) != nullptr;
+    return rows;
+}
+
+// Witnesses a loop whose every iteration ended showing a table like the last:
+// the record rows `table` shows, per iteration.
+void witnessRowsShown(benchmark::State& state, ui::TableView& table) {
+    bench::witnessWork(state, double(recordRowsShown(table)) * double(state.iterations()));
+}
+
+// The sample list as the dashboard shows it: the root of a navigation stack
+// (the framed one, bar and frame, when `framed`) filling the window, shown
+// and settled. Taken off the window when it goes.
+struct ShownList {
+    ShownList(core::Ref<OFPaginatedSeries> reply, bool framed) : list(listOf(std::move(reply))) {
+        if (framed)
+            stack = core::Ref<OFNavigationController>(
+                OFFramedNavigationController::controllerWithRootViewController(list.get()).get());
+        else
+            stack = OFNavigationController::controllerWithRootViewController(list.get());
+        stack->view()->setFrame(stage().window->bounds());
+        stage().window->addSubview(stack->view());
+        list->viewWillAppear(false);
+        list->viewDidAppear(false);
+        stage().driver.advance(kSettleSeconds);
+    }
+    ~ShownList() { stack->view()->removeFromSuperview(); }
+    ShownList(const ShownList&) = delete;
+    ShownList& operator=(const ShownList&) = delete;
+
+    core::Ref<OFSampleLeaderboardController> list;
+    core::Ref<OFNavigationController> stack;
+};
 
 class PlainSource : public core::Object, public ui::TableViewDataSource {
 public:
@@ -110,28 +148,29 @@ void scroll(benchmark::State& state, ui::TableView& table) {
         for (auto _ : state) frame();
     }
     c.finishFrames();
+    witnessRowsShown(state, table);
 }
 
-// The helper's list scrolled, through its scroll layer or with every row drawn directly.
-void scrollHelper(benchmark::State& state, bool layers) {
+// The helper's list scrolled on its stack (framed or not), through its
+// scroll layer or with every row drawn directly.
+void scrollHelper(benchmark::State& state, bool framed, bool layers) {
     if (!rowPicturesFound(state)) return;
-    core::Ref<OFSampleLeaderboardController> list = listOf(scrollRecords());
-    list->view()->setFrame(gfx::makeRect(0, 0, 320, kHeight));
-    stage().window->addSubview(list->view());
-    list->viewWillAppear(false);
-    list->viewDidAppear(false);
+    ShownList shown(scrollRecords(), framed);
     stage().driver.compositor().setScrollLayersEnabled(layers);
-    scroll(state, *list->tableView());
+    scroll(state, *shown.list->tableView());
     stage().driver.compositor().setScrollLayersEnabled(true);
-    list->view()->removeFromSuperview();
 }
 
 void Scroll_Helper(benchmark::State& state) {
-    scrollHelper(state, true);
+    scrollHelper(state, false, true);
+}
+
+void Scroll_HelperFramed(benchmark::State& state) {
+    scrollHelper(state, true, true);
 }
 
 void Scroll_HelperDirect(benchmark::State& state) {
-    scrollHelper(state, false);
+    scrollHelper(state, false, false);
 }
 
 void Scroll_Plain(benchmark::State& state) {
@@ -187,21 +226,23 @@ void Scroll_FillLimit(benchmark::State& state) {
         for (auto _ : state) frame();
     }
     glFinish();
+    // The frames drawn, witnessed by the target's middle pixel read back as the texel put there.
+    uint8_t pixel[4] = {};
+    glReadPixels(w / 2, h / 2, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, pixel);
+    const size_t texel = (size_t(h / 2) * size_t(w) + size_t(w / 2)) * 4;
+    const bool drawn = std::equal(pixel, pixel + 4, texels.begin() + std::ptrdiff_t(texel));
+    bench::witnessWork(state, drawn ? double(state.iterations()) : 0);
     glDeleteTextures(1, &texture);
 }
 
 void Reload_Helper(benchmark::State& state) {
     if (!rowPicturesFound(state)) return;
-    core::Ref<OFSampleLeaderboardController> list = listOf(reloadRecords());
-    list->view()->setFrame(gfx::makeRect(0, 0, 320, kHeight));
-    stage().window->addSubview(list->view());
-    list->viewWillAppear(false);
-    list->viewDidAppear(false);
+    ShownList shown(reloadRecords(), false);
     for (auto _ : state) {
-        list->reloadDataFromServer();
+        shown.list->reloadDataFromServer();
         stage().window->layoutIfNeeded();
     }
-    list->view()->removeFromSuperview();
+    witnessRowsShown(state, *shown.list->tableView());
 }
 
 void Reload_Plain(benchmark::State& state) {
@@ -216,10 +257,12 @@ void Reload_Plain(benchmark::State& state) {
         table->reloadData();
         stage().window->layoutIfNeeded();
     }
+    witnessRowsShown(state, *table);
     table->removeFromSuperview();
 }
 
 BENCHMARK(Scroll_Helper)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(Scroll_HelperFramed)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(Scroll_Plain)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(Scroll_FillLimit)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(Scroll_HelperDirect)->Unit(benchmark::kMillisecond)->UseRealTime();
@@ -234,6 +277,7 @@ int main(int argc, char** argv) {
         {{"1,000-row list scrolled a frame", "Scroll_Helper", "Scroll_Plain"},
          {"the same against the fill limit", "Scroll_Helper", "Scroll_FillLimit"},
          {"the same against its rows drawn directly", "Scroll_Helper", "Scroll_HelperDirect"},
+         {"the same framed as the dashboard shows it", "Scroll_HelperFramed", "Scroll_Plain"},
          {"95-row paged list reloaded", "Reload_Helper", "Reload_Plain"}},
         "(real time per frame or reload)");
 }

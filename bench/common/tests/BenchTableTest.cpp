@@ -1,7 +1,8 @@
 // The closing table every benchmark prints: each row pairs the medians of its
 // own two benchmarks, whatever order the runs came in (repetitions may be
 // interleaved), never another row's runs, another aggregate or a single
-// repetition; the table says how many repetitions its medians stand for.
+// repetition; the table says how many repetitions its medians stand for; a
+// side that witnessed no work is named.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -128,6 +129,35 @@ TEST_F(BenchTable, ABenchmarkWithItsOwnRepetitionsIsFoundByItsPlainName) {
     EXPECT_TRUE(missing.empty());
     EXPECT_NEAR(lines[0].ours->ns / lines[0].base->ns, 1.25, 1e-9);
     EXPECT_NE(tableText(lines).find("medians of 7 repetitions"), std::string::npos);
+}
+
+TEST_F(BenchTable, ARowFailsWhenASideWitnessedNoWork) {
+    // "work" is each side's witness of what it timed (rows shown, bytes
+    // decoded); a row whose sides report none is not judged.
+    struct Case {
+        const char* what;
+        std::vector<std::pair<const char*, double>> work;  // benchmark, its work counter
+        std::vector<std::string> idle;                     // the sides named
+    } cases[] = {
+        {"both sides worked", {{"Draw", 95}, {"PlainDraw", 95}}, {}},
+        {"ours showed nothing", {{"Draw", 0}, {"PlainDraw", 95}}, {"\"drawing at 20 km\" (Draw/20)"}},
+        {"the baseline never said", {{"Draw", 95}}, {"\"drawing at 20 km\" (PlainDraw/20)"}},
+        {"neither side witnesses yet", {}, {}},
+    };
+    for (const Case& c : cases) {
+        bench::FiguresReporter reporter;
+        reporter.SetOutputStream(&console_);
+        for (const char* function : {"Draw", "PlainDraw"}) {
+            benchmark::BenchmarkReporter::Run run = timedRun(function, "20", 0.1);
+            for (const auto& [name, work] : c.work)
+                if (std::string(name) == function) run.counters[bench::kWorkCounter] = work;
+            reporter.ReportRuns({run});
+        }
+        const std::vector<bench::Row> rows = {rows_[0]};  // the lines point into it
+        const auto lines = bench::pairRows(reporter, rows, nullptr);
+        ASSERT_EQ(lines.size(), 1u) << c.what;
+        EXPECT_EQ(bench::idleSides(lines), c.idle) << c.what;
+    }
 }
 
 }  // namespace
