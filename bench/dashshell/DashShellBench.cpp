@@ -6,7 +6,10 @@
 //            bar slides included), every frame composed on the manual clock.
 //            The plain side pushes and pops the same page on an
 //            OFNavigationController for the same frames.
-// Both sides make a new page for each push, as the dashboard does.
+// Both sides make a new page for each push, as the dashboard does. Each side
+// witnesses the record rows its pushed page showed once settled
+// (bench::witnessWork) and reports the frames it composed per push and pop
+// ("frames").
 #include <benchmark/benchmark.h>
 
 #include "bench/common/BenchSupport.h"
@@ -17,6 +20,7 @@
 #include "platform/core/RunLoop.h"
 #include "platform/core/testing/BuildAssets.h"
 #include "platform/ui/render/Compositor.h"
+#include "platform/ui/tables/TableView.h"
 #include "platform/ui/testing/Driver.h"
 #include "platform/ui/views/Window.h"
 
@@ -46,6 +50,14 @@ Stage& stage() {
     return *s;
 }
 
+// The record rows `table` shows now (a page that dropped its reply shows none).
+int recordRowsShown(ui::TableView& table) {
+    int rows = 0;
+    for (ui::TableViewCell* cell : table.visibleCells())
+        rows += dynamic_cast<OFSampleLeaderboardCell*>(cell) != nullptr;
+    return rows;
+}
+
 // Pushes a new driver's page with `push`, settles, pops it, settles.
 template <class Push>
 void pushAndPop(benchmark::State& state, OFNavigationController& stack, Push push) {
@@ -53,16 +65,23 @@ void pushAndPop(benchmark::State& state, OFNavigationController& stack, Push pus
     stage().window->addSubview(stack.view());
     stack.view()->setFrame(stage().window->bounds());
     driver.frame();
+    double rowsShown = 0;  // the pushed pages' record rows, each page settled
     auto cycle = [&] {
         core::Ref<OFSamplePlayerPage> page = OFSamplePlayerPage::page();
         push(page.get());
         driver.advance(kSettleSeconds);
+        rowsShown += double(recordRowsShown(*page->tableView()));
         stack.popViewControllerAnimated(true);
         driver.advance(kSettleSeconds);
     };
     for (int i = 0; i < 3; ++i) cycle();  // warm
+    rowsShown = 0;
+    const uint64_t composedBefore = driver.compositor().composedFrames();
     for (auto _ : state) cycle();
     driver.compositor().finishFrames();
+    const double iterations = double(state.iterations());
+    state.counters["frames"] = double(driver.compositor().composedFrames() - composedBefore) / iterations;
+    bench::witnessWork(state, rowsShown);
     stack.view()->removeFromSuperview();
 }
 
