@@ -38,7 +38,7 @@ Walk walkTheScreens(const std::string& bundle) {
     game::Menu::setSplashShown(false);
     Walk walk;
     {
-        core::LogCapture capture{"score file"};
+        core::LogCapture capture(core::LogCapture::everyLine);  // each line judged by the tests below
         enginetest::SceneStage stage;
         stage.director()->runWithScene(game::Menu::scene());
         stage.frames(5);

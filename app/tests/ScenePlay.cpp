@@ -170,7 +170,7 @@ ScenePlay playAsTheBinary(const app::SceneEntry& entry,
             app::ScreenLog screenLog;
             for (int i = 0; i < kSceneFrames; ++i) {
                 stage.frame();
-                core::LogCapture said;  // the screen log's own lines
+                core::LogCapture said(core::LogCapture::everyLine);  // the screen log's own lines, kept apart
                 screenLog.check(stage.director());
                 for (const std::string& line : said.lines())
                     played.screenLog.push_back(line.rfind("Varnotrek: ", 0) == 0 ? line.substr(11) : line);

@@ -29,6 +29,7 @@
 #include "game/testing/RecordingOnline.h"
 #include "game/testing/RecordingSound.h"
 #include "game/testing/ScriptedAlerts.h"
+#include "platform/core/RunLoop.h"
 #include "platform/core/testing/LogExpectations.h"
 #include "platform/core/testing/TempDir.h"
 #include "platform/gl/Display.h"
@@ -260,6 +261,9 @@ TEST_F(Run, TheSplashPreloadsEveryPictureTheRunLoads) {
     stage_.director()->runWithScene(game::Menu::scene());
     stage_.frames(2);  // the splash's first tick starts the loading
     CCTextureCache::waitForLoaderThreads();
+    // The main run loop uploads what the loaders decoded, a share an iteration.
+    while (core::RunLoop::main()->runOnce(false)) {
+    }
     const size_t preloaded = CCTextureCache::sharedTextureCache()->count();
     start();
     EXPECT_TRUE(run().playable());

@@ -565,7 +565,12 @@ TEST(TextEncoding, RunningOutOfMemoryAnywhereIsReported) {
                 EXPECT_EQ(readSheet.text, sheet.text) << "allocation " << run.nth;
                 return !::testing::Test::HasFailure();
             });
-        EXPECT_TRUE(sweep) << sweep.fault();
+        // The replacement encoding reads any page as one U+FFFD, which fits
+        // a string's own storage: nothing is allocated, so nothing fails.
+        if (std::string_view(page.label) == "replacement")
+            EXPECT_TRUE(sweep.finished && sweep.failed == 0 && read.text == "\xEF\xBF\xBD");
+        else
+            EXPECT_TRUE(sweep) << sweep.fault();
     }
 }
 
