@@ -63,7 +63,7 @@ public:
         OFChallengeDelegate* challenges = nullptr;
         // The client's settings ("ZaruZudivSettingNotificationPosition" and
         // the rest; empty: the defaults).
-        core::Value::Dictionary settings;
+        core::Value::Dictionary settings{};
     };
 
     OFRunningClient();

@@ -208,6 +208,7 @@ void orderLine(std::vector<LineUnit>& units, size_t first, size_t last, gfx::Tex
     // The gap before a unit (an inline element's padding, a border) stays
     // on the unit's own starting side: its left in a left-to-right run, its
     // right in a right-to-left one.
+    if (lefts.empty()) return;
     int pen = lefts.front();
     for (const size_t k : shown.order) {
         const bool rightToLeft = unitLevels[k] % 2 != 0;
