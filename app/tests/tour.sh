@@ -88,9 +88,9 @@ MY_PAGE=(
     "Location Sharing  | [OFShareLocationController]           |                                              | share-location"
     "Settings          | [OFUserSettingController]             |                                              |"
     # The rows below the list's first screen, scrolled to with the wheel.
-    "wheel:160,300,-4  |                                       |                                              |"
-    "Remove Fanbase    | [OFRemoveCredentialController]        |                                              | remove-network"
-    "Settings          | [OFUserSettingController]             |                                              |"
+    # (The tour's account links no network, so the settings offer no
+    # network's rows: removing one is the settings suite's and the
+    # dashboard-remove-network scene's.)
     "wheel:160,300,-10 |                                       |                                              | settings-below"
     "Change Email      | [OFChangeEmailController]             |                                              | change-email"
     "Settings          | [OFUserSettingController]             |                                              |"
