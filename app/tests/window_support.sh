@@ -22,7 +22,10 @@ own_x_server() {
     local script=$1 screen status=0
     shift
     screen=$(mktemp -d)
-    WINDOW_SCREEN=$screen xvfb-run -a -s "-screen 0 640x640x24 -fbdir $screen" bash "$script" "$@" || status=$?
+    # -noreset: the server resets whenever its last client leaves (each
+    # xdotool call that polls for the window is one), and a game connecting
+    # during a reset is refused and cannot open its window.
+    WINDOW_SCREEN=$screen xvfb-run -a -s "-screen 0 640x640x24 -fbdir $screen -noreset" bash "$script" "$@" || status=$?
     rm -rf "$screen"
     exit "$status"
 }

@@ -9,6 +9,7 @@
 #include <malloc.h>
 
 #include <atomic>
+#include <cstdlib>
 #include <cstring>
 #include <mutex>
 #include <thread>
@@ -92,6 +93,15 @@ bool openHeadlessLocked(State& s) {
     return true;
 }
 
+// SDL's drivers that show nothing. With no window system reachable SDL falls
+// back to them, and a "window" there would draw frames no one sees; they
+// count only when asked for by name (SDL_VIDEODRIVER, as tests do).
+bool showsNothingUnasked(const char* driver) {
+    if (!driver || (std::strcmp(driver, "offscreen") != 0 && std::strcmp(driver, "dummy") != 0)) return false;
+    const char* asked = std::getenv("SDL_VIDEODRIVER");
+    return !asked || std::strcmp(asked, driver) != 0;
+}
+
 void failWindow(SDL_Window* window, SDL_GLContext context, const char* why) {
     core::log("gl: cannot open a window: %s", why);
     if (context) {
@@ -135,6 +145,10 @@ bool Display::openWindow(const std::string& title, int width, int height) {
     SDL_SetHint(SDL_HINT_IME_SUPPORT_EXTENDED_TEXT, "1");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         core::log("gl: cannot open a window: %s", SDL_GetError());
+        return false;
+    }
+    if (showsNothingUnasked(SDL_GetCurrentVideoDriver())) {
+        failWindow(nullptr, nullptr, "no window system can be reached (check DISPLAY or WAYLAND_DISPLAY)");
         return false;
     }
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);

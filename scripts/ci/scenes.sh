@@ -98,7 +98,9 @@ if $window; then
     for ((j = i; j < ${#scenes[@]}; j += side_by_side)); do share+=("${scenes[j]}"); done
     [ ${#share[@]} -gt 0 ] || continue
     # (xvfb-run is a POSIX shell script, which drops exported functions.)
-    xvfb-run -a -n $((99 + 10 * i)) \
+    # -noreset: the scenes' games connect one after another, and a server
+    # resetting as one leaves can refuse the next.
+    xvfb-run -a -n $((99 + 10 * i)) -s "-screen 0 1280x1024x24 -noreset" \
       bash -c "$(declare -f play_scene)"'; surface=($surface_words); for scene; do play_scene "$scene"; done' \
       _ "${share[@]}" &
     displays+=($!)

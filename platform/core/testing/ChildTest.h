@@ -85,8 +85,17 @@ inline std::string takeFile(const std::string& path) {
 }  // namespace child_detail
 
 inline int runTestInChild(const std::string& testName, const std::vector<std::string>& extraEnvironment) {
+    // Each extra "NAME=value" replaces the parent's NAME (the C library
+    // reads the first of two same-named entries).
+    auto nameOf = [](const std::string& entry) { return entry.substr(0, entry.find('=')); };
     std::vector<std::string> env;
-    for (char** e = environ; *e; ++e) env.emplace_back(*e);
+    for (char** e = environ; *e; ++e) {
+        const std::string entry = *e;
+        bool replaced = false;
+        for (const std::string& extra : extraEnvironment)
+            replaced = replaced || nameOf(extra) == nameOf(entry);
+        if (!replaced) env.push_back(entry);
+    }
     env.insert(env.end(), extraEnvironment.begin(), extraEnvironment.end());
     std::vector<char*> envp;
     for (auto& e : env) envp.push_back(e.data());

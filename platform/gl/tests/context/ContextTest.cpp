@@ -7,12 +7,14 @@
 #include <array>
 #include <climits>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <thread>
 #include <vector>
 
 #include "platform/core/Log.h"
 #include "platform/core/RunLoop.h"
+#include "platform/core/testing/ChildTest.h"
 #include "platform/core/testing/TempDir.h"
 #include "platform/gl/Context.h"
 #include "platform/gl/Display.h"
@@ -355,6 +357,26 @@ TEST(GLDrawable, ScreenshotIsATopDownPNG) {
     EXPECT_NE(error.find(missing.string()), std::string::npos);
     EXPECT_FALSE(std::filesystem::exists(missing));
     std::filesystem::remove_all(path.parent_path());
+}
+
+// With no window system reachable, SDL would fall back to a video driver
+// that shows nothing, and the game would report frames "in a window" that no
+// one sees: opening fails instead (the game then says it plays headless).
+// Asked for by name, the same driver opens (the input tests use it).
+TEST(GLDisplay, WindowFailsWhereNoWindowSystemCanBeReached) {
+    constexpr const char* kChild = "VT_GL_NO_WINDOW_SYSTEM_CHILD";
+    if (!std::getenv(kChild)) {
+        EXPECT_EQ(core::testing::runTestInChild(
+                      "GLDisplay.WindowFailsWhereNoWindowSystemCanBeReached",
+                      {std::string(kChild) + "=1", "DISPLAY=:4093",
+                       "WAYLAND_DISPLAY=", "SDL_VIDEODRIVER=", "XDG_RUNTIME_DIR=/nonexistent-vt-runtime"}),
+                  0);
+        return;
+    }
+    core::LogCapture log{"no window system can be reached"};
+    EXPECT_FALSE(gl::Display::openWindow("nowhere", 320, 480));
+    EXPECT_TRUE(log.contains("no window system can be reached"));
+    EXPECT_EQ(gl::Display::kind(), gl::DisplayKind::Unopened);
 }
 
 // The window cannot replace the headless display; pumping events headless
