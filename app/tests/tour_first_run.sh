@@ -116,8 +116,10 @@ STEPS=(
     # The server down for maintenance as the forums load, then failing the
     # challenges: each page gives way to its error screen.
     "Varnotrek          | [OFGameProfileController]             |                                              |"
-    "Forums            | [OFServerMaintenanceNoticeController] | GET .*/client_applications/1/forums.xml      |"
-    # The forums' rules, shown as they open.
+    # The forums' rules, shown as they open; their picture waits for the
+    # forums' answer (no spinner), so however slow the machine the notice
+    # has come before "Ok" is tapped.
+    "Forums            | [OFServerMaintenanceNoticeController] | GET .*/client_applications/1/forums.xml      | forums-rules"
     "Ok                |                                       |                                              | maintenance"
     "Varnotrek          | [OFGameProfileController]             |                                              |"
     "Challenges        | [OFDeadEndErrorController]            | GET .*/challenges_users.xml                  | dead-end"
