@@ -49,7 +49,10 @@
 // or a change of the model's size or of the scale: while a size animates,
 // the store (drawn at the size it ends at) is stretched over the presented
 // bounds, so a turning dashboard is not redrawn every frame; freed when the
-// view leaves its window (at the next compose). Views that are a
+// view leaves its window (at the next compose) or lies wholly outside the
+// screen (a long page's rows below the fold: rastered again in the frame
+// that shows them; a scroll layer then finds the row's new texture and
+// draws its rows). Views that are a
 // SharedPicture (SharedPicture.h) share one store per key, size and opacity,
 // drawn once and freed after a frame that does not show it. A shared store
 // whose every pixel came out opaque is drawn without blending at full alpha
@@ -237,9 +240,17 @@ private:
     // uploads it (in bands past kBandedStoreBytes, unless `findOpacity`);
     // with `findOpacity`, notes whether every pixel is opaque.
     void rasterInto(Store& s, View* view, gfx::Size size, int pw, int ph, bool findOpacity);
+    // The stores of the visible windows' trees, but for views wholly
+    // outside the screen (their stores are swept; one is rastered again in
+    // the frame that shows it).
     void rasterStores();
-    // The stores of `root`'s tree (and of `root` itself when hidden, if asked).
-    void rasterTree(View* root, bool evenIfHidden);
+    // The stores of `root`'s tree (and of `root` itself when hidden, if
+    // asked). With `visible` (pixels of the target), a view whose bounds,
+    // placed from `placed` (the transform `root`'s superview draws it
+    // through) as the frame draws them, fall wholly outside it is skipped,
+    // though not its subviews; under a running transition nothing is.
+    void rasterTree(View* root, bool evenIfHidden, const gfx::Rect* visible = nullptr,
+                    const gfx::AffineTransform& placed = {});
     void sweepStores();
     // Deletes every store's texture (live and spare) and forgets them.
     void dropStores();
@@ -286,7 +297,12 @@ private:
     uint64_t composedAtTick_ = 0;
     double lastTick_ = -1e9;        // clock time of the frame timer's last tick
     std::vector<Window*> windows_;  // scratch: the visible windows of a frame, in order
-    std::vector<View*> stack_;      // scratch: the tree walk of the store pass
+    struct RasterVisit {
+        View* view;
+        gfx::AffineTransform parent;  // the transform its superview is drawn through
+        bool culls;                   // outside the visible part it is skipped
+    };
+    std::vector<RasterVisit> stack_;  // scratch: the tree walk of the store pass
     // Scroll layers by view; one not used in a compose is let go at its end.
     std::unordered_map<const View*, std::unique_ptr<ScrollLayer>> layers_;
     DrawList layerList_, otherPeriodList_;

@@ -12,6 +12,7 @@
 #include "platform/ui/render/GlRenderer.h"
 #include "platform/ui/render/ScrollLayer.h"
 #include "platform/ui/render/SharedPicture.h"
+#include "platform/ui/views/Device.h"
 #include "platform/ui/views/View.h"
 #include "platform/ui/views/Window.h"
 
@@ -32,39 +33,58 @@ bool everyPixelOpaque(const gfx::BitmapContext& bitmap) {
 }  // namespace
 
 void Compositor::rasterStores() {
-    // Walk the visible trees once for views that draw their content.
-    for (Window* window : windows_) rasterTree(window, false);
+    // Walk the visible trees once for views that draw their content, placed
+    // as buildList places them.
+    const gfx::AffineTransform root{scale_, 0, 0, scale_, origin_.x, origin_.y};
+    const gfx::Rect screen = Screen::mainScreen().bounds();
+    const gfx::Rect visible =
+        gfx::makeRect(origin_.x, origin_.y, screen.width() * scale_, screen.height() * scale_);
+    for (Window* window : windows_) rasterTree(window, false, &visible, root);
 }
 
-void Compositor::rasterTree(View* root, bool evenIfHidden) {
-    {
-        stack_.assign(1, root);
-        while (!stack_.empty()) {
-            View* v = stack_.back();
-            stack_.pop_back();
-            if (v->isHidden() && !(evenIfHidden && v == root)) continue;
-            for (const auto& child : v->subviews()) stack_.push_back(child.get());
-            if (!v->drawsContent()) continue;
-            // The model's size: while the size animates the store is drawn
-            // once at the size it ends at and stretched over the frames.
-            const gfx::Size size = v->bounds().size;
-            const int pw = int(std::ceil(size.width * scale_ - 0.001f)),
-                      ph = int(std::ceil(size.height * scale_ - 0.001f));
-            if (const std::optional<SharedKey> key = sharedKeyOf(*v, pw, ph)) {
-                if (pw <= 0 || ph <= 0) continue;
-                Store& s = sharedStoreFor(*key);
-                s.seen = generation_;
-                v->clearNeedsDisplay();  // the key names the whole picture
-                if (s.stale || s.scale != scale_) rasterInto(s, v, size, pw, ph, true);
-                continue;
-            }
-            Store& s = storeFor(v);
-            s.seen = generation_;
-            if (pw <= 0 || ph <= 0) continue;
-            const bool resized = s.pixelWidth == 0 || s.size != size || s.scale != scale_;
-            if (!resized && !s.stale && !v->needsDisplay()) continue;
-            rasterInto(s, v, size, pw, ph, false);
+void Compositor::rasterTree(View* root, bool evenIfHidden, const gfx::Rect* visible,
+                            const gfx::AffineTransform& placed) {
+    stack_.assign(1, RasterVisit{root, placed, visible != nullptr});
+    while (!stack_.empty()) {
+        const RasterVisit visit = stack_.back();
+        stack_.pop_back();
+        View* v = visit.view;
+        if (v->isHidden() && !(evenIfHidden && v == root)) continue;
+        const Presentation p = v->presentation();
+        gfx::AffineTransform m;
+        bool culls = visit.culls;
+        if (culls) {
+            m = concat(placementInSuperview(p), visit.parent);
+            // A transition draws its live tree moved from where it is.
+            if (runningTransition(*v)) culls = false;
         }
+        for (const auto& child : v->subviews()) stack_.push_back(RasterVisit{child.get(), m, culls});
+        if (!v->drawsContent()) continue;
+        if (culls) {
+            const gfx::Rect box = m.apply(p.bounds);
+            if (box.maxX() <= visible->minX() || box.minX() >= visible->maxX() ||
+                box.maxY() <= visible->minY() || box.minY() >= visible->maxY())
+                continue;
+        }
+        // The model's size: while the size animates the store is drawn
+        // once at the size it ends at and stretched over the frames.
+        const gfx::Size size = v->bounds().size;
+        const int pw = int(std::ceil(size.width * scale_ - 0.001f)),
+                  ph = int(std::ceil(size.height * scale_ - 0.001f));
+        if (const std::optional<SharedKey> key = sharedKeyOf(*v, pw, ph)) {
+            if (pw <= 0 || ph <= 0) continue;
+            Store& s = sharedStoreFor(*key);
+            s.seen = generation_;
+            v->clearNeedsDisplay();  // the key names the whole picture
+            if (s.stale || s.scale != scale_) rasterInto(s, v, size, pw, ph, true);
+            continue;
+        }
+        Store& s = storeFor(v);
+        s.seen = generation_;
+        if (pw <= 0 || ph <= 0) continue;
+        const bool resized = s.pixelWidth == 0 || s.size != size || s.scale != scale_;
+        if (!resized && !s.stale && !v->needsDisplay()) continue;
+        rasterInto(s, v, size, pw, ph, false);
     }
 }
 

@@ -2,8 +2,9 @@
 // skipping, scissor and stencil clipping, clip shapes masked in the
 // stencil, images by content mode and nine
 // slices, pattern backgrounds, backing stores (ink, re-raster, freeing,
-// large ones drawn in bands, pictures shared by key, an opaque shared picture replacing what it covers,
-// none for an empty label), letterboxing, the frame timer and a list that keeps its memory.
+// large ones drawn in bands, only views on the screen kept, pictures shared by key, an opaque shared picture
+// replacing what it covers, none for an empty label), letterboxing, the frame timer and a list that keeps its
+// memory.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -312,6 +313,48 @@ TEST_F(Composing, BackingStoresRedrawOnlyWhenAskedAndAreFreedOffWindow) {
     next->setNeedsDisplay();
     ui_.frame();
     EXPECT_TRUE(near(ui_.pixel(15, 15), 0, 255, 0));
+}
+
+// A long page: only the views the screen shows keep a store. Rows below
+// the fold are not drawn until the page scrolls them into view (then they
+// show at once, drawn in that frame), and the rows scrolled away let theirs
+// go; a view partly on screen is drawn, and a view moved by a running
+// transition is drawn wherever its model puts it.
+TEST_F(Composing, OnlyViewsOnTheScreenKeepABackingStore) {
+    Ref<View> page = View::viewWithFrame(makeRect(0, 0, 320, 480));
+    window_->addSubview(page.get());
+    std::vector<Ref<Painter>> rows;
+    for (int i = 0; i < 100; ++i) {  // 40 points apart: 12 on screen
+        rows.push_back(Painter::make(makeRect(0, float(40 * i), 320, 40)));
+        page->addSubview(rows.back().get());
+    }
+    const auto drawnRows = [&] {
+        int drawn = 0;
+        for (const Ref<Painter>& row : rows) drawn += row->draws > 0;
+        return drawn;
+    };
+    ui_.frame();
+    EXPECT_EQ(drawnRows(), 12);
+    EXPECT_EQ(ui_.compositor().backingStoreCount(), 12u);
+    EXPECT_TRUE(near(ui_.pixel(10, 470), 255, 0, 0));
+
+    // Scrolled by half a row: the 13th shows its top half.
+    page->setBounds(makeRect(0, 20, 320, 480));
+    ui_.frame();
+    EXPECT_EQ(drawnRows(), 13);
+    EXPECT_EQ(ui_.compositor().backingStoreCount(), 13u);
+    EXPECT_TRUE(near(ui_.pixel(10, 475), 255, 0, 0));
+
+    // Far down: the rows shown now are drawn in the frame that shows them,
+    // the first ones' stores are gone.
+    page->setBounds(makeRect(0, 2000, 320, 480));
+    ui_.frame();
+    EXPECT_EQ(rows[50]->draws, 1);
+    EXPECT_EQ(rows[0]->draws, 1);
+    EXPECT_EQ(ui_.compositor().backingStoreCount(), 12u);
+    EXPECT_TRUE(near(ui_.pixel(10, 5), 255, 0, 0));
+    EXPECT_TRUE(near(ui_.pixel(200, 5), 0, 0, 0));  // the right half stays clear
+    EXPECT_EQ(ui_.pixelsUnlikeAWholeRedraw(*window_), 0u);
 }
 
 // Stripes 7 points tall down its whole height, red then blue, whatever the rect.

@@ -85,6 +85,25 @@ protected:
     Ref<TableView> table_;
 };
 
+// A table partly below the screen: its layer's viewport holds rows whose
+// views the screen does not show and the compositor keeps no store for. As
+// the table moves up into the screen (a page sliding, not a scroll), those
+// rows get their stores and are drawn into the layer: never a blank row.
+TEST_F(ScrollLayers, RowsBelowTheScreenAreDrawnIntoTheLayerWhenTheTableMovesUpOverThem) {
+    for (const bool clear : {false, true}) {
+        SCOPED_TRACE(clear ? "clear" : "own background");
+        makeTable(40, clear, clear);
+        table_->setFrame(makeRect(0, 300, 320, 480));
+        ui_.frame();
+        EXPECT_EQ(ui_.compositor().scrollLayersShown(), 1u);
+        for (float top = 300; top >= 0; top -= 25) {
+            table_->setFrame(makeRect(0, top, 320, 480));
+            ui_.frame();
+            ASSERT_EQ(ui_.pixelsUnlikeAWholeRedraw(*window_), 0u) << "at " << top;
+        }
+    }
+}
+
 TEST_F(ScrollLayers, AChangedRowRedrawsItsBandAndEveryChangeMatchesAWholeRedraw) {
     struct Change {
         const char* what;
