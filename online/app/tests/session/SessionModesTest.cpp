@@ -5,7 +5,8 @@
 // online one, also for a dashboard opened while the client was offline; a
 // player who logged out (or declined) gets the offline dashboard while the
 // store holds the game's leaderboards; the game hears of a login only once
-// the first-run linking screen is done.
+// the first-run linking screen is done; an account form's accepted change or
+// new bootstrap unloads the other tabs.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -24,7 +25,9 @@
 #include "online/pages/account/OFAccountChangeControllers.h"
 #include "online/pages/account/OFEnableZaruZudivInDashboardController.h"
 #include "online/pages/account/OFExistingAccountController.h"
+#include "online/pages/account/OFHttpCredentialsCreateController.h"
 #include "online/pages/account/OFLinkSocialNetworksController.h"
+#include "online/pages/account/OFZaruZudivAccountLoginController.h"
 #include "online/pages/game/OFGameProfileController.h"
 #include "online/pages/shell/OFShowMessageAndReturnController.h"
 #include "online/pages/social/OFSendSocialNotificationController.h"
@@ -99,6 +102,40 @@ protected:
         startClient();
         m_ui.advance(0.5);
         return openDashboard();
+    }
+    // The dashboard's tab item showing the page `name`; null when none does.
+    static OFTabBarItem* tabItem(OFTabbedDashboardController& dashboard, const char* name) {
+        for (const auto& tab : dashboard.tabBarItems())
+            if (tab->viewControllerName() == std::optional<std::string>(name)) return tab.get();
+        return nullptr;
+    }
+    // Loads the game's tab, goes back to the player's and pushes the form
+    // `name` on its stack; null when the form cannot be loaded.
+    core::Ref<ui::ViewController> pushOnMyTabWithTheGameTabLoaded(OFTabbedDashboardController& dashboard,
+                                                                  const char* name) {
+        dashboard.showTabViewControllerNamed(OFTabbedDashboardController::kTabNowPlaying);
+        m_ui.advance(0.5);
+        dashboard.showTabViewControllerNamed(OFTabbedDashboardController::kTabMyRuzez);
+        m_ui.advance(0.5);
+        OFTabBarItem* game = tabItem(dashboard, OFTabbedDashboardController::kTabNowPlaying);
+        EXPECT_TRUE(game && game->viewController()) << "the game tab is loaded, not shown";
+        OFNavigationController* stack = dashboard.navigationController();
+        core::Ref<ui::ViewController> form = OFDashboard::loadController(name);
+        if (!stack || !form) return nullptr;
+        stack->pushViewController(form.get(), false);
+        m_ui.advance(0.5);
+        return form;
+    }
+    // Once the player's tab shows the form's confirmation: the game's tab
+    // unloaded, the player's kept; then back to the tab's first page.
+    void expectOtherTabsUnloadedOnceConfirmed(OFTabbedDashboardController& dashboard) {
+        OFNavigationController* stack = dashboard.navigationController();
+        ASSERT_TRUE(until(
+            [&] { return dynamic_cast<OFShowMessageAndReturnController*>(stack->topViewController()); }));
+        EXPECT_EQ(tabItem(dashboard, OFTabbedDashboardController::kTabNowPlaying)->viewController(), nullptr);
+        EXPECT_NE(tabItem(dashboard, OFTabbedDashboardController::kTabMyRuzez)->viewController(), nullptr);
+        stack->popToRootViewControllerAnimated(false);
+        m_ui.advance(0.5);
     }
     static OFTabbedDashboardController* shownDashboard() {
         OFRootController* root = OFDashboard::getRootController();
@@ -282,12 +319,7 @@ TEST_F(SessionModes, AChangedNameOrAddressUnloadsTheOtherTabs) {
     srv().model().account().addEmailLogin("driver@zz.test", "road-pw", me);
     OFTabbedDashboardController* dashboard = openDashboard();
     ASSERT_NE(dashboard, nullptr);
-    const auto item = [&](const char* name) -> OFTabBarItem* {
-        for (const auto& tab : dashboard->tabBarItems())
-            if (tab->viewControllerName() == std::optional<std::string>(name)) return tab.get();
-        return nullptr;
-    };
-    ASSERT_NE(item(OFTabbedDashboardController::kTabNowPlaying), nullptr);
+    ASSERT_NE(tabItem(*dashboard, OFTabbedDashboardController::kTabNowPlaying), nullptr);
     struct Case {
         const char* form;
         const char* value;
@@ -295,18 +327,8 @@ TEST_F(SessionModes, AChangedNameOrAddressUnloadsTheOtherTabs) {
     for (const Case c : {Case{OFChangeNameController::kName, "Road Runner"},
                          Case{OFChangeEmailController::kName, "runner@zz.test"}}) {
         SCOPED_TRACE(c.form);
-        dashboard->showTabViewControllerNamed(OFTabbedDashboardController::kTabNowPlaying);
-        m_ui.advance(0.5);
-        dashboard->showTabViewControllerNamed(OFTabbedDashboardController::kTabMyRuzez);
-        m_ui.advance(0.5);
-        ASSERT_NE(item(OFTabbedDashboardController::kTabNowPlaying)->viewController(), nullptr)
-            << "the game tab is loaded, not shown";
-        OFNavigationController* stack = dashboard->navigationController();
-        ASSERT_NE(stack, nullptr);
-        core::Ref<ui::ViewController> form = OFDashboard::loadController(c.form);
+        core::Ref<ui::ViewController> form = pushOnMyTabWithTheGameTabLoaded(*dashboard, c.form);
         ASSERT_NE(form, nullptr);
-        stack->pushViewController(form.get(), false);
-        m_ui.advance(0.5);
         if (auto* name = dynamic_cast<OFChangeNameController*>(form.get())) {
             name->newNameField()->setText(c.value);
             name->submit();
@@ -314,14 +336,46 @@ TEST_F(SessionModes, AChangedNameOrAddressUnloadsTheOtherTabs) {
             email->newEmailField()->setText(c.value);
             email->submit();
         }
-        ASSERT_TRUE(until(
-            [&] { return dynamic_cast<OFShowMessageAndReturnController*>(stack->topViewController()); }));
-        EXPECT_EQ(item(OFTabbedDashboardController::kTabNowPlaying)->viewController(), nullptr);
-        EXPECT_NE(item(OFTabbedDashboardController::kTabMyRuzez)->viewController(), nullptr);
-        stack->popToRootViewControllerAnimated(false);
-        m_ui.advance(0.5);
+        expectOtherTabsUnloadedOnceConfirmed(*dashboard);
     }
     EXPECT_EQ(srv().model().userName(me), "Road Runner");
+}
+
+// An account set-up form reached on the player's tab itself, not through the
+// account chooser, bootstraps again once it is accepted (signing in as
+// another player, or securing the account) and then unloads the dashboard's
+// other tabs, so each shows the player anew when chosen.
+TEST_F(SessionModes, AnAccountSetUpFormsNewBootstrapUnloadsTheOtherTabs) {
+    ASSERT_TRUE(startApproved());
+    const int cy = srv().model().addUser("Cy");
+    srv().model().account().addEmailLogin("cy@zz.test", "cy-Road-7", cy);
+    OFTabbedDashboardController* dashboard = openDashboard();
+    ASSERT_NE(dashboard, nullptr);
+    struct Case {
+        const char* form;
+        std::string player;  // signed in afterwards
+    };
+    for (const Case& c : {Case{OFHttpCredentialsCreateController::kName, ZaruZudiv::lastLoggedInUserId()},
+                          Case{OFZaruZudivAccountLoginController::kName, std::to_string(cy)}}) {
+        SCOPED_TRACE(c.form);
+        const size_t bootstraps = srv().log().count(testserver::post("bootstrap.xml"));
+        core::Ref<ui::ViewController> form = pushOnMyTabWithTheGameTabLoaded(*dashboard, c.form);
+        ASSERT_NE(form, nullptr);
+        if (auto* login = dynamic_cast<OFZaruZudivAccountLoginController*>(form.get())) {
+            login->emailField()->setText("cy@zz.test");
+            login->passwordField()->setText("cy-Road-7");
+            login->submit();
+        } else if (auto* secure = dynamic_cast<OFHttpCredentialsCreateController*>(form.get())) {
+            secure->emailField()->setText("driver@zz.test");
+            secure->passwordField()->setText("road-Pw-8");
+            secure->passwordConfirmationField()->setText("road-Pw-8");
+            secure->submit();
+        }
+        expectOtherTabsUnloadedOnceConfirmed(*dashboard);
+        EXPECT_EQ(srv().log().count(testserver::post("bootstrap.xml")), bootstraps + 1)
+            << "bootstrapped again";
+        EXPECT_EQ(ZaruZudiv::lastLoggedInUserId(), c.player);
+    }
 }
 
 // The first run's linking screen holds the game's logged-in call until the

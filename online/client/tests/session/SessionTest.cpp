@@ -3,7 +3,7 @@
 // and client parameters; its token signing the next request; what the user
 // defaults hold afterwards; the second launch; approval absent or refused;
 // log-out; certificate failures with the stepped clock; an answer without a
-// bootstrap record.
+// bootstrap record; a reachability report while the client starts and after.
 #include <filesystem>
 #include <fstream>
 
@@ -11,6 +11,8 @@
 #include "online/client/net/OFService.h"
 #include "online/client/session/OFSessionParticipant.h"
 #include "online/client/testing/ClientRecorders.h"
+#include "online/kernel/net/OFReachability.h"
+#include "online/kernel/settings/OFAddOns.h"
 #include "online/kernel/testing/NetFixture.h"
 #include "platform/core/Clock.h"
 #include "platform/core/UserDefaults.h"
@@ -410,6 +412,45 @@ TEST_F(ClientSession, AnAnswerWithoutABootstrapRecordIsAFailedLogin) {
     ASSERT_TRUE(waitFor(*r));
     EXPECT_EQ(r->successes, 1);
     EXPECT_TRUE(ZaruZudiv::isSuccessfullyBootstrapped());
+}
+
+// An add-on that asks for a report of the server's reachability while it
+// starts, as the client's own start-up runs it (before the first bootstrap).
+class ReachabilityAskingAddOn : public OFAddOn {
+public:
+    void initializeAddOn(const core::Value&) override {
+        if (OFReachability* reachability = OFReachability::Instance()) {
+            reachability->updateNetworkReachabilityNow();
+            ++reports;
+        }
+    }
+    int reports = 0;
+};
+
+// The client hears of the server's reachability only once its start has
+// sent the first bootstrap: a report while it starts (an add-on's, the
+// server reachable) sends no bootstrap of its own ahead of the start's,
+// which would go out as the last player and drop the start's, named by the
+// settings. Once started, a report bootstraps again.
+TEST_F(ClientSession, TheServersReachabilityIsHeardOnlyAfterTheFirstBootstrap) {
+    presetApproval("YES");
+    defaults().setString(keys::kDeviceIdentifier, "device-of-tester");
+    srv().model().bindDevice("device-of-tester", 1);  // the seed's "Tester"
+    ReachabilityAskingAddOn addOn;
+    OFAddOns::registerAddOn(&addOn);
+    launch({{"ZaruZudivSettingInitialUserId", "1"}});
+    OFAddOns::unregisterAll();
+    ASSERT_EQ(addOn.reports, 1) << "the add-on started with the reachability built";
+    ASSERT_TRUE(OFReachability::Instance()->isGameServerReachable()) << "the loopback server";
+    settle();
+    const std::vector<testserver::LogEntry> sent = srv().log().all(post("bootstrap.xml"));
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0].paramValue("user_id"), "1") << "the start's own bootstrap, as the settings' player";
+
+    OFReachability::Instance()->updateNetworkReachabilityNow();
+    ASSERT_TRUE(waitUntil([&] { return srv().log().count(post("bootstrap.xml")) == 2; }))
+        << "a report once started bootstraps again";
+    ASSERT_TRUE(waitUntil([] { return !ZaruZudiv::isBootstrapInProgress(); }));
 }
 
 TEST_F(ClientSession, ABootstrapAskedForWhileOneRunsIsDroppedWithItsDelegates) {
