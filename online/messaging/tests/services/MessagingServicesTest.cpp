@@ -1,8 +1,9 @@
 // The messaging services against the test server: each operation's method,
 // path and parameters as the server received them and the records decoded
-// from its reply (one table, run in order: later rows use what earlier ones
-// made), a malformed reply for each decoding operation reaching the failure
-// call-back, and the chat rooms' last-room memory on a stepped clock.
+// from its reply (a table a service: the forums, the conversations with the
+// subscriptions, the chat rooms), a malformed reply for each decoding
+// operation reaching the failure call-back, and the chat rooms' last-room
+// memory on a stepped clock.
 #include <gtest/gtest.h>
 
 #include <ctime>
@@ -71,6 +72,39 @@ protected:
         return r;
     }
 
+    // An operation called, the request the server received (method, path,
+    // parameters) and a check of the records decoded from its reply.
+    struct Row {
+        const char* name;
+        std::function<void(const OFDelegate&, const OFDelegate&)> call;
+        const char* method;
+        std::function<std::string()> path;
+        Params params;
+        std::function<void(OFPaginatedSeries&)> check;
+    };
+    static std::function<std::string()> fixed(const char* path) {
+        return [path] { return std::string(path); };
+    }
+    // Runs each row in order, each to its one success.
+    template <size_t N>
+    void expectRows(const Row (&rows)[N]) {
+        for (const Row& row : rows) {
+            SCOPED_TRACE(row.name);
+            auto r = run(row.call);
+            ASSERT_EQ(r->successes, 1) << "failed";
+            const testserver::LogEntry entry = srv().log().entries().back();
+            EXPECT_EQ(entry.request.method, row.method);
+            EXPECT_EQ(entry.request.path, row.path());
+            for (const auto& [name, value] : row.params) {
+                const std::string* got = entry.param(name);
+                EXPECT_TRUE(got && *got == value) << name << " = " << (got ? *got : "(absent)");
+            }
+            auto* series = dynamic_cast<OFPaginatedSeries*>(r->last.get());
+            ASSERT_NE(series, nullptr);
+            row.check(*series);
+        }
+    }
+
     int m_other = 0;
     clienttesting::TestContext m_context;
     core::Ref<OFForumService> forums;
@@ -80,18 +114,9 @@ protected:
     core::Ref<OFChatRoomInstanceService> chatInstances;
 };
 
-TEST_F(MessagingServicesTest, EachOperationSendsItsRequestAndDecodesTheReply) {
-    std::string conversationId;  // made by a row, used by later ones
-    struct Row {
-        const char* name;
-        std::function<void(const OFDelegate&, const OFDelegate&)> call;
-        const char* method;
-        std::function<std::string()> path;
-        Params params;
-        std::function<void(OFPaginatedSeries&)> check;
-    };
-    auto fixed = [](const char* p) { return [p] { return std::string(p); }; };
-    const std::string bob = std::to_string(m_other);
+// The forum service: topics (nested, indented), threads, a page of posts, a
+// reply and a new thread.
+TEST_F(MessagingServicesTest, ForumOperationsSendTheirRequestsAndDecodeTheReplies) {
     const Row rows[] = {
         {"topics of the local game (empty id)",
          [&](auto& s, auto& f) { forums->getTopicsForApplication("", s, f); },
@@ -169,6 +194,17 @@ TEST_F(MessagingServicesTest, EachOperationSendsItsRequestAndDecodesTheReply) {
              EXPECT_EQ(record<OFForumThread>(series, 0).title, "Gears");
              EXPECT_EQ(record<OFForumThread>(series, 0).postCount, 1);
          }},
+    };
+    expectRows(rows);
+}
+
+// A thread subscribed to and a conversation started, posted to and read
+// back, both listed among the subscriptions; then unsubscribed and deleted.
+// The rows run in order: later ones use the conversation an earlier one made.
+TEST_F(MessagingServicesTest, ConversationAndSubscriptionOperationsSendTheirRequestsAndDecodeTheReplies) {
+    std::string conversationId;
+    const std::string bob = std::to_string(m_other);
+    const Row rows[] = {
         {"subscribe to a thread",
          [&](auto& s, auto& f) { forums->subscribeToThread("10", "1", s, f); },
          "POST",
@@ -220,7 +256,7 @@ TEST_F(MessagingServicesTest, EachOperationSendsItsRequestAndDecodesTheReply) {
              EXPECT_EQ(thread.topicId, "1");
              ASSERT_TRUE(thread.discussion);
              EXPECT_EQ(dynamic_cast<OFForumThread&>(*thread.discussion).title, "Welcome");
-             EXPECT_EQ(thread.unreadCount, 4);
+             EXPECT_EQ(thread.unreadCount, 3) << "the Welcome thread's three posts";
              auto& talk = record<OFSubscription>(series, 1);
              EXPECT_TRUE(talk.isConversation());
              EXPECT_EQ(talk.discussionId, conversationId);
@@ -241,6 +277,14 @@ TEST_F(MessagingServicesTest, EachOperationSendsItsRequestAndDecodesTheReply) {
          [&] { return "/discussions/" + conversationId + "/delete.xml"; },
          {{"client_application_id", "7"}},
          [](OFPaginatedSeries& series) { EXPECT_EQ(series.count(), 0u); }},
+    };
+    expectRows(rows);
+}
+
+// The chat rooms: every definition, the developer rooms alone, a room's
+// instances.
+TEST_F(MessagingServicesTest, ChatRoomOperationsSendTheirRequestsAndDecodeTheReplies) {
+    const Row rows[] = {
         {"every chat room definition",
          [&](auto& s, auto& f) { chatRooms->getIndex(s, f); },
          "GET",
@@ -282,21 +326,7 @@ TEST_F(MessagingServicesTest, EachOperationSendsItsRequestAndDecodesTheReply) {
              EXPECT_TRUE(room.isGlobalRoom());
          }},
     };
-    for (const Row& row : rows) {
-        SCOPED_TRACE(row.name);
-        auto r = run(row.call);
-        ASSERT_EQ(r->successes, 1) << "failed";
-        const testserver::LogEntry entry = srv().log().entries().back();
-        EXPECT_EQ(entry.request.method, row.method);
-        EXPECT_EQ(entry.request.path, row.path());
-        for (const auto& [name, value] : row.params) {
-            const std::string* got = entry.param(name);
-            EXPECT_TRUE(got && *got == value) << name << " = " << (got ? *got : "(absent)");
-        }
-        auto* series = dynamic_cast<OFPaginatedSeries*>(r->last.get());
-        ASSERT_NE(series, nullptr);
-        row.check(*series);
-    }
+    expectRows(rows);
 }
 
 TEST_F(MessagingServicesTest, AMalformedReplyReachesTheFailureCallBack) {
