@@ -2,6 +2,7 @@
 # Builds the threaded suites with ThreadSanitizer in build/tsan (or
 # $TSAN_BUILD_DIR) and runs each binary whole (scripts/run-suites.py: a
 # suite, or a filter, that runs no test fails): the run loop, operation queues and threads (platform_core_tests),
+# the desktop events watch's bus thread (platform_desktop_tests),
 # the texture cache's loader threads (engine_textures_tests), the image
 # picker's thumbnail workers (platform_ui_pickers_tests, its ImagePicker
 # cases), the threaded director loop (engine_director_tests, its ThreadedFast
@@ -33,6 +34,7 @@ cd "$(dirname "$0")/.."
 jobs="$(nproc)"
 suites=(
   platform_core_tests
+  platform_desktop_tests
   engine_textures_tests
   "platform_ui_pickers_tests=ImagePicker.*"
   "engine_director_tests=*ThreadedFast*"

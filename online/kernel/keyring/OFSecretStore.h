@@ -7,8 +7,9 @@
 // (DBUS_SESSION_BUS_ADDRESS set; a bus is never launched for it) and the
 // service answers, else OFFileSecretStore under the XDG data folder
 // ($XDG_DATA_HOME/varnotrek/oauth-tokens, or ~/.local/share/...). Tests
-// hand OAuthAPI a file store in a temporary folder, and test the Secret
-// Service store against a private bus and keyring daemon.
+// hand OAuthAPI a file store in a temporary folder; the Secret Service
+// store is the desktop's keyring client (platform/desktop/Keyring.h), tested
+// there against a private bus and keyring daemon.
 //
 // The Secret Service store never waits for a person: a locked item reads as
 // absent, and while the keyring's default collection is locked (or there is

@@ -4,10 +4,10 @@
 #include <cstdlib>
 #include <utility>
 
-#include "online/kernel/location/DesktopLocation.h"
 #include "platform/core/Log.h"
 #include "platform/core/RunLoop.h"
 #include "platform/core/Timer.h"
+#include "platform/desktop/LocationSearch.h"
 
 namespace geo {
 namespace {
@@ -65,23 +65,23 @@ void LocationManager::startUpdatingLocation() {
 
 void LocationManager::searchTheDesktop(uint64_t generation) {
     core::Weak<LocationManager> weak(this);
-    m_search = DesktopLocationSearch::start(
-        kDesktopId, [weak, generation](const DesktopLocationSearch::Result& result) {
+    m_search = desktop::LocationSearch::start(
+        kDesktopId, [weak, generation](const desktop::LocationSearch::Result& result) {
             const core::Ref<LocationManager> self = weak.lock();
             if (!self || !self->m_updating || self->m_generation != generation) return;
             self->m_search = nullptr;
-            if (result.outcome == DesktopLocationSearch::Outcome::Fix) {
+            if (result.outcome == desktop::LocationSearch::Outcome::Fix) {
                 self->deliverFix(*result.fix);
                 return;
             }
-            if (result.outcome == DesktopLocationSearch::Outcome::Refused)
+            if (result.outcome == desktop::LocationSearch::Outcome::Refused)
                 core::log("Location: the desktop's location service refused (%s)", result.reason.c_str());
             else if (!std::exchange(self->m_loggedUnavailable, true))
                 core::log("Location: not available (%s; set VARNOTREK_LOCATION=lat,lng to give a position)",
                           result.reason.c_str());
             if (self->m_delegate)
                 self->m_delegate->locationManagerDidFailWithError(
-                    result.outcome == DesktopLocationSearch::Outcome::Refused ? 1 : 0);
+                    result.outcome == desktop::LocationSearch::Outcome::Refused ? 1 : 0);
         });
 }
 

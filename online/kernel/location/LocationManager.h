@@ -5,7 +5,7 @@
 // (VARNOTREK_LOCATION="lat,lng", degrees, read at each start: for tests and
 // machines without a location service; a value that is no position gives no
 // fix, and the search goes on until stopped); the desktop's location
-// service (DesktopLocation.h, beside this file), searched on a worker
+// service (platform/desktop/LocationSearch.h), searched on a worker
 // thread. A service that denies the program access fails the search with
 // code 1 (the player refused, through the desktop's agent); no service, or
 // any other trouble, fails it with code 0, logged once per manager ("not
@@ -24,9 +24,11 @@
 #include "platform/core/Object.h"
 #include "platform/core/Ref.h"
 
-namespace geo {
+namespace desktop {
+class LocationSearch;
+}
 
-class DesktopLocationSearch;
+namespace geo {
 
 class LocationManagerDelegate {
 public:
@@ -60,7 +62,7 @@ private:
     void searchTheDesktop(uint64_t generation);
     void deliverFix(const Location& fix);
 
-    std::shared_ptr<DesktopLocationSearch> m_search;  // the desktop's search under way
+    std::shared_ptr<desktop::LocationSearch> m_search;  // the desktop's search under way
     LocationManagerDelegate* m_delegate = nullptr;
     double m_accuracy = 0;
     bool m_updating = false;

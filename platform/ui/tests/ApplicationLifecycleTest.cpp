@@ -13,7 +13,7 @@
 #include "platform/core/NotificationCenter.h"
 #include "platform/core/RunLoop.h"
 #include "platform/core/testing/ChildTest.h"
-#include "platform/core/testing/DesktopEventsStandIn.h"
+#include "platform/desktop/testing/EventsStandIn.h"
 #include "platform/ui/views/Application.h"
 
 using ui::Application;
@@ -58,7 +58,7 @@ TEST(UiLifecycle, PostsEachEventUnderItsName) {
 TEST(UiLifecycle, TheDesktopsLowMemoryAndResumingFromSleepArePostedOnTheMainLoop) {
     VT_RUN_ALONE();
     core::RunLoop::initMain();
-    core::testing::DesktopEventsStandIn desktop;
+    desktop::testing::EventsStandIn services;
     std::vector<std::string> heard;
     auto& center = core::NotificationCenter::defaultCenter();
     core::Ref<core::Object> memory =
@@ -81,9 +81,9 @@ TEST(UiLifecycle, TheDesktopsLowMemoryAndResumingFromSleepArePostedOnTheMainLoop
         }
         return heard.empty() ? std::string() : heard.front();
     };
-    EXPECT_EQ(sendUntilHeard([&] { desktop.warnLowMemory(255); }),
+    EXPECT_EQ(sendUntilHeard([&] { services.warnLowMemory(255); }),
               core::kApplicationDidReceiveMemoryWarningNotification);
-    EXPECT_EQ(sendUntilHeard([&] { desktop.prepareForSleep(false); }),
+    EXPECT_EQ(sendUntilHeard([&] { services.prepareForSleep(false); }),
               core::kApplicationSignificantTimeChangeNotification);
 }
 

@@ -65,9 +65,9 @@ void Application::post(LifecycleEvent event) {
 void Application::watchDesktopEvents() {
     assertMainThread("Watching the desktop's events");
     if (desktopEvents_) return;
-    desktopEvents_ = std::make_unique<core::DesktopEventWatch>(
-        core::DesktopEventWatch::Handlers{[this] { post(LifecycleEvent::DidReceiveMemoryWarning); },
-                                          [this] { post(LifecycleEvent::SignificantTimeChange); }});
+    desktopEvents_ = std::make_unique<desktop::EventWatch>(
+        desktop::EventWatch::Handlers{[this] { post(LifecycleEvent::DidReceiveMemoryWarning); },
+                                      [this] { post(LifecycleEvent::SignificantTimeChange); }});
 }
 
 Window* Application::keyWindow() const {

@@ -21,8 +21,8 @@
 
 #include <string>
 
-#include "platform/core/DesktopEvents.h"
 #include "platform/core/Ref.h"
+#include "platform/desktop/EventWatch.h"
 #include "platform/gfx/Geometry.h"
 #include "platform/gl/InputEvent.h"
 #include "platform/ui/views/Touch.h"
@@ -68,7 +68,7 @@ public:
     // Listens from now on to the desktop's low-memory warnings (posted as
     // DidReceiveMemoryWarning) and to the machine resuming from sleep
     // (SignificantTimeChange), each posted on the main run loop
-    // (core::DesktopEventWatch, kept for the program's life). A second call
+    // (desktop::EventWatch, kept for the program's life). A second call
     // does nothing. Main thread.
     void watchDesktopEvents();
     bool isWatchingDesktopEvents() const { return desktopEvents_ != nullptr; }
@@ -154,7 +154,7 @@ private:
     std::vector<core::Weak<Window>> previousKeyWindows_;
     uint64_t nextWindowOrder_ = 1;
     TouchInput touchInput_;
-    std::unique_ptr<core::DesktopEventWatch> desktopEvents_;
+    std::unique_ptr<desktop::EventWatch> desktopEvents_;
     std::vector<std::string> openedURLs_;
     std::string urlOpener_;  // empty: xdg-open, only when windowed
     int badge_ = 0;

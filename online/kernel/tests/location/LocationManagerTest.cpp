@@ -11,13 +11,13 @@
 #include <vector>
 
 #include "online/kernel/location/LocationManager.h"
-#include "online/kernel/testing/LocationServiceStandIn.h"
 #include "platform/core/Log.h"
 #include "platform/core/RunLoop.h"
 #include "platform/core/testing/LogExpectations.h"
 #include "platform/core/testing/ReaderUnderFailingAllocations.h"
 #include "platform/core/testing/RunWhatIsDue.h"
 #include "platform/core/testing/TempDir.h"
+#include "platform/desktop/testing/LocationServiceStandIn.h"
 
 namespace {
 
@@ -98,7 +98,7 @@ TEST_F(Location, WithoutASourceOrABusTheSearchFailsWithCodeZero) {
 // location on the client's path before the service does is not heard. The
 // environment's position still comes first.
 TEST_F(Location, TheDesktopsServiceGivesItsFixOrRefuses) {
-    using Answer = kernel::testing::LocationServiceStandIn::Answer;
+    using Answer = desktop::testing::LocationServiceStandIn::Answer;
     const geo::Location stockholm{59.3293, 18.0686};
     core::testing::LogExpectations log;
     log.expect("Location: the desktop's location service refused");
@@ -115,7 +115,7 @@ TEST_F(Location, TheDesktopsServiceGivesItsFixOrRefuses) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(static_cast<int>(c.answer));
-        kernel::testing::LocationServiceStandIn service(c.answer, stockholm);
+        desktop::testing::LocationServiceStandIn service(c.answer, stockholm);
         Recorder r;
         auto m = geo::LocationManager::manager();
         m->setDelegate(&r);
@@ -144,7 +144,8 @@ TEST_F(Location, TheDesktopsServiceGivesItsFixOrRefuses) {
 // started again; a new manager (a new search of the client) says it again,
 // whatever other managers of the process said before.
 TEST_F(Location, EachManagerSaysNotAvailableOnce) {
-    kernel::testing::LocationServiceStandIn service(kernel::testing::LocationServiceStandIn::Answer::Absent);
+    desktop::testing::LocationServiceStandIn service(
+        desktop::testing::LocationServiceStandIn::Answer::Absent);
     core::LogCapture log{"Location: not available (the location service gave no client"};
     const auto unavailable = [&] {
         return std::count_if(log.lines().begin(), log.lines().end(), [](const std::string& line) {
@@ -174,8 +175,8 @@ TEST_F(Location, EachManagerSaysNotAvailableOnce) {
 // program goes on.
 TEST_F(Location, RunningOutOfMemoryAnywhereInADesktopSearchIsReported) {
     const geo::Location stockholm{59.3293, 18.0686};
-    kernel::testing::LocationServiceStandIn service(kernel::testing::LocationServiceStandIn::Answer::Fix,
-                                                    stockholm);
+    desktop::testing::LocationServiceStandIn service(desktop::testing::LocationServiceStandIn::Answer::Fix,
+                                                     stockholm);
     core::LogCapture quiet{"Location: not available"};  // "not available (out of memory ...)"
     EXPECT_TRUE(core::testing::readsWholeOrReportsEachFailedAllocation([&] {
         Recorder r;
@@ -195,8 +196,8 @@ TEST_F(Location, RunningOutOfMemoryAnywhereInADesktopSearchIsReported) {
 // A search stopped before the service answers delivers nothing, also when
 // the answer comes later.
 TEST_F(Location, AStoppedDesktopSearchDeliversNothing) {
-    kernel::testing::LocationServiceStandIn service(kernel::testing::LocationServiceStandIn::Answer::Fix,
-                                                    {1, 2});
+    desktop::testing::LocationServiceStandIn service(desktop::testing::LocationServiceStandIn::Answer::Fix,
+                                                     {1, 2});
     Recorder r;
     auto m = geo::LocationManager::manager();
     m->setDelegate(&r);

@@ -26,7 +26,6 @@
 #include "online/dashboard/frame/OFFramedNavigationController.h"
 #include "online/dashboard/frame/OFSegmentedView.h"
 #include "online/kernel/storage/OFCompressableData.h"
-#include "online/kernel/testing/LocationServiceStandIn.h"
 #include "online/pages/OFPages.h"
 #include "online/pages/game/OFGameDelegates.h"
 #include "online/pages/game/OFHighScoreController.h"
@@ -40,6 +39,7 @@
 #include "online/services/store/OFOfflineService.h"
 #include "platform/core/Log.h"
 #include "platform/core/UserDefaults.h"
+#include "platform/desktop/testing/LocationServiceStandIn.h"
 #include "platform/ui/alerts/AlertView.h"
 #include "platform/ui/layout/ClassRegistry.h"
 #include "platform/ui/map/MapTileView.h"
@@ -823,7 +823,7 @@ TEST_F(HighScoreMap, AnInlandPlayersFirstViewWidensUntilAShoreShows) {
 // the map, which opens centred there; a service that is missing or refuses
 // leaves the page without the map (a refusal turns location use off).
 TEST_F(HighScoreMap, OnADesktopTheLocationServicesFixOffersTheMapCentredThere) {
-    using Answer = kernel::testing::LocationServiceStandIn::Answer;
+    using Answer = desktop::testing::LocationServiceStandIn::Answer;
     const geo::Location stockholm{59.3293, 18.0686};
     seedPositions(stockholm);
     unsetenv("VARNOTREK_LOCATION");
@@ -837,7 +837,7 @@ TEST_F(HighScoreMap, OnADesktopTheLocationServicesFixOffersTheMapCentredThere) {
     for (const auto& c : cases) {
         SCOPED_TRACE(static_cast<int>(c.answer));
         ZaruZudiv::setUserDistanceUnit(0);
-        kernel::testing::LocationServiceStandIn service(c.answer, stockholm);
+        desktop::testing::LocationServiceStandIn service(c.answer, stockholm);
         core::Ref<OFLocation> search = OFLocation::location();
         context.search = search.get();
         ASSERT_TRUE(until([&] { return !search->isLocationUpdating(); })) << "the search ends";

@@ -16,19 +16,19 @@
 #include <functional>
 #include <memory>
 
-namespace core {
+namespace desktop {
 
-class DesktopEventWatch {
+class EventWatch {
 public:
     struct Handlers {
         std::function<void()> lowMemory;  // any warning level
         std::function<void()> resumed;    // back from sleep
     };
-    explicit DesktopEventWatch(Handlers handlers);
+    explicit EventWatch(Handlers handlers);
     // Stops listening and waits for the thread; no handler runs afterwards.
-    ~DesktopEventWatch();
-    DesktopEventWatch(const DesktopEventWatch&) = delete;
-    DesktopEventWatch& operator=(const DesktopEventWatch&) = delete;
+    ~EventWatch();
+    EventWatch(const EventWatch&) = delete;
+    EventWatch& operator=(const EventWatch&) = delete;
 
     // True once the thread listens (the memory monitor made, the bus
     // subscription in place when there is a bus). Any thread.
@@ -40,4 +40,4 @@ private:
     std::shared_ptr<State> state_;
 };
 
-}  // namespace core
+}  // namespace desktop

@@ -1,6 +1,6 @@
 // Compiled outside the unity batch: GLib's headers define names (TRUE,
 // FALSE, MIN, …) that other sources of the library must not see.
-#include "online/kernel/location/DesktopLocation.h"
+#include "platform/desktop/LocationSearch.h"
 
 #include <gio/gio.h>
 
@@ -11,9 +11,9 @@
 
 #include "platform/core/RunLoop.h"
 
-namespace geo {
+namespace desktop {
 
-struct DesktopLocationSearch::State {
+struct LocationSearch::State {
     State(std::string id, Done callback)
         : desktopId(std::move(id)),
           done(std::move(callback)),
@@ -35,8 +35,8 @@ struct DesktopLocationSearch::State {
 
 namespace {
 
-using Outcome = DesktopLocationSearch::Outcome;
-using Result = DesktopLocationSearch::Result;
+using Outcome = LocationSearch::Outcome;
+using Result = LocationSearch::Result;
 
 constexpr const char* kService = "org.freedesktop.GeoClue2";
 constexpr const char* kManagerPath = "/org/freedesktop/GeoClue2/Manager";
@@ -86,7 +86,7 @@ Result failure(const GError* error, const char* step) {
 // back then.
 class Session {
 public:
-    explicit Session(DesktopLocationSearch::State& state) : m_state(state) {}
+    explicit Session(LocationSearch::State& state) : m_state(state) {}
     ~Session() {
         if (!m_bus) return;
         if (m_subscription) g_dbus_connection_signal_unsubscribe(m_bus, m_subscription);
@@ -207,9 +207,9 @@ private:
                               g_variant_new("(s)", kLocationInterface), G_VARIANT_TYPE("(a{sv})"), &e.error));
         if (!reply.value) return failure(e.error, "the location could not be read");
         VariantRef properties(g_variant_get_child_value(reply.value, 0));
-        Location fix;
+        geo::Location fix;
         if (!g_variant_lookup(properties.value, "Latitude", "d", &fix.latitude) ||
-            !g_variant_lookup(properties.value, "Longitude", "d", &fix.longitude) || !isOnEarth(fix))
+            !g_variant_lookup(properties.value, "Longitude", "d", &fix.longitude) || !geo::isOnEarth(fix))
             return failure(nullptr, "the location service answered no position on the earth");
         Result result;
         result.outcome = Outcome::Fix;
@@ -217,7 +217,7 @@ private:
         return result;
     }
 
-    DesktopLocationSearch::State& m_state;
+    LocationSearch::State& m_state;
     GDBusConnection* m_bus = nullptr;
     std::string m_client;
     std::string m_service;  // the unique name that made the client: the only sender heard
@@ -229,7 +229,7 @@ private:
 // Memory running out on the worker fails the search ("out of memory"); it
 // never ends the program, nor loses the outcome to one failed allocation:
 // posting it is tried once more.
-void searchOnWorker(const std::shared_ptr<DesktopLocationSearch::State>& state) {
+void searchOnWorker(const std::shared_ptr<LocationSearch::State>& state) {
     g_main_context_push_thread_default(state->context);
     Result result;
     try {
@@ -256,20 +256,20 @@ void searchOnWorker(const std::shared_ptr<DesktopLocationSearch::State>& state) 
 
 }  // namespace
 
-std::shared_ptr<DesktopLocationSearch> DesktopLocationSearch::start(const std::string& desktopId, Done done) {
+std::shared_ptr<LocationSearch> LocationSearch::start(const std::string& desktopId, Done done) {
     auto state = std::make_shared<State>(desktopId, std::move(done));
     std::thread([state] { searchOnWorker(state); }).detach();
-    return std::shared_ptr<DesktopLocationSearch>(new DesktopLocationSearch(state));
+    return std::shared_ptr<LocationSearch>(new LocationSearch(state));
 }
 
-DesktopLocationSearch::~DesktopLocationSearch() {
+LocationSearch::~LocationSearch() {
     cancel();
 }
 
-void DesktopLocationSearch::cancel() {
+void LocationSearch::cancel() {
     if (m_state->cancelled.exchange(true)) return;
     g_cancellable_cancel(m_state->cancellable);
     g_main_context_wakeup(m_state->context);
 }
 
-}  // namespace geo
+}  // namespace desktop

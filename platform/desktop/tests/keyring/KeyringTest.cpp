@@ -1,5 +1,5 @@
-// The token store in the desktop's keyring, against a private session bus
-// and keyring daemon of the test's own (in a temporary home): tokens stored
+// The desktop's keyring, against a private session bus (PrivateBus) and a
+// keyring daemon of the test's own (in a temporary home): tokens stored
 // while the keyring is unlocked survive a restart of the program and of the
 // daemon; with the keyring locked and no one to type its password, storing
 // keeps the token for the session only and neither storing nor reading
@@ -15,21 +15,27 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
+#include <functional>
+#include <memory>
 #include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
-#include "online/kernel/keyring/OFSecretStore.h"
 #include "platform/core/testing/Isolated.h"
 #include "platform/core/testing/TempDir.h"
+#include "platform/desktop/Keyring.h"
+#include "platform/desktop/testing/PrivateBus.h"
 
 extern char** environ;
 
 namespace {
 
-const OFSecretKey kKey{"zz.test", "https://api.zz.test", "access-token"};
+const desktop::KeyringKey kKey{"zz.test", "https://api.zz.test", "access-token"};
+
+std::unique_ptr<desktop::Keyring> openKeyring() {
+    return desktop::Keyring::open("com.varnotrek.OAuthToken", "Varnotrek ");
+}
 
 // A process started with arguments and, optionally, text on its standard input.
 pid_t spawn(const std::vector<std::string>& arguments, const std::string& input = {}) {
@@ -62,7 +68,7 @@ void stop(pid_t& pid) {
 class KeyringStore : public ::testing::Test {
 protected:
     void SetUp() override {
-        // Everything the bus and the daemon keep lives in the test's home.
+        // Everything the keyring daemon keeps lives in the test's home.
         for (const char* folder : {"data", "run", "config"}) ::mkdir(m_home.file(folder).c_str(), 0700);
         setenv("HOME", m_home.path().c_str(), 1);
         setenv("XDG_DATA_HOME", m_home.file("data").c_str(), 1);
@@ -70,23 +76,11 @@ protected:
         setenv("XDG_CONFIG_HOME", m_home.file("config").c_str(), 1);
         // A bus of its own that starts no service by itself: only the
         // daemon the test runs answers for the keyring.
-        const std::string socket = m_home.file("run/bus");
-        std::ofstream(m_home.file("bus.conf"))
-            << "<!DOCTYPE busconfig PUBLIC \"-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN\" "
-               "\"http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd\"><busconfig><type>session</"
-               "type>"
-               "<listen>unix:path="
-            << socket
-            << "</listen><policy context=\"default\"><allow send_destination=\"*\" eavesdrop=\"true\"/>"
-               "<allow eavesdrop=\"true\"/><allow own=\"*\"/></policy></busconfig>";
-        m_bus = spawn({"dbus-daemon", "--nofork", "--config-file=" + m_home.file("bus.conf")});
-        ASSERT_GT(m_bus, 0) << "dbus-daemon could not be started";
-        setenv("DBUS_SESSION_BUS_ADDRESS", ("unix:path=" + socket).c_str(), 1);
+        ASSERT_NO_THROW(m_bus.emplace(desktop::testing::PrivateBus::Kind::Session));
     }
     void TearDown() override {
         stop(m_keyring);
-        stop(m_bus);
-        unsetenv("DBUS_SESSION_BUS_ADDRESS");
+        m_bus.reset();
     }
 
     // The keyring daemon, its login keyring unlocked with `password` (made
@@ -102,8 +96,7 @@ protected:
         // key made from the password, which is slow on a loaded machine.
         return core::testing::runsWithinLimits([] {
             const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(40);
-            for (useconds_t pause = 5000; !OFSecretStore::secretServiceStore();
-                 pause = std::min(pause * 2, 200000u)) {
+            for (useconds_t pause = 5000; !openKeyring(); pause = std::min(pause * 2, 200000u)) {
                 if (std::chrono::steady_clock::now() > deadline)
                     throw std::runtime_error("the keyring never answered");
                 ::usleep(pause);
@@ -113,15 +106,15 @@ protected:
     void stopKeyring() { stop(m_keyring); }
 
     core::testing::TempDir m_home;
-    pid_t m_bus = -1;
+    std::optional<desktop::testing::PrivateBus> m_bus;
     pid_t m_keyring = -1;
 };
 
 // Runs `body` in a child (a launch of the program) within the limits; the
 // child fails on any unmet expectation, by throwing.
-bool launch(const std::function<void(OFSecretStore&)>& body) {
+bool launch(const std::function<void(desktop::Keyring&)>& body) {
     return core::testing::runsWithinLimits([&] {
-        std::shared_ptr<OFSecretStore> store = OFSecretStore::secretServiceStore();
+        std::unique_ptr<desktop::Keyring> store = openKeyring();
         if (!store) throw std::runtime_error("no keyring store");
         body(*store);
     });
@@ -133,38 +126,40 @@ void require(bool condition, const char* what) {
 
 TEST_F(KeyringStore, ATokenSurvivesARestartOfTheProgramAndOfTheKeyring) {
     ASSERT_TRUE(startKeyring("secret words"));
-    EXPECT_TRUE(launch([](OFSecretStore& store) {
+    EXPECT_TRUE(launch([](desktop::Keyring& store) {
         require(!store.find(kKey), "a token before any was stored");
         require(store.add(kKey, "token-1"), "not stored");
         require(store.find(kKey) == "token-1", "not read back");
     }));
     EXPECT_TRUE(launch(
-        [](OFSecretStore& store) { require(store.find(kKey) == "token-1", "lost with the program"); }));
+        [](desktop::Keyring& store) { require(store.find(kKey) == "token-1", "lost with the program"); }));
     stopKeyring();
     ASSERT_TRUE(startKeyring("secret words"));
-    EXPECT_TRUE(launch([](OFSecretStore& store) {
+    EXPECT_TRUE(launch([](desktop::Keyring& store) {
         require(store.find(kKey) == "token-1", "lost with the keyring daemon");
         store.remove(kKey);
         require(!store.find(kKey), "not removed");
     }));
-    EXPECT_TRUE(launch([](OFSecretStore& store) { require(!store.find(kKey), "back after its removal"); }));
+    EXPECT_TRUE(
+        launch([](desktop::Keyring& store) { require(!store.find(kKey), "back after its removal"); }));
 }
 
 TEST_F(KeyringStore, ALockedKeyringKeepsTokensForTheSessionOnlyAndNeverWaits) {
     ASSERT_TRUE(startKeyring("secret words"));
-    EXPECT_TRUE(launch([](OFSecretStore& store) { require(store.add(kKey, "kept"), "not stored"); }));
+    EXPECT_TRUE(launch([](desktop::Keyring& store) { require(store.add(kKey, "kept"), "not stored"); }));
     stopKeyring();
     ASSERT_TRUE(startKeyring(std::nullopt));  // the login keyring exists, locked
-    EXPECT_TRUE(launch([](OFSecretStore& store) {
+    EXPECT_TRUE(launch([](desktop::Keyring& store) {
         require(!store.find(kKey), "a locked token was read");
         require(store.add(kKey, "session"), "refused");
         require(store.find(kKey) == "session", "not kept for the session");
     }));
-    EXPECT_TRUE(launch([](OFSecretStore& store) { require(!store.find(kKey), "a session token was kept"); }));
+    EXPECT_TRUE(
+        launch([](desktop::Keyring& store) { require(!store.find(kKey), "a session token was kept"); }));
     stopKeyring();
     ASSERT_TRUE(startKeyring("secret words"));
     EXPECT_TRUE(launch(
-        [](OFSecretStore& store) { require(store.find(kKey) == "kept", "the keyring's token changed"); }));
+        [](desktop::Keyring& store) { require(store.find(kKey) == "kept", "the keyring's token changed"); }));
 }
 
 }  // namespace

@@ -1,7 +1,7 @@
 #pragma once
 // Test support: the desktop's location service, played on a private system
-// bus of the test's own (PrivateSystemBus: DBUS_SYSTEM_BUS_ADDRESS points
-// at it while the stand-in lives). Unless told to stay away, it serves the
+// bus of the test's own (PrivateBus: DBUS_SYSTEM_BUS_ADDRESS points at it
+// while the stand-in lives). Unless told to stay away, it serves the
 // service's manager, client and location objects from a thread of its own;
 // the destructor stops both.
 //
@@ -22,9 +22,9 @@
 #include <string>
 
 #include "platform/core/Location.h"
-#include "platform/core/testing/PrivateSystemBus.h"
+#include "platform/desktop/testing/PrivateBus.h"
 
-namespace kernel::testing {
+namespace desktop::testing {
 
 class LocationServiceStandIn {
 public:
@@ -46,8 +46,8 @@ public:
     struct Service;
 
 private:
-    core::testing::PrivateSystemBus m_bus;
+    PrivateBus m_bus{PrivateBus::Kind::System};
     std::unique_ptr<Service> m_service;
 };
 
-}  // namespace kernel::testing
+}  // namespace desktop::testing

@@ -29,24 +29,24 @@
 
 #include "platform/core/Location.h"
 
-namespace geo {
+namespace desktop {
 
-class DesktopLocationSearch {
+class LocationSearch {
 public:
     enum class Outcome { Fix, Refused, Unavailable };
     struct Result {
         Outcome outcome = Outcome::Unavailable;
-        std::optional<Location> fix;  // with Fix
-        std::string reason;           // with Refused and Unavailable
+        std::optional<geo::Location> fix;  // with Fix
+        std::string reason;                // with Refused and Unavailable
     };
     using Done = std::function<void(const Result&)>;
 
     // Starts searching for `desktopId` (the program's desktop file name
     // without ".desktop").
-    static std::shared_ptr<DesktopLocationSearch> start(const std::string& desktopId, Done done);
-    ~DesktopLocationSearch();
-    DesktopLocationSearch(const DesktopLocationSearch&) = delete;
-    DesktopLocationSearch& operator=(const DesktopLocationSearch&) = delete;
+    static std::shared_ptr<LocationSearch> start(const std::string& desktopId, Done done);
+    ~LocationSearch();
+    LocationSearch(const LocationSearch&) = delete;
+    LocationSearch& operator=(const LocationSearch&) = delete;
 
     // Ends the search: its outcome is dropped; nothing more is posted.
     void cancel();
@@ -54,8 +54,8 @@ public:
     struct State;
 
 private:
-    explicit DesktopLocationSearch(std::shared_ptr<State> state) : m_state(std::move(state)) {}
+    explicit LocationSearch(std::shared_ptr<State> state) : m_state(std::move(state)) {}
     std::shared_ptr<State> m_state;
 };
 
-}  // namespace geo
+}  // namespace desktop

@@ -1,4 +1,4 @@
-// The desktop's events on a private system bus (DesktopEventsStandIn): the
+// The desktop's events on a private system bus (EventsStandIn): the
 // low-memory service's warning and the end of a sleep each run their
 // handler on the main run loop; going to sleep runs nothing; a watch that
 // has gone hears nothing more. Each test alone in its process: GIO keeps
@@ -8,10 +8,10 @@
 #include <memory>
 
 #include "platform/core/Clock.h"
-#include "platform/core/DesktopEvents.h"
 #include "platform/core/RunLoop.h"
 #include "platform/core/testing/ChildTest.h"
-#include "platform/core/testing/DesktopEventsStandIn.h"
+#include "platform/desktop/EventWatch.h"
+#include "platform/desktop/testing/EventsStandIn.h"
 
 namespace {
 
@@ -29,22 +29,22 @@ bool sendUntil(Done done, Again again) {
 TEST(DesktopEvents, LowMemoryAndTheEndOfASleepRunTheirHandlersOnTheMainLoop) {
     VT_RUN_ALONE();
     core::RunLoop::initMain();
-    core::testing::DesktopEventsStandIn desktop;
+    desktop::testing::EventsStandIn services;
     int lowMemory = 0, resumed = 0;
-    auto watch = std::make_unique<core::DesktopEventWatch>(
-        core::DesktopEventWatch::Handlers{[&] { ++lowMemory; }, [&] { ++resumed; }});
+    auto watch = std::make_unique<desktop::EventWatch>(
+        desktop::EventWatch::Handlers{[&] { ++lowMemory; }, [&] { ++resumed; }});
     ASSERT_TRUE(sendUntil([&] { return watch->isListening(); }, [] {}));
 
-    EXPECT_TRUE(sendUntil([&] { return lowMemory > 0; }, [&] { desktop.warnLowMemory(100); }));
+    EXPECT_TRUE(sendUntil([&] { return lowMemory > 0; }, [&] { services.warnLowMemory(100); }));
     EXPECT_EQ(resumed, 0);
 
-    desktop.prepareForSleep(true);  // going to sleep: nothing yet
-    EXPECT_TRUE(sendUntil([&] { return resumed > 0; }, [&] { desktop.prepareForSleep(false); }));
+    services.prepareForSleep(true);  // going to sleep: nothing yet
+    EXPECT_TRUE(sendUntil([&] { return resumed > 0; }, [&] { services.prepareForSleep(false); }));
 
     watch = nullptr;
     const int heard = lowMemory + resumed;
-    desktop.warnLowMemory();
-    desktop.prepareForSleep(false);
+    services.warnLowMemory();
+    services.prepareForSleep(false);
     core::RunLoop::main()->runUntil([] { return false; }, 0.3);
     EXPECT_EQ(lowMemory + resumed, heard) << "nothing after the watch has gone";
 }

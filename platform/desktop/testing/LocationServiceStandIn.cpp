@@ -1,18 +1,21 @@
 // Compiled outside the unity batch: GLib's headers define names (TRUE,
 // FALSE, MIN, …) that other sources of the library must not see.
-#include "online/kernel/testing/LocationServiceStandIn.h"
+#include "platform/desktop/testing/LocationServiceStandIn.h"
 
 #include <gio/gio.h>
 
 #include <atomic>
 #include <condition_variable>
 #include <mutex>
+#include <optional>
 #include <stdexcept>
 #include <string_view>
 #include <thread>
 #include <vector>
 
-namespace kernel::testing {
+#include "platform/desktop/testing/StandInConnection.h"
+
+namespace desktop::testing {
 namespace {
 
 // The service's names, spelt here on their own (not taken from the client's
@@ -77,60 +80,39 @@ private:
         g_main_context_push_thread_default(m_context);
         GError* error = nullptr;
         GDBusNodeInfo* node = g_dbus_node_info_new_for_xml(kInterfaces, &error);
-        GDBusConnection* bus =
-            node ? g_dbus_connection_new_for_address_sync(
-                       m_address.c_str(),
-                       static_cast<GDBusConnectionFlags>(G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT |
-                                                         G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION),
-                       nullptr, nullptr, &error)
-                 : nullptr;
-        m_bus = bus;
-        if (bus && m_answer == Answer::Impostor)
-            m_impostor = g_dbus_connection_new_for_address_sync(
-                m_address.c_str(),
-                static_cast<GDBusConnectionFlags>(G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT |
-                                                  G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION),
-                nullptr, nullptr, &error);
+        std::optional<StandInConnection> bus;
+        std::optional<StandInConnection> impostor;
         std::vector<guint> registrations;
-        if (bus) {
+        std::string problem;
+        try {
+            if (!node) StandInConnection::fail("the interfaces cannot be read", error);
+            bus.emplace(m_address);
+            m_bus = bus->bus();
+            if (m_answer == Answer::Impostor) m_impostor = impostor.emplace(m_address).bus();
             static const GDBusInterfaceVTable vtable = {
                 &Service::methodCalled, &Service::propertyRead, &Service::propertyWritten, {}};
             const std::pair<const char*, int> objects[] = {
                 {kManagerPath, 0}, {kClientPath, 1}, {kLocationPath, 2}};
-            for (const auto& [path, interface] : objects)
+            for (const auto& [path, interface] : objects) {
                 registrations.push_back(g_dbus_connection_register_object(
-                    bus, path, node->interfaces[interface], &vtable, this, nullptr, &error));
-            GVariant* owned = g_dbus_connection_call_sync(
-                bus, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus", "RequestName",
-                g_variant_new("(su)", kServiceName, 4u /* do not queue */), G_VARIANT_TYPE("(u)"),
-                G_DBUS_CALL_FLAGS_NONE, 5000, nullptr, &error);
-            guint32 reply = 0;
-            if (owned) {
-                g_variant_get(owned, "(u)", &reply);
-                g_variant_unref(owned);
+                    m_bus, path, node->interfaces[interface], &vtable, this, nullptr, &error));
+                if (!registrations.back()) StandInConnection::fail("an object cannot be served", error);
             }
-            if (!error && reply != 1)  // not the primary owner
-                error = g_error_new_literal(G_IO_ERROR, G_IO_ERROR_EXISTS, "the service's name is taken");
+            bus->own(kServiceName);
+        } catch (const std::runtime_error& e) {
+            problem = std::string("the stand-in location service did not start: ") + e.what();
         }
         {
             std::lock_guard<std::mutex> lock(m_mutex);
-            if (error)
-                m_problem = std::string("the stand-in location service did not start: ") + error->message;
+            m_problem = problem;
             m_started = true;
         }
         m_ready.notify_all();
-        if (error) g_error_free(error);
-        while (!m_stopping.load() && m_problem.empty()) g_main_context_iteration(m_context, TRUE);
-        if (bus) {
-            for (guint id : registrations)
-                if (id) g_dbus_connection_unregister_object(bus, id);
-            g_dbus_connection_close_sync(bus, nullptr, nullptr);
-            g_object_unref(bus);
-        }
-        if (m_impostor) {
-            g_dbus_connection_close_sync(m_impostor, nullptr, nullptr);
-            g_object_unref(m_impostor);
-        }
+        while (!m_stopping.load() && problem.empty()) g_main_context_iteration(m_context, TRUE);
+        for (guint id : registrations)
+            if (id) g_dbus_connection_unregister_object(m_bus, id);
+        impostor.reset();
+        bus.reset();
         if (node) g_dbus_node_info_unref(node);
         g_main_context_pop_thread_default(m_context);
     }
@@ -204,7 +186,7 @@ private:
     const geo::Location m_fix;
     const std::string m_address;
     GMainContext* const m_context;
-    GDBusConnection* m_bus = nullptr;       // the serving thread's
+    GDBusConnection* m_bus = nullptr;       // the serving thread's (its StandInConnection's)
     GDBusConnection* m_impostor = nullptr;  // another program on the bus (Answer::Impostor)
     std::thread m_thread;
     std::atomic<bool> m_stopping{false};
@@ -228,4 +210,4 @@ LocationServiceStandIn::Asked LocationServiceStandIn::asked() const {
     return m_service ? m_service->asked() : Asked{};
 }
 
-}  // namespace kernel::testing
+}  // namespace desktop::testing

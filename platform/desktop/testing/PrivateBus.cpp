@@ -1,4 +1,4 @@
-#include "platform/core/testing/PrivateSystemBus.h"
+#include "platform/desktop/testing/PrivateBus.h"
 
 #include <fcntl.h>
 #include <signal.h>
@@ -13,7 +13,7 @@
 
 extern char** environ;
 
-namespace core::testing {
+namespace desktop::testing {
 namespace {
 
 // The bus daemon's configuration: one socket, every name may be owned and
@@ -71,18 +71,19 @@ pid_t startBusDaemon(const std::string& configFile) {
 
 }  // namespace
 
-PrivateSystemBus::PrivateSystemBus() {
+PrivateBus::PrivateBus(Kind kind)
+    : variable_(kind == Kind::System ? "DBUS_SYSTEM_BUS_ADDRESS" : "DBUS_SESSION_BUS_ADDRESS") {
     const std::string socket = folder_.file("bus");
     std::ofstream(folder_.file("bus.conf")) << busConfiguration(socket);
     daemon_ = startBusDaemon(folder_.file("bus.conf"));
     address_ = "unix:path=" + socket;
-    setenv("DBUS_SYSTEM_BUS_ADDRESS", address_.c_str(), 1);
+    setenv(variable_, address_.c_str(), 1);
 }
 
-PrivateSystemBus::~PrivateSystemBus() {
+PrivateBus::~PrivateBus() {
     ::kill(daemon_, SIGTERM);
     ::waitpid(daemon_, nullptr, 0);
-    unsetenv("DBUS_SYSTEM_BUS_ADDRESS");
+    unsetenv(variable_);
 }
 
-}  // namespace core::testing
+}  // namespace desktop::testing

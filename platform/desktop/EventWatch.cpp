@@ -1,6 +1,6 @@
 // Compiled outside the unity batch: GLib's headers define names (TRUE,
 // FALSE, MIN, …) that other sources of the library must not see.
-#include "platform/core/DesktopEvents.h"
+#include "platform/desktop/EventWatch.h"
 
 #include <gio/gio.h>
 
@@ -10,9 +10,9 @@
 
 #include "platform/core/RunLoop.h"
 
-namespace core {
+namespace desktop {
 
-struct DesktopEventWatch::State {
+struct EventWatch::State {
     explicit State(Handlers h) : handlers(std::move(h)), context(g_main_context_new()) {}
     ~State() { g_main_context_unref(context); }
     State(const State&) = delete;
@@ -28,25 +28,25 @@ struct DesktopEventWatch::State {
 
 namespace {
 
-using WatchState = DesktopEventWatch::State;
+using WatchState = EventWatch::State;
 
 constexpr const char* kLoginService = "org.freedesktop.login1";
 constexpr const char* kLoginManagerPath = "/org/freedesktop/login1";
 constexpr const char* kLoginManagerInterface = "org.freedesktop.login1.Manager";
 
 // Runs the handler on the main run loop unless the watch has gone by then.
-void deliver(WatchState* state, std::function<void()> DesktopEventWatch::Handlers::*which) {
+void deliver(WatchState* state, std::function<void()> EventWatch::Handlers::*which) {
     if (state->stopped.load()) return;
     // The task keeps the state; the main thread checks `stopped` before calling.
     std::shared_ptr<WatchState> kept = state->self.lock();
     if (!kept) return;
-    RunLoop::main()->post([kept = std::move(kept), which] {
+    core::RunLoop::main()->post([kept = std::move(kept), which] {
         if (!kept->stopped.load() && kept->handlers.*which) (kept->handlers.*which)();
     });
 }
 
 void onLowMemory(GMemoryMonitor*, GMemoryMonitorWarningLevel, gpointer data) {
-    deliver(static_cast<WatchState*>(data), &DesktopEventWatch::Handlers::lowMemory);
+    deliver(static_cast<WatchState*>(data), &EventWatch::Handlers::lowMemory);
 }
 
 void onPrepareForSleep(GDBusConnection*, const gchar*, const gchar*, const gchar*, const gchar*,
@@ -54,7 +54,7 @@ void onPrepareForSleep(GDBusConnection*, const gchar*, const gchar*, const gchar
     gboolean sleeping = TRUE;
     if (!g_variant_is_of_type(parameters, G_VARIANT_TYPE("(b)"))) return;
     g_variant_get(parameters, "(b)", &sleeping);
-    if (!sleeping) deliver(static_cast<WatchState*>(data), &DesktopEventWatch::Handlers::resumed);
+    if (!sleeping) deliver(static_cast<WatchState*>(data), &EventWatch::Handlers::resumed);
 }
 
 void listen(WatchState* state) {
@@ -86,22 +86,21 @@ void listen(WatchState* state) {
 
 }  // namespace
 
-DesktopEventWatch::DesktopEventWatch(Handlers handlers)
-    : state_(std::make_shared<State>(std::move(handlers))) {
+EventWatch::EventWatch(Handlers handlers) : state_(std::make_shared<State>(std::move(handlers))) {
     state_->self = state_;
     WatchState* state = state_.get();  // the destructor joins the thread before the state can go
     state_->thread = std::thread([state] { listen(state); });
 }
 
-DesktopEventWatch::~DesktopEventWatch() {
+EventWatch::~EventWatch() {
     state_->stopped.store(true);
     g_main_context_wakeup(state_->context);
     state_->thread.join();
     // Tasks already posted hold the state; they see `stopped` and do nothing.
 }
 
-bool DesktopEventWatch::isListening() const {
+bool EventWatch::isListening() const {
     return state_->listening.load();
 }
 
-}  // namespace core
+}  // namespace desktop
