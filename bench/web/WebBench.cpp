@@ -18,11 +18,20 @@
 // composed, against a scroll view over a picture of the same size scrolled
 // and composed the same way (goal: at most 1.3 times the baseline).
 //
+// Pages in turn: the long page and the help page loaded one after the other
+// into one web view and composed, the view's store kept across pages,
+// against the same with each page's store and texture made at its size
+// (kept stores off; goal: at most 1 times, and no store made after the first
+// pages: made_MB/load 0).
+//
 // Hostile style sheet: a page linking a 512 KB sheet of `@media ` repeated
 // (rules that never end) parsed and laid out, against the same page whose
 // sheet is a comment of the same size (goal: at most 2 times).
 //
 // Whole pages through the view and the network: PageBench.cpp.
+//
+// Sections: the pages and plain drawing · loading, laying out and drawing · the hostile sheet ·
+//     scrolling · pages in turn · the rows
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -50,6 +59,8 @@
 #include "platform/web/testing/SamplePages.h"
 
 namespace {
+
+// --- the pages and plain drawing -----------------------------------------------------------------
 
 constexpr int kWidth = 320;
 constexpr int kLongPageParagraphs = 200;
@@ -154,6 +165,8 @@ void clearStore(gfx::BitmapContext& store) {
     std::memset(store.data(), 0, size_t(store.bytesPerRow()) * size_t(store.height()));
 }
 
+// --- loading, laying out and drawing -------------------------------------------------------------
+
 void loadLayOutAndDraw(benchmark::State& state, const std::string& html) {
     std::string refusal;
     const auto first = builtAsTheViewBuildsIt(html, &refusal);
@@ -230,6 +243,8 @@ void Long_Baseline(benchmark::State& state) {
     drawPlainRuns(state, web::testing::longPageBlocks(kLongPageParagraphs));
 }
 
+// --- the hostile sheet ---------------------------------------------------------------------------
+
 // Every style sheet the page links is the one given; there are no pictures.
 class OneSheet : public web::WebResources {
 public:
@@ -271,6 +286,8 @@ void HostileSheet_Ours(benchmark::State& state) {
 void HostileSheet_Baseline(benchmark::State& state) {
     pageWithSheet(state, web::testing::commentSheet(kHostileSheetBytes));
 }
+
+// --- scrolling -----------------------------------------------------------------------------------
 
 using web::bench::driver;
 
@@ -333,6 +350,59 @@ void Scroll_Baseline(benchmark::State& state) {
     window->setHidden(true);
 }
 
+// --- pages in turn -------------------------------------------------------------------------------
+
+// Page after page: the long page and the help page loaded in turn into one
+// 320 x 480 web view, each composed once (its store drawn and sent). Ours
+// keeps the view's store across pages (ui::KeptStore: drawn over the
+// memory and texture of the tallest page); the baseline is the old way,
+// kept stores off, each page's store and texture made at its own size.
+// The work witnessed: pages whose store was drawn and sent.
+void pagesInTurn(benchmark::State& state, bool kept) {
+    ui::Compositor& compositor = driver().compositor();
+    compositor.setKeptStoresEnabled(kept);
+    core::Ref<ui::Window> window = ui::Window::windowWithFrame(gfx::makeRect(0, 0, kWidth, 480));
+    window->makeKeyAndVisible();
+    core::Ref<web::WebView> view = web::WebView::webViewWithFrame(window->bounds());
+    window->addSubview(view.get());
+    auto show = [&](const std::string& html) {
+        view->loadHTMLString(html, "https://api.zz.test/notes.iphone");
+        if (!core::RunLoop::current()->runUntil([&] { return !view->isLoading(); }, 30) || !view->document())
+            return false;
+        const uint64_t sent = compositor.storeWork().bytesUploaded;
+        window->layoutIfNeeded();
+        compositor.compose();
+        compositor.finishFrames();
+        return compositor.storeWork().bytesUploaded > sent;
+    };
+    const std::string* pages[] = {&longHtml(), &helpHtml()};
+    for (const std::string* page : pages) show(*page);  // warm: the fonts, the first store
+    const ui::Compositor::StoreWork before = compositor.storeWork();
+    double shown = 0;
+    for (auto _ : state)
+        for (const std::string* page : pages) shown += show(*page) ? 1 : 0;
+    const ui::Compositor::StoreWork after = compositor.storeWork();
+    const double loads = double(state.iterations()) * 2, megabyte = 1 << 20;
+    state.counters["made_MB/load"] = double(after.bitmapBytesMade - before.bitmapBytesMade +
+                                            after.textureBytesMade - before.textureBytesMade) /
+                                     megabyte / loads;
+    state.counters["cleared_MB/load"] = double(after.bytesCleared - before.bytesCleared) / megabyte / loads;
+    bench::witnessWork(state, shown);
+    window->setHidden(true);
+    view->removeFromSuperview();
+    compositor.compose();  // the view's store let go
+    compositor.setKeptStoresEnabled(true);
+}
+
+void PagesInTurn_Ours(benchmark::State& state) {
+    pagesInTurn(state, true);
+}
+void PagesInTurn_Baseline(benchmark::State& state) {
+    pagesInTurn(state, false);
+}
+
+// --- the rows ------------------------------------------------------------------------------------
+
 BENCHMARK(Help_Ours)->Unit(benchmark::kMicrosecond);
 BENCHMARK(Help_Baseline)->Unit(benchmark::kMicrosecond);
 BENCHMARK(HelpEngine_Ours)->Unit(benchmark::kMicrosecond);
@@ -343,6 +413,8 @@ BENCHMARK(HostileSheet_Ours)->Unit(benchmark::kMillisecond);
 BENCHMARK(HostileSheet_Baseline)->Unit(benchmark::kMillisecond);
 BENCHMARK(Scroll_Ours)->Unit(benchmark::kMicrosecond)->UseRealTime();
 BENCHMARK(Scroll_Baseline)->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(PagesInTurn_Ours)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(PagesInTurn_Baseline)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 
@@ -357,9 +429,11 @@ int main(int argc, char** argv) {
          {"200 paragraphs: load, lay out, draw", "Long_Ours", "Long_Baseline"},
          {"200 paragraphs: the layout engine alone", "LongEngine_Ours", "Long_Baseline"},
          {"200 paragraphs: scroll a frame", "Scroll_Ours", "Scroll_Baseline"},
+         {"200 paragraphs, then help, in one view", "PagesInTurn_Ours", "PagesInTurn_Baseline"},
          {"512 KB sheet of @media without rules", "HostileSheet_Ours", "HostileSheet_Baseline"},
          {"190 KB page, sheet, 20 pictures", "RealPage_Ours", "RealPage_Baseline"}},
         "(320 px wide; goals: the help page at most 1.5 x, 200 paragraphs at most 2 x, "
-        "scroll at most 1.3 x, the real-size page at most 1.5 x the layout engine alone, the hostile sheet "
+        "scroll at most 1.3 x, pages in turn at most 1 x, the real-size page at most 1.5 x the layout engine "
+        "alone, the hostile sheet "
         "at most 2 x its size in a comment)");
 }

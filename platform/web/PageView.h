@@ -3,19 +3,22 @@
 // (the scroll view above it scrolls the store, never redrawing it), drawn by
 // the page's document at `zoom` (below 1 when a wide page is scaled to
 // fit). A tap (a touch the scroll view did not take for dragging) is
-// reported in page pixels.
+// reported in page pixels. Its store is kept across pages
+// (ui::KeptStore): a page draws over the memory and texture of the tallest
+// one shown before it, which grow only for a larger page.
 //
 // Ownership: the web view owns the document and clears it here before it
 // goes. Main thread only.
 #include <functional>
 
 #include "platform/core/Ref.h"
+#include "platform/ui/render/KeptStore.h"
 #include "platform/ui/views/View.h"
 #include "platform/web/WebDocument.h"
 
 namespace web {
 
-class PageView : public ui::View {
+class PageView : public ui::View, public ui::KeptStore {
 public:
     static core::Ref<PageView> make();
 

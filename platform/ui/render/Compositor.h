@@ -137,6 +137,17 @@ public:
 
     // Backing stores alive now, a shared one counted once (for tests).
     size_t backingStoreCount() const { return stores_.size() + sharedStores_.size(); }
+    // The backing stores' memory work since the compositor was made, in
+    // bytes (for tests and benchmarks): bitmap memory allocated, texture
+    // storage specified, pixels cleared and sent to textures.
+    struct StoreWork {
+        uint64_t bitmapBytesMade = 0, textureBytesMade = 0, bytesCleared = 0, bytesUploaded = 0;
+    };
+    const StoreWork& storeWork() const { return storeWork_; }
+    // Kept stores (KeptStore.h) on (the default) or off (every store at its
+    // picture's size, as benchmarks compare); takes effect as stores are
+    // drawn again.
+    void setKeptStoresEnabled(bool on) { keptStoresEnabled_ = on; }
     // Renders `views`' draw list into the target without presenting (the
     // benchmark's and tests' entry); compose() uses it.
     const DrawList& drawList() const { return list_; }
@@ -240,6 +251,9 @@ private:
     // uploads it (in bands past kBandedStoreBytes, unless `findOpacity`);
     // with `findOpacity`, notes whether every pixel is opaque.
     void rasterInto(Store& s, View* view, gfx::Size size, int pw, int ph, bool findOpacity);
+    // `s.bitmap` ready for a picture of pw × rows (made, or drawn over:
+    // over the kept memory when `kept`); true when it came out cleared.
+    bool bitmapFor(Store& s, int pw, int rows, bool kept);
     // The stores of the visible windows' trees, but for views wholly
     // outside the screen (their stores are swept; one is rastered again in
     // the frame that shows it).
@@ -319,6 +333,8 @@ private:
     std::vector<float> coverEdges_;
     std::vector<std::pair<float, float>> coverSpans_;
     bool scrollLayersEnabled_ = true;
+    bool keptStoresEnabled_ = true;
+    StoreWork storeWork_;
     bool layersBlocked_ = false;  // in a snapshot or inside a layer
     size_t layersShown_ = 0;
     uint64_t layerRowsDrawn_ = 0;

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <memory>
 
 #include "platform/core/Ref.h"
 #include "platform/gfx/BitmapContext.h"
@@ -24,13 +25,18 @@ struct Compositor::Store {
     core::Weak<View> view;
     core::Ref<core::Object> source;  // a shared store's key source, kept alive
     core::Ref<gfx::BitmapContext> bitmap;
+    // A KeptStore view's memory, `keptBytes` long: `bitmap` draws over its
+    // start, packed at the picture's own size.
+    std::unique_ptr<uint8_t[]> keptPixels;
+    size_t keptBytes = 0;
     uint32_t texture = 0;
     int textureWidth = 0, textureHeight = 0;
     float scale = 0;
     gfx::Size size{};
     int pixelWidth = 0, pixelHeight = 0;  // as last drawn (0: never)
     bool stale = true;
-    bool opaque = false;  // every pixel's alpha is 255 (drawn without blending)
+    bool mustClear = false;  // holds another view's picture (a spare taken over)
+    bool opaque = false;     // every pixel's alpha is 255 (drawn without blending)
     uint64_t seen = 0;
 };
 

@@ -5,11 +5,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 
 #include "platform/gfx/BitmapContext.h"
 #include "platform/ui/render/Compositor.h"
 #include "platform/ui/render/CompositorInternal.h"
 #include "platform/ui/render/GlRenderer.h"
+#include "platform/ui/render/KeptStore.h"
 #include "platform/ui/render/ScrollLayer.h"
 #include "platform/ui/render/SharedPicture.h"
 #include "platform/ui/views/Device.h"
@@ -99,17 +101,23 @@ void Compositor::rasterInto(Store& s, View* v, gfx::Size size, int pw, int ph, b
         const size_t bands = (rowBytes * size_t(ph) + kStoreBandBytes - 1) / kStoreBandBytes;
         bandRows = int((size_t(ph) + bands - 1) / bands);
     }
-    if (!s.bitmap || s.bitmap->width() != pw || s.bitmap->height() != bandRows)
-        s.bitmap = gfx::BitmapContext::create(nullptr, pw, bandRows, 8, pw * 4, gfx::ColorSpace::RGB,
-                                              gfx::AlphaInfo::PremultipliedLast);
+    // A kept store keeps its texture, banded or not, and its memory unless banded.
+    const bool kept = keptStoresEnabled_ && !findOpacity && dynamic_cast<const KeptStore*>(v) != nullptr;
+    bool cleared = bitmapFor(s, pw, bandRows, kept && bandRows == ph);
     if (!s.bitmap) return;
+    const bool clears = !v->isOpaque() || s.mustClear;
+    s.mustClear = false;
     s.size = size;
     s.scale = scale_;
     gfx::BitmapContext* c = s.bitmap.get();
     const gfx::Point origin = v->presentation().bounds.origin;
     for (int top = 0; top < ph; top += bandRows) {
         top = std::min(top, ph - bandRows);  // the last band ends at the store's foot
-        if (!v->isOpaque()) std::fill_n(c->data(), size_t(pw) * bandRows * 4, uint8_t(0));
+        if (clears && !cleared) {
+            std::fill_n(c->data(), rowBytes * size_t(bandRows), uint8_t(0));
+            storeWork_.bytesCleared += rowBytes * size_t(bandRows);
+        }
+        cleared = false;
         c->saveGState();
         // Points, y down, origin top left; the band's first row at the bitmap's top.
         c->translateCTM(0, float(bandRows + top));
@@ -121,7 +129,10 @@ void Compositor::rasterInto(Store& s, View* v, gfx::Size size, int pw, int ph, b
                                                {size.width, float(bandRows) / scale_}});
         gfx::popContext();
         c->restoreGState();
-        renderer_->uploadStore(&s.texture, &s.textureWidth, &s.textureHeight, *c, top, ph);
+        const GlRenderer::UploadCost cost =
+            renderer_->uploadStore(&s.texture, &s.textureWidth, &s.textureHeight, *c, top, ph, kept);
+        storeWork_.textureBytesMade += cost.bytesMade;
+        storeWork_.bytesUploaded += cost.bytesSent;
     }
     v->clearNeedsDisplay();
     s.stale = false;
@@ -129,6 +140,36 @@ void Compositor::rasterInto(Store& s, View* v, gfx::Size size, int pw, int ph, b
     s.pixelWidth = pw;
     s.pixelHeight = ph;
     if (bandRows < ph) s.bitmap.reset();
+}
+
+bool Compositor::bitmapFor(Store& s, int pw, int rows, bool kept) {
+    const size_t bytes = size_t(pw) * 4 * size_t(rows);
+    if (kept) {
+        if (s.keptBytes < bytes) {
+            s.bitmap.reset();
+            // Cleared below where the picture draws, once: not zeroed here too.
+            s.keptPixels = std::make_unique_for_overwrite<uint8_t[]>(bytes);
+            s.keptBytes = bytes;
+            storeWork_.bitmapBytesMade += bytes;
+        }
+        if (s.bitmap && s.bitmap->data() == s.keptPixels.get() && s.bitmap->width() == pw &&
+            s.bitmap->height() == rows)
+            return false;
+        s.bitmap = gfx::BitmapContext::create(s.keptPixels.get(), pw, rows, 8, pw * 4, gfx::ColorSpace::RGB,
+                                              gfx::AlphaInfo::PremultipliedLast);
+        s.mustClear = true;  // a picture of another size there, or nothing yet
+        return false;
+    }
+    if (s.keptPixels) {  // the bitmap draws over it: both go
+        s.bitmap.reset();
+        s.keptPixels.reset();
+        s.keptBytes = 0;
+    }
+    if (s.bitmap && s.bitmap->width() == pw && s.bitmap->height() == rows) return false;
+    s.bitmap = gfx::BitmapContext::create(nullptr, pw, rows, 8, pw * 4, gfx::ColorSpace::RGB,
+                                          gfx::AlphaInfo::PremultipliedLast);
+    if (s.bitmap) storeWork_.bitmapBytesMade += bytes;
+    return s.bitmap != nullptr;  // made zeroed
 }
 
 std::optional<Compositor::SharedKey> Compositor::sharedKeyOf(const View& view, int pw, int ph) const {
@@ -167,10 +208,9 @@ Compositor::Store& Compositor::storeFor(View* view) {
         Stores::node_type node = std::move(spareStores_.back());
         spareStores_.pop_back();
         node.key() = view;
-        // Cleared as a new bitmap is: an opaque view that leaves pixels
-        // alone must not show the last view's picture.
-        gfx::BitmapContext& bitmap = *node.mapped()->bitmap;
-        std::fill_n(bitmap.data(), size_t(bitmap.bytesPerRow()) * size_t(bitmap.height()), uint8_t(0));
+        // Cleared where it is drawn next (once): an opaque view that leaves
+        // pixels alone must not show the last view's picture.
+        node.mapped()->mustClear = true;
         it = stores_.insert(std::move(node)).position;
     } else {
         it = stores_.emplace(view, std::make_unique<Store>()).first;

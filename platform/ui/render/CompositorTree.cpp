@@ -263,11 +263,12 @@ void Compositor::drawBackingStore(View* view, const gfx::AffineTransform& m, flo
     list_.setBlend(!(store->opaque && c[3] == 255));
     // The store has whole pixels: its last column and row may be partly
     // outside the bounds. Stretched while the presented size differs from
-    // the store's (a size animation).
+    // the store's (a size animation). A kept store's texture may reach past
+    // the picture (KeptStore.h): the picture is its top-left corner.
     const Store& s = *store;
     list_.addQuad(snapped, bounds,
-                  gfx::makeRect(0, 0, s.size.width * s.scale / float(s.pixelWidth),
-                                s.size.height * s.scale / float(s.pixelHeight)),
+                  gfx::makeRect(0, 0, s.size.width * s.scale / float(s.textureWidth),
+                                s.size.height * s.scale / float(s.textureHeight)),
                   c);
 }
 

@@ -74,27 +74,32 @@ void GlRenderer::dropDeadImages() {
     }
 }
 
-void GlRenderer::uploadStore(uint32_t* texture, int* textureWidth, int* textureHeight,
-                             const gfx::BitmapContext& store, int top, int height) {
+GlRenderer::UploadCost GlRenderer::uploadStore(uint32_t* texture, int* textureWidth, int* textureHeight,
+                                               const gfx::BitmapContext& store, int top, int height,
+                                               bool kept) {
+    UploadCost cost;
     height = std::max(height, store.height());
     if (!*texture) {
         *texture = makeTexture(false);
         *textureWidth = *textureHeight = 0;
-        if (!*texture) return;
+        if (!*texture) return cost;
     }
     glBindTexture(GL_TEXTURE_2D, *texture);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
     const bool packed = store.bytesPerRow() == store.width() * 4;
     const uint8_t* pixels = store.data();
+    const size_t rowBytes = size_t(store.width()) * 4;
     if (!packed) {
-        scratch_.resize(size_t(store.width()) * store.height() * 4);
+        scratch_.resize(rowBytes * store.height());
         for (int y = 0; y < store.height(); ++y)
-            std::copy_n(store.data() + size_t(y) * store.bytesPerRow(), size_t(store.width()) * 4,
-                        scratch_.data() + size_t(y) * store.width() * 4);
+            std::copy_n(store.data() + size_t(y) * store.bytesPerRow(), rowBytes,
+                        scratch_.data() + y * rowBytes);
         pixels = scratch_.data();
     }
     const bool whole = top == 0 && height == store.height();
-    if (*textureWidth == store.width() && *textureHeight == height) {
+    const bool fits = kept ? store.width() <= *textureWidth && height <= *textureHeight
+                           : store.width() == *textureWidth && height == *textureHeight;
+    if (fits) {
         glTexSubImage2D(GL_TEXTURE_2D, 0, 0, top, store.width(), store.height(), GL_RGBA, GL_UNSIGNED_BYTE,
                         pixels);
     } else {
@@ -106,8 +111,40 @@ void GlRenderer::uploadStore(uint32_t* texture, int* textureWidth, int* textureH
                             GL_UNSIGNED_BYTE, pixels);
         *textureWidth = store.width();
         *textureHeight = height;
+        cost.bytesMade = rowBytes * size_t(height);
     }
+    cost.bytesSent = rowBytes * size_t(store.height());
+    if (kept)
+        cost.bytesSent +=
+            repeatEdges(store.width(), *textureWidth, *textureHeight, pixels, top, store.height(), height);
     markChanged(*texture);
+    return cost;
+}
+
+size_t GlRenderer::repeatEdges(int width, int textureWidth, int textureHeight, const uint8_t* pixels, int top,
+                               int rows, int height) {
+    // Linear filtering reads one texel past the picture's edge; clamped at
+    // the texture's own edge that texel is the edge's. Repeating the last
+    // column and row there gives the same samples.
+    size_t sent = 0;
+    const size_t rowBytes = size_t(width) * 4;
+    const bool right = width < textureWidth;
+    if (right) {
+        edge_.resize(size_t(rows) * 4);
+        for (int y = 0; y < rows; ++y)
+            std::copy_n(pixels + size_t(y) * rowBytes + rowBytes - 4, 4, edge_.data() + size_t(y) * 4);
+        glTexSubImage2D(GL_TEXTURE_2D, 0, width, top, 1, rows, GL_RGBA, GL_UNSIGNED_BYTE, edge_.data());
+        sent += edge_.size();
+    }
+    if (top + rows == height && height < textureHeight) {  // the last band: the row below the picture
+        const uint8_t* last = pixels + size_t(rows - 1) * rowBytes;
+        edge_.assign(last, last + rowBytes);
+        if (right) edge_.insert(edge_.end(), last + rowBytes - 4, last + rowBytes);  // the corner
+        glTexSubImage2D(GL_TEXTURE_2D, 0, 0, height, right ? width + 1 : width, 1, GL_RGBA, GL_UNSIGNED_BYTE,
+                        edge_.data());
+        sent += edge_.size();
+    }
+    return sent;
 }
 
 void GlRenderer::markChanged(uint32_t texture) {

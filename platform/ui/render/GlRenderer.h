@@ -63,12 +63,21 @@ public:
     void dropDeadImages();
     size_t imageTextureCount() const { return images_.size(); }
 
+    // What an upload cost: texture storage (re)specified and bytes sent, in bytes.
+    struct UploadCost {
+        size_t bytesMade = 0, bytesSent = 0;
+    };
     // Uploads a premultiplied RGBA backing store into `*texture` (made when
     // 0; re-specified when the size changed, else updated in place). With
     // `height` (above the store's own), `store` is a band of a texture
-    // `height` rows tall: its rows go to rows `top` onwards.
-    void uploadStore(uint32_t* texture, int* textureWidth, int* textureHeight,
-                     const gfx::BitmapContext& store, int top = 0, int height = 0);
+    // `height` rows tall: its rows go to rows `top` onwards. With `kept`, a
+    // texture at least as wide and tall is kept and the store goes into its
+    // top-left corner, its last column and row repeated one pixel beyond
+    // where the texture reaches past them (a stretched store then samples
+    // as at the texture's own edge); only a larger store re-specifies it,
+    // at the store's size (KeptStore.h).
+    UploadCost uploadStore(uint32_t* texture, int* textureWidth, int* textureHeight,
+                           const gfx::BitmapContext& store, int top = 0, int height = 0, bool kept = false);
     void deleteTexture(uint32_t texture);
 
     // The textures whose pixels changed (made, uploaded, or marked by
@@ -88,6 +97,12 @@ private:
     // The GL state of `run`'s batch.
     void setRunState(const DrawRun& run);
     void end();
+    // A kept store's last column (of the band at `top`, `rows` tall) and,
+    // under the picture's last band (`height` rows in all), its last row,
+    // repeated one pixel beyond where the texture reaches past them; the
+    // bytes sent.
+    size_t repeatEdges(int width, int textureWidth, int textureHeight, const uint8_t* pixels, int top,
+                       int rows, int height);
 
     // The GL state last set by the renderer; unknown (-1, ~0u: no GL value,
     // where 0 is one, as GL_ZERO) after begin().
@@ -122,6 +137,7 @@ private:
     core::Ref<gl::Context> context_;
     std::unordered_map<Key, ImageTexture, KeyHash> images_;
     std::vector<uint8_t> scratch_;
+    std::vector<uint8_t> edge_;  // a kept store's repeated column or row
     std::vector<uint32_t> changed_;
     RunBatches batches_;
     std::vector<DrawVertex> ordered_;  // the list's vertices in batch order

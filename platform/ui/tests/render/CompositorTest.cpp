@@ -2,9 +2,9 @@
 // skipping, scissor and stencil clipping, clip shapes masked in the
 // stencil, images by content mode and nine
 // slices, pattern backgrounds, backing stores (ink, re-raster, freeing,
-// large ones drawn in bands, only views on the screen kept, pictures shared by key, an opaque shared picture
-// replacing what it covers, none for an empty label), letterboxing, the frame timer and a list that keeps its
-// memory.
+// large ones drawn in bands, only views on the screen kept, kept ones drawn over, pictures shared by key,
+// an opaque shared picture replacing what it covers, none for an empty label), letterboxing, the frame timer
+// and a list that keeps its memory.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -21,6 +21,7 @@
 #include "platform/ui/controls/Button.h"
 #include "platform/ui/controls/Label.h"
 #include "platform/ui/images/ImageView.h"
+#include "platform/ui/render/KeptStore.h"
 #include "platform/ui/render/SharedPicture.h"
 #include "platform/ui/testing/Driver.h"
 #include "platform/ui/testing/ViewHelpers.h"
@@ -355,6 +356,62 @@ TEST_F(Composing, OnlyViewsOnTheScreenKeepABackingStore) {
     EXPECT_TRUE(near(ui_.pixel(10, 5), 255, 0, 0));
     EXPECT_TRUE(near(ui_.pixel(200, 5), 0, 0, 0));  // the right half stays clear
     EXPECT_EQ(ui_.pixelsUnlikeAWholeRedraw(*window_), 0u);
+}
+
+// A painter whose store is kept across sizes (KeptStore.h).
+class KeptPainter : public Painter, public ui::KeptStore {
+public:
+    static Ref<KeptPainter> make(const gfx::Rect& frame) {
+        Ref<KeptPainter> p(new KeptPainter);
+        p->initWithFrame(frame);
+        p->setDrawsContent(true);
+        return p;
+    }
+
+protected:
+    KeptPainter() = default;
+};
+
+// A kept store drawn smaller draws over the larger one's memory and
+// texture, and shows as a store of its own size would: exactly, and
+// stretched (the texture past the picture samples as the picture's edge,
+// not the larger picture left there). A larger picture grows them.
+TEST_F(Composing, AKeptStoreShowsASmallerPictureAsAStoreOfItsOwnSizeWould) {
+    const float scale = ui_.compositor().letterboxScale();
+    auto bytes = [&](float w, float h) { return uint64_t(std::ceil(w * scale) * std::ceil(h * scale) * 4); };
+    Ref<KeptPainter> kept = KeptPainter::make(makeRect(10, 10, 200, 200));
+    kept->colour = {0, 0, 1, 1};
+    window_->addSubview(kept.get());
+    ui_.frame();
+    const ui::Compositor::StoreWork first = ui_.compositor().storeWork();
+
+    kept->colour = {1, 0, 0, 1};
+    kept->setFrame(makeRect(10, 60, 40, 20));
+    Ref<Painter> own = Painter::make(makeRect(160, 60, 40, 20));  // a store of its own size
+    window_->addSubview(own.get());
+    ui_.frame();
+    const ui::Compositor::StoreWork smaller = ui_.compositor().storeWork();
+    EXPECT_EQ(smaller.bitmapBytesMade - first.bitmapBytesMade, bytes(40, 20)) << "the other view's only";
+    EXPECT_EQ(smaller.textureBytesMade - first.textureBytesMade, bytes(40, 20)) << "the other view's only";
+    auto sameAsOwn = [&](const char* how) {
+        int unlike = 0;
+        for (float y = 30; y < 110; ++y)
+            for (float x = 0; x < 100; ++x) unlike += ui_.pixel(x, y) != ui_.pixel(x + 150, y);
+        EXPECT_EQ(unlike, 0) << how;
+    };
+    sameAsOwn("exact");
+    EXPECT_TRUE(near(ui_.pixel(15, 65), 255, 0, 0));
+    kept->setTransform(gfx::AffineTransform::makeScale(2.3f, 2.3f));
+    own->setTransform(gfx::AffineTransform::makeScale(2.3f, 2.3f));
+    ui_.frame();
+    sameAsOwn("stretched");
+
+    kept->setTransform(gfx::AffineTransform{});
+    kept->setFrame(makeRect(10, 10, 250, 250));
+    ui_.frame();
+    const ui::Compositor::StoreWork larger = ui_.compositor().storeWork();
+    EXPECT_EQ(larger.bitmapBytesMade - smaller.bitmapBytesMade, bytes(250, 250));
+    EXPECT_EQ(larger.textureBytesMade - smaller.textureBytesMade, bytes(250, 250));
 }
 
 // Stripes 7 points tall down its whole height, red then blue, whatever the rect.

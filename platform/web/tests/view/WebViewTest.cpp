@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cmath>
 #include <condition_variable>
 #include <functional>
 #include <map>
@@ -39,6 +40,7 @@
 #include "platform/net/testing/LocalHttpServer.h"
 #include "platform/net/testing/NoRoute.h"
 #include "platform/ui/controls/Button.h"
+#include "platform/ui/render/Compositor.h"
 #include "platform/ui/tables/TableView.h"
 #include "platform/ui/testing/Driver.h"
 #include "platform/ui/testing/ViewHelpers.h"
@@ -1233,3 +1235,69 @@ TEST(WebView, MediaQueriesFollowTheViewsSize) {
 }
 
 }  // namespace
+
+// Page after page in one view draws over one store and one texture: they
+// are made for the tallest page and grow only for a taller one; a shorter
+// page clears the part it draws over once and is sent there, and nothing of
+// the taller page shows below it. A compositor made anew (its GL context
+// gone with the old one) makes the store again in its own context.
+TEST(WebView, PageAfterPageDrawsOverOneStoreAndTexture) {
+    core::testing::expectLog("it is shown cut to");
+    WebScreen s;
+    s.serve("/tall",
+            R"(<body style="margin:0;background:#000"><div style="height:10000px">tall</div></body>)");
+    s.serve("/short",
+            R"(<body style="margin:0"><div style="height:300px;background:#00c800">short</div></body>)");
+    s.serve("/middle",
+            R"(<body style="margin:0"><div style="height:2000px;background:#00c800">mid</div></body>)");
+    s.server.start();
+    auto* page = dynamic_cast<web::PageView*>(s.web->scrollView()->subviews().front().get());
+    ASSERT_TRUE(page);
+    s.ui.frame();
+    const uint32_t underNoPage = s.ui.pixel(10, 400);
+
+    using Work = ui::Compositor::StoreWork;
+    auto drawn = [&](const std::string& path) {
+        const Work before = s.ui.compositor().storeWork();
+        s.load(path);
+        s.ui.frame();
+        const Work after = s.ui.compositor().storeWork();
+        return Work{after.bitmapBytesMade - before.bitmapBytesMade,
+                    after.textureBytesMade - before.textureBytesMade,
+                    after.bytesCleared - before.bytesCleared, after.bytesUploaded - before.bytesUploaded};
+    };
+    // The bytes of the page's store at the frame's scale.
+    auto storeBytes = [&] {
+        const float scale = s.ui.compositor().letterboxScale();
+        return uint64_t(std::ceil(page->frame().size.width * scale - 0.001f)) *
+               uint64_t(std::ceil(page->frame().size.height * scale - 0.001f)) * 4;
+    };
+
+    const Work tall = drawn("/tall");
+    ASSERT_EQ(page->frame().size.height, WebView::kMaxPageHeight);
+    const uint64_t tallBytes = storeBytes();
+    EXPECT_EQ(tall.bitmapBytesMade, tallBytes);
+    EXPECT_EQ(tall.textureBytesMade, tallBytes);
+    EXPECT_EQ(tall.bytesCleared, tallBytes) << "once";
+    EXPECT_EQ(s.ui.pixel(10, 400), 0x000000FFu);
+
+    for (const char* shorter : {"/short", "/middle", "/short"}) {
+        SCOPED_TRACE(shorter);
+        const Work work = drawn(shorter);
+        const uint64_t bytes = storeBytes();
+        ASSERT_LT(bytes, tallBytes);
+        EXPECT_EQ(work.bitmapBytesMade, 0u) << "the tall page's memory drawn over";
+        EXPECT_EQ(work.textureBytesMade, 0u) << "the tall page's texture updated";
+        EXPECT_EQ(work.bytesCleared, bytes) << "once, where the page draws";
+        EXPECT_GE(work.bytesUploaded, bytes);
+        EXPECT_LE(work.bytesUploaded, bytes + bytes / 100) << "the page and its repeated edge";
+        EXPECT_EQ(s.ui.pixel(10, 100), 0x00C800FFu);
+    }
+    EXPECT_EQ(s.ui.pixel(10, 400), underNoPage) << "nothing of the tall page below the short one";
+
+    ui::Compositor::reset();
+    const Work remade = drawn("/middle");
+    EXPECT_EQ(remade.bitmapBytesMade, storeBytes());
+    EXPECT_EQ(remade.textureBytesMade, storeBytes());
+    EXPECT_EQ(s.ui.pixel(10, 400), 0x00C800FFu);
+}
