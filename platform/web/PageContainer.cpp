@@ -196,6 +196,11 @@ std::shared_ptr<litehtml::element> PageContainer::create_element(
         return at == attributes.end() ? std::string_view() : std::string_view(at->second);
     };
     styleMatches_.addElement(tag, attribute("id"), attribute("class"));
+    if (const auto style = attributes.find("style"); style != attributes.end()) {
+        std::string kept = withInvalidColoursDropped(style->second);
+        // The map is the engine's own, not const: it sets the element's attributes from it after this call.
+        if (kept != style->second) const_cast<std::string&>(style->second) = std::move(kept);
+    }
     if (tag == "body") return std::make_shared<PageBody>(doc, bodyAttributes_);
     if (tag == "table") return std::make_shared<PageTable>(doc);
     if (tag == "br") return std::make_shared<PageBreak>(doc);

@@ -112,6 +112,10 @@ public:
                   bool valid_y) override;
     void del_clip() override;
     void get_client_rect(litehtml::position& client) const override;
+    // Also leaves the colour declarations that are not colours out of the
+    // element's `style` attribute (StyleColours.h), as sheets are: the
+    // engine passes a map of its own and gives the element its attributes
+    // from it after this call, so the value is rewritten there.
     std::shared_ptr<litehtml::element> create_element(
         const litehtml::tchar_t* tag_name, const litehtml::string_map& attributes,
         const std::shared_ptr<litehtml::document>& doc) override;

@@ -17,6 +17,9 @@
 // and an optional alpha, by commas or by blanks with `/` before the alpha;
 // `inherit`, `initial` and `unset` are kept. `!important` is read past.
 //
+// The same pass reads a `style` attribute's declarations (text with no
+// `{`: a list of declarations).
+//
 // One pass: a declaration is the text between `{`, `;` or `}` and the next
 // `;` or `}` outside comments, strings and parentheses, and is read once;
 // the work is linear in the sheet. Nothing else changes.

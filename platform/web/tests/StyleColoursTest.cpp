@@ -1,6 +1,7 @@
 // Colour declarations whose value is not a colour left out of style sheets,
 // so the earlier declaration for the property stays in force: values read
-// alone, sheets rewritten, and pages drawn with the colour CSS gives them.
+// alone, sheets rewritten, and pages drawn with the colour CSS gives them,
+// from their sheets and from `style` attributes.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -80,10 +81,20 @@ TEST(StyleColours, SheetsLoseOnlyTheDeclarationsThatAreNotColours) {
     for (const Case& c : cases) EXPECT_EQ(web::withInvalidColoursDropped(c.css), c.rewritten) << c.css;
 }
 
-// The colour drawn for a box whose sheet says green, then `declaration`.
-uint32_t drawnAfter(const std::string& declaration) {
-    const std::string html = "<style>body { margin: 0 } div { height: 40px; background-color: #00ff00; " +
-                             declaration + " }</style><div></div>";
+// The colour drawn for a box made green, then given `declaration`: both in
+// the sheet, both in its `style` attribute, or green by the sheet and
+// `declaration` in the attribute.
+enum class Where { Sheet, Attribute, SheetThenAttribute };
+
+uint32_t drawnAfter(const std::string& declaration, Where where) {
+    const std::string green = "background-color: #00ff00; ";
+    const std::string sheet = where == Where::Attribute ? "" : green;
+    const std::string sheetDeclaration = where == Where::Sheet ? declaration : "";
+    const std::string attribute = where == Where::Attribute            ? green + declaration
+                                  : where == Where::SheetThenAttribute ? declaration
+                                                                       : "";
+    const std::string html = "<style>body { margin: 0 } div { height: 40px; " + sheet + sheetDeclaration +
+                             " }</style><div style=\"" + attribute + "\"></div>";
     const auto page = webtest::parsed(html, web::WebDocument::Options{});
     if (!page) return 0;
     return webtest::Drawn(*page).pixel(10, 10) >> 8;
@@ -95,14 +106,24 @@ TEST(StyleColours, APageDrawsTheLastValidColourOfABox) {
         uint32_t drawn;  // 0xRRGGBB
     };
     const Case cases[] = {
-        {"background-color: #00fg00", 0x00ff00},   {"background-color: #00", 0x00ff00},
-        {"background-color: #0000ff0", 0x00ff00},  {"background-color: bluish", 0x00ff00},
-        {"background-color: rgb(0, 0)", 0x00ff00}, {"background: #00fg00", 0x00ff00},
-        {"background-color: #00f", 0x0000ff},      {"background-color: #0000ff", 0x0000ff},
-        {"background-color: blue", 0x0000ff},      {"background-color: rgb(0, 0, 255)", 0x0000ff},
+        {"background-color: #00fg00", 0x00ff00},
+        {"background-color: #00", 0x00ff00},
+        {"background-color: #0000ff0", 0x00ff00},
+        {"background-color: bluish", 0x00ff00},
+        {"background-color: rgb(0, 0)", 0x00ff00},
+        {"background: #00fg00", 0x00ff00},
+        {"background-color: rgb(300,0)", 0x00ff00},
+        {"background-color: #00f", 0x0000ff},
+        {"background-color: #0000ff", 0x0000ff},
+        {"background-color: blue", 0x0000ff},
+        {"background-color: rgb(0, 0, 255)", 0x0000ff},
         {"background: #0000ff", 0x0000ff},
+        {"background-color: blue; background-color: #00fg00", 0x0000ff},
     };
-    for (const Case& c : cases) EXPECT_EQ(drawnAfter(c.declaration), c.drawn) << std::hex << c.declaration;
+    for (const Where where : {Where::Sheet, Where::Attribute, Where::SheetThenAttribute})
+        for (const Case& c : cases)
+            EXPECT_EQ(drawnAfter(c.declaration, where), c.drawn)
+                << std::hex << c.declaration << " (place " << int(where) << ")";
 }
 
 }  // namespace
