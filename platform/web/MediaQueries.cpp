@@ -64,37 +64,46 @@ std::vector<std::string_view> splitAtTopLevelCommas(std::string_view s) {
 // --- values ---------------------------------------------------------------------
 
 // How a feature's values read: the amount a unit stands for in the
-// feature's own measure (pixels, dots per inch), none for a unit it does not
-// take. A number without a unit is a plain number.
-using UnitScale = std::optional<double> (*)(std::string_view unit);
+// feature's own measure (pixels, dots per inch) on a viewport, none for a
+// unit it does not take. A number without a unit is a plain number.
+using UnitScale = std::optional<double> (*)(std::string_view unit, gfx::Size viewport);
 
-std::optional<double> pixelsPerUnit(std::string_view unit) {
+std::optional<double> pixelsPerUnit(std::string_view unit, gfx::Size viewport) {
     struct Unit {
         std::string_view name;
         double pixels;
     };
-    static constexpr Unit kUnits[] = {{"px", 1},
-                                      {"em", kFontPixels},
-                                      {"rem", kFontPixels},
-                                      {"pt", kDeviceDpi / 72},
-                                      {"pc", kDeviceDpi / 6},
-                                      {"in", kDeviceDpi},
-                                      {"cm", kDeviceDpi / 2.54},
-                                      {"mm", kDeviceDpi / 25.4},
-                                      {"q", kDeviceDpi / 101.6}};
+    const double w = viewport.width / 100.0, h = viewport.height / 100.0;
+    if (unit == "vw") return w;
+    if (unit == "vh") return h;
+    if (unit == "vmin") return std::min(w, h);
+    if (unit == "vmax") return std::max(w, h);
+    static constexpr Unit kUnits[] = {
+        {"px", 1},
+        {"em", kFontPixels},
+        {"rem", kFontPixels},
+        // The initial font's x-height and digit width are not known here: half an em.
+        {"ex", kFontPixels / 2},
+        {"ch", kFontPixels / 2},
+        {"pt", kDeviceDpi / 72},
+        {"pc", kDeviceDpi / 6},
+        {"in", kDeviceDpi},
+        {"cm", kDeviceDpi / 2.54},
+        {"mm", kDeviceDpi / 25.4},
+        {"q", kDeviceDpi / 101.6}};
     for (const Unit& u : kUnits)
         if (unit == u.name) return u.pixels;
     return std::nullopt;
 }
 
-std::optional<double> dotsPerInchPerUnit(std::string_view unit) {
+std::optional<double> dotsPerInchPerUnit(std::string_view unit, gfx::Size) {
     if (unit == "dpi") return 1;
     if (unit == "dpcm") return 2.54;
     if (unit == "dppx" || unit == "x") return kDeviceDpi;
     return std::nullopt;
 }
 
-std::optional<double> noUnit(std::string_view) {
+std::optional<double> noUnit(std::string_view, gfx::Size) {
     return std::nullopt;
 }
 
@@ -108,7 +117,8 @@ struct Amount {
 // reader has its terminating null).
 class ValueReader {
 public:
-    ValueReader(std::string_view text, UnitScale scale) : text_(text), scale_(scale) {}
+    ValueReader(std::string_view text, UnitScale scale, gfx::Size viewport)
+        : text_(text), scale_(scale), viewport_(viewport) {}
 
     // The whole text as one value; none when it is not one.
     std::optional<Amount> whole() {
@@ -153,7 +163,7 @@ private:
         const char* start = text_.c_str() + at_;
         char* end = nullptr;
         const double value = std::strtod(start, &end);
-        if (end == start) return std::nullopt;
+        if (end == start || end[-1] == '.') return std::nullopt;  // `400.px` is a number, a `.`, a word
         for (const char* p = start; p < end; ++p)
             if (*p == 'x' || *p == 'X') return std::nullopt;  // not CSS: a hexadecimal number
         at_ += size_t(end - start);
@@ -161,7 +171,7 @@ private:
         while (at_ < text_.size() && isIdentChar(text_[at_])) ++at_;
         const std::string_view unit = std::string_view(text_).substr(unitStart, at_ - unitStart);
         if (unit.empty()) return Amount{value, false};
-        const std::optional<double> scale = scale_(unit);
+        const std::optional<double> scale = scale_(unit, viewport_);
         if (!scale) return std::nullopt;
         return Amount{value * *scale, true};
     }
@@ -217,48 +227,92 @@ private:
 
     std::string text_;
     UnitScale scale_;
+    gfx::Size viewport_;
     size_t at_ = 0;
 };
 
-std::optional<Amount> amountOf(std::string_view text, UnitScale scale) {
-    return ValueReader(trimmedCss(text), scale).whole();
+// The value's amount when it is one and not negative (no feature of a
+// device measures less than nothing: `(min-width: -1px)` is not a query).
+std::optional<Amount> amountOf(std::string_view text, UnitScale scale, gfx::Size viewport) {
+    const std::optional<Amount> a = ValueReader(trimmedCss(text), scale, viewport).whole();
+    if (!a || a->value < 0) return std::nullopt;
+    return a;
 }
 
 // A length in pixels (a bare 0 is one).
-std::optional<double> pixelsOf(std::string_view text) {
-    const std::optional<Amount> a = amountOf(text, pixelsPerUnit);
+std::optional<double> pixelsOf(std::string_view text, gfx::Size viewport) {
+    const std::optional<Amount> a = amountOf(text, pixelsPerUnit, viewport);
     if (!a || (!a->measured && a->value != 0)) return std::nullopt;
     return a->value;
 }
 
-std::optional<double> dotsPerInchOf(std::string_view text) {
-    const std::optional<Amount> a = amountOf(text, dotsPerInchPerUnit);
+std::optional<double> dotsPerInchOf(std::string_view text, gfx::Size viewport) {
+    const std::optional<Amount> a = amountOf(text, dotsPerInchPerUnit, viewport);
     if (!a || !a->measured) return std::nullopt;
     return a->value;
 }
 
-std::optional<double> plainNumberOf(std::string_view text) {
-    const std::optional<Amount> a = amountOf(text, noUnit);
+std::optional<double> plainNumberOf(std::string_view text, gfx::Size viewport) {
+    const std::optional<Amount> a = amountOf(text, noUnit, viewport);
     if (!a) return std::nullopt;
     return a->value;
 }
 
+// A whole number (`8`, `calc(4 + 4)`; not `8.0`).
+std::optional<double> integerOf(std::string_view text, gfx::Size viewport) {
+    const std::optional<double> n = plainNumberOf(text, viewport);
+    const bool calculated = trimmedCss(text).substr(0, 5) == "calc(";
+    if (!n || std::floor(*n) != *n || (!calculated && text.find_first_of(".e") != std::string_view::npos))
+        return std::nullopt;
+    return n;
+}
+
+// `grid` is 0 or 1.
+std::optional<double> zeroOrOneOf(std::string_view text, gfx::Size viewport) {
+    const std::optional<double> n = integerOf(text, viewport);
+    if (!n || *n > 1) return std::nullopt;
+    return n;
+}
+
 // "16/9", or one number.
-std::optional<double> ratioOf(std::string_view text) {
+std::optional<double> ratioOf(std::string_view text, gfx::Size viewport) {
     const size_t slash = findAtTopLevel(text, "/");
-    if (slash == std::string_view::npos) return plainNumberOf(text);
-    const std::optional<double> a = plainNumberOf(text.substr(0, slash));
-    const std::optional<double> b = plainNumberOf(text.substr(slash + 1));
+    if (slash == std::string_view::npos) return plainNumberOf(text, viewport);
+    const std::optional<double> a = plainNumberOf(text.substr(0, slash), viewport);
+    const std::optional<double> b = plainNumberOf(text.substr(slash + 1), viewport);
     if (!a || !b || *b <= 0) return std::nullopt;
     return *a / *b;
 }
 
 // --- features -----------------------------------------------------------------------
 
-// A feature with a number on the device, and how a query's value for it reads.
+// What a query or a part of one comes to. A feature the device does not
+// know, or a value it does not take, is unknown, and so is what `not` makes
+// of it; `and` and `or` decide around it where they can (`(x) or (color)`
+// holds); a query that comes to unknown does not hold.
+enum class Truth { False, True, Unknown };
+
+Truth truthOf(bool holds) {
+    return holds ? Truth::True : Truth::False;
+}
+
+Truth negated(Truth t) {
+    return t == Truth::Unknown ? t : truthOf(t == Truth::False);
+}
+
+Truth joined(Truth a, Truth b, bool both) {
+    const Truth decides = both ? Truth::False : Truth::True;
+    if (a == decides || b == decides) return decides;
+    if (a == Truth::Unknown || b == Truth::Unknown) return Truth::Unknown;
+    return negated(decides);
+}
+
+// A feature with a number on the device, how a query's value for it reads,
+// and whether it compares (min-/max-, the range form) or only equals.
 struct NumericFeature {
     double device;
-    std::optional<double> (*read)(std::string_view);
+    std::optional<double> (*read)(std::string_view, gfx::Size);
+    bool ranged = true;
 };
 
 std::optional<NumericFeature> numericFeature(std::string_view name, gfx::Size viewport) {
@@ -267,42 +321,92 @@ std::optional<NumericFeature> numericFeature(std::string_view name, gfx::Size vi
     if (name == "height" || name == "device-height") return NumericFeature{h, pixelsOf};
     if (name == "aspect-ratio" || name == "device-aspect-ratio")
         return NumericFeature{h > 0 ? w / h : 0, ratioOf};
-    if (name == "color") return NumericFeature{kColourBits, plainNumberOf};
-    if (name == "color-index" || name == "monochrome" || name == "grid")
-        return NumericFeature{0, plainNumberOf};
+    if (name == "color") return NumericFeature{kColourBits, integerOf};
+    if (name == "color-index" || name == "monochrome") return NumericFeature{0, integerOf};
+    if (name == "grid") return NumericFeature{0, zeroOrOneOf, false};
     if (name == "resolution") return NumericFeature{kDeviceDpi, dotsPerInchOf};
     return std::nullopt;
 }
 
-bool holdsInRange(double left, std::string_view op, double right) {
-    constexpr double kSlack = 1e-9;
-    if (op == "<") return left < right - kSlack;
-    if (op == "<=") return left <= right + kSlack;
-    if (op == ">") return left > right + kSlack;
-    if (op == ">=") return left >= right - kSlack;
-    if (op == "=") return std::fabs(left - right) <= kSlack;
+// A feature with a keyword on the device: its value there and every value
+// it can have. In a query without a value it holds unless the device's is
+// `none` or `no-preference`.
+struct KeywordFeature {
+    std::string_view name;
+    std::string_view device;
+    std::string_view values;  // blank-separated
+};
+
+// A desktop's light colour screen, read with a mouse, without scripts.
+constexpr KeywordFeature kKeywordFeatures[] = {
+    {"prefers-color-scheme", "light", "light dark"},
+    {"hover", "hover", "none hover"},
+    {"any-hover", "hover", "none hover"},
+    {"pointer", "fine", "none coarse fine"},
+    {"any-pointer", "fine", "none coarse fine"},
+    {"prefers-reduced-motion", "no-preference", "no-preference reduce"},
+    {"prefers-reduced-transparency", "no-preference", "no-preference reduce"},
+    {"prefers-contrast", "no-preference", "no-preference less more custom"},
+    {"forced-colors", "none", "none active"},
+    {"inverted-colors", "none", "none inverted"},
+    {"color-gamut", "srgb", "srgb p3 rec2020"},
+    {"dynamic-range", "standard", "standard high"},
+    {"video-dynamic-range", "standard", "standard high"},
+    {"update", "fast", "none slow fast"},
+    {"overflow-block", "scroll", "none scroll paged"},
+    {"overflow-inline", "scroll", "none scroll"},
+    {"scan", "progressive", "interlace progressive"},
+    {"scripting", "none", "none initial-only enabled"},
+};
+
+bool isOneOf(std::string_view value, std::string_view values) {
+    for (size_t start = 0; start <= values.size();) {
+        size_t end = values.find(' ', start);
+        if (end == std::string_view::npos) end = values.size();
+        if (values.substr(start, end - start) == value) return true;
+        start = end + 1;
+    }
     return false;
 }
 
+// `orientation` or one of kKeywordFeatures, on this viewport.
+std::optional<KeywordFeature> keywordFeature(std::string_view name, gfx::Size viewport) {
+    if (name == "orientation")
+        return KeywordFeature{name, viewport.height >= viewport.width ? "portrait" : "landscape",
+                              "portrait landscape"};
+    for (const KeywordFeature& f : kKeywordFeatures)
+        if (f.name == name) return f;
+    return std::nullopt;
+}
+
+Truth holdsInRange(double left, std::string_view op, double right) {
+    constexpr double kSlack = 1e-9;
+    if (op == "<") return truthOf(left < right - kSlack);
+    if (op == "<=") return truthOf(left <= right + kSlack);
+    if (op == ">") return truthOf(left > right + kSlack);
+    if (op == ">=") return truthOf(left >= right - kSlack);
+    if (op == "=") return truthOf(std::fabs(left - right) <= kSlack);
+    return Truth::Unknown;
+}
+
 // `name: value` or `name` alone.
-bool featureHolds(std::string_view name, std::optional<std::string_view> value, gfx::Size viewport) {
-    if (name == "orientation") {
-        const std::string_view shape = viewport.height >= viewport.width ? "portrait" : "landscape";
-        return !value || *value == shape;
+Truth featureHolds(std::string_view name, std::optional<std::string_view> value, gfx::Size viewport) {
+    if (const std::optional<KeywordFeature> f = keywordFeature(name, viewport)) {
+        if (!value) return truthOf(f->device != "none" && f->device != "no-preference");
+        return isOneOf(*value, f->values) ? truthOf(*value == f->device) : Truth::Unknown;
     }
-    if (name == "prefers-color-scheme") return !value || *value == "light";
     std::string_view op = "=";
     if (name.substr(0, 4) == "min-") op = ">=", name.remove_prefix(4);
     if (name.substr(0, 4) == "max-" && op == "=") op = "<=", name.remove_prefix(4);
     const std::optional<NumericFeature> feature = numericFeature(name, viewport);
-    if (!feature) return false;
-    if (!value) return op == "=" && feature->device != 0;
-    const std::optional<double> asked = feature->read(*value);
-    return asked && holdsInRange(feature->device, op, *asked);
+    if (!feature || (op != "=" && (!value || !feature->ranged))) return Truth::Unknown;
+    if (!value) return truthOf(feature->device != 0);
+    const std::optional<double> asked = feature->read(*value, viewport);
+    return asked ? holdsInRange(feature->device, op, *asked) : Truth::Unknown;
 }
 
 // The range form: `width >= 600px`, `600px <= width`, `400px < width <= 800px`.
-bool rangeHolds(std::string_view expression, gfx::Size viewport) {
+Truth rangeHolds(std::string_view expression, gfx::Size viewport) {
     std::vector<std::string_view> operands, ops;
     size_t start = 0;
     for (size_t i = 0; i < expression.size();) {
@@ -326,36 +430,45 @@ bool rangeHolds(std::string_view expression, gfx::Size viewport) {
         if (op == ">=") return "<=";
         return op;
     };
+    const auto ranged = [&](std::string_view name) {
+        std::optional<NumericFeature> f = numericFeature(name, viewport);
+        if (f && !f->ranged) f.reset();
+        return f;
+    };
     if (operands.size() == 2) {
-        if (const std::optional<NumericFeature> f = numericFeature(operands[0], viewport)) {
-            const std::optional<double> v = f->read(operands[1]);
-            return v && holdsInRange(f->device, ops[0], *v);
+        if (const std::optional<NumericFeature> f = ranged(operands[0])) {
+            const std::optional<double> v = f->read(operands[1], viewport);
+            return v ? holdsInRange(f->device, ops[0], *v) : Truth::Unknown;
         }
-        if (const std::optional<NumericFeature> f = numericFeature(operands[1], viewport)) {
-            const std::optional<double> v = f->read(operands[0]);
-            return v && holdsInRange(f->device, flipped(ops[0]), *v);
+        if (const std::optional<NumericFeature> f = ranged(operands[1])) {
+            const std::optional<double> v = f->read(operands[0], viewport);
+            return v ? holdsInRange(f->device, flipped(ops[0]), *v) : Truth::Unknown;
         }
-        return false;
+        return Truth::Unknown;
     }
     if (operands.size() == 3) {
-        const std::optional<NumericFeature> f = numericFeature(operands[1], viewport);
-        if (!f || ops[0].front() != ops[1].front() || ops[0].front() == '=') return false;
-        const std::optional<double> low = f->read(operands[0]), high = f->read(operands[2]);
-        return low && high && holdsInRange(f->device, flipped(ops[0]), *low) &&
-               holdsInRange(f->device, ops[1], *high);
+        const std::optional<NumericFeature> f = ranged(operands[1]);
+        if (!f || ops[0].front() != ops[1].front() || ops[0].front() == '=') return Truth::Unknown;
+        const std::optional<double> low = f->read(operands[0], viewport),
+                                    high = f->read(operands[2], viewport);
+        if (!low || !high) return Truth::Unknown;
+        return joined(holdsInRange(f->device, flipped(ops[0]), *low), holdsInRange(f->device, ops[1], *high),
+                      true);
     }
-    return false;
+    return Truth::Unknown;
 }
 
 // What lies between one pair of parentheses that is not a condition: a
-// feature, in either form. An unknown one is false.
-bool featureExpressionHolds(std::string_view inner, gfx::Size viewport) {
+// feature, in either form, or anything else (unknown).
+Truth featureExpressionHolds(std::string_view inner, gfx::Size viewport) {
     inner = trimmedCss(inner);
     const size_t colon = inner.find(':');
     if (colon != std::string_view::npos)
         return featureHolds(trimmedCss(inner.substr(0, colon)), trimmedCss(inner.substr(colon + 1)),
                             viewport);
     if (inner.find_first_of("<>=") != std::string_view::npos) return rangeHolds(inner, viewport);
+    for (const char c : inner)
+        if (!isIdentChar(c)) return Truth::Unknown;  // not a name: `(a b)`, `()`
     return featureHolds(inner, std::nullopt, viewport);
 }
 
@@ -364,31 +477,34 @@ bool featureExpressionHolds(std::string_view inner, gfx::Size viewport) {
 // One query, read left to right once:
 //   query     = condition | [not | only] type [and condition-without-or]
 //   condition = not in-parens | in-parens [and in-parens]* | in-parens [or in-parens]*
-//   in-parens = ( condition ) | ( feature )
-// Each answer is none when the text is malformed.
+//   in-parens = ( condition ) | ( feature ) | ( anything ) | name( anything )
+// A keyword written against its `(` (`and(`) is a function's name, not the
+// keyword. Each answer is none when the text is malformed; the last two
+// forms of in-parens are unknown.
 class QueryReader {
 public:
     QueryReader(std::string_view text, gfx::Size viewport) : text_(text), viewport_(viewport) {}
 
-    std::optional<bool> query() {
-        std::optional<bool> holds;
+    std::optional<Truth> query() {
+        std::optional<Truth> holds;
         const std::string_view first = peekWord();
-        if (atParenthesis() || (first == "not" && parenthesisAfter(first))) {
+        if (atParenthesis() || atFunction(first) || (first == "not" && parenthesisAfter(first))) {
             holds = condition(true, 0);
         } else {
-            const bool negated = first == "not";
+            const bool negated_ = first == "not";
             if (first == "not" || first == "only") at_ += first.size();
             const std::string_view type = takeWord();
-            if (type.empty() || type == "not" || type == "only" || type == "and" || type == "or" ||
-                type == "layer")
+            if (type.empty() || !isIdentStart(type) || type == "not" || type == "only" || type == "and" ||
+                type == "or" || type == "layer")
                 return std::nullopt;
-            holds = type == "all" || type == "screen";
+            holds = truthOf(type == "all" || type == "screen");
             if (peekWord() == "and") {
+                if (atFunction("and")) return std::nullopt;
                 at_ += 3;
-                const std::optional<bool> rest = condition(false, 0);
-                holds = rest ? std::optional<bool>(*holds && *rest) : std::nullopt;
+                const std::optional<Truth> rest = condition(false, 0);
+                holds = rest ? std::optional<Truth>(joined(*holds, *rest, true)) : std::nullopt;
             }
-            if (holds && negated) holds = !*holds;
+            if (holds && negated_) holds = negated(*holds);
         }
         skipSpaces();
         if (at_ != text_.size()) return std::nullopt;
@@ -396,6 +512,12 @@ public:
     }
 
 private:
+    // A media type is a name: it starts with a letter, `_` or `-` and a letter.
+    static bool isIdentStart(std::string_view word) {
+        const char c = word.front();
+        const char next = word.size() > 1 ? word[1] : '\0';
+        return (c >= 'a' && c <= 'z') || c == '_' || (c == '-' && !(next >= '0' && next <= '9'));
+    }
     void skipSpaces() {
         while (at_ < text_.size() && isCssSpace(text_[at_])) ++at_;
     }
@@ -420,48 +542,75 @@ private:
         while (i < text_.size() && isCssSpace(text_[i])) ++i;
         return i < text_.size() && text_[i] == '(';
     }
+    // Whether `word` (just peeked) is a function's name: its `(` right after it.
+    bool atFunction(std::string_view word) const {
+        return !word.empty() && at_ + word.size() < text_.size() && text_[at_ + word.size()] == '(';
+    }
 
-    std::optional<bool> condition(bool orAllowed, int depth) {
-        if (peekWord() == "not") {
+    std::optional<Truth> condition(bool orAllowed, int depth) {
+        const std::string_view first = peekWord();
+        if (first == "not" && !atFunction(first)) {
             at_ += 3;
-            const std::optional<bool> inner = inParens(depth);
+            const std::optional<Truth> inner = inParens(depth);
             if (!inner) return std::nullopt;
-            return !*inner;
+            return negated(*inner);
         }
-        std::optional<bool> holds = inParens(depth);
+        std::optional<Truth> holds = inParens(depth);
         const std::string_view joiner = peekWord();
         if (joiner != "and" && (joiner != "or" || !orAllowed)) return holds;
         while (holds && peekWord() == joiner) {
+            if (atFunction(joiner)) return std::nullopt;
             at_ += joiner.size();
-            const std::optional<bool> next = inParens(depth);
+            const std::optional<Truth> next = inParens(depth);
             if (!next) return std::nullopt;
-            holds = joiner == "and" ? *holds && *next : *holds || *next;
+            holds = joined(*holds, *next, joiner == "and");
         }
         return holds;  // a different joiner after it: malformed (the caller finds text left)
     }
 
-    std::optional<bool> inParens(int depth) {
+    // Just past the parenthesis that closes the one before `at_`, or none.
+    std::optional<size_t> closing() const {
+        int open = 1;
+        for (size_t i = at_; i < text_.size(); ++i) {
+            if (text_[i] == '(') ++open;
+            if (text_[i] == ')' && --open == 0) return i;
+        }
+        return std::nullopt;
+    }
+
+    std::optional<Truth> inParens(int depth) {
+        const std::string_view name = peekWord();
+        if (atFunction(name)) {  // name( anything ): unknown
+            at_ += name.size() + 1;
+            const std::optional<size_t> end = closing();
+            if (!end) return std::nullopt;
+            at_ = *end + 1;
+            return Truth::Unknown;
+        }
         if (!atParenthesis() || depth >= kMaxNesting) return std::nullopt;
         ++at_;
         const std::string_view first = peekWord();
         if (atParenthesis() || (first == "not" && parenthesisAfter(first))) {
-            const std::optional<bool> inner = condition(true, depth + 1);
+            const size_t start = at_;
+            std::optional<Truth> inner = condition(true, depth + 1);
             skipSpaces();
-            if (!inner || at_ >= text_.size() || text_[at_] != ')') return std::nullopt;
+            if (!inner || at_ >= text_.size() || text_[at_] != ')') {
+                // Not a condition: anything else in parentheses, unknown.
+                at_ = start;
+                const std::optional<size_t> end = closing();
+                if (!end) return std::nullopt;
+                at_ = *end;
+                inner = Truth::Unknown;
+            }
             ++at_;
             return inner;
         }
         // A feature: up to the parenthesis that closes it (calc() nests inside).
         const size_t start = at_;
-        int open = 1;
-        for (; at_ < text_.size(); ++at_) {
-            if (text_[at_] == '(') ++open;
-            if (text_[at_] == ')' && --open == 0) break;
-        }
-        if (at_ >= text_.size()) return std::nullopt;
-        const std::string_view feature = text_.substr(start, at_ - start);
-        ++at_;
-        return featureExpressionHolds(feature, viewport_);
+        const std::optional<size_t> end = closing();
+        if (!end) return std::nullopt;
+        at_ = *end + 1;
+        return featureExpressionHolds(text_.substr(start, *end - start), viewport_);
     }
 
     std::string_view text_;
@@ -474,7 +623,7 @@ bool listHolds(std::string_view list, gfx::Size viewport) {
     list = trimmedCss(list);
     if (list.empty()) return true;
     for (std::string_view query : splitAtTopLevelCommas(list))
-        if (QueryReader(query, viewport).query().value_or(false)) return true;
+        if (QueryReader(query, viewport).query() == Truth::True) return true;
     return false;
 }
 
@@ -618,7 +767,7 @@ std::pair<std::string_view, std::string_view> importParts(std::string_view prelu
 }  // namespace
 
 bool mediaListMatches(std::string_view list, gfx::Size viewport) {
-    return listHolds(asciiLowercase(list), viewport);
+    return listHolds(preludeText(list), viewport);
 }
 
 std::string withMediaDecided(std::string_view css, gfx::Size viewport) {
@@ -632,7 +781,7 @@ bool MediaDecisions::decide(std::string list) {
 }
 
 bool MediaDecisions::matches(std::string_view list) {
-    return decide(asciiLowercase(trimmedCss(list)));
+    return decide(preludeText(trimmedCss(list)));
 }
 
 bool MediaDecisions::decideAlikeOn(gfx::Size other) const {

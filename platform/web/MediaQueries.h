@@ -19,12 +19,22 @@
 // device-aspect-ratio, orientation, color (8), color-index and monochrome
 // (0), resolution (96 dpi, 1 dppx), grid (0), each with min-/max- where it
 // has them and in the range form (`width >= 600px`, `400px < width <=
-// 800px`); prefers-color-scheme (`light`). Conditions nest in parentheses
-// and join with `and` or `or` (not both at one level), `not (…)` negates
-// one; a value may be `calc(…)` (+ - * / and parentheses over lengths,
-// resolutions or numbers). Any other feature is false; a malformed query
-// (`not or`, `and` and `or` mixed, a type `or`) does not hold, `not` or
-// no `not`. Lengths in px, em and rem (16 px), pt, pc, in, cm, mm and Q.
+// 800px`); the keyword features of a desktop's light screen read with a
+// mouse, without scripts (prefers-color-scheme `light`, hover `hover`,
+// pointer `fine`, scripting `none`, … : kKeywordFeatures). Conditions nest
+// in parentheses and join with `and` or `or` (not both at one level),
+// `not (…)` negates one; a value may be `calc(…)` (+ - * / and parentheses
+// over lengths, resolutions or numbers). Lengths in px, em and rem (16 px),
+// ex and ch (8 px), vw, vh, vmin and vmax of the viewport, pt, pc, in, cm,
+// mm and Q; no value below 0, whole numbers for the colour features, 0 or 1
+// for grid.
+//
+// An unknown feature or value, and anything else in parentheses or a
+// function, is unknown: it does not hold, nor does `not` of it, while `or`
+// and `and` decide around it where they can (`(x) or (color)` holds). A
+// malformed query (`not or`, `and` and `or` mixed, a type `or`, `and(`
+// against its parenthesis) does not hold, `not` or no `not`; the rest of
+// its list still applies.
 //
 // Style sheet text is read in one pass: each `@media` or `@import` prelude
 // is read once, up to its `{`, `;` or `}` outside parentheses, comments and
