@@ -77,6 +77,48 @@ td.best { text-align: right; font-weight: bold }
 </body></html>
 )html";
 
+// The season's trophies: outlines of each style and offset around cards,
+// and a layout chosen by media queries of the page's width and shape.
+constexpr const char* kTrophiesPage = R"html(<!DOCTYPE html>
+<html><head><meta charset="utf-8"><title>Trophies</title>
+<style>
+body { margin: 0; font-size: 14px; color: #202830; background: #f4f1ea }
+h1 { margin: 0; padding: 12px 14px 10px; font-size: 22px; color: white; background: #2a5d8c }
+p { margin: 8px 14px }
+.cards { margin: 6px 8px }
+.card { display: inline-block; width: 112px; margin: 8px 10px; padding: 4px 8px; background: white;
+        font-size: 11px; outline: 4px #4a86c5 }
+.card b { display: block; font-size: 13px }
+.solid { outline-style: solid } .dotted { outline-style: dotted } .dashed { outline-style: dashed }
+.double { outline-style: double; outline-width: 6px } .groove { outline-style: groove; outline-width: 6px }
+.ridge { outline-style: ridge; outline-width: 6px } .inset { outline-style: inset }
+.outset { outline-style: outset }
+.play { display: block; margin: 10px 60px; padding: 8px; text-align: center; color: white; background: #3a8f3e;
+        border-radius: 6px; font-weight: bold; outline: 2px solid #d9a43a; outline-offset: 3px }
+.layout { margin: 4px 14px; padding: 4px 10px; font-size: 12px; background: #dfe6ee }
+.wide, .landscape, .print { display: none }
+@media (min-width: 30em) { .narrow { display: none } .wide { display: block } }
+@media (orientation: landscape) { .landscape { display: block } }
+@media print, (prefers-color-scheme: dark), not (unknown-feature) { .print { display: block } }
+@media (width <= 480px) and (hover: hover) { .mouse { color: #3a8f3e; font-weight: bold } }
+</style></head>
+<body>
+<h1>Season trophies</h1>
+<div class="cards">
+<div class="card solid"><b>Road Runner</b>100 km in one run</div><div class="card dotted"><b>Night Owl</b>A run at midnight</div>
+<div class="card dashed"><b>Weaver</b>50 lane changes</div><div class="card double"><b>Champion</b>First of the week</div>
+<div class="card groove"><b>Veteran</b>500 runs played</div><div class="card ridge"><b>Collector</b>Every bonus in a run</div>
+<div class="card inset"><b>Close Call</b>A hair from a car</div><div class="card outset"><b>Marathon</b>1,000 km in all</div>
+</div>
+<a class="play" href="zaruzudiv:push?Play">Play now</a>
+<div class="layout narrow">Narrow screen: two trophies a row.</div>
+<div class="layout wide">Wide screen: four trophies a row.</div>
+<div class="layout landscape">Landscape: the board shows beside the trophies.</div>
+<div class="layout print">Printed list (never on a screen).</div>
+<div class="layout mouse">Point at a trophy with the mouse to see when you won it.</div>
+</body></html>
+)html";
+
 // Shows the page's title in the navigation bar once it has loaded, then
 // runs `loaded` (if any).
 class TitleFromPage : public core::Object, public web::WebViewDelegate {
@@ -475,6 +517,10 @@ void showJapaneseHelpPage(UiHost& host, ui::Window* window) {
     showWebPage(host, window, kJapaneseHelpPage, {});
 }
 
+void showTrophiesPage(UiHost& host, ui::Window* window) {
+    showWebPage(host, window, kTrophiesPage, {});
+}
+
 // The race settings with the track's option list open.
 void showSelectList(UiHost& host, ui::Window* window) {
     showWebPage(host, window, kRaceSettingsPage, [](web::WebView& view) {
@@ -526,6 +572,12 @@ void registerWebScenes(SceneRegistry& registry) {
                  "between their letters within the page, a link inside the kana, no line starting with "
                  "\"。\"",
                  [] { return sceneWithUi(showJapaneseHelpPage); });
+    registry.add(
+        "web-outlines",
+        "the season's trophies: cards outlined in each style (solid, dotted, dashed, double, groove, "
+        "ridge, inset, outset), a button's outline set off from it, and lines shown or not by the "
+        "page's media queries (narrow, portrait, a mouse)",
+        [] { return sceneWithUi(showTrophiesPage); });
     registry.add(
         "web-select",
         "a race's settings as a form of selects, the track's options open in a popover list with the "

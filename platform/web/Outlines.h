@@ -5,10 +5,16 @@
 //
 // Read: `outline` (a width, a style and a colour in any order) and then
 // `outline-width`, `outline-style` and `outline-color`, which win over
-// the shorthand whatever order the sheet gave them. A width is `thin` (1),
-// `medium` (3), `thick` (5) or pixels; the colour, the element's `color`
-// unless given. Every style but `none` and `hidden` is drawn solid, and
-// `outline-offset` is not read.
+// the shorthand whatever order the sheet gave them; and `outline-offset`,
+// the gap between the border box and the outline (px or em; below 0 it is
+// drawn over the box). A width is `thin` (1), `medium` (3), `thick` (5) or
+// pixels; the colour, the element's `color` unless given. Styles: solid and
+// `auto` as one band; dotted (round dots a width across, a width apart),
+// dashed (dashes three widths long, as far apart), double (two lines of a
+// third of the width each, with the rest between them; solid below 3
+// pixels), inset and outset (the top and left sides shaded, or the bottom
+// and right), groove and ridge (each half of the band shaded the other way
+// round); `none` and `hidden` draw nothing.
 //
 // Main thread, with the document they were found in.
 #include <litehtml.h>
@@ -20,11 +26,19 @@
 
 namespace web {
 
+enum class OutlineStyle { Solid, Dotted, Dashed, Double, Inset, Outset, Groove, Ridge };
+
 struct ElementOutline {
     litehtml::element::ptr element;
     int width = 0;
+    int offset = 0;  // from the border box outwards; below 0, inwards
+    OutlineStyle style = OutlineStyle::Solid;
     litehtml::web_color colour;
 };
+
+// The engine's colour as the drawing context takes it (also the page's
+// other drawing: PageContainer).
+gfx::Color colourOf(const litehtml::web_color& colour);
 
 // The outlines of the elements under `root` (itself included), in tree order.
 std::vector<ElementOutline> outlinesUnder(const litehtml::element::ptr& root);

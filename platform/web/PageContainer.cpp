@@ -20,6 +20,7 @@
 #include "platform/gfx/StringDrawing.h"
 #include "platform/web/AsciiText.h"
 #include "platform/web/MediaQueries.h"
+#include "platform/web/Outlines.h"
 #include "platform/web/StyleColours.h"
 #include "platform/web/WebUrl.h"
 
@@ -145,10 +146,6 @@ protected:
 private:
     MediaDecisions& decisions_;
 };
-
-gfx::Color colourOf(const litehtml::web_color& c) {
-    return gfx::Color{float(c.red) / 255, float(c.green) / 255, float(c.blue) / 255, float(c.alpha) / 255};
-}
 
 gfx::Rect rectOf(const litehtml::position& p) {
     return gfx::Rect{{float(p.x), float(p.y)}, {float(p.width), float(p.height)}};
