@@ -19,9 +19,7 @@ textarea { width: 220px; height: 64px }
 button { padding: 6px 12px }
 table { display: table; border-spacing: 2px; border-collapse: separate; box-sizing: border-box; text-indent: 0 }
 caption { display: table-caption; text-align: center }
-thead { display: table-header-group; vertical-align: middle }
-tbody { display: table-row-group; vertical-align: middle }
-tfoot { display: table-footer-group; vertical-align: middle }
+thead, tbody, tfoot { display: table-row-group; vertical-align: middle }
 colgroup { display: table-column-group }
 col { display: table-column }
 tr { display: table-row; vertical-align: inherit }

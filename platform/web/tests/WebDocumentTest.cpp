@@ -137,6 +137,35 @@ TEST(WebDocument, DrawsTheAttributesTheEngineLacks) {
     EXPECT_EQ(middle.countIn(280, 480, isLight), 0);
 }
 
+// The rows of each part of a table are drawn, in the order the markup
+// gives them: the engine lays out no row of a header or footer group.
+TEST(WebDocument, DrawsTheRowsOfEveryPartOfATable) {
+    const auto row = [](const char* colour) {
+        return std::string("<tr><td style=\"width: 50px; height: 20px; padding: 0; background: ") + colour +
+               "\"></td></tr>";
+    };
+    const struct {
+        std::string parts;
+        std::vector<uint32_t> rows;  // 0xRRGGBB of each 20-pixel row, top to bottom
+    } cases[] = {
+        {"<thead>" + row("#f00") + "</thead><tbody>" + row("#00f") + "</tbody><tfoot>" + row("#0f0") +
+             "</tfoot>",
+         {0xff0000, 0x0000ff, 0x00ff00}},
+        {"<thead>" + row("#f00") + row("#0f0") + "</thead>" + row("#00f"), {0xff0000, 0x00ff00, 0x0000ff}},
+        {"<tfoot>" + row("#0f0") + "</tfoot>" + row("#00f"), {0x00ff00, 0x0000ff}},
+        {row("#00f") + "<tbody>" + row("#f00") + "</tbody>", {0x0000ff, 0xff0000}},
+    };
+    for (const auto& c : cases) {
+        auto page = parsed("<body style=\"margin: 0\"><table style=\"border-spacing: 0\">" + c.parts +
+                           "</table></body>");
+        ASSERT_TRUE(page);
+        const Drawn drawn(*page);
+        for (size_t i = 0; i <= c.rows.size(); ++i)
+            EXPECT_EQ(drawn.pixel(10, int(i) * 20 + 10) >> 8, i < c.rows.size() ? c.rows[i] : 0u)
+                << c.parts << ": row " << i;
+    }
+}
+
 TEST(WebDocument, ReadsMalformedMarkupWithoutHarm) {
     struct Case {
         const char* name;
