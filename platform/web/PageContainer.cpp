@@ -6,7 +6,9 @@
 
 #include <litehtml/el_body.h>
 #include <litehtml/el_break.h>
+#include <litehtml/el_div.h>
 #include <litehtml/el_link.h>
+#include <litehtml/el_para.h>
 #include <litehtml/el_style.h>
 #include <litehtml/el_table.h>
 
@@ -60,6 +62,41 @@ public:
 private:
     BodyAttributes replaced_;
 };
+
+// An element whose box keeps to its `max-height`, which the engine reads
+// but never applies: once the engine has laid the box out, its height is
+// cut to it (the content overflows it, as CSS lets it; `min-height` wins
+// over it; `box-sizing: border-box` counts the padding and borders in). A
+// percentage, of the containing block's height, is not applied.
+template <class Engine>
+class WithMaxHeight : public Engine {
+public:
+    using Engine::Engine;
+    int render(int x, int y, int max_width, bool second_pass = false) override {
+        const int width = Engine::render(x, y, max_width, second_pass);
+        litehtml::css_length& most = this->m_css_max_height;
+        if (most.is_predefined() || most.units() == litehtml::css_units_percentage) return width;
+        const litehtml::document::ptr doc = this->get_document();
+        const int fontSize = this->get_font_size();
+        int limit = doc->cvt_units(most, fontSize);
+        if (this->m_box_sizing == litehtml::box_sizing_border_box)
+            limit -= this->m_padding.height() + this->m_borders.height();
+        litehtml::css_length& least = this->m_css_min_height;
+        if (!least.is_predefined() && least.units() != litehtml::css_units_percentage)
+            limit = std::max(limit, doc->cvt_units(least, fontSize));
+        this->m_pos.height = std::min(this->m_pos.height, std::max(limit, 0));
+        return width;
+    }
+};
+
+// The tags whose elements the engine makes of a class of its own (the rest
+// are plain tags); those it makes as `div` and `p` are given max-height.
+bool engineMakesItsOwn(const std::string& tag) {
+    for (const char* own : {"br", "img", "table", "td", "th", "link", "title", "a", "tr", "style", "base",
+                            "body", "script", "font"})
+        if (tag == own) return true;
+    return false;
+}
 
 // `table` with its `height` attribute (pixels, or a percentage).
 class PageTable : public litehtml::el_table {
@@ -203,6 +240,9 @@ std::shared_ptr<litehtml::element> PageContainer::create_element(
     if (tag == "br") return std::make_shared<PageBreak>(doc);
     if (tag == "style") return std::make_shared<PageStyle>(doc, attributes, media_, *this);
     if (tag == "link") return std::make_shared<PageLink>(doc, media_);
+    if (tag == "div") return std::make_shared<WithMaxHeight<litehtml::el_div>>(doc);
+    if (tag == "p") return std::make_shared<WithMaxHeight<litehtml::el_para>>(doc);
+    if (!engineMakesItsOwn(tag)) return std::make_shared<WithMaxHeight<litehtml::html_tag>>(doc);
     return nullptr;
 }
 

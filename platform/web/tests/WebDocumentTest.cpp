@@ -166,6 +166,46 @@ TEST(WebDocument, DrawsTheRowsOfEveryPartOfATable) {
     }
 }
 
+// A box keeps to its `max-height`, which the engine reads but never applies.
+TEST(WebDocument, KeepsBoxesToTheirMaxHeight) {
+    const struct {
+        const char* tag;
+        const char* style;
+        int height;  // the box's blue rows down its left edge; the green box after it starts there
+    } cases[] = {
+        {"div", "height: 100px; max-height: 50px", 50},
+        {"div", "height: 100px", 100},
+        {"div", "height: 100px; max-height: none", 100},
+        {"div", "height: 100px; max-height: 150px", 100},
+        {"div", "line-height: 20px; max-height: 30px", 30},  // three lines of text cut to 30
+        {"div", "line-height: 20px", 60},
+        {"div", "height: 100px; max-height: 3em; font-size: 10px", 30},
+        {"div", "height: 100px; max-height: 50px; min-height: 70px", 70},
+        {"div", "height: 100px; max-height: 50px; padding: 10px 0; box-sizing: border-box", 50},
+        {"div", "height: 100px; max-height: 50px; padding: 10px 0", 70},
+        {"div", "height: 100px; max-height: 50%", 100},  // of the containing block's height: not applied
+        {"p", "height: 100px; max-height: 50px", 50},
+        {"section", "height: 100px; max-height: 50px", 50},
+        {"ul", "height: 100px; max-height: 50px", 50},
+    };
+    for (const auto& c : cases) {
+        const std::string html = std::string("<body style=\"margin: 0\"><") + c.tag +
+                                 " style=\"margin: 0; background: #00f; " + c.style + "\">a<br>b<br>c</" +
+                                 c.tag + "><div style=\"height: 10px; background: #0f0\"></div></body>";
+        auto page = parsed(html);
+        ASSERT_TRUE(page);
+        const Drawn drawn(*page);
+        int blue = 0, green = -1;
+        for (int y = 0; y < 200; ++y) {
+            const uint32_t rgb = drawn.pixel(300, y) >> 8;
+            blue += rgb == 0x0000ff;
+            if (rgb == 0x00ff00 && green < 0) green = y;
+        }
+        EXPECT_EQ(blue, c.height) << c.tag << ": " << c.style;
+        EXPECT_EQ(green, c.height) << c.tag << ": " << c.style;
+    }
+}
+
 TEST(WebDocument, ReadsMalformedMarkupWithoutHarm) {
     struct Case {
         const char* name;
