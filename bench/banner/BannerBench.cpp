@@ -3,12 +3,14 @@
 // challenge's banner) sliding in over it, against the same frame without it. The banner is shown
 // again each time its 0.25-s slide ends (outside the timing), so every timed
 // frame has one moving. The program prints both times per frame and their
-// ratio (goal: at most 1.2).
+// ratio (goal: at most 1.2). Each side witnesses its work (bench::witnessWork):
+// the frames it composed, with the banner shown on the banner's sides.
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
 
 #include "bench/common/BenchSupport.h"
+#include "bench/common/UiWitnesses.h"
 #include "engine/testing/UiStage.h"
 #include "game/Menu.h"
 #include "game/Sound.h"
@@ -54,7 +56,9 @@ void removeBanners() {
 void MenuFrame(benchmark::State& state) {
     World& w = world();
     removeBanners();
+    const bench::ComposedFrames frames;
     for (auto _ : state) w.stage.frame();
+    bench::witnessWork(state, frames.total());
 }
 
 // The two banners' data, made once: the timing is the frames'.
@@ -85,6 +89,7 @@ void framesWithSlidingBanner(benchmark::State& state, void (*showBanner)()) {
         frame = 0;
     };
     show();
+    const bench::ComposedFrames frames;
     for (auto _ : state) {
         if (++frame > 14) {  // the slide lasts 15 frames
             state.PauseTiming();
@@ -94,6 +99,7 @@ void framesWithSlidingBanner(benchmark::State& state, void (*showBanner)()) {
         w.stage.frame();
     }
     if (!shownBanner()) state.SkipWithError("no banner was shown");
+    bench::witnessWork(state, shownBanner() ? frames.total() : 0);
 }
 
 void MenuFrameWithBanner(benchmark::State& state) {

@@ -1,7 +1,8 @@
 // The "OFZLHDR0" container: packing (serializedDataFromData) and unpacking
 // (uncompressedDataFromSerializedData) of save-game-like bytes, each beside
 // zlib's compress2 at the default level and uncompress into a buffer of the
-// known size — the same zlib work without the container around it.
+// known size — the same zlib work without the container around it. Each side
+// witnesses its work (bench::witnessWork): the bytes it wrote out.
 #include <benchmark/benchmark.h>
 #include <zlib.h>
 
@@ -31,33 +32,43 @@ std::string saveGameBytes(size_t size) {
 
 void BM_Pack_Ours(benchmark::State& state) {
     const std::string blob = saveGameBytes(size_t(state.range(0)));
+    double written = 0;
     for (auto _ : state) {
         std::string packed = OFCompressableData::serializedDataFromData(blob);
         benchmark::DoNotOptimize(packed.data());
+        written += double(packed.size());
     }
     state.SetBytesProcessed(int64_t(state.iterations()) * state.range(0));
+    bench::witnessWork(state, written);
 }
 
 void BM_Pack_Zlib(benchmark::State& state) {
     const std::string blob = saveGameBytes(size_t(state.range(0)));
     std::string out(compressBound(uLong(blob.size())), '\0');
+    double written = 0;
     for (auto _ : state) {
         uLongf length = uLongf(out.size());
-        compress2(reinterpret_cast<Bytef*>(out.data()), &length, reinterpret_cast<const Bytef*>(blob.data()),
-                  uLong(blob.size()), Z_DEFAULT_COMPRESSION);
+        if (compress2(reinterpret_cast<Bytef*>(out.data()), &length,
+                      reinterpret_cast<const Bytef*>(blob.data()), uLong(blob.size()),
+                      Z_DEFAULT_COMPRESSION) == Z_OK)
+            written += double(length);
         benchmark::DoNotOptimize(out.data());
     }
     state.SetBytesProcessed(int64_t(state.iterations()) * state.range(0));
+    bench::witnessWork(state, written);
 }
 
 void BM_Unpack_Ours(benchmark::State& state) {
     const std::string packed =
         OFCompressableData::serializedDataFromData(saveGameBytes(size_t(state.range(0))));
+    double written = 0;
     for (auto _ : state) {
         auto blob = OFCompressableData::uncompressedDataFromSerializedData(packed);
         benchmark::DoNotOptimize(blob->data());
+        written += double(blob->size());
     }
     state.SetBytesProcessed(int64_t(state.iterations()) * state.range(0));
+    bench::witnessWork(state, written);
 }
 
 void BM_Unpack_Zlib(benchmark::State& state) {
@@ -65,13 +76,16 @@ void BM_Unpack_Zlib(benchmark::State& state) {
         OFCompressableData::serializedDataFromData(saveGameBytes(size_t(state.range(0))));
     const std::string stream = packed.substr(OFCompressableData::kHeaderSize);
     std::string out(size_t(state.range(0)), '\0');
+    double written = 0;
     for (auto _ : state) {
         uLongf length = uLongf(out.size());
-        uncompress(reinterpret_cast<Bytef*>(out.data()), &length,
-                   reinterpret_cast<const Bytef*>(stream.data()), uLong(stream.size()));
+        if (uncompress(reinterpret_cast<Bytef*>(out.data()), &length,
+                       reinterpret_cast<const Bytef*>(stream.data()), uLong(stream.size())) == Z_OK)
+            written += double(length);
         benchmark::DoNotOptimize(out.data());
     }
     state.SetBytesProcessed(int64_t(state.iterations()) * state.range(0));
+    bench::witnessWork(state, written);
 }
 
 #define BLOB_SIZES Arg(1 << 10)->Arg(50 << 10)->Arg(256 << 10)->Arg(1 << 20)->Unit(benchmark::kMicrosecond)

@@ -5,11 +5,14 @@
 //            against a plain table view taking the same 200 records in one
 //            titled section (the same row cells) and drawing them
 //   Types    the same with the "History" tab's 200 challenge types.
-// The program prints both times and their ratios (goal: at most 1.5).
+// Each side witnesses its work (bench::witnessWork): the record rows its table
+// showed in each frame composed. The program prints both times and their
+// ratios (goal: at most 1.5).
 #include <benchmark/benchmark.h>
 
 #include "bench/common/BenchSupport.h"
 #include "bench/common/PageBenchStage.h"
+#include "bench/common/UiWitnesses.h"
 #include "online/client/front/OFClientContext.h"
 #include "online/dashboard/loader/OFControllerLoader.h"
 #include "online/pages/game/OFChallengeListCells.h"
@@ -73,10 +76,12 @@ void Page(benchmark::State& state, int type) {
     page->viewWillAppear(false);  // the first load
     page->viewDidAppear(false);
     s.driver.frame();
+    const bench::ComposedFrames frames;
     for (auto _ : state) {
         page->reloadDataFromServer();  // answered at once
         s.driver.frame();
     }
+    bench::witnessShownFrames(state, frames, bench::rowsShown<OFTableCellHelper>(*page->tableView()));
     if (page->sections().size() != 1 || page->sections().front()->page->count() != kRows)
         state.SkipWithError("the rows did not load");
     page->view()->removeFromSuperview();
@@ -114,6 +119,7 @@ void Plain(benchmark::State& state, int type) {
     core::Ref<OFPaginatedSeries> records = recordsFor(type);
     table->setDataSource(source.get());
     s.window->addSubview(table.get());
+    const bench::ComposedFrames frames;
     for (auto _ : state) {
         state.PauseTiming();
         source->records = nullptr;
@@ -122,6 +128,7 @@ void Plain(benchmark::State& state, int type) {
         table->reloadData();
         s.driver.frame();
     }
+    bench::witnessShownFrames(state, frames, bench::rowsShown<OFTableCellHelper>(*table));
     table->removeFromSuperview();
 }
 

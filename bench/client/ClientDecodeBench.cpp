@@ -1,6 +1,8 @@
 // Reply decoding (bytes -> XML document -> records in a paginated series)
 // against parsing the same bytes into the XML document alone, the floor the
-// decoding builds on. Goal: decoding within 2x of the parse alone.
+// decoding builds on. Goal: decoding within 2x of the parse alone. Each side
+// witnesses its work (bench::witnessWork): the records (or sections) decoded
+// into the series, the elements parsed under the document's root.
 #include <benchmark/benchmark.h>
 
 #include <string>
@@ -47,21 +49,31 @@ const std::string& sectionedReply() {
 
 void decode(benchmark::State& state, const std::string& reply, int records) {
     OFPointer<OFResourceNameMap> map = clienttesting::scoreMap();
-    bench::AllocationCounter counter(state);
-    for (auto _ : state) {
-        OFDecodedResponse decoded = decodeResponse(reply, *map, nullptr);
-        benchmark::DoNotOptimize(decoded.series.get());
+    size_t decoded = 0;
+    {
+        bench::AllocationCounter counter(state);
+        for (auto _ : state) {
+            OFDecodedResponse response = decodeResponse(reply, *map, nullptr);
+            benchmark::DoNotOptimize(response.series.get());
+            if (response.series) decoded += response.series->count();
+        }
     }
     state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * records);
+    bench::witnessWork(state, double(decoded));
 }
 
 void parseOnly(benchmark::State& state, const std::string& reply, int records) {
-    bench::AllocationCounter counter(state);
-    for (auto _ : state) {
-        core::Ref<OFXmlDocument> document = OFXmlDocument::xmlDocumentWithData(reply);
-        benchmark::DoNotOptimize(document.get());
+    size_t parsed = 0;
+    {
+        bench::AllocationCounter counter(state);
+        for (auto _ : state) {
+            core::Ref<OFXmlDocument> document = OFXmlDocument::xmlDocumentWithData(reply);
+            benchmark::DoNotOptimize(document.get());
+            if (document && document->documentRoot()) parsed += document->documentRoot()->getChildCount();
+        }
     }
     state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * records);
+    bench::witnessWork(state, double(parsed));
 }
 
 void BM_Decode_500Records(benchmark::State& state) {

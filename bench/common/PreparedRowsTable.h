@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "bench/common/BenchSupport.h"
 #include "online/dashboard/frame/OFFramedNavigationController.h"
 #include "online/kernel/resource/OFResourceDataMap.h"
 #include "platform/core/Ref.h"
@@ -37,13 +38,15 @@ public:
 
 // The content rows each timed frame drew into scroll layers, as the counter
 // "layer rows": what the frames redrew of the table, besides the copy of its
-// viewport to the screen. Started just before the timed loop.
+// viewport to the screen; also the side's witness of work (each step draws
+// its new row). Started just before the timed loop.
 class LayerRowsCounter {
 public:
     LayerRowsCounter() : start_(ui::Compositor::shared().scrollLayerRowsDrawn()) {}
     void report(benchmark::State& state) const {
         const uint64_t drawn = ui::Compositor::shared().scrollLayerRowsDrawn() - start_;
         state.counters["layer rows"] = benchmark::Counter(double(drawn), benchmark::Counter::kAvgIterations);
+        witnessWork(state, double(drawn));
     }
 
 private:

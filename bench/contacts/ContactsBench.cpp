@@ -3,7 +3,8 @@
 // beside a baseline that reads the same file and splits it into lines
 // without understanding them: the least any reader has to do. After the
 // usual Google Benchmark table, the row prints ours, the baseline and their
-// ratio (ours / baseline; below 1 is faster).
+// ratio (ours / baseline; below 1 is faster). Each side witnesses its work
+// (bench::witnessWork): the people read into the store, the lines split.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -47,21 +48,25 @@ const ContactsFile& contactsFile() {
 
 void ReadAndSort_Ours(benchmark::State& state) {
     const ContactsFile& file = contactsFile();
+    double people = 0;
     for (auto _ : state) {
         core::Ref<ui::ContactsStore> store = ui::ContactsStore::storeWithContentsOfFile(file.path);
         if (store->people().size() != kPeople || store->problemCount() != 0) {
             state.SkipWithError("the sample address book did not read whole");
             break;
         }
+        people += double(store->people().size());
         benchmark::DoNotOptimize(store->sections().data());
     }
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(file.bytes));
+    bench::witnessWork(state, people);
 }
 
 // Reads the file and splits it at line ends, keeping each line's view.
 void ReadAndSort_Baseline(benchmark::State& state) {
     const ContactsFile& file = contactsFile();
     std::vector<std::string_view> lines;
+    double split = 0;
     for (auto _ : state) {
         const std::optional<std::string> text = core::readFile(file.path, ui::ContactsStore::kMaxFileBytes);
         if (!text) {
@@ -77,8 +82,10 @@ void ReadAndSort_Baseline(benchmark::State& state) {
             start = end + 1;
         }
         benchmark::DoNotOptimize(lines.data());
+        split += double(lines.size());
     }
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(file.bytes));
+    bench::witnessWork(state, split);
 }
 
 BENCHMARK(ReadAndSort_Ours)->Unit(benchmark::kMillisecond);

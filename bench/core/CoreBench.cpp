@@ -3,7 +3,9 @@
 //  - 100,000 tasks posted from another thread to the main run loop and run
 //    there vs the same through a mutex + condition-variable queue.
 // After the usual Google Benchmark table, each pair prints ours, the baseline
-// and their ratio (ours / baseline; below 1 is faster).
+// and their ratio (ours / baseline; below 1 is faster). Each side witnesses
+// its work (bench::witnessWork): the copies that held the payload, the tasks
+// that ran.
 #include <benchmark/benchmark.h>
 
 #include <condition_variable>
@@ -36,24 +38,31 @@ struct PlainPayload {
 
 void BM_RefCopy(benchmark::State& state) {
     core::Ref<Payload> owner = Payload::make();
+    int64_t held = 0;
     for (auto _ : state) {
         core::Ref<Payload> copy = owner;  // retain
         benchmark::DoNotOptimize(copy.get());
+        held += copy.get() != nullptr;
     }  // release
+    bench::witnessWork(state, double(held));
 }
 BENCHMARK(BM_RefCopy);
 
 void BM_SharedPtrCopy(benchmark::State& state) {
     auto owner = std::make_shared<PlainPayload>();
+    int64_t held = 0;
     for (auto _ : state) {
         std::shared_ptr<PlainPayload> copy = owner;
         benchmark::DoNotOptimize(copy.get());
+        held += copy.get() != nullptr;
     }
+    bench::witnessWork(state, double(held));
 }
 BENCHMARK(BM_SharedPtrCopy);
 
 void BM_PostToMainLoop(benchmark::State& state) {
     core::RunLoop* loop = core::RunLoop::main();
+    double tasksRun = 0;
     for (auto _ : state) {
         int ran = 0;  // touched on the loop thread only
         std::thread poster([loop, &ran] {
@@ -62,8 +71,10 @@ void BM_PostToMainLoop(benchmark::State& state) {
         loop->runUntil([&] { return ran == kTasks; }, 600.0);
         poster.join();
         if (ran != kTasks) state.SkipWithError("not every task ran");
+        tasksRun += ran;
     }
     state.SetItemsProcessed(state.iterations() * kTasks);
+    bench::witnessWork(state, tasksRun);
 }
 BENCHMARK(BM_PostToMainLoop)->Unit(benchmark::kMillisecond);
 
@@ -92,6 +103,7 @@ private:
 };
 
 void BM_MutexCvQueue(benchmark::State& state) {
+    double tasksRun = 0;
     for (auto _ : state) {
         PlainQueue queue;
         int ran = 0;
@@ -100,8 +112,10 @@ void BM_MutexCvQueue(benchmark::State& state) {
         });
         while (ran < kTasks) queue.pop()();
         poster.join();
+        tasksRun += ran;
     }
     state.SetItemsProcessed(state.iterations() * kTasks);
+    bench::witnessWork(state, tasksRun);
 }
 BENCHMARK(BM_MutexCvQueue)->Unit(benchmark::kMillisecond);
 

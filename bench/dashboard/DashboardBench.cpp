@@ -3,11 +3,14 @@
 // and decoded), lays out the tab bar and the stack two pages deep, and the
 // first frame is composed; the baseline makes the same tree in code
 // (OFTestDashboard::buildInCode) and composes the same frame. The view is
-// taken off the window after each opening.
+// taken off the window after each opening. Each side witnesses its work
+// (bench::witnessWork): the frames composed with the dashboard shown, times
+// the views of its tree.
 #include <benchmark/benchmark.h>
 
 #include "bench/common/BenchSupport.h"
 #include "bench/common/CountingNew.h"
+#include "bench/common/UiWitnesses.h"
 #include "online/dashboard/dashboard/OFDashboard.h"
 #include "online/dashboard/frame/OFTestDashboard.h"
 #include "platform/ui/testing/Driver.h"
@@ -32,16 +35,29 @@ Stage& stage() {
     return *s;
 }
 
+// The views of `root`'s tree, itself included.
+size_t viewsIn(ui::View& root) {
+    size_t views = 1;
+    for (const core::Ref<ui::View>& sub : root.subviews()) views += viewsIn(*sub);
+    return views;
+}
+
 template <class Build>
 void open(benchmark::State& state, Build build) {
     Stage& s = stage();
-    bench::AllocationCounter counter(state);
-    for (auto _ : state) {
-        core::Ref<OFTestDashboard> dashboard = build(gfx::makeRect(0, 0, 320, 480));
-        s.window->addSubview(dashboard->view());
-        s.driver.frame();
-        dashboard->view()->removeFromSuperview();
+    core::Ref<OFTestDashboard> last;
+    const bench::ComposedFrames frames;
+    {
+        bench::AllocationCounter counter(state);
+        for (auto _ : state) {
+            core::Ref<OFTestDashboard> dashboard = build(gfx::makeRect(0, 0, 320, 480));
+            s.window->addSubview(dashboard->view());
+            s.driver.frame();
+            dashboard->view()->removeFromSuperview();
+            last = std::move(dashboard);
+        }
     }
+    bench::witnessShownFrames(state, frames, last ? double(viewsIn(*last->view())) : 0);
 }
 
 void OpenDashboard_Loader(benchmark::State& state) {

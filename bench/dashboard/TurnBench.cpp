@@ -4,7 +4,8 @@
 // same frame standing still, redrawn whole. The test dashboard fills the root controller.
 // A new turn starts, outside the timing, each time one ends, so every timed
 // frame is mid-turn. The program prints both times per frame and their ratio
-// (goal: at most 1.2).
+// (goal: at most 1.2). Each side witnesses its work (bench::witnessWork): the
+// frames it composed.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -13,6 +14,7 @@
 #include <vector>
 
 #include "bench/common/BenchSupport.h"
+#include "bench/common/UiWitnesses.h"
 #include "online/client/front/ZaruZudiv.h"
 #include "online/dashboard/dashboard/OFDashboard.h"
 #include "online/dashboard/frame/OFTestDashboard.h"
@@ -87,11 +89,13 @@ void DashboardFrame(benchmark::State& state) {
     const float delta = 2.0f / (255 * c.a);  // a step the premultiplied bytes keep
     const ui::Color step = ui::Color::colorWithRed(c.r > 0.5f ? c.r - delta : c.r + delta, c.g, c.b, c.a);
     bool stepped = false;
+    const bench::ComposedFrames frames;
     for (auto _ : state) {
         stepped = !stepped;
         bottom->setBackgroundColor(stepped ? step : own);
         s.driver.frame();
     }
+    bench::witnessWork(state, frames.total());
     bottom->setBackgroundColor(own);
 }
 
@@ -100,6 +104,7 @@ void DashboardFrameTurning(benchmark::State& state) {
     constexpr int kTurnFrames = 23;  // inside the 0.4 s (24 frames) of a turn
     int frame = kTurnFrames;
     int turns = 0;
+    const bench::ComposedFrames frames;
     for (auto _ : state) {
         if (++frame > kTurnFrames) {
             state.PauseTiming();
@@ -111,6 +116,7 @@ void DashboardFrameTurning(benchmark::State& state) {
         s.driver.frame();
     }
     if (turns == 0 || !OFDashboard::isShowingFullScreen()) state.SkipWithError("the dashboard did not turn");
+    bench::witnessWork(state, frames.total());
 }
 
 BENCHMARK(DashboardFrame)->Unit(benchmark::kMillisecond);

@@ -10,7 +10,8 @@
 // Both present through the GL view, so the difference is the director's and
 // the nodes' own work. The summary after the Google Benchmark table gives
 // the time per frame of each (the medians of its repetitions) and their
-// ratio (director / plain; 1 is no overhead).
+// ratio (director / plain; 1 is no overhead). Each side witnesses its work
+// (bench::witnessWork): the frames the GL view presented.
 #include <benchmark/benchmark.h>
 
 #include <array>
@@ -23,6 +24,7 @@
 #include "engine/director/CCDirector.h"
 #include "engine/nodes/CCNode.h"
 #include "engine/nodes/CCScene.h"
+#include "engine/support/EAGLView.h"
 #include "engine/support/TransformUtils.h"
 #include "engine/testing/SceneStage.h"
 #include "platform/gl/GL.h"
@@ -85,9 +87,16 @@ Stage& stage() {
     return *s;
 }
 
+// The frames the director's GL view has presented.
+uint64_t presentedFrames() {
+    return stage().director->openGLView()->layer()->presentedFrames();
+}
+
 void Frame_Director(benchmark::State& state) {
     CCDirector* director = stage().director;
+    const uint64_t before = presentedFrames();
     for (auto _ : state) director->drawScene();
+    bench::witnessWork(state, double(presentedFrames() - before));
 }
 
 // The tree as plain arrays: each node's GL matrix and its children.
@@ -124,6 +133,7 @@ void Frame_PlainLoop(benchmark::State& state) {
     const PlainTree tree = makePlainTree();
     EAGLView* view = stage().director->openGLView();
     const GLfloat sceneMatrix[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+    const uint64_t before = presentedFrames();
     for (auto _ : state) {
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
         glPushMatrix();
@@ -142,6 +152,7 @@ void Frame_PlainLoop(benchmark::State& state) {
         glPopMatrix();
         view->swapBuffers();
     }
+    bench::witnessWork(state, double(presentedFrames() - before));
 }
 
 // The median of a few repetitions of each: the machine is shared.

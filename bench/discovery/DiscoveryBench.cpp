@@ -11,6 +11,8 @@
 //           go), against a plain
 //           table view in the same framed stack taking the same 60 records
 //           in the same row cells and drawing them.
+// Each side witnesses its work (bench::witnessWork): the banner's frames
+// composed, the record rows the page's table shows after each reply.
 // The program prints both times and their ratios (goals: the banner at most
 // 1.2, the page at most 1.5).
 #include <benchmark/benchmark.h>
@@ -19,6 +21,7 @@
 
 #include "bench/common/BenchSupport.h"
 #include "bench/common/PageBenchStage.h"
+#include "bench/common/UiWitnesses.h"
 #include "online/client/front/OFImageCache.h"
 #include "online/dashboard/frame/OFFramedNavigationController.h"
 #include "online/dashboard/frame/OFLoadingController.h"
@@ -77,6 +80,7 @@ void runFadeFrames(benchmark::State& state, OFImageView& view) {
     Stage& s = stage();
     startFade(view);
     int frames = 0;
+    const bench::ComposedFrames composed;
     for (auto _ : state) {
         if (++frames > 500) {
             state.PauseTiming();
@@ -87,6 +91,7 @@ void runFadeFrames(benchmark::State& state, OFImageView& view) {
         s.driver.advance(1.0 / 60);
     }
     if (!view.imageFadingIn()) state.SkipWithError("no fade ran");
+    bench::witnessWork(state, composed.total());
 }
 
 void Banner_Featured(benchmark::State& state) {
@@ -112,6 +117,12 @@ void Banner_ImageView(benchmark::State& state) {
 }
 
 // ---- the page
+
+// Witnesses a loop whose every reply ended showing `table` as now: its record
+// rows shown, per iteration.
+void witnessRowsShown(benchmark::State& state, ui::TableView& table) {
+    bench::witnessWork(state, bench::rowsShown<OFTableCellHelper>(table) * double(state.iterations()));
+}
 
 void Page_Discovery(benchmark::State& state) {
     Stage& s = stage();
@@ -153,6 +164,7 @@ void Page_Discovery(benchmark::State& state) {
     }
     if (page->sections().empty() || page->sections()[0]->page->count() != 2 * kRecords)
         state.SkipWithError("the reply did not become the page's rows");
+    witnessRowsShown(state, *page->tableView());
     stack->view()->removeFromSuperview();
 }
 
@@ -206,6 +218,7 @@ void Page_Plain(benchmark::State& state) {
         s.driver.frame();
         ui::Compositor::shared().finishFrames();  // the frame drawn, as on the page's side
     }
+    witnessRowsShown(state, *table);
     stack->view()->removeFromSuperview();
 }
 

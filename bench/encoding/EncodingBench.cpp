@@ -12,6 +12,9 @@
 // to UTF-8 into a buffer it was given (ours grows its string as it goes and
 // checks every sequence itself): the decoders' loops are what they were
 // before the tables were compiled in.
+//
+// Each side witnesses its work (bench::witnessWork): the UTF-8 bytes it
+// wrote.
 #include <benchmark/benchmark.h>
 #include <iconv.h>
 
@@ -84,7 +87,13 @@ void BM_FirstPageOurs(benchmark::State& state) {
     const Sample& sample = kSamples[state.range(0)];
     const std::string page = pageOf(sample.text, 4096);
     const encoding::TextEncoding* encoding = encoding::textEncodingNamed(sample.encoding);
-    for (auto _ : state) benchmark::DoNotOptimize(encoding::decodeText(page, *encoding));
+    double written = 0;
+    for (auto _ : state) {
+        const std::string text = encoding::decodeText(page, *encoding);
+        benchmark::DoNotOptimize(text.data());
+        written += double(text.size());
+    }
+    bench::witnessWork(state, written);
 }
 BENCHMARK(BM_FirstPageOurs)->DenseRange(0, 2);
 
@@ -92,6 +101,7 @@ void BM_FirstPageTableFromIconv(benchmark::State& state) {
     const Sample& sample = kSamples[state.range(0)];
     const std::string page = pageOf(sample.text, 4096);
     std::string out;
+    double written = 0;
     for (auto _ : state) {
         std::vector<char32_t> table = tableThroughIconv(sample.iconvName, sample.rows, sample.perRow);
         if (state.range(0) == 1) {  // Big5 read both tables
@@ -102,7 +112,9 @@ void BM_FirstPageTableFromIconv(benchmark::State& state) {
         iconv_t cd = iconv_open("UTF-8", sample.iconvName);
         benchmark::DoNotOptimize(convert(cd, page, out));
         iconv_close(cd);
+        written += double(out.size());
     }
+    bench::witnessWork(state, written);
 }
 BENCHMARK(BM_FirstPageTableFromIconv)->DenseRange(0, 2);
 
@@ -110,8 +122,14 @@ void BM_PageOurs(benchmark::State& state) {
     const Sample& sample = kSamples[state.range(0)];
     const std::string page = pageOf(sample.text, 1 << 20);
     const encoding::TextEncoding* encoding = encoding::textEncodingNamed(sample.encoding);
-    for (auto _ : state) benchmark::DoNotOptimize(encoding::decodeText(page, *encoding));
+    double written = 0;
+    for (auto _ : state) {
+        const std::string text = encoding::decodeText(page, *encoding);
+        benchmark::DoNotOptimize(text.data());
+        written += double(text.size());
+    }
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(page.size()));
+    bench::witnessWork(state, written);
 }
 BENCHMARK(BM_PageOurs)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
 
@@ -120,9 +138,14 @@ void BM_PageIconv(benchmark::State& state) {
     const std::string page = pageOf(sample.text, 1 << 20);
     iconv_t cd = iconv_open("UTF-8", sample.iconvName);
     std::string out;
-    for (auto _ : state) benchmark::DoNotOptimize(convert(cd, page, out));
+    double written = 0;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(convert(cd, page, out));
+        written += double(out.size());
+    }
     iconv_close(cd);
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(page.size()));
+    bench::witnessWork(state, written);
 }
 BENCHMARK(BM_PageIconv)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
 

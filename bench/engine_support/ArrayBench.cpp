@@ -2,7 +2,8 @@
 // objects: appending (with growth), checked indexed reads, removing from the
 // end, and removing by identity from the front. Each pair prints ours, the
 // baseline and their ratio (ours / baseline; below 1 is faster) after the
-// usual Google Benchmark table.
+// usual Google Benchmark table. Each side witnesses its work
+// (bench::witnessWork): the objects it added, read or removed.
 #include <benchmark/benchmark.h>
 
 #include "bench/common/BenchSupport.h"
@@ -54,60 +55,96 @@ Vector filledVector() {
 }
 
 void Add_CCArray(benchmark::State& state) {
-    for (auto _ : state) benchmark::DoNotOptimize(filledArray());
+    double added = 0;
+    for (auto _ : state) {
+        core::Ref<CCArray> array = filledArray();
+        benchmark::DoNotOptimize(array);
+        added += array->count();
+    }
+    bench::witnessWork(state, added);
 }
 
 void Add_Vector(benchmark::State& state) {
-    for (auto _ : state) benchmark::DoNotOptimize(filledVector());
+    double added = 0;
+    for (auto _ : state) {
+        Vector v = filledVector();
+        benchmark::DoNotOptimize(v);
+        added += double(v.size());
+    }
+    bench::witnessWork(state, added);
 }
 
 void Index_CCArray(benchmark::State& state) {
     auto array = filledArray();
-    for (auto _ : state)
+    double read = 0;
+    for (auto _ : state) {
         for (uint32_t i = 0; i < array->count(); ++i) benchmark::DoNotOptimize(array->objectAtIndex(i));
+        read += array->count();
+    }
+    bench::witnessWork(state, read);
 }
 
 void Index_Vector(benchmark::State& state) {
     Vector v = filledVector();
-    for (auto _ : state)
+    double read = 0;
+    for (auto _ : state) {
         for (size_t i = 0; i < v.size(); ++i) benchmark::DoNotOptimize(v.at(i).get());
+        read += double(v.size());
+    }
+    bench::witnessWork(state, read);
 }
 
 // Fill, then remove from the end until empty (the fill is part of both).
 void RemoveLast_CCArray(benchmark::State& state) {
+    double removed = 0;
     for (auto _ : state) {
         auto array = filledArray();
+        const double filled = array->count();
         while (array->count() > 0) array->removeLastObject();
         benchmark::DoNotOptimize(array);
+        removed += filled - array->count();
     }
+    bench::witnessWork(state, removed);
 }
 
 void RemoveLast_Vector(benchmark::State& state) {
+    double removed = 0;
     for (auto _ : state) {
         Vector v = filledVector();
+        const double filled = double(v.size());
         while (!v.empty()) v.pop_back();
         benchmark::DoNotOptimize(v);
+        removed += filled - double(v.size());
     }
+    bench::witnessWork(state, removed);
 }
 
 // Fill, then remove every object by identity, first to last (order kept).
 void RemoveObject_CCArray(benchmark::State& state) {
+    double removed = 0;
     for (auto _ : state) {
         auto array = filledArray();
+        const double filled = array->count();
         for (const auto& o : pool()) array->removeObject(o.get());
         benchmark::DoNotOptimize(array);
+        removed += filled - array->count();
     }
+    bench::witnessWork(state, removed);
 }
 
 void RemoveObject_Vector(benchmark::State& state) {
+    double removed = 0;
     for (auto _ : state) {
         Vector v = filledVector();
+        const double filled = double(v.size());
         for (const auto& o : pool()) {
             auto it = std::find(v.begin(), v.end(), o);
             if (it != v.end()) v.erase(it);
         }
         benchmark::DoNotOptimize(v);
+        removed += filled - double(v.size());
     }
+    bench::witnessWork(state, removed);
 }
 
 BENCHMARK(Add_CCArray);

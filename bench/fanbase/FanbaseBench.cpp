@@ -6,6 +6,9 @@
 //   - parsing a 500-string translations reply into values against the same
 //     event parser with handlers that do nothing (goal ≤ 2×), and against the
 //     kernel's XML document over the same bytes.
+// Each side witnesses its work (bench::witnessWork): the body bytes built,
+// the plain values read from the reply (of its last read, per read), the
+// reply's bytes parsed whole.
 #include <benchmark/benchmark.h>
 
 #include <strings.h>
@@ -49,6 +52,7 @@ const std::vector<FBParams>& callParams() {
 
 void BM_Rest_SignAndBuild(benchmark::State& state) {
     const auto& calls = callParams();
+    double built = 0;
     for (auto _ : state) {
         size_t bytes = 0;
         for (const FBParams& params : calls) {
@@ -58,7 +62,9 @@ void BM_Rest_SignAndBuild(benchmark::State& state) {
             bytes += body->size();
         }
         benchmark::DoNotOptimize(bytes);
+        built += double(bytes);
     }
+    bench::witnessWork(state, built);
 }
 BENCHMARK(BM_Rest_SignAndBuild)->Unit(benchmark::kMillisecond);
 
@@ -74,6 +80,7 @@ void BM_Rest_Concatenate(benchmark::State& state) {
         sorted.push_back(std::move(pairs));
     }
     const std::string boundary = FBRequest::kBoundary;
+    double built = 0;
     for (auto _ : state) {
         size_t bytes = 0;
         for (const auto& pairs : sorted) {
@@ -89,7 +96,9 @@ void BM_Rest_Concatenate(benchmark::State& state) {
             bytes += body.size();
         }
         benchmark::DoNotOptimize(bytes);
+        built += double(bytes);
     }
+    bench::witnessWork(state, built);
 }
 BENCHMARK(BM_Rest_Concatenate)->Unit(benchmark::kMillisecond);
 
@@ -111,12 +120,28 @@ const std::string& translationsReply() {
     return reply;
 }
 
+// The plain values (texts, numbers) in `value`, arrays and dictionaries opened.
+size_t plainValuesIn(const core::Value& value) {
+    size_t values = 0;
+    if (const core::Value::Array* array = value.getArray()) {
+        for (const core::Value& item : *array) values += plainValuesIn(item);
+    } else if (const core::Value::Dictionary* dictionary = value.getDictionary()) {
+        for (const auto& [key, item] : *dictionary) values += plainValuesIn(item);
+    } else {
+        values = 1;
+    }
+    return values;
+}
+
 void BM_Translations_Values(benchmark::State& state) {
+    FBRequest::Parsed last;  // the last reply read, freed at the next as each was before
     for (auto _ : state) {
         FBRequest::Parsed parsed = FBRequest::parseXMLResponse(translationsReply(), "sn-api");
         if (parsed.error) state.SkipWithError("parse failed");
         benchmark::DoNotOptimize(parsed.result.getArray());
+        last = std::move(parsed);
     }
+    bench::witnessWork(state, double(plainValuesIn(last.result)) * double(state.iterations()));
 }
 BENCHMARK(BM_Translations_Values)->Unit(benchmark::kMicrosecond);
 
@@ -128,20 +153,30 @@ public:
 
 void BM_Translations_ParserAlone(benchmark::State& state) {
     IgnoringDelegate ignore;
+    double parsed = 0;
     for (auto _ : state) {
         core::Ref<core::XmlEventParser> parser = core::XmlEventParser::parserWithData(translationsReply());
         parser->setDelegate(&ignore);
-        if (!parser->parse()) state.SkipWithError("parse failed");
+        if (parser->parse())
+            parsed += double(translationsReply().size());
+        else
+            state.SkipWithError("parse failed");
     }
+    bench::witnessWork(state, parsed);
 }
 BENCHMARK(BM_Translations_ParserAlone)->Unit(benchmark::kMicrosecond);
 
 void BM_Translations_KernelDocument(benchmark::State& state) {
+    double parsed = 0;
     for (auto _ : state) {
         core::Ref<OFXmlDocument> document = OFXmlDocument::xmlDocumentWithData(translationsReply());
-        if (!document || document->parseErrorCode() != 0) state.SkipWithError("parse failed");
+        if (!document || document->parseErrorCode() != 0 || !document->documentRoot())
+            state.SkipWithError("parse failed");
+        else
+            parsed += double(translationsReply().size());
         benchmark::DoNotOptimize(document.get());
     }
+    bench::witnessWork(state, parsed);
 }
 BENCHMARK(BM_Translations_KernelDocument)->Unit(benchmark::kMicrosecond);
 

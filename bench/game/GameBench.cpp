@@ -25,6 +25,9 @@
 // Every benchmark also reports "budget%", its time as a share of the 16.7 ms
 // a 60 fps frame may take. The GL is Mesa's software rasteriser: run it with
 // LP_NUM_THREADS=2 as well (docs/benchmarks.md).
+//
+// The sides of each row witness their work (bench::witnessWork): the pixels
+// their last frame drew other than the clear colour, per frame.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -34,9 +37,11 @@
 #include <vector>
 
 #include "bench/common/BenchSupport.h"
+#include "bench/common/GlWitnesses.h"
 #include "engine/nodes/CCAtlasNode.h"
 #include "engine/particles/CCQuadParticleSystem.h"
 #include "engine/scheduler/CCScheduler.h"
+#include "engine/support/EAGLView.h"
 #include "engine/testing/SceneStage.h"
 #include "engine/textures/CCTextureCache.h"
 #include "game/HelloWorld.h"
@@ -118,10 +123,32 @@ void reportBudget(benchmark::State& state, std::chrono::steady_clock::duration s
     state.counters["budget%"] = 100 * perFrame / kBudgetSeconds;
 }
 
+// The state the director enters every node's drawing with (its frame turns
+// it off again): without it the draw calls draw nothing.
+struct FrameState {
+    FrameState() {
+        glEnableClientState(GL_VERTEX_ARRAY);
+        glEnableClientState(GL_COLOR_ARRAY);
+        glEnableClientState(GL_TEXTURE_COORD_ARRAY);
+        glEnable(GL_TEXTURE_2D);
+    }
+    ~FrameState() {
+        glDisable(GL_TEXTURE_2D);
+        glDisableClientState(GL_COLOR_ARRAY);
+        glDisableClientState(GL_TEXTURE_COORD_ARRAY);
+        glDisableClientState(GL_VERTEX_ARRAY);
+    }
+    FrameState(const FrameState&) = delete;
+    FrameState& operator=(const FrameState&) = delete;
+};
+
 void drawScene(CCDirector* director) {
     glClear(GL_COLOR_BUFFER_BIT);
     glPushMatrix();
-    director->runningScene()->visit();
+    {
+        const FrameState frame;
+        director->runningScene()->visit();
+    }
     glPopMatrix();
     glFinish();
 }
@@ -184,8 +211,8 @@ void collect(CCNode* node, std::vector<Batch>& batches) {
 
 void drawPlain(const std::vector<Batch>& batches, const std::vector<GLushort>& indices) {
     glClear(GL_COLOR_BUFFER_BIT);
-    glPushMatrix();
-    glLoadIdentity();
+    glPushMatrix();  // the director's camera: the quads are in the scene's space
+    const FrameState frame;
     for (const Batch& b : batches) {
         glBindTexture(GL_TEXTURE_2D, b.texture);
         glBlendFunc(b.blend.src, b.blend.dst);
@@ -224,6 +251,7 @@ void Update(benchmark::State& state) {
 
 void Draw(benchmark::State& state) {
     measure(state, [] { drawScene(world().stage.director()); });  // the same frame, drawn again
+    bench::witnessWork(state, bench::pixelsDrawn() * double(state.iterations()));
 }
 
 void PlainDraw(benchmark::State& state) {
@@ -250,6 +278,7 @@ void PlainDraw(benchmark::State& state) {
     state.counters["quads"] = static_cast<double>(quads);
     state.counters["batches"] = static_cast<double>(batches.size());
     reportBudget(state, spent);
+    bench::witnessWork(state, bench::pixelsDrawn() * double(state.iterations()));
 }
 
 // A new menu, drawn once, once the loader threads have finished what the
@@ -284,6 +313,8 @@ void timeReplacements(benchmark::State& state, Replace replace) {
         world().stage.frames(1);
         glFinish();
     }
+    bench::witnessWork(state,
+                       bench::pixelsPresented(*world().stage.view()->layer()) * double(state.iterations()));
 }
 
 void PlayToRun(benchmark::State& state) {

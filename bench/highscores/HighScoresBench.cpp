@@ -12,12 +12,15 @@
 //           same frame with the same strip and the same label moved back
 //           and forth by hand as far as a frame of the scroll moves it (an
 //           unchanged frame draws nothing).
-// The program prints both times and their ratios (goals: the table at most
-// 1.5, the ticker at most 1.2).
+// Each side witnesses its work (bench::witnessWork): the score rows its table
+// showed in each frame composed, the ticker's frames composed. The program
+// prints both times and their ratios (goals: the table at most 1.5, the
+// ticker at most 1.2).
 #include <benchmark/benchmark.h>
 
 #include "bench/common/BenchSupport.h"
 #include "bench/common/PageBenchStage.h"
+#include "bench/common/UiWitnesses.h"
 #include "online/client/front/OFClientContext.h"
 #include "online/client/resource/OFTableSectionDescription.h"
 #include "online/dashboard/loader/OFControllerLoader.h"
@@ -103,6 +106,7 @@ void Table_Page(benchmark::State& state) {
     held.friends.invoke(replies.friends.get());
     held.everyone.invoke(replies.everyone.get());
     s.driver.frame();
+    const bench::ComposedFrames frames;
     for (auto _ : state) {
         state.PauseTiming();
         page->reloadDataFromServer();  // both replies held
@@ -112,6 +116,7 @@ void Table_Page(benchmark::State& state) {
         s.driver.frame();
     }
     if (page->sections().size() != 2) state.SkipWithError("the replies were not merged into two sections");
+    bench::witnessShownFrames(state, frames, bench::rowsShown<OFHighScoreCell>(*page->tableView()));
     page->view()->removeFromSuperview();
 }
 
@@ -151,6 +156,7 @@ void Table_Plain(benchmark::State& state) {
         state.SkipWithError("no everybody section");
         return;
     }
+    const bench::ComposedFrames frames;
     for (auto _ : state) {
         state.PauseTiming();
         source->sections.clear();
@@ -161,6 +167,7 @@ void Table_Plain(benchmark::State& state) {
         table->reloadData();
         s.driver.frame();
     }
+    bench::witnessShownFrames(state, frames, bench::rowsShown<OFHighScoreCell>(*table));
     table->removeFromSuperview();
 }
 
@@ -179,17 +186,20 @@ void TickerStill(benchmark::State& state) {
     // one does, without the ticker's animation.
     const float step = OFTickerView::kPointsPerSecond / 60;
     bool stepped = false;
+    const bench::ComposedFrames frames;
     for (auto _ : state) {
         stepped = !stepped;
         label->setTransform(gfx::AffineTransform::makeTranslation(stepped ? 60 - step : 60, 0));
         s.driver.frame();
     }
+    bench::witnessWork(state, frames.total());
 }
 
 void TickerScrolling(benchmark::State& state) {
     Stage& s = stage();
     core::Ref<OFTickerView> strip = s.showStrip();
     int scrolls = 0;
+    const bench::ComposedFrames frames;
     for (auto _ : state) {
         if (!strip->scrollInProgress()) {
             state.PauseTiming();
@@ -200,6 +210,7 @@ void TickerScrolling(benchmark::State& state) {
         s.driver.frame();
     }
     if (scrolls == 0 || !strip->label()) state.SkipWithError("the ticker did not scroll");
+    bench::witnessWork(state, frames.total());
 }
 
 BENCHMARK(Table_Page)->Unit(benchmark::kMillisecond);

@@ -5,7 +5,8 @@
 // alpha into the same canvas, each clipped to the view's rounded border
 // (radius 5) as the view clips it (goal: at most 1.5), and against the same
 // loop without the clips (goal: at most 1.2: a clip costs a mask only as
-// large as its box).
+// large as its box). Each side witnesses its work (bench::witnessWork): the
+// canvas pixels its last frame painted, per frame.
 #include <benchmark/benchmark.h>
 
 #include <utility>
@@ -91,6 +92,18 @@ World& world() {
     return *w;
 }
 
+// Witnesses frames like the canvas's last: the pixels it painted (not left
+// clear), per timed frame.
+void witnessPixelsPainted(benchmark::State& state) {
+    const gfx::BitmapContext& canvas = *world().canvas;
+    double painted = 0;
+    for (int y = 0; y < kHeight; ++y) {
+        const uint8_t* row = canvas.data() + size_t(y) * size_t(canvas.bytesPerRow());
+        for (int x = 0; x < kWidth; ++x) painted += row[x * 4 + 3] != 0;
+    }
+    bench::witnessWork(state, painted * double(state.iterations()));
+}
+
 void ImageViewsCrossFading(benchmark::State& state) {
     World& w = world();
     w.restartFades();
@@ -106,6 +119,7 @@ void ImageViewsCrossFading(benchmark::State& state) {
         w.root->layer()->renderInContext(w.canvas.get());
     }
     if (!w.views.front()->imageFadingIn()) state.SkipWithError("no fade ran");
+    witnessPixelsPainted(state);
 }
 
 // The plain loop drawing both pictures of every view at the fade's alpha,
@@ -132,6 +146,7 @@ void blendLoop(benchmark::State& state, bool clipped) {
             }
         }
     }
+    witnessPixelsPainted(state);
 }
 
 void PlainBlendLoop(benchmark::State& state) {

@@ -2,7 +2,10 @@
 // (DOM, default flags) and nlohmann::json, on the same bytes in the same run.
 // Two documents: 10 MB of score records and a 5 MB array of doubles. After
 // Google Benchmark's table, a summary gives the throughput (MB/s) of each and
-// the throughput ratios ours / baseline (above 1: ours is faster).
+// the throughput ratios ours / baseline (above 1: ours is faster). Each side
+// witnesses its work (bench::witnessWork): the bytes of the documents it
+// parsed whole, the bytes it wrote; the run fails when a side of a compared
+// pair did none.
 #include <benchmark/benchmark.h>
 
 #include <rapidjson/document.h>
@@ -81,44 +84,62 @@ const std::string& document(int which) {
 void ParseOurs(benchmark::State& state) {
     const std::string& text = document(static_cast<int>(state.range(0)));
     auto deserializer = CJSONDeserializer::deserializer();
+    double parsed = 0;
     for (auto _ : state) {
         auto v = deserializer->deserialize(text, nullptr);
-        if (!v) state.SkipWithError("parse failed");
+        if (!v)
+            state.SkipWithError("parse failed");
+        else
+            parsed += double(text.size());
         benchmark::DoNotOptimize(v);
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
+    bench::witnessWork(state, parsed);
 }
 
 // A new deserializer for every document, as a caller reading one reply does.
 void ParseOursOneShot(benchmark::State& state) {
     const std::string& text = document(static_cast<int>(state.range(0)));
+    double parsed = 0;
     for (auto _ : state) {
         auto v = CJSONDeserializer::deserializer()->deserialize(text, nullptr);
-        if (!v) state.SkipWithError("parse failed");
+        if (!v)
+            state.SkipWithError("parse failed");
+        else
+            parsed += double(text.size());
         benchmark::DoNotOptimize(v);
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
+    bench::witnessWork(state, parsed);
 }
 
 // A new document (and its allocator) for every parse.
 void ParseRapidJson(benchmark::State& state) {
     const std::string& text = document(static_cast<int>(state.range(0)));
+    double parsed = 0;
     for (auto _ : state) {
         rapidjson::Document d;
         d.Parse(text.data(), text.size());
-        if (d.HasParseError()) state.SkipWithError("parse failed");
+        if (d.HasParseError())
+            state.SkipWithError("parse failed");
+        else
+            parsed += double(text.size());
         benchmark::DoNotOptimize(d);
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
+    bench::witnessWork(state, parsed);
 }
 
 void ParseNlohmann(benchmark::State& state) {
     const std::string& text = document(static_cast<int>(state.range(0)));
+    double parsed = 0;
     for (auto _ : state) {
-        auto j = nlohmann::json::parse(text);
+        auto j = nlohmann::json::parse(text);  // throws on an error
         benchmark::DoNotOptimize(j);
+        if (!j.empty()) parsed += double(text.size());
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
+    bench::witnessWork(state, parsed);
 }
 
 // Writers are timed on their own document model of the same text; bytes are
@@ -128,12 +149,15 @@ void WriteOurs(benchmark::State& state) {
         *CJSONDeserializer::deserializer()->deserialize(document(static_cast<int>(state.range(0))), nullptr);
     auto serializer = CJSONSerializer::serializer();
     size_t bytes = 0;
+    double written = 0;
     for (auto _ : state) {
         std::string out = serializer->serializeObject(value);
         bytes = out.size();
+        written += double(bytes);
         benchmark::DoNotOptimize(out);
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * bytes));
+    bench::witnessWork(state, written);
 }
 
 void WriteRapidJson(benchmark::State& state) {
@@ -141,25 +165,31 @@ void WriteRapidJson(benchmark::State& state) {
     rapidjson::Document d;
     d.Parse(text.data(), text.size());
     size_t bytes = 0;
+    double written = 0;
     for (auto _ : state) {
         rapidjson::StringBuffer buffer;
         rapidjson::Writer<rapidjson::StringBuffer> writer(buffer);
         d.Accept(writer);
         bytes = buffer.GetSize();
+        written += double(bytes);
         benchmark::DoNotOptimize(buffer.GetString());
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * bytes));
+    bench::witnessWork(state, written);
 }
 
 void WriteNlohmann(benchmark::State& state) {
     auto j = nlohmann::json::parse(document(static_cast<int>(state.range(0))));
     size_t bytes = 0;
+    double written = 0;
     for (auto _ : state) {
         std::string out = j.dump();
         bytes = out.size();
+        written += double(bytes);
         benchmark::DoNotOptimize(out);
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * bytes));
+    bench::witnessWork(state, written);
 }
 
 void documents(benchmark::internal::Benchmark* b) {
@@ -190,6 +220,20 @@ int main(int argc, char** argv) {
         const char* ours;
     } works[] = {
         {"Parse", "Parse", "Ours"}, {"Parse, one-shot", "Parse", "OursOneShot"}, {"Write", "Write", "Ours"}};
+    // Every compared pair as a row of ours beside a baseline, so that a side
+    // that witnessed no work fails the run as in the other benchmarks.
+    std::vector<bench::Row> pairs;
+    for (const auto& work : works)
+        for (int d = 0; d < 2; ++d)
+            for (const char* baseline : {"RapidJson", "Nlohmann"}) {
+                const std::string doc = "/doc:" + std::to_string(d);
+                pairs.push_back({std::string(work.label) + ", " + docs[d] + ", " + baseline,
+                                 std::string(work.work) + work.ours + doc,
+                                 std::string(work.work) + baseline + doc});
+            }
+    const std::vector<std::string> idle = bench::idleSides(bench::pairRows(reporter, pairs, nullptr));
+    for (const std::string& name : idle)
+        std::fprintf(stderr, "bench: the row %s witnessed no work: its figures time nothing\n", name.c_str());
     for (const auto& work : works)
         for (int d = 0; d < 2; ++d) {
             auto get = [&](const char* who) {
@@ -206,5 +250,5 @@ int main(int argc, char** argv) {
                         nlohmann != 0 ? ours / nlohmann : 0.0);
         }
     benchmark::Shutdown();
-    return 0;
+    return idle.empty() ? 0 : 1;
 }

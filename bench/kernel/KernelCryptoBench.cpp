@@ -1,11 +1,15 @@
 // Throughput of the kernel's SHA-1, HMAC-SHA1 and Base64 on 1 MB, each beside
 // OpenSSL doing the same work. SHA-1 runs as the processor allows (the SHA
 // extensions where present) and once more with the portable code. The benchmark's main() is here: it also
-// lists the XML rows of KernelXmlBench.cpp.
+// lists the XML rows of KernelXmlBench.cpp. Each side witnesses its work
+// (bench::witnessWork): the bytes it hashed, signed or encoded; the signed
+// query's bytes; the bytes of the tag the parser got through and the names
+// checked; the children read back.
 #include <benchmark/benchmark.h>
 #include <openssl/evp.h>
 #include <openssl/hmac.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -30,12 +34,15 @@ const std::vector<uint8_t>& message() {
 
 const std::string kKey = "consumer-secret&token-secret";
 
-// Runs `work` on the 1 MB message once per iteration and reports bytes/s.
+// Runs `work` on the 1 MB message once per iteration and reports bytes/s;
+// `work` answers the bytes it got through (0 when it failed), the witness.
 template <class Work>
 void overMessage(benchmark::State& state, Work work) {
     const auto& data = message();
-    for (auto _ : state) work(data.data(), data.size());
+    double done = 0;
+    for (auto _ : state) done += double(work(data.data(), data.size()));
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(data.size()));
+    bench::witnessWork(state, done);
 }
 
 void BM_SHA1_Ours(benchmark::State& state) {
@@ -46,6 +53,7 @@ void BM_SHA1_Ours(benchmark::State& state) {
         SHA1Update(&context, data, size);
         SHA1Final(digest, &context);
         benchmark::DoNotOptimize(digest);
+        return size;
     });
 }
 BENCHMARK(BM_SHA1_Ours)->Unit(benchmark::kMicrosecond);
@@ -61,8 +69,9 @@ BENCHMARK(BM_SHA1_Portable)->Unit(benchmark::kMicrosecond);
 void BM_SHA1_OpenSsl(benchmark::State& state) {
     uint8_t digest[EVP_MAX_MD_SIZE];
     overMessage(state, [&](const uint8_t* data, size_t size) {
-        EVP_Digest(data, size, digest, nullptr, EVP_sha1(), nullptr);
+        const int done = EVP_Digest(data, size, digest, nullptr, EVP_sha1(), nullptr);
         benchmark::DoNotOptimize(digest);
+        return done == 1 ? size : 0;
     });
 }
 BENCHMARK(BM_SHA1_OpenSsl)->Unit(benchmark::kMicrosecond);
@@ -72,6 +81,7 @@ void BM_HMAC_Ours(benchmark::State& state) {
     overMessage(state, [&](const uint8_t* data, size_t size) {
         hmac_sha1(data, size, kKey.data(), kKey.size(), digest);
         benchmark::DoNotOptimize(digest);
+        return size;
     });
 }
 BENCHMARK(BM_HMAC_Ours)->Unit(benchmark::kMicrosecond);
@@ -80,8 +90,9 @@ void BM_HMAC_OpenSsl(benchmark::State& state) {
     uint8_t digest[EVP_MAX_MD_SIZE];
     unsigned int length = 0;
     overMessage(state, [&](const uint8_t* data, size_t size) {
-        HMAC(EVP_sha1(), kKey.data(), int(kKey.size()), data, size, digest, &length);
+        const bool done = HMAC(EVP_sha1(), kKey.data(), int(kKey.size()), data, size, digest, &length);
         benchmark::DoNotOptimize(digest);
+        return done ? size : 0;
     });
 }
 BENCHMARK(BM_HMAC_OpenSsl)->Unit(benchmark::kMicrosecond);
@@ -92,8 +103,9 @@ void BM_Base64_Ours(benchmark::State& state) {
     std::string out(EstimateBas64EncodedDataSize(kMessageLength), '\0');
     overMessage(state, [&](const uint8_t* data, size_t size) {
         size_t length = out.size();
-        Base64EncodeData(data, size, out.data(), &length);
+        const bool done = Base64EncodeData(data, size, out.data(), &length);
         benchmark::DoNotOptimize(out.data());
+        return done ? length : 0;
     });
 }
 BENCHMARK(BM_Base64_Ours)->Unit(benchmark::kMicrosecond);
@@ -101,8 +113,9 @@ BENCHMARK(BM_Base64_Ours)->Unit(benchmark::kMicrosecond);
 void BM_Base64_OpenSsl(benchmark::State& state) {
     std::string out(4 * ((kMessageLength + 2) / 3) + 1, '\0');
     overMessage(state, [&](const uint8_t* data, size_t size) {
-        EVP_EncodeBlock(reinterpret_cast<unsigned char*>(out.data()), data, int(size));
+        const int length = EVP_EncodeBlock(reinterpret_cast<unsigned char*>(out.data()), data, int(size));
         benchmark::DoNotOptimize(out.data());
+        return size_t(std::max(length, 0));
     });
 }
 BENCHMARK(BM_Base64_OpenSsl)->Unit(benchmark::kMicrosecond);

@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "bench/common/BenchSupport.h"
 #include "online/kernel/oauth/OAuthCredentialStore.h"
 #include "online/kernel/oauth/OAuthURLRequest.h"
 
@@ -87,13 +88,25 @@ void BM_RequestSignature_Ours(benchmark::State& state) {
         state.SkipWithError("the two signatures differ");
         return;
     }
-    for (auto _ : state) benchmark::DoNotOptimize(signWithKernel(f));
+    double written = 0;
+    for (auto _ : state) {
+        const std::string url = signWithKernel(f);
+        benchmark::DoNotOptimize(url.data());
+        written += double(url.size());
+    }
+    bench::witnessWork(state, written);
 }
 BENCHMARK(BM_RequestSignature_Ours)->Unit(benchmark::kMicrosecond);
 
 void BM_RequestSignature_OpenSsl(benchmark::State& state) {
     const Fixture& f = fixture();
-    for (auto _ : state) benchmark::DoNotOptimize(signWithOpenSsl(f));
+    double written = 0;
+    for (auto _ : state) {
+        const std::string url = signWithOpenSsl(f);
+        benchmark::DoNotOptimize(url.data());
+        written += double(url.size());
+    }
+    bench::witnessWork(state, written);
 }
 BENCHMARK(BM_RequestSignature_OpenSsl)->Unit(benchmark::kMicrosecond);
 

@@ -9,6 +9,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "bench/common/BenchSupport.h"
 #include "online/kernel/xml/OFXmlElement.h"
 #include "online/kernel/xml/XMLParser.h"
 
@@ -39,13 +40,16 @@ int readInput(uint8_t* buffer, int wanted, int* delivered, void* data) {
 // attributes and their duplicate check.
 void BM_XmlAttributes_Ours(benchmark::State& state) {
     const std::string text = tagWithAttributes(static_cast<size_t>(state.range(0)));
+    double read = 0;
     for (auto _ : state) {
         XMLParser* parser = nullptr;
         XMLParser_Create(&parser);
         Input input{&text};
         benchmark::DoNotOptimize(XMLParser_Parse(parser, readInput, &input, nullptr));
         XMLParser_Free(parser);
+        read += double(input.position);  // the tag's end reached
     }
+    bench::witnessWork(state, read);
 }
 BENCHMARK(BM_XmlAttributes_Ours)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
 
@@ -53,6 +57,7 @@ BENCHMARK(BM_XmlAttributes_Ours)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicros
 // in a std::unordered_set.
 void BM_XmlAttributes_Set(benchmark::State& state) {
     const std::string text = tagWithAttributes(static_cast<size_t>(state.range(0)));
+    double checked = 0;
     for (auto _ : state) {
         std::unordered_set<std::string> names;
         bool duplicate = false;
@@ -61,7 +66,9 @@ void BM_XmlAttributes_Set(benchmark::State& state) {
             duplicate |= !names.insert(text.substr(at + 1, end - at - 1)).second;
         }
         benchmark::DoNotOptimize(duplicate);
+        checked += double(names.size());
     }
+    bench::witnessWork(state, checked);
 }
 BENCHMARK(BM_XmlAttributes_Set)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
 
@@ -69,13 +76,16 @@ BENCHMARK(BM_XmlAttributes_Set)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrose
 // back by name, one at a time.
 void BM_XmlChildrenByName_Ours(benchmark::State& state) {
     const auto count = static_cast<size_t>(state.range(0));
+    double readAll = 0;
     for (auto _ : state) {
         OFPointer<OFXmlElement> parent(new OFXmlElement("r"));
         for (size_t i = 0; i < count; ++i) parent->addChild(new OFXmlElement("c"));
         size_t read = 0;
         while (parent->dequeueNextUnreadChild("c")) ++read;
         benchmark::DoNotOptimize(read);
+        readAll += double(read);
     }
+    bench::witnessWork(state, readAll);
 }
 BENCHMARK(BM_XmlChildrenByName_Ours)->Arg(8000)->Arg(80000)->Unit(benchmark::kMicrosecond);
 
@@ -87,6 +97,7 @@ void BM_XmlChildrenByName_Scan(benchmark::State& state) {
         bool read = false;
     };
     const auto count = static_cast<size_t>(state.range(0));
+    double readAll = 0;
     for (auto _ : state) {
         std::vector<Child*> children;
         for (size_t i = 0; i < count; ++i) children.push_back(new Child{"c"});
@@ -97,8 +108,10 @@ void BM_XmlChildrenByName_Scan(benchmark::State& state) {
             ++read;
         }
         benchmark::DoNotOptimize(read);
+        readAll += double(read);
         for (Child* child : children) delete child;
     }
+    bench::witnessWork(state, readAll);
 }
 BENCHMARK(BM_XmlChildrenByName_Scan)->Arg(8000)->Arg(80000)->Unit(benchmark::kMicrosecond);
 

@@ -20,7 +20,8 @@
 //         least of three): the map first laid out over the whole globe,
 //         then zoomed to the region with the animation the page asks for,
 //         every frame of it composed (1/60 s a frame on the driver's clock).
-// Both sides end with glFinish. Allocations per frame are counted.
+// Both sides end with glFinish. Allocations per frame are counted. Each side
+// witnesses its work (bench::witnessWork): the frames it composed while timed.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -30,6 +31,7 @@
 
 #include "bench/common/BenchSupport.h"
 #include "bench/common/CountingNew.h"
+#include "bench/common/UiWitnesses.h"
 #include "platform/gfx/BitmapContext.h"
 #include "platform/gl/GL.h"
 #include "platform/ui/images/ImageView.h"
@@ -133,6 +135,7 @@ void measure(benchmark::State& state, Frame&& frame) {
         frame();
         compositor.compose();
     }
+    const bench::ComposedFrames frames;
     {
         bench::AllocationCounter count(state);
         for (auto _ : state) {
@@ -141,6 +144,7 @@ void measure(benchmark::State& state, Frame&& frame) {
         }
     }
     glFinish();
+    bench::witnessWork(state, frames.total());
 }
 
 void Pan_Ours(benchmark::State& state) {
@@ -250,11 +254,13 @@ void Opening_Ours(benchmark::State& state) {
         map->removeFromSuperview();
     }
     state.counters["zoom_ms"] = zoom;
+    const bench::ComposedFrames frames;
     {
         bench::AllocationCounter count(state);
         for (auto _ : state) open();
     }
     glFinish();
+    bench::witnessWork(state, frames.total());
 }
 
 void Opening_Baseline(benchmark::State& state) {
@@ -269,6 +275,7 @@ void Opening_Baseline(benchmark::State& state) {
     for (const core::Ref<ui::MapTileView>& tile : map->tiles())
         squares.push_back(tile->convertRectToView(tile->bounds(), map.get()));
     map->removeFromSuperview();
+    const bench::ComposedFrames frames;
     {
         bench::AllocationCounter count(state);
         for (auto _ : state) {
@@ -283,6 +290,7 @@ void Opening_Baseline(benchmark::State& state) {
         }
     }
     glFinish();
+    bench::witnessWork(state, frames.total());
 }
 
 BENCHMARK(Opening_Ours)->Unit(benchmark::kMillisecond)->UseRealTime();

@@ -3,7 +3,8 @@
 // libcurl's multi loop sending the same requests with the same trust and
 // host map. Each iteration sends 100 GETs one after another; every GET is
 // signed beforehand by the online kernel with a fresh nonce (signing is
-// excluded from both sides) and verified by the server.
+// excluded from both sides) and verified by the server. Each side witnesses
+// its work (bench::witnessWork): the GETs answered 200.
 #include <curl/curl.h>
 
 #include <cstdio>
@@ -83,6 +84,7 @@ Bench& bench() {
 
 void BM_SignedGets_UrlConnection(benchmark::State& state) {
     Bench& b = bench();
+    double answered = 0;
     for (auto _ : state) {
         state.PauseTiming();
         std::vector<std::string> urls = b.signedGets();
@@ -99,9 +101,11 @@ void BM_SignedGets_UrlConnection(benchmark::State& state) {
                 });
             core::RunLoop::main()->runUntil([&] { return done; }, 10);
             if (status != 200) state.SkipWithError("a GET failed");
+            answered += status == 200;
         }
     }
     state.SetItemsProcessed(int64_t(state.iterations()) * kRequestsPerIteration);
+    bench::witnessWork(state, answered);
 }
 BENCHMARK(BM_SignedGets_UrlConnection)->Unit(benchmark::kMillisecond)->UseRealTime();
 
@@ -121,6 +125,7 @@ void BM_SignedGets_CurlMulti(benchmark::State& state) {
     curl_easy_setopt(easy, CURLOPT_CAINFO, b.caFile.c_str());
     curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &discard);
     curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
+    double answered = 0;
     for (auto _ : state) {
         state.PauseTiming();
         std::vector<std::string> urls = b.signedGets();
@@ -137,9 +142,11 @@ void BM_SignedGets_CurlMulti(benchmark::State& state) {
             curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &status);
             curl_multi_remove_handle(multi, easy);
             if (status != 200) state.SkipWithError("a GET failed");
+            answered += status == 200;
         }
     }
     state.SetItemsProcessed(int64_t(state.iterations()) * kRequestsPerIteration);
+    bench::witnessWork(state, answered);
     curl_easy_cleanup(easy);
     curl_slist_free_all(resolve);
     curl_multi_cleanup(multi);

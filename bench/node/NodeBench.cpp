@@ -12,7 +12,9 @@
 //
 // Each benchmark counts the allocations made while timed (bench/common) and prints them per iteration beside
 // the times; the summary after the Google Benchmark table gives ours, the baseline, their ratio (ours /
-// baseline; below 1 is faster) and both allocation counts.
+// baseline; below 1 is faster) and both allocation counts. Each side witnesses its work
+// (bench::witnessWork): the targets whose calls ran, per tick; the nodes
+// whose world transform the pass reached (not the identity), per pass.
 #include <benchmark/benchmark.h>
 
 #include <atomic>
@@ -57,6 +59,21 @@ std::vector<core::Ref<Target>> makeTargets() {
     return targets;
 }
 
+std::vector<float> sums(const std::vector<core::Ref<Target>>& targets) {
+    std::vector<float> out;
+    for (const auto& t : targets) out.push_back(t->sum());
+    return out;
+}
+
+// Witnesses ticks that called the targets: those whose sum grew since
+// `before`, once per tick.
+void witnessTargetsCalled(benchmark::State& state, const std::vector<core::Ref<Target>>& targets,
+                          const std::vector<float>& before) {
+    size_t called = 0;
+    for (size_t i = 0; i < targets.size(); ++i) called += targets[i]->sum() > before[i];
+    bench::witnessWork(state, double(called) * double(state.iterations()));
+}
+
 void Tick_Scheduler(benchmark::State& state) {
     auto targets = makeTargets();
     CCScheduler* s = CCScheduler::sharedScheduler();
@@ -66,11 +83,13 @@ void Tick_Scheduler(benchmark::State& state) {
         s->scheduleSelector(CORE_SELECTOR(Target, fire2), t, 0, false);
     }
     for (int i = 0; i < 10; ++i) s->tick(kDt);  // warm
+    const std::vector<float> before = sums(targets);
     {
         AllocationCounter count(state);
         for (auto _ : state) s->tick(kDt);
     }
     benchmark::DoNotOptimize(targets.front()->sum());
+    witnessTargetsCalled(state, targets, before);
     CCScheduler::purgeSharedScheduler();
 }
 
@@ -78,15 +97,19 @@ void Tick_PlainLoop(benchmark::State& state) {
     auto refs = makeTargets();
     std::vector<Target*> targets;
     for (auto& t : refs) targets.push_back(t.get());
-    AllocationCounter count(state);
-    for (auto _ : state) {
-        for (Target* t : targets) t->update(kDt);
-        for (Target* t : targets) {
-            t->fire(kDt);
-            t->fire2(kDt);
+    const std::vector<float> before = sums(refs);
+    {
+        AllocationCounter count(state);
+        for (auto _ : state) {
+            for (Target* t : targets) t->update(kDt);
+            for (Target* t : targets) {
+                t->fire(kDt);
+                t->fire2(kDt);
+            }
         }
     }
     benchmark::DoNotOptimize(targets.front()->sum());
+    witnessTargetsCalled(state, refs, before);
 }
 
 // --- world transforms -------------------------------------------------------
@@ -167,40 +190,61 @@ gfx::AffineTransform plainWorld(const PlainTree& tree, int i) {
     return t;
 }
 
+// Witnesses passes over a tree whose nodes' world transforms are these:
+// the nodes placed somewhere (not the identity), once per pass.
+template <class WorldOf>
+void witnessNodesPlaced(benchmark::State& state, WorldOf worldOf) {
+    size_t placed = 0;
+    for (int i = 0; i < kNodes; ++i) placed += !(worldOf(i) == gfx::AffineTransform());
+    bench::witnessWork(state, double(placed) * double(state.iterations()));
+}
+
 void World_Nodes(benchmark::State& state) {
     Tree tree = makeTree();
     for (auto& n : tree.nodes) n->nodeToWorldTransform();  // warm the caches
-    AllocationCounter count(state);
-    for (auto _ : state) {
-        for (auto& n : tree.nodes) benchmark::DoNotOptimize(n->nodeToWorldTransform());
+    {
+        AllocationCounter count(state);
+        for (auto _ : state) {
+            for (auto& n : tree.nodes) benchmark::DoNotOptimize(n->nodeToWorldTransform());
+        }
     }
+    witnessNodesPlaced(state, [&](int i) { return tree.nodes[size_t(i)]->nodeToWorldTransform(); });
 }
 
 void World_PlainLoop(benchmark::State& state) {
     PlainTree tree = makePlainTree();
-    AllocationCounter count(state);
-    for (auto _ : state) {
-        for (int i = 0; i < kNodes; ++i) benchmark::DoNotOptimize(plainWorld(tree, i));
+    {
+        AllocationCounter count(state);
+        for (auto _ : state) {
+            for (int i = 0; i < kNodes; ++i) benchmark::DoNotOptimize(plainWorld(tree, i));
+        }
     }
+    witnessNodesPlaced(state, [&](int i) { return plainWorld(tree, i); });
 }
 
 void WorldMoved_Nodes(benchmark::State& state) {
     Tree tree = makeTree();
-    AllocationCounter count(state);
-    for (auto _ : state) {
-        for (auto& n : tree.nodes) n->setRotation(n->rotation());  // marks the cached transforms dirty
-        for (auto& n : tree.nodes) benchmark::DoNotOptimize(n->nodeToWorldTransform());
+    {
+        AllocationCounter count(state);
+        for (auto _ : state) {
+            for (auto& n : tree.nodes) n->setRotation(n->rotation());  // marks the cached transforms dirty
+            for (auto& n : tree.nodes) benchmark::DoNotOptimize(n->nodeToWorldTransform());
+        }
     }
+    witnessNodesPlaced(state, [&](int i) { return tree.nodes[size_t(i)]->nodeToWorldTransform(); });
 }
 
 void WorldMoved_PlainLoop(benchmark::State& state) {
     PlainTree tree = makePlainTree();
-    AllocationCounter count(state);
-    for (auto _ : state) {
-        for (int i = 0; i < kNodes; ++i)
-            tree.local[static_cast<size_t>(i)] = localOf(tree.placement[static_cast<size_t>(i)]);
-        for (int i = 0; i < kNodes; ++i) benchmark::DoNotOptimize(plainWorld(tree, i));
+    {
+        AllocationCounter count(state);
+        for (auto _ : state) {
+            for (int i = 0; i < kNodes; ++i)
+                tree.local[static_cast<size_t>(i)] = localOf(tree.placement[static_cast<size_t>(i)]);
+            for (int i = 0; i < kNodes; ++i) benchmark::DoNotOptimize(plainWorld(tree, i));
+        }
     }
+    witnessNodesPlaced(state, [&](int i) { return plainWorld(tree, i); });
 }
 
 BENCHMARK(Tick_Scheduler);

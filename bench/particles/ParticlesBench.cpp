@@ -11,6 +11,8 @@
 //
 // P is 0 fire (250 particles), 1 meteor (150), 2 fireworks (1,500). The
 // closing table gives µs per frame and the ratios Quad/Plain and Point/Plain.
+// Each side witnesses its work (bench::witnessWork): the pixels its last
+// frame drew, per frame.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -19,6 +21,7 @@
 #include <vector>
 
 #include "bench/common/BenchSupport.h"
+#include "bench/common/GlWitnesses.h"
 #include "engine/director/DirectorInterface.h"
 #include "engine/particles/CCParticleExamples.h"
 #include "engine/particles/CCPointParticleSystem.h"
@@ -125,6 +128,7 @@ void frames(CCParticleSystem* s, benchmark::State& state) {
         glFinish();
     }
     state.counters["particles"] = s->particleCount();
+    bench::witnessWork(state, bench::pixelsDrawn() * double(state.iterations()));
 }
 
 void BM_Quad(benchmark::State& state) {
@@ -180,7 +184,7 @@ void BM_Plain(benchmark::State& state) {
     std::vector<PlainVertex> vertices(size_t(n) * 6);
     const gfx::Point gravity = preset->gravity(), origin = preset->position();
     const ccBlendFunc blend = preset->blendFunc();
-    for (auto _ : state) {
+    auto step = [&] {
         for (int i = 0; i < n; ++i) {
             PlainParticle& p = particles[size_t(i)];
             p.ttl -= kStep;
@@ -195,6 +199,10 @@ void BM_Plain(benchmark::State& state) {
             PlainVertex* v = &vertices[size_t(i) * 6];
             v[0] = bl, v[1] = br, v[2] = tl, v[3] = tr, v[4] = tl, v[5] = br;
         }
+    };
+    for (int i = 0; i < 300; ++i) step();  // steady state, as the emitters are
+    for (auto _ : state) {
+        step();
         glClear(GL_COLOR_BUFFER_BIT);
         glBindTexture(GL_TEXTURE_2D, preset->texture()->name());
         glBlendFunc(blend.src, blend.dst);
@@ -206,6 +214,7 @@ void BM_Plain(benchmark::State& state) {
         glFinish();
     }
     state.counters["particles"] = n;
+    bench::witnessWork(state, bench::pixelsDrawn() * double(state.iterations()));
     state.SetLabel(kNames[state.range(0)]);
 }
 

@@ -8,7 +8,8 @@
 //              buffer made beforehand
 // The ratio is what cropping and scaling add (goal: at most 1.2). After the
 // usual Google Benchmark table the pair prints ours, the baseline and their
-// ratio (ours / baseline; below 1 is faster).
+// ratio (ours / baseline; below 1 is faster). Each side witnesses its work
+// (bench::witnessWork): the JPEG bytes written after a picture was decoded.
 #include <benchmark/benchmark.h>
 
 #include <vector>
@@ -44,27 +45,35 @@ Fixture& fixture() {
 void Square_Ours(benchmark::State& state) {
     Fixture& f = fixture();
     std::vector<uint8_t> out;
+    double written = 0;
     for (auto _ : state) {
         core::Ref<gfx::Image> picture =
             gfx::Image::imageWithData(f.jpeg.data(), f.jpeg.size(), gfx::squareSourceSide(kSide));
         out.clear();
         if (!picture || !gfx::encodeCentredSquareJpeg(*picture, kSide, kQuality, &out))
             state.SkipWithError("the picture path failed");
+        else
+            written += double(out.size());
         benchmark::DoNotOptimize(out.data());
     }
+    bench::witnessWork(state, written);
 }
 
 void Square_Baseline(benchmark::State& state) {
     Fixture& f = fixture();
     std::vector<uint8_t> out;
+    double written = 0;
     for (auto _ : state) {
         core::Ref<gfx::Image> picture = gfx::Image::imageWithData(f.jpeg.data(), f.jpeg.size());
         benchmark::DoNotOptimize(picture.get());
         out.clear();
         if (!gfx::encodeJpeg(f.prescaled.data(), kSide, kSide, 4, size_t(kSide) * 4, kQuality, &out))
             state.SkipWithError("the JPEG writer failed");
+        else if (picture)
+            written += double(out.size());
         benchmark::DoNotOptimize(out.data());
     }
+    bench::witnessWork(state, written);
 }
 
 BENCHMARK(Square_Ours)->Unit(benchmark::kMillisecond);

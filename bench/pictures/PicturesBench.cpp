@@ -23,7 +23,10 @@
 //              gfx::Image, against giflib reading the same file whole
 //              (DGifSlurp) and mapping its first frame through the palette
 // After the usual Google Benchmark table, each pair prints ours, the baseline
-// and their ratio (ours / baseline; below 1 is faster).
+// and their ratio (ours / baseline; below 1 is faster). Each side witnesses
+// its work (bench::witnessWork): the textures made, the characters measured,
+// the canvas pixels inked, the pixels decoded, the picker's pixels presented
+// or the thumbnails made.
 //
 // Sections: textures and text · the image picker's first screen · GIF
 #include <benchmark/benchmark.h>
@@ -43,6 +46,7 @@
 #include <vector>
 
 #include "bench/common/BenchSupport.h"
+#include "bench/common/GlWitnesses.h"
 #include "engine/textures/CCTextureCache.h"
 #include "engine/ttfont/FontManager.h"
 #include "engine/ttfont/TTFontStringDrawing.h"
@@ -99,12 +103,18 @@ Fixture& fixture() {
 
 void LoadSync_Ours(benchmark::State& state) {
     Fixture& f = fixture();
+    double textures = 0;
     for (auto _ : state) {
         CCTextureCache* cache = CCTextureCache::sharedTextureCache();
-        for (const std::string& n : f.names) benchmark::DoNotOptimize(cache->addImage(n).get());
+        for (const std::string& n : f.names) {
+            CCTexture2D* texture = cache->addImage(n).get();
+            benchmark::DoNotOptimize(texture);
+            textures += texture != nullptr;
+        }
         glFinish();
         CCTextureCache::purgeSharedTextureCache();
     }
+    bench::witnessWork(state, textures);
 }
 
 class Counter : public core::Object {
@@ -124,6 +134,7 @@ void LoadAsync_Ours(benchmark::State& state) {
     CCTextureCache::setMainContext(f.gl.context());
     core::Ref<Counter> counter = Counter::make();
     double longestTurn = 0;
+    double textures = 0;
     for (auto _ : state) {
         counter->count = 0;
         CCTextureCache* cache = CCTextureCache::sharedTextureCache();
@@ -137,14 +148,17 @@ void LoadAsync_Ours(benchmark::State& state) {
         }
         CCTextureCache::waitForLoaderThreads();
         CCTextureCache::purgeSharedTextureCache();
+        textures += counter->count;
     }
     state.counters["longest_turn_ms"] = longestTurn * 1e3;
+    bench::witnessWork(state, textures);
 }
 
 // libpng's simplified reader and one glTexImage2D per file.
 void LoadSync_Baseline(benchmark::State& state) {
     Fixture& f = fixture();
     std::vector<uint8_t> pixels;
+    double textures = 0;
     for (auto _ : state) {
         std::vector<GLuint> names(f.names.size());
         glGenTextures(GLsizei(names.size()), names.data());
@@ -154,7 +168,7 @@ void LoadSync_Baseline(benchmark::State& state) {
             png_image_begin_read_from_file(&image, f.dir.file(f.names[i]).c_str());
             image.format = PNG_FORMAT_RGBA;
             pixels.resize(PNG_IMAGE_SIZE(image));
-            png_image_finish_read(&image, nullptr, pixels.data(), 0, nullptr);
+            textures += png_image_finish_read(&image, nullptr, pixels.data(), 0, nullptr) != 0;
             glBindTexture(GL_TEXTURE_2D, names[i]);
             glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, GLsizei(image.width), GLsizei(image.height), 0, GL_RGBA,
                          GL_UNSIGNED_BYTE, pixels.data());
@@ -162,18 +176,25 @@ void LoadSync_Baseline(benchmark::State& state) {
         glFinish();
         glDeleteTextures(GLsizei(names.size()), names.data());
     }
+    bench::witnessWork(state, textures);
 }
 
 void Measure_Ours(benchmark::State& state) {
     Fixture& f = fixture();
-    for (auto _ : state)
-        benchmark::DoNotOptimize(
-            TTFontStringDrawing::sizeWithZFont(f.paragraph, f.font.get(), gfx::Size{300, FLT_MAX}));
+    double measured = 0;
+    for (auto _ : state) {
+        const gfx::Size size =
+            TTFontStringDrawing::sizeWithZFont(f.paragraph, f.font.get(), gfx::Size{300, FLT_MAX});
+        benchmark::DoNotOptimize(size);
+        if (size.width > 0 && size.height > 0) measured += double(f.paragraph.size());
+    }
+    bench::witnessWork(state, measured);
 }
 
 void Measure_Baseline(benchmark::State& state) {
     Fixture& f = fixture();
     gfx::Font* font = f.font->cgFont();
+    double measured = 0;
     for (auto _ : state) {
         float width = 0;
         for (unsigned char c : f.paragraph) {
@@ -183,7 +204,17 @@ void Measure_Baseline(benchmark::State& state) {
             width += float(adv) * f.font->ratio();
         }
         benchmark::DoNotOptimize(width);
+        if (width > 0) measured += double(f.paragraph.size());
     }
+    bench::witnessWork(state, measured);
+}
+
+// Witnesses drawing that left a grey canvas of `size` bytes like this: the
+// pixels inked, once per iteration.
+void witnessPixelsInked(benchmark::State& state, const uint8_t* grey, size_t size) {
+    double inked = 0;
+    for (size_t i = 0; i < size; ++i) inked += grey[i] != 0;
+    bench::witnessWork(state, inked * double(state.iterations()));
 }
 
 void Draw_Ours(benchmark::State& state) {
@@ -198,6 +229,7 @@ void Draw_Ours(benchmark::State& state) {
         benchmark::DoNotOptimize(
             TTFontStringDrawing::drawInRect(f.paragraph, gfx::makeRect(0, 0, 300, 512), f.font.get()));
     gfx::popContext();
+    witnessPixelsInked(state, ctx->data(), size_t(ctx->bytesPerRow()) * 512);
 }
 
 // FreeType alone: load, render and copy every character on one long line.
@@ -228,6 +260,7 @@ void Draw_Baseline(benchmark::State& state) {
         }
         benchmark::DoNotOptimize(canvas.data());
     }
+    witnessPixelsInked(state, canvas.data(), canvas.size());
     FT_Done_Face(face);
     FT_Done_FreeType(lib);
 }
@@ -339,6 +372,8 @@ void PickerFirstScreen_Ours(benchmark::State& state) {
     state.counters["first_ms"] = Counter(firstFrame * 1e3, Counter::kAvgIterations);
     state.counters["later_max_ms"] = Counter(longestLater * 1e3, Counter::kAvgIterations);
     state.counters["cpu_max_ms"] = Counter(longestProcessor * 1e3, Counter::kAvgIterations);
+    const gl::Drawable* screen = s.driver.compositor().screenTarget();
+    bench::witnessWork(state, screen ? bench::pixelsPresented(*screen) * double(state.iterations()) : 0);
 }
 
 // The picker before: its first frame decoded each picture of the screen
@@ -346,6 +381,7 @@ void PickerFirstScreen_Ours(benchmark::State& state) {
 void PickerFirstScreen_Baseline(benchmark::State& state) {
     PickerScreen& s = pickerScreen();
     const int side = int(ui::ImagePicker::kThumbnailSize);
+    double thumbnails = 0;
     for (auto _ : state) {
         const FrameClock::time_point start = FrameClock::now();
         for (const std::string& path : s.folder.paths) {
@@ -358,11 +394,14 @@ void PickerFirstScreen_Baseline(benchmark::State& state) {
             c->drawImage(gfx::makeRect(-square.minX() * scale, -square.minY() * scale,
                                        float(pixels->width()) * scale, float(pixels->height()) * scale),
                          pixels.get());
-            benchmark::DoNotOptimize(c->createImage().get());
+            const core::Ref<gfx::Image> thumbnail = c->createImage();
+            benchmark::DoNotOptimize(thumbnail.get());
+            thumbnails += thumbnail != nullptr;
         }
         s.driver.frame();
         state.SetIterationTime(secondsSince(start));
     }
+    bench::witnessWork(state, thumbnails);
 }
 
 // --- GIF ---
@@ -383,11 +422,16 @@ const assets::Bytes& noiseGif() {
 
 void GifDecode_Ours(benchmark::State& state) {
     const assets::Bytes& file = noiseGif();
+    double decoded = 0;
     for (auto _ : state) {
         const core::Ref<gfx::Image> image = gfx::Image::imageWithData(file.data(), file.size());
-        if (!image || image->width() != 512) state.SkipWithError("the GIF did not decode");
+        if (!image || image->width() != 512)
+            state.SkipWithError("the GIF did not decode");
+        else
+            decoded += double(image->width()) * double(image->height());
         benchmark::DoNotOptimize(image.get());
     }
+    bench::witnessWork(state, decoded);
 }
 
 void GifDecode_Baseline(benchmark::State& state) {
@@ -397,6 +441,7 @@ void GifDecode_Baseline(benchmark::State& state) {
         size_t at;
     };
     std::vector<uint8_t> rgba(size_t(512) * 512 * 4);
+    double decoded = 0;
     for (auto _ : state) {
         Source source{&file, 0};
         int error = 0;
@@ -410,8 +455,12 @@ void GifDecode_Baseline(benchmark::State& state) {
                 return int(n);
             },
             &error);
-        if (!gif || DGifSlurp(gif) != GIF_OK || gif->ImageCount < 1) state.SkipWithError("giflib failed");
+        if (!gif || DGifSlurp(gif) != GIF_OK || gif->ImageCount < 1) {
+            state.SkipWithError("giflib failed");
+            break;
+        }
         const SavedImage& frame = gif->SavedImages[0];
+        decoded += double(frame.ImageDesc.Width) * double(frame.ImageDesc.Height);
         const GifColorType* colours = gif->SColorMap->Colors;
         for (size_t i = 0; i < size_t(512) * 512; ++i) {
             const GifColorType& c = colours[frame.RasterBits[i]];
@@ -421,6 +470,7 @@ void GifDecode_Baseline(benchmark::State& state) {
         benchmark::DoNotOptimize(rgba.data());
         DGifCloseFile(gif, &error);
     }
+    bench::witnessWork(state, decoded);
 }
 
 BENCHMARK(LoadSync_Ours)->Unit(benchmark::kMillisecond)->UseRealTime();

@@ -1,0 +1,57 @@
+#pragma once
+// Witnesses of the work of benchmarks that draw through the UI compositor
+// (bench::witnessWork, BenchSupport.h): the frames it composed while timed,
+// the rows a table shows. Main thread only.
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+
+#include "bench/common/BenchSupport.h"
+#include "platform/ui/render/Compositor.h"
+#include "platform/ui/tables/TableView.h"
+
+namespace bench {
+
+// The frames the shared compositor composed (drew and presented) from this
+// object's making on: made just before a timed loop, total() after it.
+class ComposedFrames {
+public:
+    ComposedFrames() : start_(count()) {}
+    double total() const { return double(count() - start_); }
+
+private:
+    static uint64_t count() {
+        const ui::Compositor* compositor = ui::Compositor::current();
+        return compositor ? compositor->composedFrames() : 0;
+    }
+    uint64_t start_;
+};
+
+// The content rows drawn into tables' scroll layers from this object's
+// making on (what frames redrew of their tables, besides showing the layer).
+class LayerRowsDrawn {
+public:
+    LayerRowsDrawn() : start_(ui::Compositor::shared().scrollLayerRowsDrawn()) {}
+    double total() const { return double(ui::Compositor::shared().scrollLayerRowsDrawn() - start_); }
+
+private:
+    uint64_t start_;
+};
+
+// The rows `table` shows now whose cell is a `Cell` (a list that dropped its
+// records shows none, or only a "no data" row of another kind).
+template <class Cell>
+int rowsShown(ui::TableView& table) {
+    int rows = 0;
+    for (ui::TableViewCell* cell : table.visibleCells()) rows += dynamic_cast<Cell*>(cell) != nullptr;
+    return rows;
+}
+
+// Witnesses a loop whose every frame composed showed `shownPerFrame` units
+// (rows, items): that many per composed frame. 0 when no frame was composed
+// or nothing was shown.
+inline void witnessShownFrames(benchmark::State& state, const ComposedFrames& frames, double shownPerFrame) {
+    witnessWork(state, frames.total() * shownPerFrame);
+}
+
+}  // namespace bench
