@@ -7,7 +7,9 @@
 // classes, frames, colours, fonts and texts, read once from the loaded
 // screen outside the timing) and composing the same frame. Taking the
 // screen down again is outside the timing on both sides.
-// The program prints both times and their ratios (goal: at most 2).
+// Each side witnesses its work (bench::witnessWork): the views of the tree
+// it showed in the frames it composed. The program prints both times and
+// their ratios (goal: at most 2).
 #include <benchmark/benchmark.h>
 
 #include <functional>
@@ -17,6 +19,7 @@
 
 #include "bench/common/BenchSupport.h"
 #include "bench/common/PageBenchStage.h"
+#include "bench/common/UiWitnesses.h"
 #include "online/pages/OFPages.h"
 #include "online/pages/account/OFAccountFlow.h"
 #include "online/pages/account/OFExistingAccountController.h"
@@ -202,6 +205,8 @@ void compose(bench::PageBenchStage& s, ui::View& view) {
 
 void Loaded(benchmark::State& state, const Screen& screen) {
     bench::PageBenchStage& s = stage();
+    double viewsShown = 0;
+    const bench::ComposedFrames frames;
     for (auto _ : state) {
         core::Ref<ui::ViewController> page = screen.load();
         if (!page) {
@@ -213,10 +218,12 @@ void Loaded(benchmark::State& state, const Screen& screen) {
         compose(s, *view);
         page->viewDidAppear(false);
         state.PauseTiming();
+        viewsShown += double(bench::viewsInTree(*page->view()));
         page->view()->removeFromSuperview();
         page = nullptr;
         state.ResumeTiming();
     }
+    bench::witnessWork(state, frames.total() > 0 ? viewsShown : 0);
 }
 
 void InCode(benchmark::State& state, const Screen& screen) {
@@ -230,14 +237,18 @@ void InCode(benchmark::State& state, const Screen& screen) {
     shown->viewWillAppear(false);
     const Sketch sketch = sketchOf(*shownView);
     shown = nullptr;
+    double viewsShown = 0;
+    const bench::ComposedFrames frames;
     for (auto _ : state) {
         core::Ref<ui::View> view = makeFrom(sketch);
         compose(s, *view);
         state.PauseTiming();
+        viewsShown += double(bench::viewsInTree(*view));
         view->removeFromSuperview();
         view = nullptr;
         state.ResumeTiming();
     }
+    bench::witnessWork(state, frames.total() > 0 ? viewsShown : 0);
 }
 
 }  // namespace

@@ -183,10 +183,9 @@ inline void witnessWork(benchmark::State& state, double total) {
     state.counters[kWorkCounter] = benchmark::Counter(total, benchmark::Counter::kAvgIterations);
 }
 
-// The sides of `lines` that witnessed no work: for each row in which either
-// side reports the work counter, a side without it or with 0 is named, as
-// "\"label\" (Name)". Rows where neither side reports it are not judged (their
-// folders have no witnesses yet; docs/benchmarks.md lists those that do).
+// The sides of `lines` that witnessed no work: a side of any row that
+// reports the work counter as 0, or not at all, is named, as
+// "\"label\" (Name)". Every row's sides must witness their work.
 inline std::vector<std::string> idleSides(const std::vector<TableLine>& lines) {
     std::vector<std::string> idle;
     auto work = [](const FiguresReporter::Figures* f) {
@@ -195,7 +194,6 @@ inline std::vector<std::string> idleSides(const std::vector<TableLine>& lines) {
     };
     for (const TableLine& l : lines) {
         const double ours = work(l.ours), base = work(l.base);
-        if (ours < 0 && base < 0) continue;
         if (!(ours > 0)) idle.push_back("\"" + l.row->work + "\" (" + l.row->ours + ")");
         if (!(base > 0)) idle.push_back("\"" + l.row->work + "\" (" + l.row->baseline + ")");
     }

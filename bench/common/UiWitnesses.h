@@ -1,14 +1,16 @@
 #pragma once
 // Witnesses of the work of benchmarks that draw through the UI compositor
 // (bench::witnessWork, BenchSupport.h): the frames it composed while timed,
-// the rows a table shows. Main thread only.
+// the rows a table shows, the views of a tree. Main thread only.
 #include <benchmark/benchmark.h>
 
+#include <cstddef>
 #include <cstdint>
 
 #include "bench/common/BenchSupport.h"
 #include "platform/ui/render/Compositor.h"
 #include "platform/ui/tables/TableView.h"
+#include "platform/ui/views/View.h"
 
 namespace bench {
 
@@ -45,6 +47,13 @@ int rowsShown(ui::TableView& table) {
     int rows = 0;
     for (ui::TableViewCell* cell : table.visibleCells()) rows += dynamic_cast<Cell*>(cell) != nullptr;
     return rows;
+}
+
+// The views of `root`'s tree, itself included.
+inline size_t viewsInTree(ui::View& root) {
+    size_t views = 1;
+    for (const core::Ref<ui::View>& sub : root.subviews()) views += viewsInTree(*sub);
+    return views;
 }
 
 // Witnesses a loop whose every frame composed showed `shownPerFrame` units

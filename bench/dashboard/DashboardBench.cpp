@@ -35,13 +35,6 @@ Stage& stage() {
     return *s;
 }
 
-// The views of `root`'s tree, itself included.
-size_t viewsIn(ui::View& root) {
-    size_t views = 1;
-    for (const core::Ref<ui::View>& sub : root.subviews()) views += viewsIn(*sub);
-    return views;
-}
-
 template <class Build>
 void open(benchmark::State& state, Build build) {
     Stage& s = stage();
@@ -57,7 +50,7 @@ void open(benchmark::State& state, Build build) {
             last = std::move(dashboard);
         }
     }
-    bench::witnessShownFrames(state, frames, last ? double(viewsIn(*last->view())) : 0);
+    bench::witnessShownFrames(state, frames, last ? double(bench::viewsInTree(*last->view())) : 0);
 }
 
 void OpenDashboard_Loader(benchmark::State& state) {

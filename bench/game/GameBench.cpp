@@ -28,6 +28,8 @@
 //
 // The sides of each row witness their work (bench::witnessWork): the pixels
 // their last frame drew other than the clear colour, per frame.
+//
+// Sections: the run · drawing a frame · the menu to the run
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -55,6 +57,8 @@ namespace {
 
 constexpr double kBudgetSeconds = 1.0 / 60;
 constexpr float kStep = 1.0f / 60;
+
+// --- the run ---
 
 // The process's stage, seam stand-ins and scratch documents folder.
 struct World {
@@ -122,6 +126,8 @@ void reportBudget(benchmark::State& state, std::chrono::steady_clock::duration s
         std::chrono::duration<double>(spent).count() / static_cast<double>(state.iterations());
     state.counters["budget%"] = 100 * perFrame / kBudgetSeconds;
 }
+
+// --- drawing a frame ---
 
 // The state the director enters every node's drawing with (its frame turns
 // it off again): without it the draw calls draw nothing.
@@ -280,6 +286,8 @@ void PlainDraw(benchmark::State& state) {
     reportBudget(state, spent);
     bench::witnessWork(state, bench::pixelsDrawn() * double(state.iterations()));
 }
+
+// --- the menu to the run ---
 
 // A new menu, drawn once, once the loader threads have finished what the
 // splash asked of them.

@@ -16,6 +16,8 @@
 //   Marks  one Arabic letter under 100,000 combining marks drawn in a
 //          one-line label (a player's name), beside the same letter under
 //          the 30 the bound keeps.
+// Each side witnesses its work (bench::witnessWork): the measures that gave
+// the text a size, the glyphs measured, the canvas pixels inked.
 #include <benchmark/benchmark.h>
 
 #include <string>
@@ -65,12 +67,31 @@ struct LabelCanvas {
         context->showGlyphsAtPositions(glyphs.data(), positions.data(), glyphs.size());
         context->restoreGState();
     }
+    // Witnesses drawing that left the canvas (cleared first) like this: the
+    // pixels inked, once per iteration.
+    void witnessPixelsInked(benchmark::State& state) const {
+        double inked = 0;
+        for (size_t i = 3; i < size_t(320) * 44 * 4; i += 4) inked += context->data()[i] != 0;
+        bench::witnessWork(state, inked * double(state.iterations()));
+    }
 };
+
+// Witnesses measures: those that gave the text a width (or height).
+template <class Measure>
+void witnessMeasures(benchmark::State& state, Measure measure) {
+    double measured = 0;
+    for (auto _ : state) {
+        const gfx::Size size = measure();
+        benchmark::DoNotOptimize(size);
+        measured += size.width > 0 && size.height > 0;
+    }
+    bench::witnessWork(state, measured);
+}
 
 // The label's own path.
 void measured(benchmark::State& state, const char* text) {
     LabelCanvas canvas;
-    for (auto _ : state) benchmark::DoNotOptimize(gfx::sizeWithFont(text, canvas.font.get()));
+    witnessMeasures(state, [&] { return gfx::sizeWithFont(text, canvas.font.get()); });
 }
 void drawn(benchmark::State& state, const char* text) {
     LabelCanvas canvas;
@@ -80,6 +101,7 @@ void drawn(benchmark::State& state, const char* text) {
         benchmark::DoNotOptimize(gfx::drawAtPoint(text, gfx::Point{8, 12}, canvas.font.get()));
         gfx::popContext();
     }
+    canvas.witnessPixelsInked(state);
 }
 
 // What a label adds for Latin text: the look for a character that needs
@@ -93,11 +115,14 @@ void scanned(benchmark::State& state, const char* text) {
 void shapedMeasured(benchmark::State& state, const char* text) {
     LabelCanvas canvas;
     std::vector<float> advances;
+    double glyphs = 0;
     for (auto _ : state) {
         advances.clear();
         gfx::shapedAdvances(*canvas.font->font(), gfx::decodeUtf8(text), kPointSize, &advances);
         benchmark::DoNotOptimize(advances.data());
+        glyphs += double(advances.size());
     }
+    bench::witnessWork(state, glyphs);
 }
 void shapedDrawn(benchmark::State& state, const char* text) {
     LabelCanvas canvas;
@@ -109,6 +134,7 @@ void shapedDrawn(benchmark::State& state, const char* text) {
         for (gfx::Point& p : line.positions) p = gfx::Point{8 + p.x, 12 + canvas.font->ascender() + p.y};
         canvas.show(line.glyphs, line.positions);
     }
+    canvas.witnessPixelsInked(state);
 }
 
 // One glyph per character, side by side, whatever the text.
@@ -116,12 +142,15 @@ void characterMeasured(benchmark::State& state, const char* text) {
     LabelCanvas canvas;
     std::vector<gfx::FaceGlyph> glyphs;
     std::vector<float> advances;
+    double measuredGlyphs = 0;
     for (auto _ : state) {
         glyphs.clear();
         advances.clear();
         gfx::glyphsWithFallback(*canvas.font->font(), gfx::decodeUtf8(text), kPointSize, &glyphs, &advances);
         benchmark::DoNotOptimize(advances.data());
+        measuredGlyphs += double(advances.size());
     }
+    bench::witnessWork(state, measuredGlyphs);
 }
 void characterDrawn(benchmark::State& state, const char* text) {
     LabelCanvas canvas;
@@ -141,13 +170,15 @@ void characterDrawn(benchmark::State& state, const char* text) {
         }
         canvas.show(glyphs, positions);
     }
+    canvas.witnessPixelsInked(state);
 }
 
 // A paragraph wrapped in a 300-point column.
 void wrapped(benchmark::State& state, const char* text, gfx::LineBreakMode mode) {
     LabelCanvas canvas;
-    for (auto _ : state)
-        benchmark::DoNotOptimize(gfx::sizeWithFont(text, canvas.font.get(), gfx::Size{300, 10000}, mode));
+    witnessMeasures(state, [&] {
+        return gfx::sizeWithFont(text, canvas.font.get(), gfx::Size{300, 10000}, mode);
+    });
 }
 
 // A one-line label of one letter under `marks` marks, drawn.
@@ -160,6 +191,7 @@ void markedDrawn(benchmark::State& state, int marks) {
         benchmark::DoNotOptimize(gfx::drawAtPoint(word, gfx::Point{8, 12}, canvas.font.get()));
         gfx::popContext();
     }
+    canvas.witnessPixelsInked(state);
 }
 
 BENCHMARK_CAPTURE(measured, Latin, kLatin)->Unit(benchmark::kMicrosecond);

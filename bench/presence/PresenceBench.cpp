@@ -8,7 +8,8 @@
 // measured served directly and through the run loop's passes (each completed
 // read schedules the next on a later pass). The burst over loopback TCP and
 // over TLS from the test server's presence face, and the XML decoding of one
-// body, are reported on their own lines.
+// body, are reported on their own lines. Each side of a row witnesses its
+// work (bench::witnessWork): the frames delivered whole.
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
@@ -131,6 +132,7 @@ void drainLoop() {
 void BM_Burst_MemchrSplitter(benchmark::State& state) {
     const std::string& bytes = burst();
     std::string buffer(bytes.size() + OFAsyncSocket::kReadChunk, '\0');
+    double delivered = 0;
     for (auto _ : state) {
         MemoryStream stream(bytes);
         stream.arrive(bytes.size());
@@ -152,8 +154,10 @@ void BM_Burst_MemchrSplitter(benchmark::State& state) {
             ++frames;
         }
         if (frames != kFrames) state.SkipWithError("wrong frame count");
+        delivered += frames;
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * bytes.size()));
+    bench::witnessWork(state, delivered);
 }
 BENCHMARK(BM_Burst_MemchrSplitter)->Unit(benchmark::kMillisecond);
 
@@ -162,6 +166,7 @@ BENCHMARK(BM_Burst_MemchrSplitter)->Unit(benchmark::kMillisecond);
 void burstThroughSocket(benchmark::State& state, bool viaRunLoop) {
     core::RunLoop::initMain();
     const std::string& bytes = burst();
+    double delivered = 0;
     for (auto _ : state) {
         FrameReader reader;
         auto socket = OFAsyncSocket::socketWithDelegate(&reader);
@@ -179,8 +184,10 @@ void burstThroughSocket(benchmark::State& state, bool viaRunLoop) {
         socket->setDelegate(nullptr);
         socket->disconnect();
         drainLoop();
+        delivered += reader.frames;
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * bytes.size()));
+    bench::witnessWork(state, delivered);
 }
 void BM_Burst_SocketReadPath(benchmark::State& state) {
     burstThroughSocket(state, false);
@@ -198,6 +205,7 @@ void BM_BigFrame_MemchrSplitter(benchmark::State& state) {
     const std::string& bytes = bigFrame();
     std::string pending;
     size_t at = 0;  // in the endless repetition of the frame
+    double delivered = 0;
     for (auto _ : state) {
         size_t frames = 0;
         while (frames == 0) {
@@ -214,8 +222,10 @@ void BM_BigFrame_MemchrSplitter(benchmark::State& state) {
                 ++frames;
             }
         }
+        delivered += double(frames);
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * bytes.size()));
+    bench::witnessWork(state, delivered);
 }
 BENCHMARK(BM_BigFrame_MemchrSplitter)->Unit(benchmark::kMicrosecond);
 
@@ -230,6 +240,7 @@ void BM_BigFrame_SocketReadPath(benchmark::State& state) {
     socket->adoptStream(std::move(owned), "memory", 0);
     socket->readDataToData(OFAsyncSocket::zeroData(), -1, -1, 0);
     socket->serveNowForBenchmark();  // takes the read; nothing has arrived yet
+    const int framesBefore = reader.frames;
     for (auto _ : state) {
         const int before = reader.frames;
         while (reader.frames == before) {
@@ -238,6 +249,7 @@ void BM_BigFrame_SocketReadPath(benchmark::State& state) {
         }
     }
     if (reader.bytes != size_t(reader.frames) * bytes.size()) state.SkipWithError("frames cut wrong");
+    bench::witnessWork(state, reader.frames - framesBefore);
     socket->setDelegate(nullptr);
     socket->disconnect();
     drainLoop();
@@ -258,6 +270,7 @@ void BM_Burst_LoopbackTcp(benchmark::State& state) {
     ::bind(listener, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
     ::listen(listener, 4);
     ::getsockname(listener, reinterpret_cast<sockaddr*>(&addr), &len);
+    double delivered = 0;
     for (auto _ : state) {
         FrameReader reader;
         auto socket = OFAsyncSocket::socketWithDelegate(&reader);
@@ -281,9 +294,11 @@ void BM_Burst_LoopbackTcp(benchmark::State& state) {
         socket->disconnect();
         drainLoop();
         if (reader.frames != kFrames) state.SkipWithError("frames lost");
+        delivered += reader.frames;
     }
     ::close(listener);
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * bytes.size()));
+    bench::witnessWork(state, delivered);
 }
 BENCHMARK(BM_Burst_LoopbackTcp)->Unit(benchmark::kMillisecond)->UseRealTime();
 
@@ -319,12 +334,15 @@ void BM_Burst_Tls(benchmark::State& state) {
         10);
     std::vector<std::string> bodies;
     for (int i = 0; i < kFrames; ++i) bodies.push_back(xmlBody(i));
+    double delivered = 0;
     for (auto _ : state) {
         counter.messages = 0;
         for (const std::string& body : bodies) srv.presence().push(user, body);
         core::RunLoop::current()->runUntil([&] { return counter.messages == kFrames; }, 60);
         if (counter.messages != kFrames) state.SkipWithError("frames lost");
+        delivered += counter.messages;
     }
+    bench::witnessWork(state, delivered);
     tick->invalidate();
     client->setDelegate(nullptr);
     client = nullptr;

@@ -58,8 +58,18 @@ void addLeaderboards(sqlite3* db, int count) {
     }
 }
 
+// The scores the store keeps: what the writes left (each board keeps its ten best).
+double scoresKept(sqlite3* db) {
+    sqlite3_stmt* count = nullptr;
+    sqlite3_prepare_v2(db, "SELECT COUNT(*) FROM high_scores", -1, &count, nullptr);
+    const double kept = sqlite3_step(count) == SQLITE_ROW ? double(sqlite3_column_int64(count, 0)) : 0;
+    sqlite3_finalize(count);
+    return kept;
+}
+
 void BM_ScoreWrites_Ours(benchmark::State& state) {
     const int boards = int(state.range(0));
+    double kept = 0;
     for (auto _ : state) {
         state.PauseTiming();
         servicestesting::TestClientState client;
@@ -70,8 +80,12 @@ void BM_ScoreWrites_Ours(benchmark::State& state) {
         for (int i = 0, n = writes(); i < n; ++i)
             store.highScores().localSetHighScore(i, std::to_string(i % boards + 1), "1", std::nullopt,
                                                  std::nullopt, std::nullopt, std::nullopt, false, true);
+        state.PauseTiming();
+        kept += scoresKept(store.database().handle());
+        state.ResumeTiming();
     }
     state.SetItemsProcessed(int64_t(state.iterations()) * writes());
+    bench::witnessWork(state, kept);
 }
 
 // The same statements through the C API.
@@ -166,6 +180,7 @@ struct Direct {
 
 void BM_ScoreWrites_Sqlite(benchmark::State& state) {
     const int boards = int(state.range(0));
+    double kept = 0;
     for (auto _ : state) {
         state.PauseTiming();
         servicestesting::TestClientState client;
@@ -178,9 +193,11 @@ void BM_ScoreWrites_Sqlite(benchmark::State& state) {
             for (int i = 0, n = writes(); i < n; ++i) direct.write(i, std::to_string(i % boards + 1));
             state.PauseTiming();
         }
+        kept += scoresKept(store.database().handle());
         state.ResumeTiming();
     }
     state.SetItemsProcessed(int64_t(state.iterations()) * writes());
+    bench::witnessWork(state, kept);
 }
 
 constexpr int kListBoards = 50;
@@ -213,6 +230,7 @@ void BM_LocalList_Ours(benchmark::State& state) {
     if (withBest != size_t(state.iterations()) * kLists * kListBoards)
         state.SkipWithError("a best is missing");
     state.SetItemsProcessed(int64_t(state.iterations()) * kLists);
+    bench::witnessWork(state, double(withBest));
 }
 
 void BM_LocalList_Sqlite(benchmark::State& state) {
@@ -255,6 +273,7 @@ void BM_LocalList_Sqlite(benchmark::State& state) {
     if (withBest != size_t(state.iterations()) * kLists * kListBoards)
         state.SkipWithError("a best is missing");
     state.SetItemsProcessed(int64_t(state.iterations()) * kLists);
+    bench::witnessWork(state, double(withBest));
 }
 
 // Each side of a row right after the other, so both meet the same disk.

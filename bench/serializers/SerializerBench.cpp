@@ -6,6 +6,8 @@
 // stream, then read every value by key) against one pass that decodes the
 // records in order.
 // Also 1,000 delegate calls on the main thread against std::function calls.
+// Each side witnesses its work (bench::witnessWork): the parameters or bytes
+// written, the entries read back, the calls that reached the target.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -58,32 +60,49 @@ void writeBatch(OFISerializer& s, std::vector<Entry>& entries) {
     for (Entry& e : entries) s.serialize("entry", e);
 }
 
+// Entries read back whole (their leaderboard named).
+double entriesRead(const std::vector<Entry>& entries) {
+    double read = 0;
+    for (const Entry& e : entries) read += !e.leaderboardId.empty();
+    return read;
+}
+
 void BM_QueryString_Ours(benchmark::State& state) {
     std::vector<Entry> entries = batch();
-    bench::AllocationCounter counter(state);
-    for (auto _ : state) {
-        OFPointer<OFHttpNestedQueryStringWriter> writer(new OFHttpNestedQueryStringWriter);
-        writeBatch(*writer, entries);
-        benchmark::DoNotOptimize(writer->getQueryParameters().data());
+    double written = 0;
+    {
+        bench::AllocationCounter counter(state);
+        for (auto _ : state) {
+            OFPointer<OFHttpNestedQueryStringWriter> writer(new OFHttpNestedQueryStringWriter);
+            writeBatch(*writer, entries);
+            benchmark::DoNotOptimize(writer->getQueryParameters().data());
+            written += double(writer->getQueryParameters().size());
+        }
     }
+    bench::witnessWork(state, written);
 }
 BENCHMARK(BM_QueryString_Ours)->Unit(benchmark::kMicrosecond);
 
 void BM_QueryString_Plain(benchmark::State& state) {
     const std::vector<Entry>& entries = batch();
-    bench::AllocationCounter counter(state);
-    for (auto _ : state) {
-        std::vector<std::pair<std::string, std::string>> parameters;
-        parameters.reserve(entries.size() * 3);
-        for (const Entry& e : entries) {
-            char score[24];
-            std::snprintf(score, sizeof score, "%lld", e.score);
-            parameters.emplace_back("high_scores[][leaderboard_id]", e.leaderboardId);
-            parameters.emplace_back("high_scores[][score]", score);
-            parameters.emplace_back("high_scores[][has_blob]", e.hasBlob ? "1" : "0");
+    double written = 0;
+    {
+        bench::AllocationCounter counter(state);
+        for (auto _ : state) {
+            std::vector<std::pair<std::string, std::string>> parameters;
+            parameters.reserve(entries.size() * 3);
+            for (const Entry& e : entries) {
+                char score[24];
+                std::snprintf(score, sizeof score, "%lld", e.score);
+                parameters.emplace_back("high_scores[][leaderboard_id]", e.leaderboardId);
+                parameters.emplace_back("high_scores[][score]", score);
+                parameters.emplace_back("high_scores[][has_blob]", e.hasBlob ? "1" : "0");
+            }
+            benchmark::DoNotOptimize(parameters.data());
+            written += double(parameters.size());
         }
-        benchmark::DoNotOptimize(parameters.data());
     }
+    bench::witnessWork(state, written);
 }
 BENCHMARK(BM_QueryString_Plain)->Unit(benchmark::kMicrosecond);
 
@@ -99,15 +118,20 @@ std::string binaryBatch() {
 
 void BM_BinaryWrite_Ours(benchmark::State& state) {
     std::vector<Entry> entries = batch();
-    bench::AllocationCounter counter(state);
-    for (auto _ : state) {
-        OFPointer<OFBinaryMemorySink> sink(new OFBinaryMemorySink);
-        {
-            OFPointer<OFISerializer> writer(new OFBinarySdbmKeyedWriter(sink.get()));
-            writeBatch(*writer, entries);
+    double written = 0;
+    {
+        bench::AllocationCounter counter(state);
+        for (auto _ : state) {
+            OFPointer<OFBinaryMemorySink> sink(new OFBinaryMemorySink);
+            {
+                OFPointer<OFISerializer> writer(new OFBinarySdbmKeyedWriter(sink.get()));
+                writeBatch(*writer, entries);
+            }
+            benchmark::DoNotOptimize(sink->getDataBuffer());
+            written += double(sink->getDataSize());
         }
-        benchmark::DoNotOptimize(sink->getDataBuffer());
     }
+    bench::witnessWork(state, written);
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(binaryBatch().size()));
 }
 BENCHMARK(BM_BinaryWrite_Ours)->Unit(benchmark::kMicrosecond);
@@ -130,44 +154,54 @@ void BM_BinaryWrite_Plain(benchmark::State& state) {
                    count = OFSdbmHashedString::hash("num_elements"),
                    entry = OFSdbmHashedString::hash("entry"), id = OFSdbmHashedString::hash("leaderboard_id"),
                    score = OFSdbmHashedString::hash("score"), blob = OFSdbmHashedString::hash("has_blob");
-    bench::AllocationCounter counter(state);
-    for (auto _ : state) {
-        std::vector<uint8_t> out;
-        out.push_back('$');
-        appendU32(out, root);
-        out.push_back('$');
-        appendU32(out, series);
-        const auto n = static_cast<uint32_t>(entries.size());
-        appendValue(out, count, &n, 4);
-        for (const Entry& e : entries) {
+    double written = 0;
+    {
+        bench::AllocationCounter counter(state);
+        for (auto _ : state) {
+            std::vector<uint8_t> out;
             out.push_back('$');
-            appendU32(out, entry);
-            appendValue(out, id, e.leaderboardId.data(), static_cast<uint32_t>(e.leaderboardId.size()));
-            appendValue(out, score, &e.score, 8);
-            const uint8_t flag = e.hasBlob ? 1 : 0;
-            appendValue(out, blob, &flag, 1);
+            appendU32(out, root);
+            out.push_back('$');
+            appendU32(out, series);
+            const auto n = static_cast<uint32_t>(entries.size());
+            appendValue(out, count, &n, 4);
+            for (const Entry& e : entries) {
+                out.push_back('$');
+                appendU32(out, entry);
+                appendValue(out, id, e.leaderboardId.data(), static_cast<uint32_t>(e.leaderboardId.size()));
+                appendValue(out, score, &e.score, 8);
+                const uint8_t flag = e.hasBlob ? 1 : 0;
+                appendValue(out, blob, &flag, 1);
+                out.push_back('*');
+            }
             out.push_back('*');
+            out.push_back('*');
+            benchmark::DoNotOptimize(out.data());
+            written += double(out.size());
         }
-        out.push_back('*');
-        out.push_back('*');
-        benchmark::DoNotOptimize(out.data());
     }
+    bench::witnessWork(state, written);
 }
 BENCHMARK(BM_BinaryWrite_Plain)->Unit(benchmark::kMicrosecond);
 
 void BM_BinaryRead_Ours(benchmark::State& state) {
     const std::string bytes = binaryBatch();
-    bench::AllocationCounter counter(state);
-    for (auto _ : state) {
-        OFPointer<OFISerializer> reader(new OFBinarySdbmKeyedReader(new OFBinaryMemorySource(bytes)));
-        std::vector<Entry> entries;
-        OFISerializer::Scope series(reader.get(), "high_scores", true);
-        unsigned int count = 0;
-        reader->serializeNumElementsInScopeSeries(count);
-        entries.resize(count);
-        for (Entry& e : entries) reader->serialize("entry", e);
-        benchmark::DoNotOptimize(entries.data());
+    double read = 0;
+    {
+        bench::AllocationCounter counter(state);
+        for (auto _ : state) {
+            OFPointer<OFISerializer> reader(new OFBinarySdbmKeyedReader(new OFBinaryMemorySource(bytes)));
+            std::vector<Entry> entries;
+            OFISerializer::Scope series(reader.get(), "high_scores", true);
+            unsigned int count = 0;
+            reader->serializeNumElementsInScopeSeries(count);
+            entries.resize(count);
+            for (Entry& e : entries) reader->serialize("entry", e);
+            benchmark::DoNotOptimize(entries.data());
+            read += entriesRead(entries);
+        }
     }
+    bench::witnessWork(state, read);
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(bytes.size()));
 }
 BENCHMARK(BM_BinaryRead_Ours)->Unit(benchmark::kMicrosecond);
@@ -182,24 +216,29 @@ void BM_BinaryRead_Plain(benchmark::State& state) {
         std::memcpy(&v, data + at, 4);
         return v;
     };
-    bench::AllocationCounter counter(state);
-    for (auto _ : state) {
-        std::vector<Entry> entries;
-        size_t at = 10;  // past the root and the series
-        at += 1 + 4 + 4 + 4;
-        entries.resize(u32(at - 4));
-        for (Entry& e : entries) {
-            at += 5;
-            const uint32_t idSize = u32(at + 5);
-            e.leaderboardId.assign(bytes.data() + at + 9, idSize);
-            at += 9 + idSize;
-            std::memcpy(&e.score, data + at + 9, 8);
-            at += 17;
-            e.hasBlob = data[at + 9] != 0;
-            at += 10 + 1;
+    double read = 0;
+    {
+        bench::AllocationCounter counter(state);
+        for (auto _ : state) {
+            std::vector<Entry> entries;
+            size_t at = 10;  // past the root and the series
+            at += 1 + 4 + 4 + 4;
+            entries.resize(u32(at - 4));
+            for (Entry& e : entries) {
+                at += 5;
+                const uint32_t idSize = u32(at + 5);
+                e.leaderboardId.assign(bytes.data() + at + 9, idSize);
+                at += 9 + idSize;
+                std::memcpy(&e.score, data + at + 9, 8);
+                at += 17;
+                e.hasBlob = data[at + 9] != 0;
+                at += 10 + 1;
+            }
+            benchmark::DoNotOptimize(entries.data());
+            read += entriesRead(entries);
         }
-        benchmark::DoNotOptimize(entries.data());
     }
+    bench::witnessWork(state, read);
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(bytes.size()));
 }
 BENCHMARK(BM_BinaryRead_Plain)->Unit(benchmark::kMicrosecond);
@@ -219,10 +258,13 @@ void BM_Delegates_Ours(benchmark::State& state) {
     core::RunLoop::initMain();
     auto target = Target::make();
     const OFDelegate delegate(target.get(), CORE_SELECTOR(Target, done));
-    bench::AllocationCounter counter(state);
-    for (auto _ : state)
-        for (int i = 0; i < kEntries; ++i) delegate.invoke(nullptr);
+    {
+        bench::AllocationCounter counter(state);
+        for (auto _ : state)
+            for (int i = 0; i < kEntries; ++i) delegate.invoke(nullptr);
+    }
     benchmark::DoNotOptimize(target->calls);
+    bench::witnessWork(state, target->calls);
 }
 BENCHMARK(BM_Delegates_Ours)->Unit(benchmark::kMicrosecond);
 
@@ -231,10 +273,13 @@ void BM_Delegates_Function(benchmark::State& state) {
     const std::function<void(core::Object*)> call = [t = target](core::Object* result) {
         if (t->canReceiveCallbacksNow()) t->done(result, nullptr);
     };
-    bench::AllocationCounter counter(state);
-    for (auto _ : state)
-        for (int i = 0; i < kEntries; ++i) call(nullptr);
+    {
+        bench::AllocationCounter counter(state);
+        for (auto _ : state)
+            for (int i = 0; i < kEntries; ++i) call(nullptr);
+    }
     benchmark::DoNotOptimize(target->calls);
+    bench::witnessWork(state, target->calls);
 }
 BENCHMARK(BM_Delegates_Function)->Unit(benchmark::kMicrosecond);
 

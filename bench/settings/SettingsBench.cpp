@@ -7,13 +7,16 @@
 //   Load_Plain  a plain table view of the same five titled sections whose
 //               data source makes a cell with a name label and a switch per
 //               row shown; reloaded, one frame; then taken down.
-// The program prints both times and their ratio (goal: at most 1.5).
+// Each side witnesses its work (bench::witnessWork): the rows its table
+// showed in the frames it composed. The program prints both times and their
+// ratio (goal: at most 1.5).
 #include <benchmark/benchmark.h>
 
 #include <string>
 
 #include "bench/common/BenchSupport.h"
 #include "bench/common/PageBenchStage.h"
+#include "bench/common/UiWitnesses.h"
 #include "online/client/resource/OFTableSectionDescription.h"
 #include "online/dashboard/frame/OFFramedNavigationController.h"
 #include "online/pages/samples/OFSettingsSamples.h"
@@ -40,15 +43,19 @@ void Load_Page(benchmark::State& state) {
     s.window->addSubview(stack->view());
     s.driver.frame();
     size_t shownRows = 0;
+    double rowsDrawn = 0;
+    const bench::ComposedFrames frames;
     for (auto _ : state) {
         core::Ref<OFUserSettingController> page = OFSettingsSamples::answeringPage([&list] { return list; });
         stack->pushViewController(page.get(), false);
         s.driver.frame();
         shownRows = page->numCellsInTable();
+        rowsDrawn += double(bench::rowsShown<ui::TableViewCell>(*page->tableView()));
         stack->popViewControllerAnimated(false);
     }
     stack->view()->removeFromSuperview();
     if (shownRows != kRows) state.SkipWithError("the page did not show every row");
+    bench::witnessWork(state, frames.total() > 0 ? rowsDrawn : 0);
 }
 
 // The same sections as a plain data source: a titled section per eight rows,
@@ -93,6 +100,8 @@ void Load_Plain(benchmark::State& state) {
     bench::PageBenchStage& s = stage();
     const core::Ref<OFPaginatedSeries> list = OFSettingsSamples::manySwitches(kRows);
     const core::Ref<PlainSettings> rows(new PlainSettings(*list));
+    double rowsDrawn = 0;
+    const bench::ComposedFrames frames;
     for (auto _ : state) {
         core::Ref<ui::TableView> table =
             ui::TableView::tableViewWithFrame(gfx::makeRect(0, 44, 320, 436), ui::TableViewStyle::Plain);
@@ -101,8 +110,10 @@ void Load_Plain(benchmark::State& state) {
         s.window->addSubview(table.get());
         table->reloadData();
         s.driver.frame();
+        rowsDrawn += double(bench::rowsShown<ui::TableViewCell>(*table));
         table->removeFromSuperview();
     }
+    bench::witnessWork(state, frames.total() > 0 ? rowsDrawn : 0);
 }
 
 BENCHMARK(Load_Page)->Unit(benchmark::kMillisecond);

@@ -2,7 +2,9 @@
 // records) against parsing the same bytes into the XML document alone.
 // Nested records (a copy holds a challenge, which holds a definition and a
 // player) cost a record and a data-map walk each. Goal: within 3x of the
-// parse alone.
+// parse alone. Each side witnesses its work (bench::witnessWork): the
+// records (or sections) decoded into the series, the elements parsed under
+// the document's root.
 #include <benchmark/benchmark.h>
 
 #include <string>
@@ -66,21 +68,32 @@ const OFResourceNameMap& challengeMap() {
 }
 
 void decode(benchmark::State& state, const std::string& reply) {
-    bench::AllocationCounter counter(state);
-    for (auto _ : state) {
-        OFDecodedResponse decoded = decodeResponse(reply, challengeMap(), nullptr);
-        benchmark::DoNotOptimize(decoded.series.get());
+    double decodedRecords = 0;
+    {
+        bench::AllocationCounter counter(state);
+        for (auto _ : state) {
+            OFDecodedResponse decoded = decodeResponse(reply, challengeMap(), nullptr);
+            benchmark::DoNotOptimize(decoded.series.get());
+            if (decoded.series) decodedRecords += double(decoded.series->count());
+        }
     }
     state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * kRecords);
+    bench::witnessWork(state, decodedRecords);
 }
 
 void parseOnly(benchmark::State& state, const std::string& reply) {
-    bench::AllocationCounter counter(state);
-    for (auto _ : state) {
-        core::Ref<OFXmlDocument> document = OFXmlDocument::xmlDocumentWithData(reply);
-        benchmark::DoNotOptimize(document.get());
+    double parsed = 0;
+    {
+        bench::AllocationCounter counter(state);
+        for (auto _ : state) {
+            core::Ref<OFXmlDocument> document = OFXmlDocument::xmlDocumentWithData(reply);
+            benchmark::DoNotOptimize(document.get());
+            if (document && document->documentRoot())
+                parsed += double(document->documentRoot()->getChildCount());
+        }
     }
     state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * kRecords);
+    bench::witnessWork(state, parsed);
 }
 
 void BM_Decode_ChallengeCopies(benchmark::State& state) {

@@ -4,7 +4,9 @@
 // load) against the baseline of libsndfile decoding the file to 16-bit PCM
 // plus one alBufferData, on OpenAL Soft's null output. After Google
 // Benchmark's table, a summary prints both times per kind and their ratio
-// (ours / baseline; below 1 is faster).
+// (ours / baseline; below 1 is faster). Each side witnesses its work
+// (bench::witnessWork): the loads that left a buffer ready, the loads whose
+// every frame was decoded.
 #include <AL/al.h>
 #include <AL/alc.h>
 #include <benchmark/benchmark.h>
@@ -65,10 +67,13 @@ void writeEffect(const Kind& k) {
 
 void EngineLoad(benchmark::State& state) {
     const Kind& k = kKinds[state.range(0)];
+    double loaded = 0;
     for (auto _ : state) {
         if (!gEngine->loadBuffer(0, pathOf(k))) state.SkipWithError("load failed");
+        loaded += gEngine->bufferState(0) == kCDBufferStateReady;
     }
     state.SetLabel(k.name);
+    bench::witnessWork(state, loaded);
 }
 
 void BaselineLoad(benchmark::State& state) {
@@ -76,6 +81,7 @@ void BaselineLoad(benchmark::State& state) {
     ALuint buffer = 0;
     alGenBuffers(1, &buffer);
     std::vector<short> pcm;
+    double loaded = 0;
     for (auto _ : state) {
         SF_INFO info{};
         SNDFILE* f = sf_open(pathOf(k).c_str(), SFM_READ, &info);
@@ -85,8 +91,10 @@ void BaselineLoad(benchmark::State& state) {
         alBufferData(buffer, info.channels == 2 ? AL_FORMAT_STEREO16 : AL_FORMAT_MONO16, pcm.data(),
                      ALsizei(frames * info.channels * 2), info.samplerate);
         benchmark::DoNotOptimize(pcm.data());
+        loaded += frames > 0 && frames == info.frames;
     }
     alDeleteBuffers(1, &buffer);
+    bench::witnessWork(state, loaded);
     state.SetLabel(k.name);
 }
 

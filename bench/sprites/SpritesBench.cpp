@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "bench/common/BenchSupport.h"
+#include "bench/common/GlWitnesses.h"
 #include "engine/sprites/CCSprite.h"
 #include "engine/sprites/CCSpriteSheet.h"
 #include "engine/testing/DrawingState.h"
@@ -79,9 +80,18 @@ struct Swarm {
     std::vector<Body> bodies;
 };
 
+// Each frame starts clear and is finished, so the last one stays drawn for
+// the witness (bench::witnessWork): the pixels it drew, per frame.
+void startFrame() {
+    glClear(GL_COLOR_BUFFER_BIT);
+}
+
 void finishFrame() {
     glFinish();
-    glClear(GL_COLOR_BUFFER_BIT);
+}
+
+void witnessPixelsDrawn(benchmark::State& state) {
+    bench::witnessWork(state, bench::pixelsDrawn() * double(state.iterations()));
 }
 
 // Moves and draws sprites made by `make` (one per body, tinted) under `root`.
@@ -96,12 +106,14 @@ void runSprites(benchmark::State& state, CCNode* root, Make make) {
         sprites.push_back(s.get());
     }
     for (auto _ : state) {
+        startFrame();
         swarm.step();
         for (size_t i = 0; i < sprites.size(); ++i)
             sprites[i]->setPosition({swarm.bodies[i].x, swarm.bodies[i].y});
         root->visit();
         finishFrame();
     }
+    witnessPixelsDrawn(state);
 }
 
 void BM_Sheet(benchmark::State& state) {
@@ -149,6 +161,7 @@ void BM_Plain(benchmark::State& state) {
     }
     const float hw = kSpriteW / 2.f, hh = kSpriteH / 2.f;
     for (auto _ : state) {
+        startFrame();
         swarm.step();
         for (size_t i = 0; i < n; ++i) {
             const Swarm::Body& b = swarm.bodies[i];
@@ -169,6 +182,7 @@ void BM_Plain(benchmark::State& state) {
         glPopMatrix();
         finishFrame();
     }
+    witnessPixelsDrawn(state);
 }
 
 constexpr int kCounts[] = {500, 2000, 6000};

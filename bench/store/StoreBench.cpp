@@ -5,7 +5,9 @@
 //    synchronisation date, as the store does);
 //  - collecting 1,000 pending unlocks (claiming rows without a user, the
 //    pending ids, each one's percent).
-// Goal: the store within 1.3x of the direct statements.
+// Goal: the store within 1.3x of the direct statements. Each side witnesses
+// its work (bench::witnessWork): the rows its statements changed, the pending
+// unlocks collected.
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 #include <unistd.h>
@@ -103,6 +105,7 @@ public:
         return s;
     }
     void exec(const char* sql) { sqlite3_exec(db_, sql, nullptr, nullptr, nullptr); }
+    sqlite3* handle() const { return db_; }
     static void text(sqlite3_stmt* s, const char* name, const std::string& value) {
         sqlite3_bind_text(s, sqlite3_bind_parameter_index(s, name), value.data(),
                           static_cast<int>(value.size()), SQLITE_TRANSIENT);
@@ -120,11 +123,13 @@ private:
 void BM_Store_ApplyOfflineRecord(benchmark::State& state) {
     Store s("apply-store.db");
     const OfflineRecord& record = offlineRecord();
+    const int changesBefore = sqlite3_total_changes(s.store->database().handle());
     for (auto _ : state) {
         s.store->leaderboards().synchLeaderboardsList(record.leaderboards, record.aggregations, kUser, true);
         s.store->achievements().synchAchievementsList(record.achievements, kUser);
     }
     state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * 2 * kDefinitions);
+    bench::witnessWork(state, sqlite3_total_changes(s.store->database().handle()) - changesBefore);
 }
 
 void BM_Direct_ApplyOfflineRecord(benchmark::State& state) {
@@ -148,6 +153,7 @@ void BM_Direct_ApplyOfflineRecord(benchmark::State& state) {
         "strftime('%s', "
         "'now'))");
     const OfflineRecord& record = offlineRecord();
+    const int changesBefore = sqlite3_total_changes(d.handle());
     for (auto _ : state) {
         const std::string now = std::to_string(static_cast<long long>(time(nullptr)));
         d.exec("BEGIN TRANSACTION");
@@ -185,6 +191,7 @@ void BM_Direct_ApplyOfflineRecord(benchmark::State& state) {
         Direct::run(synchDate);
     }
     state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * 2 * kDefinitions);
+    bench::witnessWork(state, sqlite3_total_changes(d.handle()) - changesBefore);
 }
 
 // 1,000 pending unlocks of the user in a store-made database.
@@ -197,11 +204,14 @@ void fillPending(const std::string& name) {
 void BM_Store_CollectPending(benchmark::State& state) {
     fillPending("pending-store.db");
     Store s("pending-store.db", false);
+    double collected = 0;
     for (auto _ : state) {
         auto pending = s.store->achievements().collectPendingUnlocks(kUser);
         benchmark::DoNotOptimize(pending.ids.data());
+        collected += double(pending.ids.size());
     }
     state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * kPending);
+    bench::witnessWork(state, collected);
 }
 
 void BM_Direct_CollectPending(benchmark::State& state) {
@@ -217,6 +227,7 @@ void BM_Direct_CollectPending(benchmark::State& state) {
         "SELECT percent_complete FROM unlocked_achievements WHERE user_id = :user_id AND "
         "achievement_definition_id "
         "= :achievement_definition_id");
+    double collected = 0;
     for (auto _ : state) {
         Direct::text(claim, ":user_id", kUser);
         Direct::run(claim);
@@ -237,8 +248,10 @@ void BM_Direct_CollectPending(benchmark::State& state) {
             sqlite3_reset(percentQuery);
         }
         benchmark::DoNotOptimize(percents.data());
+        collected += double(ids.size());
     }
     state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * kPending);
+    bench::witnessWork(state, collected);
 }
 
 BENCHMARK(BM_Store_ApplyOfflineRecord)->Unit(benchmark::kMillisecond);

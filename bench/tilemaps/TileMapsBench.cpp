@@ -16,7 +16,8 @@
 //               glDrawElements
 //   SetTileGID  removing and re-inserting a tile in the middle of the layer
 //
-// The closing table gives both and their ratios.
+// The closing table gives both and their ratios. Each side witnesses its
+// work (bench::witnessWork): the tiles built as quads, the pixels drawn.
 #include <benchmark/benchmark.h>
 
 #include <png.h>
@@ -30,6 +31,7 @@
 #include <vector>
 
 #include "bench/common/BenchSupport.h"
+#include "bench/common/GlWitnesses.h"
 #include "engine/testing/DrawingState.h"
 #include "engine/textures/CCTextureCache.h"
 #include "engine/tilemaps/CCTMXTiledMap.h"
@@ -88,12 +90,28 @@ const MapFiles& files() {
     return f;
 }
 
+// The tiles a loaded map's layer holds as quads (0 without the layer).
+double tilesOf(CCTMXTiledMap* map) {
+    CCTMXLayer* layer = map ? map->layerNamed("l") : nullptr;
+    return layer && layer->textureAtlas() ? double(layer->textureAtlas()->totalQuads()) : 0;
+}
+
+// Each drawing frame starts clear and is finished, so the last one stays
+// drawn for the witness: the pixels it drew, per frame.
+void witnessPixelsDrawn(benchmark::State& state) {
+    bench::witnessWork(state, bench::pixelsDrawn() * double(state.iterations()));
+}
+
 void BM_Load(benchmark::State& state) {
     context();
+    double tiles = 0;
     for (auto _ : state) {
-        benchmark::DoNotOptimize(CCTMXTiledMap::tiledMapWithTMXFile(files().map()));
+        core::Ref<CCTMXTiledMap> map = CCTMXTiledMap::tiledMapWithTMXFile(files().map());
+        benchmark::DoNotOptimize(map.get());
+        tiles += tilesOf(map.get());
         CCTextureCache::purgeSharedTextureCache();  // the next load reads and uploads the image again
     }
+    bench::witnessWork(state, tiles);
 }
 
 void BM_LayerBuild(benchmark::State& state) {
@@ -102,6 +120,7 @@ void BM_LayerBuild(benchmark::State& state) {
     CCTMXLayerInfo* layerInfo = info->layers()[0].get();
     CCTMXTilesetInfo* tileset = info->tilesets()[0].get();
     std::vector<uint32_t> tiles(layerInfo->tiles(), layerInfo->tiles() + layerInfo->cellCount());
+    double built = 0;
     for (auto _ : state) {
         // A fresh tiles buffer each time: the layer takes it over.
         auto* buffer = static_cast<uint32_t*>(std::malloc(tiles.size() * sizeof(uint32_t)));
@@ -111,7 +130,9 @@ void BM_LayerBuild(benchmark::State& state) {
         layerInfo->setOwnTiles(false);
         layer->setupTiles();
         benchmark::DoNotOptimize(layer.get());
+        built += layer->textureAtlas() ? double(layer->textureAtlas()->totalQuads()) : 0;
     }
+    bench::witnessWork(state, built);
 }
 
 // The same quads as the layer, from the tile numbers: positions from the
@@ -183,6 +204,7 @@ std::vector<uint32_t> plainLayerData(const std::string& xml) {
 void BM_PlainLoad(benchmark::State& state) {
     context();
     std::vector<uint8_t> pixels;
+    double tiles = 0;
     for (auto _ : state) {
         std::string xml;
         if (std::FILE* in = std::fopen(files().map().c_str(), "rb")) {
@@ -199,7 +221,7 @@ void BM_PlainLoad(benchmark::State& state) {
         png_image_begin_read_from_file(&image, files().dir.file("tiles.png").c_str());
         image.format = PNG_FORMAT_RGBA;
         pixels.resize(PNG_IMAGE_SIZE(image));
-        png_image_finish_read(&image, nullptr, pixels.data(), 0, nullptr);
+        const bool decoded = png_image_finish_read(&image, nullptr, pixels.data(), 0, nullptr) != 0;
         GLuint name = 0;
         glGenTextures(1, &name);
         glBindTexture(GL_TEXTURE_2D, name);
@@ -210,7 +232,9 @@ void BM_PlainLoad(benchmark::State& state) {
         writePlainQuads(gids, quads);
         benchmark::DoNotOptimize(quads.data());
         glDeleteTextures(1, &name);
+        if (decoded) tiles += double(quads.size());
     }
+    bench::witnessWork(state, tiles);
 }
 
 // The layer's tile numbers as the map file holds them.
@@ -230,20 +254,24 @@ void buildPlainQuads(std::vector<ccV3F_C4B_T2F_Quad>& quads) {
 
 void BM_PlainBuild(benchmark::State& state) {
     std::vector<ccV3F_C4B_T2F_Quad> quads;
+    double built = 0;
     for (auto _ : state) {
         buildPlainQuads(quads);
         benchmark::DoNotOptimize(quads.data());
+        built += double(quads.size());
     }
+    bench::witnessWork(state, built);
 }
 
 void BM_LayerDraw(benchmark::State& state) {
     context();
     core::Ref<CCTMXTiledMap> map = CCTMXTiledMap::tiledMapWithTMXFile(files().map());
     for (auto _ : state) {
+        glClear(GL_COLOR_BUFFER_BIT);
         map->visit();
         glFinish();
-        glClear(GL_COLOR_BUFFER_BIT);
     }
+    witnessPixelsDrawn(state);
 }
 
 void BM_PlainDraw(benchmark::State& state) {
@@ -261,14 +289,15 @@ void BM_PlainDraw(benchmark::State& state) {
     }
     const auto* v = reinterpret_cast<const uint8_t*>(quads.data());
     for (auto _ : state) {
+        glClear(GL_COLOR_BUFFER_BIT);
         glBindTexture(GL_TEXTURE_2D, texture->name());
         glVertexPointer(3, GL_FLOAT, sizeof(ccV3F_C4B_T2F), v);
         glColorPointer(4, GL_UNSIGNED_BYTE, sizeof(ccV3F_C4B_T2F), v + 12);
         glTexCoordPointer(2, GL_FLOAT, sizeof(ccV3F_C4B_T2F), v + 16);
         glDrawElements(GL_TRIANGLES, GLsizei(indices.size()), GL_UNSIGNED_SHORT, indices.data());
         glFinish();
-        glClear(GL_COLOR_BUFFER_BIT);
     }
+    witnessPixelsDrawn(state);
 }
 
 void BM_SetTileGID(benchmark::State& state) {

@@ -9,7 +9,9 @@
 //
 // The transitions are made long (an hour) so that every timed frame is a
 // frame of the effect; frames are 1/60 s apart on the stage's stepped clock. Each scene is a full-screen
-// colour layer with 50 smaller layers over it.
+// colour layer with 50 smaller layers over it. Each side witnesses its work
+// (bench::witnessWork): the frames presented, times the pixels the last one
+// showed.
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
@@ -17,8 +19,10 @@
 #include <string>
 
 #include "bench/common/BenchSupport.h"
+#include "bench/common/GlWitnesses.h"
 #include "engine/director/CCDirector.h"
 #include "engine/nodes/CCScene.h"
+#include "engine/support/EAGLView.h"
 #include "engine/testing/SceneStage.h"
 #include "engine/touch/CCLayer.h"
 #include "engine/transitions/CCTransition.h"
@@ -64,7 +68,10 @@ void runFrames(benchmark::State& state, const Make& make) {
     s.frames(1);
     d->replaceScene(make(b.get()).get());
     s.frames(2);
+    gl::Drawable& layer = *s.view()->layer();
+    const uint64_t before = layer.presentedFrames();
     for (auto _ : state) s.frames(1);
+    bench::witnessWork(state, double(layer.presentedFrames() - before) * bench::pixelsPresented(layer));
 }
 
 void Frame_SplitCols(benchmark::State& state) {

@@ -17,7 +17,9 @@
 //              table's own (tiling and layout) time per frame are counters.
 // Both sides wait for their last frame (the compositor in its own context,
 // Compositor::finishFrames). Allocations per frame are counted (goal for a
-// screen whose views only change colour: none).
+// screen whose views only change colour: none). Each side witnesses its work
+// (bench::witnessWork): the frames composed (times the rows shown, for the
+// tables), the pixels drawn or rastered.
 #include <benchmark/benchmark.h>
 #include <ft2build.h>
 #include FT_FREETYPE_H
@@ -29,6 +31,8 @@
 
 #include "bench/common/BenchSupport.h"
 #include "bench/common/CountingNew.h"
+#include "bench/common/GlWitnesses.h"
+#include "bench/common/UiWitnesses.h"
 #include "platform/gfx/BitmapContext.h"
 #include "platform/gl/Context.h"
 #include "platform/gl/GL.h"
@@ -77,11 +81,13 @@ void Compose_Ours(benchmark::State& state) {
         c.compose();
     };
     compose();  // warm: the list has its capacity
+    const bench::ComposedFrames frames;
     {
         bench::AllocationCounter count(state);
         for (auto _ : state) compose();
     }
     c.finishFrames();
+    bench::witnessWork(state, frames.total());
 }
 
 // The same quads through GL directly: a vertex array rebuilt each frame and
@@ -112,30 +118,42 @@ void Compose_Baseline(benchmark::State& state) {
             d{x, y + h, {c[0], c[1], c[2], c[3]}}, e{x + w, y + h, {c[0], c[1], c[2], c[3]}};
         for (const Vertex& v : {a, b, d, b, e, d}) vertices.push_back(v);
     };
-    bench::AllocationCounter count(state);
-    for (auto _ : state) {
-        target.bind();
-        glClearColor(0, 0, 0, 1);
-        glClear(GL_COLOR_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
-        vertices.clear();
-        const uint8_t black[4] = {0, 0, 0, 255};
-        quad(0, 0, 320, 480, black);
-        for (int i = 0; i < kViews; ++i) {
-            const float a = 0.8f;
-            const uint8_t c[4] = {uint8_t(float(i % 7) / 7 * a * 255), uint8_t(float(i % 5) / 5 * a * 255),
-                                  uint8_t(float(i % 3) / 3 * a * 255), uint8_t(a * 255)};
-            quad(float(i % 15) * 21, float(i / 15) * 24, 20, 22, c);
+    {
+        bench::AllocationCounter count(state);
+        for (auto _ : state) {
+            target.bind();
+            glClearColor(0, 0, 0, 1);
+            glClear(GL_COLOR_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+            vertices.clear();
+            const uint8_t black[4] = {0, 0, 0, 255};
+            quad(0, 0, 320, 480, black);
+            for (int i = 0; i < kViews; ++i) {
+                const float a = 0.8f;
+                const uint8_t c[4] = {uint8_t(float(i % 7) / 7 * a * 255),
+                                      uint8_t(float(i % 5) / 5 * a * 255),
+                                      uint8_t(float(i % 3) / 3 * a * 255), uint8_t(a * 255)};
+                quad(float(i % 15) * 21, float(i / 15) * 24, 20, 22, c);
+            }
+            glVertexPointer(2, GL_FLOAT, sizeof(Vertex), &vertices[0].x);
+            glColorPointer(4, GL_UNSIGNED_BYTE, sizeof(Vertex), &vertices[0].c);
+            glDrawArrays(GL_TRIANGLES, 0, GLsizei(vertices.size()));
+            glFlush();
         }
-        glVertexPointer(2, GL_FLOAT, sizeof(Vertex), &vertices[0].x);
-        glColorPointer(4, GL_UNSIGNED_BYTE, sizeof(Vertex), &vertices[0].c);
-        glDrawArrays(GL_TRIANGLES, 0, GLsizei(vertices.size()));
-        glFlush();
+        glFinish();
     }
-    glFinish();
+    bench::witnessWork(state, bench::pixelsDrawn() * double(state.iterations()));
 }
 
 const char* kText = "Your Score is 1234 Kms. Please Enter Your Name";
 constexpr int kLabelW = 260, kLabelH = 44;
+
+// Witnesses rasters that left an RGBA label store like this: its inked
+// pixels, once per iteration.
+void witnessPixelsRastered(benchmark::State& state, const uint8_t* rgba) {
+    double inked = 0;
+    for (size_t i = 0; i < size_t(kLabelW) * kLabelH; ++i) inked += rgba[i * 4 + 3] != 0;
+    bench::witnessWork(state, inked * double(state.iterations()));
+}
 
 // The label's text drawn as the compositor re-rasters a store: cleared, then drawRect.
 void Raster_Ours(benchmark::State& state) {
@@ -148,14 +166,17 @@ void Raster_Ours(benchmark::State& state) {
                                             gfx::AlphaInfo::PremultipliedLast);
     store->translateCTM(0, kLabelH);
     store->scaleCTM(1, -1);
-    bench::AllocationCounter count(state);
-    for (auto _ : state) {
-        std::memset(store->data(), 0, size_t(kLabelW) * kLabelH * 4);
-        gfx::pushContext(store.get());
-        label->drawRect(label->bounds());
-        gfx::popContext();
-        benchmark::DoNotOptimize(store->data());
+    {
+        bench::AllocationCounter count(state);
+        for (auto _ : state) {
+            std::memset(store->data(), 0, size_t(kLabelW) * kLabelH * 4);
+            gfx::pushContext(store.get());
+            label->drawRect(label->bounds());
+            gfx::popContext();
+            benchmark::DoNotOptimize(store->data());
+        }
     }
+    witnessPixelsRastered(state, store->data());
 }
 
 // FreeType alone: the same characters rendered and blended into an RGBA
@@ -169,29 +190,32 @@ void Raster_Baseline(benchmark::State& state) {
     FT_Set_Pixel_Sizes(face, 0, 15);
     std::vector<uint8_t> buffer(size_t(kLabelW) * kLabelH * 4);
     const std::string text = kText;
-    bench::AllocationCounter count(state);
-    for (auto _ : state) {
-        std::memset(buffer.data(), 0, buffer.size());
-        int x = 0, y = 16;
-        for (unsigned char ch : text) {
-            if (FT_Load_Char(face, ch, FT_LOAD_RENDER | FT_LOAD_NO_HINTING) != 0) continue;
-            const FT_GlyphSlot g = face->glyph;
-            if (x + int(g->advance.x >> 6) > kLabelW) x = 0, y += 18;
-            for (unsigned r = 0; r < g->bitmap.rows; ++r) {
-                const int row = y - g->bitmap_top + int(r);
-                if (row < 0 || row >= kLabelH) continue;
-                for (unsigned k = 0; k < g->bitmap.width; ++k) {
-                    const int col = x + g->bitmap_left + int(k);
-                    if (col < 0 || col >= kLabelW) continue;
-                    uint8_t* p = &buffer[(size_t(row) * kLabelW + size_t(col)) * 4];
-                    const int cov = g->bitmap.buffer[r * unsigned(g->bitmap.pitch) + k];
-                    for (int i = 0; i < 4; ++i) p[i] = uint8_t(cov + p[i] * (255 - cov) / 255);
+    {
+        bench::AllocationCounter count(state);
+        for (auto _ : state) {
+            std::memset(buffer.data(), 0, buffer.size());
+            int x = 0, y = 16;
+            for (unsigned char ch : text) {
+                if (FT_Load_Char(face, ch, FT_LOAD_RENDER | FT_LOAD_NO_HINTING) != 0) continue;
+                const FT_GlyphSlot g = face->glyph;
+                if (x + int(g->advance.x >> 6) > kLabelW) x = 0, y += 18;
+                for (unsigned r = 0; r < g->bitmap.rows; ++r) {
+                    const int row = y - g->bitmap_top + int(r);
+                    if (row < 0 || row >= kLabelH) continue;
+                    for (unsigned k = 0; k < g->bitmap.width; ++k) {
+                        const int col = x + g->bitmap_left + int(k);
+                        if (col < 0 || col >= kLabelW) continue;
+                        uint8_t* p = &buffer[(size_t(row) * kLabelW + size_t(col)) * 4];
+                        const int cov = g->bitmap.buffer[r * unsigned(g->bitmap.pitch) + k];
+                        for (int i = 0; i < 4; ++i) p[i] = uint8_t(cov + p[i] * (255 - cov) / 255);
+                    }
                 }
+                x += int(g->advance.x >> 6);
             }
-            x += int(g->advance.x >> 6);
+            benchmark::DoNotOptimize(buffer.data());
         }
-        benchmark::DoNotOptimize(buffer.data());
     }
+    witnessPixelsRastered(state, buffer.data());
     FT_Done_Face(face);
     FT_Done_FreeType(lib);
 }
@@ -274,11 +298,13 @@ void Table_Ours(benchmark::State& state) {
     source->seconds = 0;
     tableAllocations = 0;
     double tableSeconds = 0;
+    const bench::ComposedFrames composed;
     {
         bench::AllocationCounter count(state);
         for (auto _ : state) frame(&tableSeconds);
     }
     c.finishFrames();
+    bench::witnessShownFrames(state, composed, bench::rowsShown<ui::TableViewCell>(*table));
     const double frames = double(state.iterations());
     state.counters["source_us"] = source->seconds / frames * 1e6;
     state.counters["table_us"] = (tableSeconds - source->seconds) / frames * 1e6;
@@ -322,11 +348,13 @@ void Table_Baseline(benchmark::State& state) {
         c.compose();
     };
     for (int i = 0; i < 200; ++i) frame();
+    const bench::ComposedFrames composed;
     {
         bench::AllocationCounter count(state);
         for (auto _ : state) frame();
     }
     c.finishFrames();
+    bench::witnessShownFrames(state, composed, double(cells.size()));
 }
 
 BENCHMARK(Compose_Ours)->Unit(benchmark::kMillisecond)->UseRealTime();

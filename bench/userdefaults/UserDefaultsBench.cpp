@@ -5,7 +5,9 @@
 //  - 1,000 reads of registered text defaults as integers vs finding the text
 //    in a dictionary and reading its leading number.
 // After the usual Google Benchmark table, each pair prints ours, the baseline
-// and their ratio (ours / baseline; below 1 is faster).
+// and their ratio (ours / baseline; below 1 is faster). Each side witnesses
+// its work (bench::witnessWork): the options written durably, the sum of the
+// integers read.
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
@@ -34,11 +36,16 @@ void BM_StoreSetAndSynchronize(benchmark::State& state) {
     core::UserDefaults defaults(dir.file("d.plist"));
     const std::vector<std::string> names = keyNames();
     int64_t round = 0;
+    double written = 0;
     for (auto _ : state) {
         ++round;  // new values each time, so every round writes
         for (int i = 0; i < kKeys; ++i) defaults.setInteger(names[size_t(i)], round + i);
-        if (!defaults.synchronize()) state.SkipWithError("write failed");
+        if (!defaults.synchronize())
+            state.SkipWithError("write failed");
+        else
+            written += kKeys;
     }
+    bench::witnessWork(state, written);
 }
 BENCHMARK(BM_StoreSetAndSynchronize)->Unit(benchmark::kMicrosecond);
 
@@ -48,12 +55,16 @@ void BM_PlainDictionaryWrite(benchmark::State& state) {
     const std::vector<std::string> names = keyNames();
     core::Value::Dictionary d;
     int64_t round = 0;
+    double written = 0;
     for (auto _ : state) {
         ++round;
         for (int i = 0; i < kKeys; ++i) d.set(names[size_t(i)], core::Value(round + i));
         if (!core::writePropertyListFile(core::Value(d), path, core::PropertyListFormat::XML))
             state.SkipWithError("write failed");
+        else
+            written += kKeys;
     }
+    bench::witnessWork(state, written);
 }
 BENCHMARK(BM_PlainDictionaryWrite)->Unit(benchmark::kMicrosecond);
 
@@ -62,19 +73,23 @@ void BM_StoreIntegerReads(benchmark::State& state) {
     core::UserDefaults defaults(dir.file("d.plist"));
     defaults.registerDefaults(
         {{"ZaruZudivSettingPollingFrequencyDefault", "30"}, {"ZaruZudivSettingPollingFrequencyChat", "3"}});
+    double read = 0;
     for (auto _ : state) {
         int64_t sum = 0;
         for (int i = 0; i < kReads; ++i)
             sum += defaults.integerForKey(i % 2 ? "ZaruZudivSettingPollingFrequencyDefault"
                                                 : "ZaruZudivSettingPollingFrequencyChat");
         benchmark::DoNotOptimize(sum);
+        read += double(sum);
     }
+    bench::witnessWork(state, read);
 }
 BENCHMARK(BM_StoreIntegerReads);
 
 void BM_PlainDictionaryReads(benchmark::State& state) {
     const core::Value::Dictionary d{{"ZaruZudivSettingPollingFrequencyDefault", "30"},
                                     {"ZaruZudivSettingPollingFrequencyChat", "3"}};
+    double read = 0;
     for (auto _ : state) {
         int64_t sum = 0;
         for (int i = 0; i < kReads; ++i) {
@@ -84,7 +99,9 @@ void BM_PlainDictionaryReads(benchmark::State& state) {
             if (text) sum += core::integerValue(text->view());
         }
         benchmark::DoNotOptimize(sum);
+        read += double(sum);
     }
+    bench::witnessWork(state, read);
 }
 BENCHMARK(BM_PlainDictionaryReads);
 

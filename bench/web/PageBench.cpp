@@ -376,10 +376,12 @@ void loadPage(benchmark::State& state, const std::string& path, bool mayBeRefuse
     }
     const auto [peak, rise] = memory[path];
     double layoutsPerFrame = 0;
+    double layouts = 0;  // the witness: the loads' layouts of their pages
     Load last;
     for (auto _ : state) {
         last = loadAndCompose(path);
         state.PauseTiming();
+        layouts += double(last.work.layouts);
         if (!last.failure.empty() && !(mayBeRefused && last.refused)) {
             state.SkipWithError(last.failure.c_str());
             return;
@@ -396,6 +398,7 @@ void loadPage(benchmark::State& state, const std::string& path, bool mayBeRefuse
     state.counters["layouts/frame"] = layoutsPerFrame;
     state.counters["decodes"] = double(last.work.pictureDecodes);
     state.counters["decoded_MPx"] = double(last.work.peakPicturePixels) / double(1 << 20);
+    bench::witnessWork(state, layouts);
 }
 
 void RealPage_Ours(benchmark::State& state) {
@@ -467,13 +470,16 @@ void FormNaming_Baseline(benchmark::State& state) {
 void RealPage_Baseline(benchmark::State& state) {
     litehtml::context context;
     context.load_master_stylesheet(web::userAgentStyleSheet());
+    double laidOut = 0;  // the witness: the bytes of the pages laid out to a height
     for (auto _ : state) {
         web::bench::IdleContainer container(kRealSheetPath, &realSheet());
         litehtml::document::ptr document =
             litehtml::document::createFromUTF8(realPageHtml().c_str(), &container, &context);
         document->render(320);
         benchmark::DoNotOptimize(document->height());
+        if (document->height() > 0) laidOut += double(realPageHtml().size());
     }
+    bench::witnessWork(state, laidOut);
 }
 
 BENCHMARK(RealPage_Ours)->Unit(benchmark::kMillisecond)->UseRealTime();

@@ -28,6 +28,10 @@
 // (rules that never end) parsed and laid out, against the same page whose
 // sheet is a comment of the same size (goal: at most 2 times).
 //
+// Each side witnesses its work (bench::witnessWork): the store pixels it
+// inked, the bytes laid out to a height, the sheets read, the frames
+// composed; PageBench.cpp's loads, the layouts they made.
+//
 // Whole pages through the view and the network: PageBench.cpp.
 //
 // Sections: the pages and plain drawing · loading, laying out and drawing · the hostile sheet ·
@@ -42,6 +46,7 @@
 #include <vector>
 
 #include "bench/common/BenchSupport.h"
+#include "bench/common/UiWitnesses.h"
 #include "bench/web/IdleContainer.h"
 #include "bench/web/WebBenchDriver.h"
 #include "platform/core/RunLoop.h"
@@ -165,6 +170,15 @@ void clearStore(gfx::BitmapContext& store) {
     std::memset(store.data(), 0, size_t(store.bytesPerRow()) * size_t(store.height()));
 }
 
+// Witnesses drawing that left `store` (cleared first) like this: the pixels
+// it inked, once per iteration.
+void witnessPixelsInked(benchmark::State& state, const gfx::BitmapContext& store) {
+    double inked = 0;
+    const size_t bytes = size_t(store.bytesPerRow()) * size_t(store.height());
+    for (size_t i = 3; i < bytes; i += 4) inked += store.data()[i] != 0;
+    bench::witnessWork(state, inked * double(state.iterations()));
+}
+
 // --- loading, laying out and drawing -------------------------------------------------------------
 
 void loadLayOutAndDraw(benchmark::State& state, const std::string& html) {
@@ -183,6 +197,7 @@ void loadLayOutAndDraw(benchmark::State& state, const std::string& html) {
         benchmark::DoNotOptimize(store->data());
     }
     state.counters["height_px"] = height;
+    witnessPixelsInked(state, *store);
 }
 
 void drawPlainRuns(benchmark::State& state, const std::vector<SampleBlock>& blocks) {
@@ -198,6 +213,7 @@ void drawPlainRuns(benchmark::State& state, const std::vector<SampleBlock>& bloc
         benchmark::DoNotOptimize(store->data());
     }
     state.counters["height_px"] = height;
+    witnessPixelsInked(state, *store);
 }
 
 void Help_Ours(benchmark::State& state) {
@@ -220,14 +236,17 @@ void engineAlone(benchmark::State& state, const std::string& html) {
     const std::string part = page->source().substr(0, page->builtBytes());
     litehtml::context context;
     context.load_master_stylesheet(web::userAgentStyleSheet());
+    double laidOut = 0;
     for (auto _ : state) {
         web::bench::IdleContainer container;
         litehtml::document::ptr document =
             litehtml::document::createFromUTF8(part.c_str(), &container, &context);
         document->render(kWidth);
         benchmark::DoNotOptimize(document->height());
+        if (document->height() > 0) laidOut += double(part.size());
     }
     state.counters["built_KB"] = double(part.size()) / 1024;
+    bench::witnessWork(state, laidOut);
 }
 
 void HelpEngine_Ours(benchmark::State& state) {
@@ -265,6 +284,7 @@ void pageWithSheet(benchmark::State& state, const std::string& sheet) {
     const std::string html =
         "<html><head><link rel=\"stylesheet\" href=\"site.css\"></head><body><h1>Help</h1><p>Pick a "
         "topic.</p></body></html>";
+    double sheetsRead = 0;
     for (auto _ : state) {
         web::WebDocument::Options options;
         options.resources = &resources;
@@ -276,8 +296,10 @@ void pageWithSheet(benchmark::State& state, const std::string& sheet) {
         }
         page->layout(kWidth);
         benchmark::DoNotOptimize(page->contentSize());
+        if (page->contentSize().height > 0) sheetsRead += double(sheet.size());
     }
     state.counters["sheet_KB"] = double(sheet.size()) / 1024;
+    bench::witnessWork(state, sheetsRead);
 }
 
 void HostileSheet_Ours(benchmark::State& state) {
@@ -308,9 +330,11 @@ void scrollFrames(benchmark::State& state, ui::Window& window, ui::ScrollView& s
         compositor.compose();
     };
     for (int i = 0; i < 100; ++i) frame();  // warm: the page's store is drawn and uploaded
+    const bench::ComposedFrames frames;
     for (auto _ : state) frame();
     compositor.finishFrames();
     state.counters["page_px"] = scroll.contentSize().height;
+    bench::witnessWork(state, frames.total());
 }
 
 void Scroll_Ours(benchmark::State& state) {

@@ -5,7 +5,9 @@
 // Benchmark's table, a summary gives the throughput (MB/s) of each, the speed
 // ratios ours / baseline (above 1: ours is faster) and the document's heap
 // allocations (operator new) per element, and the blocks it takes from the
-// XML block pool per element (elements and small child arrays).
+// XML block pool per element (elements and small child arrays). Each parser
+// witnesses its work (bench::witnessWork): the bytes of the replies it parsed
+// whole; the run fails when one of them did none.
 #include <benchmark/benchmark.h>
 #include <expat.h>
 #include <libxml/parser.h>
@@ -90,21 +92,29 @@ size_t elementCount() {
 
 void BM_Xml_Document(benchmark::State& state) {
     const std::string& text = reply();
-    bench::AllocationCounter counter(state);
-    const size_t poolBlocksBefore = xmlpool::blocksTaken();
-    for (auto _ : state) {
-        core::Ref<OFXmlDocument> document = OFXmlDocument::xmlDocumentWithData(text);
-        if (!document || document->parseErrorCode() != 0) state.SkipWithError("parse failed");
-        benchmark::DoNotOptimize(document.get());
+    double parsed = 0;
+    {
+        bench::AllocationCounter counter(state);
+        const size_t poolBlocksBefore = xmlpool::blocksTaken();
+        for (auto _ : state) {
+            core::Ref<OFXmlDocument> document = OFXmlDocument::xmlDocumentWithData(text);
+            if (!document || document->parseErrorCode() != 0 || !document->documentRoot())
+                state.SkipWithError("parse failed");
+            else
+                parsed += double(text.size());
+            benchmark::DoNotOptimize(document.get());
+        }
+        state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
+        state.counters["pool/iter"] = static_cast<double>(xmlpool::blocksTaken() - poolBlocksBefore) /
+                                      static_cast<double>(state.iterations());
     }
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
-    state.counters["pool/iter"] = static_cast<double>(xmlpool::blocksTaken() - poolBlocksBefore) /
-                                  static_cast<double>(state.iterations());
+    bench::witnessWork(state, parsed);
 }
 BENCHMARK(BM_Xml_Document)->Unit(benchmark::kMillisecond);
 
 void BM_Xml_Expat(benchmark::State& state) {
     const std::string& text = reply();
+    double parsed = 0;
     for (auto _ : state) {
         XML_Parser parser = XML_ParserCreate(nullptr);
         XML_SetElementHandler(
@@ -112,32 +122,45 @@ void BM_Xml_Expat(benchmark::State& state) {
         XML_SetCharacterDataHandler(parser, [](void*, const XML_Char*, int) {});
         if (XML_Parse(parser, text.data(), static_cast<int>(text.size()), 1) != XML_STATUS_OK)
             state.SkipWithError("parse failed");
+        else
+            parsed += double(text.size());
         XML_ParserFree(parser);
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
+    bench::witnessWork(state, parsed);
 }
 BENCHMARK(BM_Xml_Expat)->Unit(benchmark::kMillisecond);
 
 void BM_Xml_Libxml2Tree(benchmark::State& state) {
     const std::string& text = reply();
+    double parsed = 0;
     for (auto _ : state) {
         xmlDocPtr document = xmlReadMemory(text.data(), static_cast<int>(text.size()), nullptr, nullptr, 0);
-        if (!document) state.SkipWithError("parse failed");
+        if (!document || !xmlDocGetRootElement(document))
+            state.SkipWithError("parse failed");
+        else
+            parsed += double(text.size());
         benchmark::DoNotOptimize(document);
         xmlFreeDoc(document);
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
+    bench::witnessWork(state, parsed);
 }
 BENCHMARK(BM_Xml_Libxml2Tree)->Unit(benchmark::kMillisecond);
 
 void BM_Xml_Pugixml(benchmark::State& state) {
     const std::string& text = reply();
+    double parsed = 0;
     for (auto _ : state) {
         pugi::xml_document document;
-        if (!document.load_buffer(text.data(), text.size())) state.SkipWithError("parse failed");
+        if (!document.load_buffer(text.data(), text.size()) || !document.first_child())
+            state.SkipWithError("parse failed");
+        else
+            parsed += double(text.size());
         benchmark::DoNotOptimize(document.first_child());
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
+    bench::witnessWork(state, parsed);
 }
 BENCHMARK(BM_Xml_Pugixml)->Unit(benchmark::kMillisecond);
 
@@ -193,7 +216,15 @@ int main(int argc, char** argv) {
                         it->second / static_cast<double>(elementCount()));
         std::printf("(ours / it: throughput ratio, above 1 the document is faster)\n");
     }
+    // Every comparison as a row of ours beside a baseline, so that a side
+    // that witnessed no work fails the run as in the other benchmarks.
+    std::vector<bench::Row> pairs;
+    for (const char* baseline : {"BM_Xml_Expat", "BM_Xml_Libxml2Tree", "BM_Xml_Pugixml"})
+        pairs.push_back({std::string("the reply, against ") + baseline, "BM_Xml_Document", baseline});
+    const std::vector<std::string> idle = bench::idleSides(bench::pairRows(reporter, pairs, nullptr));
+    for (const std::string& name : idle)
+        std::fprintf(stderr, "bench: the row %s witnessed no work: its figures time nothing\n", name.c_str());
     benchmark::Shutdown();
     xmlCleanupParser();
-    return 0;
+    return idle.empty() ? 0 : 1;
 }

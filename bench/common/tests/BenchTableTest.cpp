@@ -133,7 +133,7 @@ TEST_F(BenchTable, ABenchmarkWithItsOwnRepetitionsIsFoundByItsPlainName) {
 
 TEST_F(BenchTable, ARowFailsWhenASideWitnessedNoWork) {
     // "work" is each side's witness of what it timed (rows shown, bytes
-    // decoded); a row whose sides report none is not judged.
+    // decoded); every row's sides must report it, above 0.
     struct Case {
         const char* what;
         std::vector<std::pair<const char*, double>> work;  // benchmark, its work counter
@@ -142,7 +142,7 @@ TEST_F(BenchTable, ARowFailsWhenASideWitnessedNoWork) {
         {"both sides worked", {{"Draw", 95}, {"PlainDraw", 95}}, {}},
         {"ours showed nothing", {{"Draw", 0}, {"PlainDraw", 95}}, {"\"drawing at 20 km\" (Draw/20)"}},
         {"the baseline never said", {{"Draw", 95}}, {"\"drawing at 20 km\" (PlainDraw/20)"}},
-        {"neither side witnesses yet", {}, {}},
+        {"neither side said", {}, {"\"drawing at 20 km\" (Draw/20)", "\"drawing at 20 km\" (PlainDraw/20)"}},
     };
     for (const Case& c : cases) {
         bench::FiguresReporter reporter;
