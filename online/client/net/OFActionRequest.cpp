@@ -93,7 +93,9 @@ bool OFActionRequest::checkAndHandleHttpErrors(OAuthAPIRequestLoader& loader) {
             return false;
         default:
             if (status < 400 || loader.error()) return false;
-            m_front->displayErrorMessage("Please try your request again in a few moments.");
+            m_front->displayErrorMessage(status == kHttpStatusNotFound || status == kHttpStatusGone
+                                             ? kNotThereMessage
+                                             : kTryAgainMessage);
             return true;
     }
 }

@@ -12,7 +12,9 @@
 //   450  maintenance notice with the reply body handled when error screens are allowed
 //   401  "An unknown error has occurred. Please try again." when the request needs a session
 //   403, 406, below 400   nothing
-//   other >= 400  "Please try your request again in a few moments." (no connection error)
+//   404, 410  kNotThereMessage: what was asked for is not on the server, which
+//             trying again will not change (no connection error)
+//   other >= 400  kTryAgainMessage (no connection error)
 //   unhandled with a connection error: "<message> (<domain>[<code>])", with the
 //   offline button when the hub is open and the code is -1009 or -1004.
 // Type 3 skips all of it and shows nothing.
@@ -29,11 +31,20 @@
 #include "online/kernel/oauth/OAuthAPI.h"
 
 inline constexpr int ZaruZudivHttpStatusCodeForbidden = 403;
+inline constexpr int kHttpStatusNotFound = 404;
+inline constexpr int kHttpStatusGone = 410;
 
 class OFProvider;
 
 class OFActionRequest : public core::Object, public OFCallbackable {
 public:
+    // A failure the server may not give again (it was busy, or down).
+    static constexpr const char* kTryAgainMessage = "Please try your request again in a few moments.";
+    // A request for something the server does not have: a removed record,
+    // or a page of a feature this server does not offer.
+    static constexpr const char* kNotThereMessage =
+        "What you asked for is not on the server. It may have been removed.";
+
     static core::Ref<OFActionRequest> actionRequestWithLoader(OAuthAPIRequestLoader* loader, int requestType,
                                                               OFNotificationData* notice,
                                                               bool requiresAuthentication,

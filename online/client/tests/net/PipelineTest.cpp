@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "online/client/net/OFActionRequest.h"
 #include "online/client/net/OFService.h"
 #include "online/client/resource/OFTableSectionDescription.h"
 #include "online/client/testing/RecordingFront.h"
@@ -120,7 +121,9 @@ TEST_F(Pipeline, EachFailingStatusGivesItsReactionThenTheFailureCallback) {
         int requestType;
         std::vector<std::string> calls;
     };
-    const std::string again = "error:Please try your request again in a few moments.";
+    const std::string again = std::string("error:") + OFActionRequest::kTryAgainMessage;
+    // Something the server does not have is not there when asked again.
+    const std::string notThere = std::string("error:") + OFActionRequest::kNotThereMessage;
     const Case cases[] = {
         {426, false, true, 0, {"upgrade"}},
         {426, false, false, 0, {"upgrade"}},  // unhandled, but no connection error to show
@@ -130,7 +133,9 @@ TEST_F(Pipeline, EachFailingStatusGivesItsReactionThenTheFailureCallback) {
         {401, false, true, 0, {}},
         {403, false, true, 0, {}},
         {406, false, true, 0, {}},
-        {404, false, true, 0, {again}},
+        {404, false, true, 0, {notThere}},
+        {410, false, true, 0, {notThere}},
+        {400, false, true, 0, {again}},
         {500, false, true, 0, {again}},
         {426, false, true, 3, {}},  // type 3 shows nothing
         {500, false, true, 3, {}},

@@ -13,6 +13,7 @@
 #include <type_traits>
 #include <vector>
 
+#include "online/client/net/OFActionRequest.h"
 #include "online/client/testing/LoggedInClient.h"
 #include "online/dashboard/forms/OFFormControllerHelper.h"
 #include "online/dashboard/frame/OFNavigationController.h"
@@ -161,6 +162,20 @@ TEST_F(Forms, AnErrorReplyShowsTheRetryMessageThenTheFormsExactAlert) {
     form->onSubmitForm(nullptr);
     ASSERT_TRUE(until([&] { return !form->isSubmitting(); }));
     EXPECT_EQ(srv().log().count(post("forms/profile.xml")), 2u);
+}
+
+// A form sent where the server has nothing (a removed record, a feature
+// this server does not offer) is not a passing fault: the error screen says
+// so rather than asking to try again.
+TEST_F(Forms, ANotFoundReplySaysTheThingIsNotThereRatherThanTryAgain) {
+    srv().on(post("forms/profile.xml")).reply(Reply::status(404));
+    form->onSubmitForm(nullptr);
+    ASSERT_TRUE(until([&] { return !form->isSubmitting(); }));
+    EXPECT_EQ(m_front.calls,
+              (std::vector<std::string>{"banner:Submitting",
+                                        std::string("error:") + OFActionRequest::kNotThereMessage}));
+    ASSERT_EQ(form->alerts.size(), 1u);
+    EXPECT_EQ(form->alerts[0].message, "The server answered with status 404 (HTTP[404])");
 }
 
 // A refusal for missing extended credentials hands the request to the
