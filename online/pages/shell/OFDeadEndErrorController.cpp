@@ -90,11 +90,23 @@ void OFDeadEndErrorController::setOfflineButtonShown(bool shown) {
 void OFDeadEndErrorController::awakeFromNib() {
     OFViewController::awakeFromNib();
     if (m_offlineButton) m_offlineButton->setHidden(!m_offlineButtonShown);
+    // The file's view is handed over when the view is first asked for, so
+    // viewDidLoad runs then, in the stack that asks (as for a view made in
+    // code), not here, before any stack holds the screen.
+    if (isViewLoaded()) {
+        m_viewFromFile = core::keepAlive(view());
+        setView(nullptr);
+    }
 }
 
-// Without the interface file: the message alone, white on the page's
-// background.
+// The file's view; without the interface file, the message alone, white on
+// the page's background.
 void OFDeadEndErrorController::loadView() {
+    if (m_viewFromFile) {
+        setView(m_viewFromFile.get());
+        m_viewFromFile = nullptr;
+        return;
+    }
     core::Ref<ui::View> root = ui::View::viewWithFrame(gfx::makeRect(0, 0, 320, 416));
     root->setBackgroundColor(ui::Color::colorWithWhite(0.1f, 1));
     core::Ref<ui::Label> text = ui::Label::labelWithFrame(gfx::makeRect(20, 60, 280, 120));

@@ -12,8 +12,12 @@
 // Each is made by its class function, which loads the interface file by
 // name (null, and a log line from the loader, when the class is not
 // registered), and pushed by its caller; the dashboard makes them through
-// OFErrorScreen. In a stack that presents a modal screen, the dead end gets
-// a "Done" button that closes the dashboard.
+// OFErrorScreen. A dead end's view, its interface file's, is loaded when
+// first asked for (viewDidLoad then runs, as for a view made in code): the
+// screen's width and 0.4 of its height, its size where nothing places it (a
+// stack gives it its page area, as it gives every page); loaded by a stack
+// that presents a modal screen, it gets a "Done" button on the right that
+// closes the dashboard.
 //
 // The must-be-online screen's reachability observer is renewed on each
 // appearance and reaches the screen weakly (the observer's delegate would
@@ -69,6 +73,7 @@ protected:
 
 private:
     OFLabelledText m_message;
+    core::Ref<ui::View> m_viewFromFile;  // the interface file's view until the view is first asked for
     core::Ref<ui::Button> m_offlineButton;
     bool m_offlineButtonShown = false;
     bool m_hidesBackButton = false;

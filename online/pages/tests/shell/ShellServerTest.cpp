@@ -9,11 +9,14 @@
 #include <gtest/gtest.h>
 
 #include "online/dashboard/dashboard/OFDashboard.h"
+#include "online/dashboard/frame/OFNavigationController.h"
 #include "online/messaging/OFSubscriptionService.h"
 #include "online/pages/messaging/OFInboxController.h"
 #include "online/pages/shell/OFDeadEndErrorController.h"
 #include "online/pages/testing/PageStage.h"
 #include "platform/net/NetworkReachability.h"
+#include "platform/ui/navigation/NavigationItem.h"
+#include "platform/ui/views/Device.h"
 
 namespace {
 
@@ -130,6 +133,45 @@ TEST_F(ShellServer, FailingPageRequestsPushOneDeadEndNeverTwo) {
         [&] { return srv().log().count(get("subscriptions.xml")) >= 4u; }));
     stage().driver().advance(0.5);
     EXPECT_EQ(errorScreensOnTheStack(), 1u);
+}
+
+// A dead end is the screen's width and 0.4 of its height where nothing
+// places it; the dashboard's stack gives it its page area, as it gives every
+// page, and no "Done". Pushed on a stack that presents a modal screen (a
+// flow of its own, as the friend picker's), it closes the dashboard with its
+// "Done": its view, its file's, loads in that stack.
+TEST_F(ShellServer, TheDeadEndOfAStackPresentingAModalScreenClosesTheDashboardWithDone) {
+    core::Ref<OFDeadEndErrorController> alone = OFDeadEndErrorController::deadEndErrorWithMessage("Alone.");
+    ASSERT_NE(alone, nullptr);
+    const gfx::Rect screen = ui::Screen::mainScreen().bounds();
+    EXPECT_EQ(alone->view()->frame(), gfx::makeRect(0, 0, screen.width(), 0.4f * screen.height()));
+
+    OFInboxController* inbox = showInbox();
+    ASSERT_NE(inbox, nullptr);
+    openDashboardOverTheStack();
+    srv().on(get("subscriptions.xml")).reply(Reply::status(500));
+    inbox->reloadDataFromServer();
+    auto* plain = waitForTop<OFDeadEndErrorController>();
+    ASSERT_NE(plain, nullptr);
+    EXPECT_EQ(plain->navigationItem()->rightBarButtonItem(), nullptr) << "no modal screen: no Done";
+    EXPECT_EQ(plain->view()->frame(), stage().navigation()->pageFrame()) << "the stack places its page";
+
+    core::Ref<OFNavigationController> flow =
+        OFNavigationController::controllerWithRootViewController(ui::ViewController::viewController().get());
+    stage().window()->addSubview(flow->view());
+    flow->presentModalViewController(ui::ViewController::viewController().get(), false);
+    core::Ref<OFDeadEndErrorController> closing =
+        OFDeadEndErrorController::deadEndErrorWithMessage("Unable to download your friends list.");
+    ASSERT_NE(closing, nullptr);
+    flow->pushViewController(closing.get(), false);
+    ui::BarButtonItem* done = closing->navigationItem()->rightBarButtonItem();
+    ASSERT_NE(done, nullptr);
+    EXPECT_EQ(done->systemItem(), ui::BarButtonSystemItem::Done);
+    ASSERT_TRUE(OFDashboard::isShowingFullScreen());
+    done->sendAction();
+    stage().driver().advance(1);
+    EXPECT_FALSE(OFDashboard::isShowingFullScreen()) << "Done closed the dashboard";
+    flow->view()->removeFromSuperview();
 }
 
 TEST_F(ShellServer, MustBeOnlineLeavesOnceTheConnectionFaultsEnd) {
