@@ -60,6 +60,14 @@ core::Ref<ui::ViewController> deadEnd() {
         "next time you are online.");
 }
 
+// The longest message a dead end shows: the server's own upgrade text.
+core::Ref<ui::ViewController> longDeadEnd() {
+    return OFDeadEndErrorController::deadEndErrorWithMessageAndOfflineButton(
+        "A new version of Varnotrek is out, and this one can no longer reach ZaruZudiv. Please update "
+        "Varnotrek to keep posting your scores, receiving your friends' challenges and chatting in the "
+        "forums. Your scores on this device are kept and sent once you have updated.");
+}
+
 core::Ref<ui::ViewController> mustBeOnline() {
     return OFDeadEndErrorController::mustBeOnlineErrorWithMessage(OFDashboard::kGoOnlineOnce);
 }
@@ -89,6 +97,10 @@ void registerShellScenes(SceneRegistry& registry) {
     registry.add("dashboard-error-dead-end",
                  "a dead-end error over a dashboard leaderboard: the log-in failure and the offline button",
                  [] { return menuSceneWithUi(shellStack(deadEnd)); });
+    registry.add("dashboard-error-long-message",
+                 "a dead-end error with the server's long upgrade text and the offline button over a "
+                 "dashboard leaderboard",
+                 [] { return menuSceneWithUi(shellStack(longDeadEnd)); });
     registry.add("dashboard-error-must-be-online",
                  "\"You're Offline\" over a dashboard leaderboard, waiting for the server",
                  [] { return menuSceneWithUi(shellStack(mustBeOnline)); });

@@ -216,6 +216,7 @@ const std::map<std::string, std::vector<std::string>>& sceneClaims() {
         {"dashboard-game-tab", {"OFGameProfileController \"Varnotrek\"", "| Leaderboards | Achievements"}},
         {"dashboard-loading", {"OFSampleLeaderboardController \"High Scores\" OFLoadingController"}},
         {"dashboard-error-dead-end", {"OFDeadEndErrorController \"Error\""}},
+        {"dashboard-error-long-message", {"OFDeadEndErrorController \"Error\"", "| Offline Mode"}},
         {"dashboard-error-must-be-online", {"OFMustBeOnlineErrorController \"You're Offline\""}},
         {"dashboard-error-maintenance", {"OFServerMaintenanceNoticeController \"Maintenance\""}},
         {"dashboard-message-and-return", {"OFShowMessageAndReturnController", "| Password Reset"}},

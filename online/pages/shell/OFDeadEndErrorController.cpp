@@ -1,5 +1,8 @@
 #include "online/pages/shell/OFDeadEndErrorController.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "online/dashboard/dashboard/OFDashboard.h"
 #include "online/dashboard/frame/OFNavigationController.h"
 #include "online/dashboard/loader/OFControllerLoader.h"
@@ -13,6 +16,10 @@
 namespace {
 
 constexpr float kErrorHeightShare = 0.4f;
+// Room kept above a message grown to its text, and between it and the button.
+constexpr float kMessageTopMargin = 20;
+constexpr float kMessageButtonGap = 20;
+constexpr float kUnboundedHeight = 100000;
 constexpr const char* kMaintenanceElement = "server_interruption_notice";
 
 // Passes reachability reports to a must-be-online screen it does not keep
@@ -132,7 +139,27 @@ void OFDeadEndErrorController::viewWillAppear(bool animated) {
     OFViewController::viewWillAppear(animated);
     setTitle(kTitle);
     m_message.show();
+    fitMessage();
     if (m_hidesBackButton) navigationItem()->setHidesBackButton(true);
+}
+
+void OFDeadEndErrorController::fitMessage() {
+    ui::Label* label = messageView();
+    if (!label) return;
+    if (!m_messagePlace) {
+        m_messagePlace = label->frame();
+        if (m_offlineButton) m_offlineButtonPlace = m_offlineButton->frame();
+    }
+    const gfx::Rect place = *m_messagePlace;
+    const float needed = std::ceil(label->sizeThatFits({place.width(), kUnboundedHeight}).height);
+    const float height = std::max(place.height(), needed);
+    const float top = std::max(std::min(place.minY(), kMessageTopMargin), place.midY() - height / 2);
+    label->setFrame(gfx::makeRect(place.minX(), top, place.width(), height));
+    if (m_offlineButton && m_offlineButtonPlace) {
+        gfx::Rect button = *m_offlineButtonPlace;
+        button.origin.y = std::max(button.minY(), label->frame().maxY() + kMessageButtonGap);
+        m_offlineButton->setFrame(button);
+    }
 }
 
 void OFDeadEndErrorController::offlinePressed() {
@@ -174,4 +201,5 @@ void OFServerMaintenanceNoticeController::viewWillAppear(bool animated) {
     setTitle(kTitle);
     if (ui::Label* label = messageView())
         label->setFont(gfx::SystemFont::systemFontOfSize(kMessageFontSize).get());
+    fitMessage();
 }

@@ -22,6 +22,7 @@
 // The must-be-online screen's reachability observer is renewed on each
 // appearance and reaches the screen weakly (the observer's delegate would
 // otherwise keep the screen alive for good). Main thread only.
+#include <optional>
 #include <string>
 
 #include "online/client/net/OFReachabilityObserver.h"
@@ -70,10 +71,17 @@ protected:
     // (logged) when the loader makes none.
     template <class Screen>
     static core::Ref<Screen> loadWithMessage(const std::string& message);
+    // Grows the message from its place, up and down, to hold its whole text
+    // in its font (never above 20 points from the top), and moves the
+    // offline button below it; a text that fits keeps the file's place.
+    void fitMessage();
 
 private:
     OFLabelledText m_message;
-    core::Ref<ui::View> m_viewFromFile;  // the interface file's view until the view is first asked for
+    core::Ref<ui::View> m_viewFromFile;
+    std::optional<gfx::Rect> m_messagePlace,
+        m_offlineButtonPlace;  // the places the view was made with  // the interface file's view until the
+                               // view is first asked for
     core::Ref<ui::Button> m_offlineButton;
     bool m_offlineButtonShown = false;
     bool m_hidesBackButton = false;

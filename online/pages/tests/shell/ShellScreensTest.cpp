@@ -107,6 +107,38 @@ TEST_F(ShellScreens, TheDeadEndShowsErrorAndItsMessageAndTheOfflineButtonOnlyWhe
     EXPECT_FALSE(offline->offlineButton()->isHidden());
 }
 
+// The server's upgrade text runs to nine lines: the message grows to hold
+// all of it (no ellipsis) and the offline button moves below it; a short
+// message keeps the file's place.
+TEST_F(ShellScreens, TheDeadEndsMessageGrowsToHoldItsWholeTextAboveTheButton) {
+    show(plainPage("Scores").get());
+    core::Ref<OFDeadEndErrorController> brief =
+        OFDeadEndErrorController::deadEndErrorWithMessageAndOfflineButton("No scores.");
+    show(brief.get());
+    const gfx::Rect filePlace = brief->messageView()->frame();
+    const gfx::Rect fileButton = brief->offlineButton()->frame();
+
+    const std::string upgrade =
+        "A new version of Varnotrek is out, and this one can no longer reach ZaruZudiv. Please update "
+        "Varnotrek to keep posting your scores, receiving your friends' challenges and chatting in the "
+        "forums. Your scores on this device are kept and sent once you have updated.";
+    for (const std::string& message : {std::string("No scores."), upgrade}) {
+        SCOPED_TRACE(message);
+        core::Ref<OFDeadEndErrorController> screen =
+            OFDeadEndErrorController::deadEndErrorWithMessageAndOfflineButton(message);
+        show(screen.get());
+        const ui::Label* label = screen->messageView();
+        const gfx::Size whole = label->sizeThatFits({label->bounds().width(), 10000});
+        EXPECT_GE(label->bounds().height(), whole.height) << "the whole text";
+        EXPECT_GE(screen->offlineButton()->frame().minY(), label->frame().maxY()) << "the button below it";
+        EXPECT_GE(label->frame().minY(), 0);
+        if (message != upgrade) {
+            EXPECT_EQ(label->frame(), filePlace);
+            EXPECT_EQ(screen->offlineButton()->frame(), fileButton);
+        }
+    }
+}
+
 TEST_F(ShellScreens, MustBeOnlinePopsItselfOnANonZeroStatusOnly) {
     show(plainPage("Scores").get());
     core::Ref<OFDeadEndErrorController> made =
