@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <optional>
 
 #include "app/TapTarget.h"
 #include "platform/core/Format.h"
@@ -21,6 +22,10 @@ constexpr float kEdgeSlack = 0.5f;
 // Points a control may cross a text's rectangle by (a rule along a row's
 // edge meets the line's leading, not its letters).
 constexpr float kOverdrawSlack = 3;
+// Points a text keeps clear of the left and right edges of the picture it
+// sits on (a tab's or a button's face): closer, it runs onto the picture's
+// rim and reads as cut.
+constexpr float kRimClearance = 7;
 // Share of a text's pixels that must give the contrast against what is
 // behind them (the rest may fall on a rim or an outline it crosses).
 constexpr double kReadableShare = 0.8;
@@ -132,6 +137,24 @@ bool isControlOrPicture(const ui::View& view) {
     return picture && picture->image();
 }
 
+std::string named(const ui::View& view);
+
+// A text on a small picture drawn before it that holds it whole (a tab's or
+// a button's face) and runs within kRimClearance of its left or right end.
+std::optional<std::string> onTheRimOf(const ui::Label& label, const ui::View& backdrop, gfx::Size screen) {
+    if (dynamic_cast<const ui::Control*>(&backdrop) || !isControlOrPicture(backdrop)) return std::nullopt;
+    const gfx::Rect face = onScreen(backdrop, backdrop.bounds());
+    const gfx::Rect placed = onScreen(label, placedTextRect(label)).intersection(visibleArea(label, screen));
+    // A strip down the side (a turned tab bar) has its ends above and below.
+    if (placed.isNull() || face.width() >= 2 * screen.width / 3 || face.height() > face.width() ||
+        face.intersection(placed) != placed)
+        return std::nullopt;
+    const float clearance = std::min(placed.minX() - face.minX(), face.maxX() - placed.maxX());
+    if (clearance >= kRimClearance) return std::nullopt;
+    return core::format("%s %.1f points from the end of %s at %s", named(label).c_str(), clearance,
+                        named(backdrop).c_str(), gfx::toString(face).c_str());
+}
+
 std::string named(const ui::View& view) {
     ui::DumpInfo info;
     view.describeForDump(info);
@@ -232,7 +255,11 @@ std::vector<std::string> cutOrOverdrawn(const ui::Application& application, gfx:
         for (const ui::View* other : covering) {
             if (other == label || other->isDescendantOfView(label) || label->isDescendantOfView(other))
                 continue;
-            if (!app::drawsOver(application, *other, *label)) continue;
+            if (!app::drawsOver(application, *other, *label)) {
+                if (const std::optional<std::string> rim = onTheRimOf(*label, *other, screen))
+                    failures.push_back(*rim);
+                continue;
+            }
             gfx::Rect overlap;
             if (const ui::Label* otherLabel = textLabel(*other)) {
                 // Text over a sibling's text, where each is drawn (placed by

@@ -42,7 +42,8 @@ std::vector<std::string> unreadableTexts(const ui::Application& application, ui:
 // ancestor (a list's edge), the window or the screen (a text by the
 // rectangle it draws in); and every text whose drawn rectangle a seen control
 // drawn after it overlaps, or a picture that does not hold the whole text
-// (a backdrop or frame does).
+// (a backdrop or frame does); and every text within 7 points of either end
+// of the small picture it sits on (a tab's face), on its rim.
 std::vector<std::string> cutOrOverdrawn(const ui::Application& application, gfx::Size screen);
 
 // Every view controller whose view is seen in the visible windows, back to

@@ -216,12 +216,13 @@ void OFHighScoreController::checkLoadFinished() {
 
 namespace {
 // The tab labels' left inset in portrait (left-aligned text). The label
-// ends kTabLabelEndMargin inside its segment's visible edge, where a name
-// too long for the room left shrinks (down to kTabLabelSmallestFont) rather
-// than run under the next segment or the bar's edge: "This week" at 14
-// points does not fit 28 points into a third of a 320-point screen.
+// ends kTabLabelEndMargin inside its segment's end, clear of the picture's
+// rounded rim, where a name too long for the room left shrinks (down to
+// kTabLabelSmallestFont) rather than run onto the rim or under the next
+// segment: "This week" at 14 points does not fit 28 points into a third of
+// a 320-point screen (6 points left it on the rim, read as cut).
 constexpr float kTabLabelInset = 28;
-constexpr float kTabLabelEndMargin = 6;
+constexpr float kTabLabelEndMargin = 10;
 constexpr float kTabLabelSmallestFont = 10;
 }  // namespace
 
