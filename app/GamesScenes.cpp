@@ -12,6 +12,7 @@
 #include "online/pages/game/OFPlayedGameController.h"
 #include "online/pages/samples/OFGameDiscoverySamples.h"
 #include "online/services/social/OFProfileRecords.h"
+#include "platform/ui/navigation/TableViewController.h"
 
 namespace app {
 namespace {
@@ -126,6 +127,17 @@ void openFavorite(ui::ViewController* club) {
     favorite->onReviewLoaded(OFPaginatedSeries::paginatedSeriesWithObject(review.get()).get(), nullptr);
 }
 
+// Two announcements the player has not read: the count the service gives
+// the announcements row's badge, as after a download at login.
+void withUnreadAnnouncements(ui::ViewController* club) {
+    auto* page = dynamic_cast<ui::TableViewController*>(club);
+    if (!page) return;
+    for (const auto& cell : page->tableView()->visibleCells())
+        if (auto* row = dynamic_cast<OFFanClubCell*>(cell);
+            row && row->controllerName() == OFFanClubController::kAnnouncementsPage && row->badgeView())
+            row->badgeView()->setValue(2);
+}
+
 }  // namespace
 
 void registerGamesScenes(SceneRegistry& registry) {
@@ -143,6 +155,10 @@ void registerGamesScenes(SceneRegistry& registry) {
                  [] { return menuSceneWithUi(gamesPageStack(discoveryIndex, openCoastRoadNews)); });
     registry.add("dashboard-fan-club", "a game's fan club: its six rows, icons first",
                  [] { return menuSceneWithUi(gamesPageStack(fanClub)); });
+    registry.add("dashboard-fan-club-unread",
+                 "a game's fan club with two unread announcements: the red badge at the end of "
+                 "\"Developer Announcements\"",
+                 [] { return menuSceneWithUi(varnotrekPageStack(fanClub, withUnreadAnnouncements)); });
     registry.add("dashboard-favorite",
                  "the favourite page from the fan club: Varnotrek starred, the player's review under it and "
                  "Submit in the bar",

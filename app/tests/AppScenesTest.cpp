@@ -229,6 +229,7 @@ const std::map<std::string, std::vector<std::string>>& sceneClaims() {
         {"dashboard-played-games", {"OFPlayedGameController \"Games Played\""}},
         {"dashboard-news-item", {"OFGameDiscoveryNewsItemController \"News\""}},
         {"dashboard-fan-club", {"OFFanClubController \"Fan Club\""}},
+        {"dashboard-fan-club-unread", {"OFFanClubController \"Fan Club\"", "| Developer Announcements"}},
         {"dashboard-favorite", {"OFFavoriteThisGameController \"Favorite\""}},
         {"dashboard-featured-games", {"OFFeaturedGamesController \"Featured Games\""}},
         {"dashboard-achievements",

@@ -27,12 +27,15 @@ void OFFanClubCell::initOFTableCellHelper(const std::string& reuseIdentifier) {
     if (!initWithStyle(ui::TableViewCellStyle::Default, reuseIdentifier)) return;
     setFrame(gfx::makeRect(0, 0, OFGamePageLook::kRowWidth, kHeight));
     m_iconView = OFGamePageLook::rowIcon("", kHeight);
-    m_titleLabel = OFGamePageLook::rowLabel(gfx::makeRect(50, 0, 212, kHeight), 14, true);
-    // "Developer Announcements" shrinks to its row rather than being cut short.
+    // The title ends before the badge, which shows over the row's end:
+    // "Developer Announcements" shrinks to the room left rather than run
+    // under the badge's count or be cut short.
+    m_titleLabel = OFGamePageLook::rowLabel(
+        gfx::makeRect(kTitleLeft, 0, kBadgeLeft - kTitleBadgeGap - kTitleLeft, kHeight), 14, true);
     m_titleLabel->setAdjustsFontSizeToFitWidth(true);
     m_titleLabel->setMinimumFontSize(11);
     m_badgeView = OFBadgeView::redBadge();
-    m_badgeView->setFrame(gfx::makeRect(252, (kHeight - OFBadgeView::kMinimumSide) / 2,
+    m_badgeView->setFrame(gfx::makeRect(kBadgeLeft, (kHeight - OFBadgeView::kMinimumSide) / 2,
                                         OFBadgeView::kMinimumSide, OFBadgeView::kMinimumSide));
     contentView()->addSubview(m_iconView.get());
     contentView()->addSubview(m_titleLabel.get());

@@ -40,6 +40,10 @@ class OFFanClubCell : public OFTableCellHelper, public OFNamedCell {
 public:
     static constexpr const char* kCellName = "FanClub";
     static constexpr float kHeight = 48;
+    // The title from after the icon to a little before the badge.
+    static constexpr float kTitleLeft = 50;
+    static constexpr float kBadgeLeft = 252;
+    static constexpr float kTitleBadgeGap = 4;
 
     static void registerClasses(ui::ClassRegistry& registry);
     void initOFTableCellHelper(const std::string& reuseIdentifier) override;
