@@ -192,6 +192,34 @@ core::Ref<ui::ViewController> conversationInThai() {
     return page;
 }
 
+// A conversation with a player of a long name: Maximiliane, whose full
+// name takes most of a bubble's first line.
+core::Ref<OFUser> maximiliane() {
+    return OFDashboardSamples::bannerPlayer(1006, "Maximiliane Oberhauser-Lindqvist", 1920, "Varnotrek",
+                                            false);
+}
+
+core::Ref<OFPaginatedSeries> postsWithALongName() {
+    static constexpr ChatLine kLines[] = {
+        {true, "Hi Ann! Are you racing the coast road tonight?"},
+        {false, "Yes, at eight by the bridge"},
+        {true, "Great, I'll bring Marta. Five laps, loser buys the tea"},
+    };
+    return postsOf(kLines, maximiliane());
+}
+
+core::Ref<ui::ViewController> conversationWithALongName() {
+    core::Ref<OFConversationController> page = samplePage<OFConversationController>(&postsWithALongName);
+    page->setConversationId(std::string(talk::kConversationId));
+    page->setConversationUser(maximiliane().get());
+    return page;
+}
+
+void maximilianeOnline(ui::ViewController* page) {
+    if (auto* shown = dynamic_cast<OFConversationController*>(page))
+        shown->updateOnlineStatus(maximiliane().get(), true);
+}
+
 // Somchai comes online.
 void somchaiOnline(ui::ViewController* page) {
     if (auto* shown = dynamic_cast<OFConversationController*>(page))
@@ -232,6 +260,11 @@ void registerMessagingScenes(SceneRegistry& registry) {
         "joined letters, Ann's Latin ones with Hebrew and Thai names, an answer in Thai and Arabic "
         "being typed",
         [] { return menuSceneWithUi(messagingStack(&conversationInScripts, &typeAnAnswerInScripts)); });
+    registry.add(
+        "dashboard-conversation-long-name",
+        "a conversation with Maximiliane Oberhauser-Lindqvist: her long name and each line's date "
+        "atop her grey bubbles, Ann's green ones",
+        [] { return menuSceneWithUi(messagingStack(&conversationWithALongName, &maximilianeOnline)); });
     registry.add(
         "dashboard-conversation-thai",
         "a conversation in Thai: Somchai's long lines, written without blanks between words, wrapped "

@@ -305,6 +305,8 @@ const std::map<std::string, std::vector<std::string>>& sceneClaims() {
         {"dashboard-conversation", {"OFConversationController \"Bo Lindqvist\"", "typing into OFTextView"}},
         {"dashboard-conversation-scripts", {"OFConversationController", "| Ann |", "typing into OFTextView"}},
         {"dashboard-conversation-thai", {"OFConversationController", "| Ann |"}},
+        {"dashboard-conversation-long-name",
+         {"OFConversationController \"Maximiliane Oberhauser-Lindqvist\"", "| Ann |"}},
         // Web pages in the dashboard.
         {"web-help", {"OFHelpController \"Help\""}},
         {"web-offline", {"OFHelpController \"Help\""}},

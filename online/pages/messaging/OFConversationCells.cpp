@@ -1,6 +1,7 @@
 #include "online/pages/messaging/OFConversationCells.h"
 
 #include <algorithm>
+#include <cmath>
 #include <ctime>
 
 #include "online/client/front/OFClientContext.h"
@@ -168,13 +169,19 @@ void OFConversationCell::onResourceChanged(core::Object* record) {
     const float bodyHeight =
         std::max(25.f, OFCommunityLook::textHeight(post->body, m_bodyLabel->font(), bodyWidth));
     const float inside = bubbleFrame.origin.x + 8;
-    m_authorLabel->setFrame(gfx::makeRect(inside, m_authorLabel->frame().origin.y, authorWidth, 16));
-    m_dateLabel->setFrame(gfx::makeRect(inside + authorWidth, m_dateLabel->frame().origin.y,
-                                        std::max(0.f, bodyWidth - authorWidth), 16));
+    // The date keeps its whole width; a name too long for the rest of the
+    // line ends in an ellipsis rather than run past the bubble over it.
+    const std::string date = displayDate(post->date);
+    const float dateWidth =
+        std::min(bodyWidth, std::ceil(OFCommunityLook::textWidth(date, m_dateLabel->font())));
+    const float nameWidth = std::min(authorWidth, bodyWidth - dateWidth);
+    m_authorLabel->setFrame(gfx::makeRect(inside, m_authorLabel->frame().origin.y, nameWidth, 16));
+    m_dateLabel->setFrame(gfx::makeRect(inside + nameWidth, m_dateLabel->frame().origin.y,
+                                        std::max(0.f, bodyWidth - nameWidth), 16));
     m_bodyLabel->setFrame(gfx::makeRect(inside, kBodyTop, bodyWidth, bodyHeight));
     m_bodyLabel->setText(post->body);
     m_authorLabel->setText(authorText);
-    m_dateLabel->setText(displayDate(post->date));
+    m_dateLabel->setText(date);
 
     gfx::Rect cell = frame();
     cell.size.height = std::max(kMinimumHeight, kBodyTop + bodyHeight + 14);
