@@ -4,14 +4,19 @@
 // themselves on small screens that show each fault.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
+#include <vector>
 
 #include "app/tests/ScenePlay.h"
 #include "app/tests/ScreenChecks.h"
 #include "engine/testing/UiStage.h"
 #include "game/testing/RecordingSound.h"
+#include "platform/gfx/Image.h"
 #include "platform/ui/controls/Label.h"
 #include "platform/ui/controls/Switch.h"
+#include "platform/ui/images/Image.h"
+#include "platform/ui/images/ImageView.h"
 #include "platform/ui/testing/Driver.h"
 #include "platform/ui/views/Window.h"
 
@@ -78,6 +83,26 @@ TEST(ScreenChecks, NameUnreadableCutAndOverdrawnViews) {
     };
     addRow("6", "Eli Novak [82.6 kms]", 220, 20);
     addRow("7", "Kavya Iyer [80.1 kms]", 250, 46);
+    // Two tabs' faces: a name squeezed onto the first face's rim, one
+    // centred clear of the second's ends.
+    std::vector<uint8_t> navy(4 * 4 * 4);
+    for (size_t i = 0; i < navy.size(); i += 4) {
+        navy[i] = 40;
+        navy[i + 1] = 60;
+        navy[i + 2] = 140;
+        navy[i + 3] = 255;
+    }
+    const core::Ref<ui::Image> face =
+        ui::Image::withImage(gfx::Image::imageWithRGBA(navy.data(), 4, 4).get());
+    const auto addTab = [&](float x, float labelX, float labelWidth, const char* name) {
+        auto picture = ui::ImageView::imageViewWithFrame(gfx::makeRect(x, 300, 100, 30));
+        picture->setImage(face.get());
+        window->addSubview(picture.get());
+        addLabel(name, 300, gfx::Color::white())->setFrame(gfx::makeRect(labelX, 300, labelWidth, 30));
+    };
+    addTab(10, 40, 67, "This week");
+    addTab(130, 130, 100, "Today");
+    dynamic_cast<ui::Label*>(window->subviews().back().get())->setTextAlignment(gfx::TextAlignment::Center);
     driver.frame();
 
     const std::vector<std::string> unreadable =
@@ -88,10 +113,11 @@ TEST(ScreenChecks, NameUnreadableCutAndOverdrawnViews) {
 
     const std::vector<std::string> cut =
         scenechecks::cutOrOverdrawn(ui::Application::sharedApplication(), kScreen);
-    ASSERT_EQ(cut.size(), 3u) << joined(cut);
+    ASSERT_EQ(cut.size(), 4u) << joined(cut);
     EXPECT_NE(cut[0].find("cut by the right edge"), std::string::npos) << cut[0];
     EXPECT_NE(cut[1].find("\"3 tries\" overdrawn by"), std::string::npos) << cut[1];
     EXPECT_NE(cut[2].find("\"6\" overdrawn by Label \"Eli Novak [82.6 kms]\""), std::string::npos) << cut[2];
+    EXPECT_NE(cut[3].find("\"This week\" 3.0 points from the end of ImageView"), std::string::npos) << cut[3];
     window->setHidden(true);
 }
 
