@@ -117,7 +117,8 @@ TEST_F(Forums, TheSubscriptionButtonAddsAndRemovesTheThreadAndAFailureChangesNot
     ui::Button* button = subscribeButton(*page);
     ASSERT_NE(button, nullptr);
     EXPECT_EQ(button->titleForState(ui::ControlStateBit::Normal), "Add To My Conversations    ")
-        << "the title keeps its four spaces";
+        << "the title as the system words it: four spaces after it and none before, so the star (the "
+           "button's image) lies right against it on purpose";
 
     button->sendActionsForControlEvents(ui::ControlEvent::TouchUpInside);
     ASSERT_TRUE(waitLoaded());
