@@ -16,10 +16,17 @@
 //   Marks  one Arabic letter under 100,000 combining marks drawn in a
 //          one-line label (a player's name), beside the same letter under
 //          the 30 the bound keeps.
+//   Field  the text of an editing field redrawn after a keystroke, as the
+//          field does it (centred: measured for its place, drawn, measured
+//          again and the caret placed) from one gfx::LaidOutText, beside the
+//          same four asks each laying the string out anew (the field's
+//          path before: an Arabic name shaped five times), in Arabic and
+//          in Latin letters.
 // Each side witnesses its work (bench::witnessWork): the measures that gave
 // the text a size, the glyphs measured, the canvas pixels inked.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -33,6 +40,7 @@ namespace {
 
 constexpr const char* kLatin = "Ann Marta Lindqvist";
 constexpr const char* kMixed = "Ann سارة שרה สมชาย 山田";
+constexpr const char* kArabicName = "سارة حداد من القاهرة";
 constexpr float kPointSize = 17;
 constexpr const char* kLatinParagraph =
     "Ann Marta Lindqvist raced the coastal track again this morning, and her best lap, a clean "
@@ -194,6 +202,46 @@ void markedDrawn(benchmark::State& state, int marks) {
     canvas.witnessPixelsInked(state);
 }
 
+// An editing field's text redrawn in a 200-point box, centred, the caret
+// at its end, a new text each time (as after a keystroke): `redraw` finds
+// where the text starts (its width), draws it, and places the caret (the
+// width again and the width before the caret), as the field's redraw does.
+constexpr float kFieldWidth = 200;
+float centredX(float textWidth) {
+    return (kFieldWidth - std::min(textWidth, kFieldWidth)) / 2;
+}
+gfx::Rect fieldBox(float x, const gfx::SystemFont* font) {
+    return gfx::makeRect(x, 12, kFieldWidth - x, font->lineHeight());
+}
+template <class Redraw>
+void fieldRedraws(benchmark::State& state, const char* text, Redraw redraw) {
+    LabelCanvas canvas;
+    const std::string display = text;
+    for (auto _ : state) {
+        canvas.context->clearRect(gfx::makeRect(0, 0, 320, 44));
+        gfx::pushContext(canvas.context.get());
+        benchmark::DoNotOptimize(redraw(display, canvas.font.get()));
+        gfx::popContext();
+    }
+    canvas.witnessPixelsInked(state);
+}
+void fieldRedrawn(benchmark::State& state, const char* text) {
+    fieldRedraws(state, text, [](const std::string& display, const gfx::SystemFont* font) {
+        const gfx::LaidOutText laid(display, font);
+        const float x = centredX(laid.size().width);
+        laid.drawInRect(fieldBox(x, font), gfx::LineBreakMode::Clip);
+        return centredX(laid.size().width) + laid.widthBefore(display.size());
+    });
+}
+void fieldRedrawnEachAskAnew(benchmark::State& state, const char* text) {
+    fieldRedraws(state, text, [](const std::string& display, const gfx::SystemFont* font) {
+        const float x = centredX(gfx::sizeWithFont(display, font).width);
+        gfx::drawInRect(display, fieldBox(x, font), font, gfx::LineBreakMode::Clip);
+        return centredX(gfx::sizeWithFont(display, font).width) +
+               gfx::widthBefore(display, display.size(), font);
+    });
+}
+
 BENCHMARK_CAPTURE(measured, Latin, kLatin)->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(shapedMeasured, Latin, kLatin)->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(drawn, Latin, kLatin)->Unit(benchmark::kMicrosecond);
@@ -212,6 +260,10 @@ BENCHMARK_CAPTURE(wrapped, ThaiCut, kThaiParagraph, gfx::LineBreakMode::Characte
     ->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(markedDrawn, Marks100000, 100000)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(markedDrawn, Marks30, 30)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(fieldRedrawn, Arabic, kArabicName)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(fieldRedrawnEachAskAnew, Arabic, kArabicName)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(fieldRedrawn, Latin, kLatin)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(fieldRedrawnEachAskAnew, Latin, kLatin)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
@@ -224,6 +276,10 @@ int main(int argc, char** argv) {
          {"mixed names drawn (label, shaped, vs one by one)", "drawn/Mixed", "characterDrawn/Mixed"},
          {"Latin paragraph wrapped (breaks vs cut)", "wrapped/Latin", "wrapped/LatinCut"},
          {"Thai paragraph wrapped (breaks vs cut)", "wrapped/Thai", "wrapped/ThaiCut"},
-         {"letter under 100,000 marks drawn (vs 30)", "markedDrawn/Marks100000", "markedDrawn/Marks30"}},
+         {"letter under 100,000 marks drawn (vs 30)", "markedDrawn/Marks100000", "markedDrawn/Marks30"},
+         {"Arabic field redrawn (laid out once vs each ask)", "fieldRedrawn/Arabic",
+          "fieldRedrawnEachAskAnew/Arabic"},
+         {"Latin field redrawn (laid out once vs each ask)", "fieldRedrawn/Latin",
+          "fieldRedrawnEachAskAnew/Latin"}},
         "(time per label)");
 }

@@ -173,16 +173,44 @@ struct BufferDeleter {
 };
 using ShapedBuffer = std::unique_ptr<hb_buffer_t, BufferDeleter>;
 
-// The runs in the order they are shown (displayOrder over their levels).
-void orderRunsForDisplay(std::vector<ShapingRun>& runs) {
+// The runs' indices in the order they are shown (displayOrder over their levels).
+std::vector<size_t> runsInDisplayOrder(const std::vector<ShapingRun>& runs) {
     std::vector<uint8_t> levels;
     levels.reserve(runs.size());
     for (const ShapingRun& r : runs) levels.push_back(uint8_t(r.level));
-    std::vector<ShapingRun> shown;
-    shown.reserve(runs.size());
-    for (const size_t i : displayOrder(levels)) shown.push_back(runs[i]);
-    runs = std::move(shown);
+    return displayOrder(levels);
 }
+
+// Adds a shaped run's advances to its characters' (`advances` indexed by
+// the character's place in the shaped text): a cluster's whole advance on
+// its first character.
+void addAdvances(const ShapingRun& run, hb_buffer_t* buffer, float size, float* advances) {
+    unsigned count = 0;
+    const hb_glyph_info_t* info = hb_buffer_get_glyph_infos(buffer, &count);
+    const hb_glyph_position_t* pos = hb_buffer_get_glyph_positions(buffer, nullptr);
+    const float scale = size / float(run.face->unitsPerEm());
+    for (unsigned i = 0; i < count; ++i) advances[info[i].cluster] += float(pos[i].x_advance) * scale;
+}
+
+// Appends a shaped run's glyphs to `line` from its pen position on.
+void appendGlyphs(const ShapingRun& run, hb_buffer_t* buffer, float size, ShapedLine& line) {
+    unsigned count = 0;
+    const hb_glyph_info_t* info = hb_buffer_get_glyph_infos(buffer, &count);
+    const hb_glyph_position_t* pos = hb_buffer_get_glyph_positions(buffer, nullptr);
+    const float scale = size / float(run.face->unitsPerEm());
+    float pen = line.width;
+    for (unsigned i = 0; i < count; ++i) {
+        line.glyphs.push_back(FaceGlyph{run.face, uint16_t(info[i].codepoint)});
+        line.positions.push_back(
+            Point{pen + float(pos[i].x_offset) * scale, -float(pos[i].y_offset) * scale});
+        line.clusters.push_back(info[i].cluster);
+        pen += float(pos[i].x_advance) * scale;
+    }
+    line.width = pen;
+}
+
+// The texts this thread has handed to the shaper (textsShapedOnThisThread).
+thread_local size_t tTextsShaped = 0;
 
 }  // namespace
 
@@ -274,44 +302,46 @@ TextDirection paragraphDirection(std::u32string_view paragraph) {
 }
 
 ShapedLine shapeLine(Font& font, std::u32string_view line, float size, TextDirection base) {
+    ++tTextsShaped;
     ShapedLine out;
     const Paragraph paragraph(line);
-    std::vector<ShapingRun> runs = paragraph.runs(font, paragraph.levels(base));
-    orderRunsForDisplay(runs);
-    float pen = 0;
-    for (const ShapingRun& run : runs) {
-        const ShapedBuffer buffer(paragraph.shape(run));
-        unsigned count = 0;
-        const hb_glyph_info_t* info = hb_buffer_get_glyph_infos(buffer.get(), &count);
-        const hb_glyph_position_t* pos = hb_buffer_get_glyph_positions(buffer.get(), nullptr);
-        const float scale = size / float(run.face->unitsPerEm());
-        for (unsigned i = 0; i < count; ++i) {
-            out.glyphs.push_back(FaceGlyph{run.face, uint16_t(info[i].codepoint)});
-            out.positions.push_back(
-                Point{pen + float(pos[i].x_offset) * scale, -float(pos[i].y_offset) * scale});
-            out.clusters.push_back(info[i].cluster);
-            pen += float(pos[i].x_advance) * scale;
-        }
-    }
-    out.width = pen;
+    const std::vector<ShapingRun> runs = paragraph.runs(font, paragraph.levels(base));
+    for (const size_t k : runsInDisplayOrder(runs))
+        appendGlyphs(runs[k], ShapedBuffer(paragraph.shape(runs[k])).get(), size, out);
     return out;
 }
 
 void shapedAdvances(Font& font, std::u32string_view text, float size, std::vector<float>* advances) {
+    ++tTextsShaped;
     const size_t first = advances->size();
     advances->resize(first + text.size(), 0.0f);
     const Paragraph paragraph(text);
     const TextDirection base =
         paragraph.direction() == FRIBIDI_PAR_RTL ? TextDirection::RightToLeft : TextDirection::LeftToRight;
-    for (const ShapingRun& run : paragraph.runs(font, paragraph.levels(base))) {
-        const ShapedBuffer buffer(paragraph.shape(run));
-        unsigned count = 0;
-        const hb_glyph_info_t* info = hb_buffer_get_glyph_infos(buffer.get(), &count);
-        const hb_glyph_position_t* pos = hb_buffer_get_glyph_positions(buffer.get(), nullptr);
-        const float scale = size / float(run.face->unitsPerEm());
-        for (unsigned i = 0; i < count; ++i)
-            (*advances)[first + info[i].cluster] += float(pos[i].x_advance) * scale;
+    for (const ShapingRun& run : paragraph.runs(font, paragraph.levels(base)))
+        addAdvances(run, ShapedBuffer(paragraph.shape(run)).get(), size, advances->data() + first);
+}
+
+ShapedText shapeText(Font& font, std::u32string_view text, float size) {
+    ++tTextsShaped;
+    ShapedText out;
+    out.advances.assign(text.size(), 0.0f);
+    const Paragraph paragraph(text);
+    const TextDirection base =
+        paragraph.direction() == FRIBIDI_PAR_RTL ? TextDirection::RightToLeft : TextDirection::LeftToRight;
+    const std::vector<ShapingRun> runs = paragraph.runs(font, paragraph.levels(base));
+    std::vector<ShapedBuffer> buffers;
+    buffers.reserve(runs.size());
+    for (const ShapingRun& run : runs) {
+        buffers.emplace_back(paragraph.shape(run));
+        addAdvances(run, buffers.back().get(), size, out.advances.data());
     }
+    for (const size_t k : runsInDisplayOrder(runs)) appendGlyphs(runs[k], buffers[k].get(), size, out.line);
+    return out;
+}
+
+size_t textsShapedOnThisThread() {
+    return tTextsShaped;
 }
 
 }  // namespace gfx

@@ -92,4 +92,18 @@ ShapedLine shapeLine(Font& font, std::u32string_view line, float size, TextDirec
 // measures shaped text with these.
 void shapedAdvances(Font& font, std::u32string_view text, float size, std::vector<float>* advances);
 
+// A line shaped once for both uses: `line` as shapeLine gives it in the
+// paragraph's own direction (paragraphDirection), `advances` as
+// shapedAdvances gives them, from the same glyphs.
+struct ShapedText {
+    ShapedLine line;
+    std::vector<float> advances;
+};
+ShapedText shapeText(Font& font, std::u32string_view text, float size);
+
+// The number of texts this thread has handed to the shaper (one a call of
+// shapeLine, shapedAdvances or shapeText), from the thread's start: tests
+// count the shaping a piece of work does by its difference.
+size_t textsShapedOnThisThread();
+
 }  // namespace gfx

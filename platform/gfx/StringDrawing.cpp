@@ -1,6 +1,6 @@
 #include "platform/gfx/StringDrawing.h"
 
-// Sections: layout · drawing · the public forms
+// Sections: layout · drawing · the laid-out text · the public forms
 
 #include <algorithm>
 #include <cfloat>
@@ -40,25 +40,39 @@ struct Line {
     float width = 0;
 };
 
-// Text that needs shaping (FontShaping.h) is measured with its shaped
-// advances and drawn a shaped line at a time; other text keeps a glyph per
-// character. Every pass is linear in the text's length: `work` counts the
-// characters each visits and those handed to the shaper.
-class Layout {
+}  // namespace
+
+// One form of a laid-out text (as written, or on one line). Text that needs
+// shaping (FontShaping.h) is shaped once, as one line (shapeText): its
+// advances measure every layout, and a line that is the whole text is drawn
+// with its glyphs; a wrapped or truncated line is shaped on its own when
+// first drawn, and kept. Other text keeps a glyph per character. Every pass
+// is linear in the text's length: `work` counts the characters each visits
+// and those handed to the shaper.
+class LaidOutText::Form {
 public:
-    Layout(const std::u32string& text, const SystemFont* font, TextLayoutWork* work)
-        : text_(text), font_(font), shaped_(needsShaping(text)), work_(work ? work : &ownWork_) {
+    Form(std::u32string text, const SystemFont* font, TextLayoutWork* work)
+        : text_(std::move(text)),
+          font_(font),
+          shaped_(needsShaping(text_)),
+          hasLineBreak_(std::any_of(text_.begin(), text_.end(), isNewline)),
+          work_(work ? work : &ownWork_) {
         if (shaped_) {
-            shapedAdvances(*font->font(), text, font->pointSize(), &g_.advances);
-            work_->charactersShaped += text.size();
-            g_.glyphs.resize(g_.advances.size());  // unused: lines are shaped as they are drawn
+            ShapedText shaped = shapeText(*font->font(), text_, font->pointSize());
+            work_->charactersShaped += text_.size();
+            g_.advances = std::move(shaped.advances);
+            whole_ = std::move(shaped.line);
+            g_.glyphs.resize(g_.advances.size());  // unused: lines are drawn shaped
         } else {
-            glyphsWithFallback(*font->font(), text, font->pointSize(), &g_.glyphs, &g_.advances);
+            glyphsWithFallback(*font->font(), text_, font->pointSize(), &g_.glyphs, &g_.advances);
         }
         glyphsWithFallback(*font->font(), std::u32string_view(&kEllipsis, 1), font->pointSize(), &g_.glyphs,
                            &g_.advances);
     }
 
+    const std::u32string& text() const { return text_; }
+    const SystemFont* font() const { return font_; }
+    bool hasLineBreak() const { return hasLineBreak_; }
     bool shaped() const { return shaped_; }
     float advance(size_t i) const { return g_.advances[i]; }
     float ellipsisWidth() const { return g_.advances.back(); }
@@ -90,10 +104,14 @@ public:
         if (line.ellipsisAtEnd) out += kEllipsis;
         return out;
     }
-    // A line shaped for drawing. Shaping a truncated line beside its
-    // ellipsis can widen the letters at the cut (an Arabic letter's final
-    // form); one more character goes while it is wider than `width`.
+    // A line shaped for drawing: the text's own shaping when the line is
+    // the whole text. Shaping a truncated line beside its ellipsis can
+    // widen the letters at the cut (an Arabic letter's final form); one
+    // more character goes while it is wider than `width`.
     ShapedLine shapedLine(Line line, float width) const {
+        const bool wholeText = line.begin == 0 && line.end == text_.size() && !line.ellipsisAtStart &&
+                               !line.ellipsisAtEnd && line.cutEnd <= line.cutBegin;
+        if (wholeText) return whole_;  // one paragraph, in its own direction: as shapeLine gives it
         const TextDirection direction = directionAt(line.begin);
         for (;;) {
             const std::u32string characters = lineText(line);
@@ -112,6 +130,39 @@ public:
                 return shaped;
         }
     }
+
+    // The lines of a layout within `constrained` in `mode`, and the size
+    // they take (not rounded); the last few asked for are kept.
+    struct Lines {
+        Size constrained;
+        LineBreakMode mode;
+        std::vector<Line> lines;
+        Size size;
+        std::vector<std::optional<ShapedLine>> drawn;  // each shaped line, once drawn
+    };
+    Lines& lines(Size constrained, LineBreakMode mode) {
+        for (const std::unique_ptr<Lines>& kept : lines_)
+            if (kept->constrained == constrained && kept->mode == mode) return *kept;
+        if (lines_.size() == kKeptLayouts) lines_.erase(lines_.begin());
+        auto laid = std::make_unique<Lines>();
+        laid->constrained = constrained;
+        laid->mode = mode;
+        laid->lines = run(constrained, mode);
+        for (const Line& l : laid->lines) laid->size.width = std::max(laid->size.width, l.width);
+        laid->size.height = float(laid->lines.size()) * font_->lineHeight();
+        laid->drawn.resize(laid->lines.size());
+        lines_.push_back(std::move(laid));
+        return *lines_.back();
+    }
+
+    // Draws the layout within `rect` into the current context; returns its
+    // size (not rounded).
+    Size draw(const Rect& rect, LineBreakMode mode, TextAlignment alignment);
+
+private:
+    // Layouts kept for one text: a view measures, draws and places its
+    // caret with two or three.
+    static constexpr size_t kKeptLayouts = 4;
 
     std::vector<Line> run(Size constrained, LineBreakMode mode) {
         const float w = constrained.width, lineHeight = font_->lineHeight();
@@ -152,7 +203,6 @@ public:
         return lines;
     }
 
-private:
     struct Paragraph {
         size_t begin, end;
     };
@@ -266,27 +316,22 @@ private:
         std::vector<uint8_t> opportunities;
     };
 
-    const std::u32string& text_;
+    const std::u32string text_;
     const SystemFont* font_;
     const bool shaped_;
+    const bool hasLineBreak_;
     TextLayoutWork ownWork_;
     TextLayoutWork* work_;
     Glyphs g_;
+    ShapedLine whole_;  // the whole text shaped (shaped text)
     ParagraphBreaks breaks_;
     mutable ParagraphDirection direction_;
+    std::vector<std::unique_ptr<Lines>> lines_;
 };
 
-// --- drawing -----------------------------------------------------------------------
+namespace {
 
-Size measure(const SystemFont* font, Size constrained, LineBreakMode mode, std::vector<Line>* out,
-             Layout* layout) {
-    std::vector<Line> lines = layout->run(constrained, mode);
-    float width = 0;
-    for (const Line& l : lines) width = std::max(width, l.width);
-    Size size{width, float(lines.size()) * font->lineHeight()};
-    if (out) *out = std::move(lines);
-    return size;
-}
+// --- drawing -----------------------------------------------------------------------
 
 // Text as drawn, measured and shaped: decoded, each row of combining marks
 // bounded (CombiningMarks.h).
@@ -309,19 +354,20 @@ std::u32string singleLine(const std::u32string& text, TextLayoutWork* work) {
     return out;
 }
 
-Size draw(const std::u32string& text, const Rect& rect, const SystemFont* font, LineBreakMode mode,
-          TextAlignment alignment, TextLayoutWork* work = nullptr) {
-    if (!font) return {};
-    Layout layout(text, font, work);
-    std::vector<Line> lines;
-    Size size = measure(font, rect.size, mode, &lines, &layout);
+// Unbounded both ways: one line, however long.
+constexpr Size kUnbounded{FLT_MAX, FLT_MAX};
+
+}  // namespace
+
+Size LaidOutText::Form::draw(const Rect& rect, LineBreakMode mode, TextAlignment alignment) {
+    Lines& laid = lines(rect.size, mode);
     BitmapContext* c = currentContext();
-    if (!c) return size;
+    if (!c) return laid.size;
     c->saveGState();
     c->setTextMatrix(AffineTransform{1, 0, 0, -1, 0, 0});
-    c->setFont(font->font());
-    c->setFontSize(font->pointSize());
-    float y = rect.origin.y + font->ascender();
+    c->setFont(font_->font());
+    c->setFontSize(font_->pointSize());
+    float y = rect.origin.y + font_->ascender();
     std::vector<FaceGlyph> glyphs;
     std::vector<Point> positions;
     auto lineStart = [&](float width) {
@@ -329,13 +375,16 @@ Size draw(const std::u32string& text, const Rect& rect, const SystemFont* font, 
         if (alignment == TextAlignment::Right) return rect.origin.x + rect.size.width - width;
         return rect.origin.x;
     };
-    for (const Line& line : lines) {
-        if (layout.shaped()) {
-            ShapedLine shaped = layout.shapedLine(line, rect.size.width);
+    for (size_t l = 0; l < laid.lines.size(); ++l) {
+        const Line& line = laid.lines[l];
+        if (shaped_) {
+            if (!laid.drawn[l]) laid.drawn[l] = shapedLine(line, rect.size.width);
+            const ShapedLine& shaped = *laid.drawn[l];
             const float x = lineStart(shaped.width);
-            for (Point& p : shaped.positions) p = Point{x + p.x, y + p.y};
-            c->showGlyphsAtPositions(shaped.glyphs.data(), shaped.positions.data(), shaped.glyphs.size());
-            y += font->lineHeight();
+            positions.clear();
+            for (const Point& p : shaped.positions) positions.push_back(Point{x + p.x, y + p.y});
+            c->showGlyphsAtPositions(shaped.glyphs.data(), positions.data(), shaped.glyphs.size());
+            y += font_->lineHeight();
             continue;
         }
         float x = lineStart(line.width);
@@ -346,24 +395,108 @@ Size draw(const std::u32string& text, const Rect& rect, const SystemFont* font, 
             positions.push_back(Point{x, y});
             x += adv;
         };
-        if (line.ellipsisAtStart) add(layout.ellipsisGlyph(), layout.ellipsisWidth());
+        if (line.ellipsisAtStart) add(ellipsisGlyph(), ellipsisWidth());
         for (size_t k = line.begin; k < line.end; ++k) {
             if (line.cutEnd > line.cutBegin && k == line.cutBegin) {
-                add(layout.ellipsisGlyph(), layout.ellipsisWidth());
+                add(ellipsisGlyph(), ellipsisWidth());
                 k = line.cutEnd;
                 if (k >= line.end) break;
             }
-            add(layout.glyph(k), layout.advance(k));
+            add(glyph(k), advance(k));
         }
-        if (line.ellipsisAtEnd) add(layout.ellipsisGlyph(), layout.ellipsisWidth());
+        if (line.ellipsisAtEnd) add(ellipsisGlyph(), ellipsisWidth());
         c->showGlyphsAtPositions(glyphs.data(), positions.data(), glyphs.size());
-        y += font->lineHeight();
+        y += font_->lineHeight();
     }
     c->restoreGState();
-    return size;
+    return laid.size;
 }
 
-}  // namespace
+// --- the laid-out text ---------------------------------------------------------------
+
+LaidOutText::LaidOutText(std::string text, const SystemFont* font) : text_(std::move(text)), font_(font) {}
+LaidOutText::LaidOutText(LaidOutText&&) noexcept = default;
+LaidOutText& LaidOutText::operator=(LaidOutText&&) noexcept = default;
+LaidOutText::~LaidOutText() = default;
+
+LaidOutText::Form& LaidOutText::asWritten() const {
+    if (!asWritten_) asWritten_ = std::make_unique<Form>(textToLayOut(text_, nullptr), font_.get(), nullptr);
+    return *asWritten_;
+}
+
+LaidOutText::Form& LaidOutText::oneLine() const {
+    if (oneLine_) return *oneLine_;
+    if (asWritten_ && !asWritten_->hasLineBreak()) return *asWritten_;
+    std::u32string chars = textToLayOut(text_, nullptr);
+    if (std::none_of(chars.begin(), chars.end(), isNewline)) {  // both forms are one
+        asWritten_ = std::make_unique<Form>(std::move(chars), font_.get(), nullptr);
+        return *asWritten_;
+    }
+    oneLine_ = std::make_unique<Form>(singleLine(chars, nullptr), font_.get(), nullptr);
+    return *oneLine_;
+}
+
+Size LaidOutText::size() const {
+    return size(kUnbounded, LineBreakMode::Clip);
+}
+
+Size LaidOutText::size(Size constrained, LineBreakMode mode) const {
+    if (!font_) return {};
+    const bool unbounded = constrained.width >= FLT_MAX && constrained.height >= FLT_MAX;
+    const Size s = (unbounded ? oneLine() : asWritten()).lines(constrained, mode).size;
+    return Size{std::ceil(s.width), std::ceil(s.height)};
+}
+
+float LaidOutText::lastLineWidth(float width) const {
+    if (!font_) return 0;
+    Form& form = asWritten();
+    if (form.text().empty() || isNewline(form.text().back())) return 0;
+    const std::vector<Line>& lines = form.lines(Size{width, FLT_MAX}, LineBreakMode::WordWrap).lines;
+    return lines.empty() ? 0 : lines.back().width;
+}
+
+float LaidOutText::widthBefore(size_t offset) const {
+    if (!font_ || offset == 0) return 0;
+    const size_t before = textToLayOut(text_.substr(0, offset), nullptr).size();
+    const Form& form = oneLine();
+    float width = 0;
+    for (size_t i = 0; i < before && i < form.text().size(); ++i) width += form.advance(i);
+    return std::ceil(width);
+}
+
+const std::vector<float>& LaidOutText::caretStops() const {
+    if (caretStops_) return *caretStops_;
+    const std::u32string whole = singleLine(decodeUtf8(text_), nullptr);
+    std::vector<float>& stops = caretStops_.emplace(whole.size() + 1, 0.0f);
+    if (!font_) return stops;
+    // The text as drawn keeps the first marks of a row (boundCombiningMarks):
+    // a dropped mark takes no room, so its stop is the one before it.
+    const Form& form = oneLine();
+    float width = 0;
+    size_t row = 0;
+    for (size_t i = 0, at = 0; i < whole.size(); ++i) {
+        row = isCombiningMark(whole[i]) ? row + 1 : 0;
+        if (row <= kMaxCombiningMarks) width += form.advance(at++);
+        stops[i + 1] = std::ceil(width);
+    }
+    return stops;
+}
+
+Size LaidOutText::drawInRect(const Rect& rect, LineBreakMode mode, TextAlignment alignment) const {
+    if (!font_) return {};
+    return asWritten().draw(rect, mode, alignment);
+}
+
+Size LaidOutText::drawAtPoint(Point point) const {
+    if (!font_) return {};
+    return oneLine().draw(Rect{point, Size{FLT_MAX, font_->lineHeight()}}, LineBreakMode::Clip,
+                          TextAlignment::Left);
+}
+
+const LaidOutText& KeptTextLayout::of(const std::string& text, const SystemFont* font) {
+    if (!kept_ || kept_->font() != font || kept_->text() != text) kept_.emplace(text, font);
+    return *kept_;
+}
 
 // --- the public forms ----------------------------------------------------------------
 
@@ -414,72 +547,32 @@ void appendUtf8(char32_t cp, std::string& out) {
 }
 
 Size sizeWithFont(const std::string& text, const SystemFont* font) {
-    return sizeWithFont(text, font, Size{FLT_MAX, FLT_MAX}, LineBreakMode::Clip);
+    return LaidOutText(text, font).size();
 }
 
 Size sizeWithFont(const std::string& text, const SystemFont* font, Size constrained, LineBreakMode mode) {
-    if (!font) return {};
-    std::u32string chars = textToLayOut(text, nullptr);
-    if (constrained.width >= FLT_MAX && constrained.height >= FLT_MAX) chars = singleLine(chars, nullptr);
-    Layout layout(chars, font, nullptr);
-    Size s = measure(font, constrained, mode, nullptr, &layout);
-    return Size{std::ceil(s.width), std::ceil(s.height)};
+    return LaidOutText(text, font).size(constrained, mode);
 }
 
 float lastLineWidth(const std::string& text, const SystemFont* font, float width) {
-    if (!font) return 0;
-    const std::u32string chars = textToLayOut(text, nullptr);
-    if (chars.empty() || isNewline(chars.back())) return 0;
-    Layout layout(chars, font, nullptr);
-    const std::vector<Line> lines = layout.run(Size{width, FLT_MAX}, LineBreakMode::WordWrap);
-    return lines.empty() ? 0 : lines.back().width;
+    return LaidOutText(text, font).lastLineWidth(width);
 }
 
 float widthBefore(const std::string& text, size_t offset, const SystemFont* font) {
-    if (!font || offset == 0) return 0;
-    const size_t before = textToLayOut(text.substr(0, offset), nullptr).size();
-    const std::u32string chars = singleLine(textToLayOut(text, nullptr), nullptr);
-    Layout layout(chars, font, nullptr);
-    float width = 0;
-    for (size_t i = 0; i < before && i < chars.size(); ++i) width += layout.advance(i);
-    return std::ceil(width);
+    return LaidOutText(text, font).widthBefore(offset);
 }
 
 std::vector<float> caretStops(const std::string& text, const SystemFont* font) {
-    const std::u32string whole = singleLine(decodeUtf8(text), nullptr);
-    std::vector<float> stops(whole.size() + 1, 0.0f);
-    if (!font) return stops;
-    // The text as drawn keeps the first marks of a row (boundCombiningMarks):
-    // a dropped mark takes no room, so its stop is the one before it.
-    std::u32string drawn;
-    drawn.reserve(whole.size());
-    std::vector<bool> kept(whole.size(), true);
-    size_t row = 0;
-    for (size_t i = 0; i < whole.size(); ++i) {
-        row = isCombiningMark(whole[i]) ? row + 1 : 0;
-        if (row > kMaxCombiningMarks)
-            kept[i] = false;
-        else
-            drawn.push_back(whole[i]);
-    }
-    Layout layout(drawn, font, nullptr);
-    float width = 0;
-    for (size_t i = 0, at = 0; i < whole.size(); ++i) {
-        if (kept[i]) width += layout.advance(at++);
-        stops[i + 1] = std::ceil(width);
-    }
-    return stops;
+    return LaidOutText(text, font).caretStops();
 }
 
 Size drawInRect(const std::string& text, const Rect& rect, const SystemFont* font, LineBreakMode mode,
                 TextAlignment alignment) {
-    return draw(textToLayOut(text, nullptr), rect, font, mode, alignment);
+    return LaidOutText(text, font).drawInRect(rect, mode, alignment);
 }
 
 Size drawAtPoint(const std::string& text, Point point, const SystemFont* font) {
-    return draw(singleLine(textToLayOut(text, nullptr), nullptr),
-                Rect{point, Size{FLT_MAX, font ? font->lineHeight() : 0}}, font, LineBreakMode::Clip,
-                TextAlignment::Left);
+    return LaidOutText(text, font).drawAtPoint(point);
 }
 
 TextLayoutWork drawnLayoutWork(const std::string& text, const Rect& rect, const SystemFont* font,
@@ -487,7 +580,9 @@ TextLayoutWork drawnLayoutWork(const std::string& text, const Rect& rect, const 
     TextLayoutWork work;
     std::u32string chars = textToLayOut(text, &work);
     if (oneLine) chars = singleLine(chars, &work);
-    draw(chars, rect, font, mode, TextAlignment::Left, &work);
+    if (!font) return work;
+    LaidOutText::Form form(std::move(chars), font, &work);
+    form.draw(rect, mode, TextAlignment::Left);
     return work;
 }
 

@@ -19,9 +19,12 @@
 // at least one; on the last of them the rest of the text is clipped (clip,
 // word and character wrap) or replaced by an ellipsis "…" at the end (tail),
 // start (head) or middle (middle truncation) of that line.
+#include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "platform/core/Ref.h"
 #include "platform/gfx/Geometry.h"
 #include "platform/gfx/SystemFont.h"
 
@@ -38,6 +41,9 @@ enum class LineBreakMode : int {
 };
 
 enum class TextAlignment : int { Left = 0, Center = 1, Right = 2 };
+
+// The forms below each lay their string out anew. A view that measures,
+// draws and places a caret in one redraw keeps a LaidOutText instead.
 
 // One line, however long (line breaks count as blanks); rounded up to whole points.
 Size sizeWithFont(const std::string& text, const SystemFont* font);
@@ -75,6 +81,62 @@ struct TextLayoutWork {
 };
 TextLayoutWork drawnLayoutWork(const std::string& text, const Rect& rect, const SystemFont* font,
                                LineBreakMode mode, bool oneLine);
+
+// A string laid out in a font once, for everything asked of it while both
+// stay the same: each answer is the same function's above of the same
+// string and font. The text is decoded and shaped (FontShaping.h: runs,
+// bidi order, advances) once; a layout's lines, for a size and a mode, when
+// first asked for, and a few kept; a line drawn shaped is kept with them.
+// So one redraw of a text field holding Arabic shapes its string once for
+// its measuring, drawing and caret, not five times. A null font gives empty
+// sizes and draws nothing. Not shared between threads: asking fills its
+// caches (a view's is the main thread's). The font is kept alive.
+class LaidOutText {
+public:
+    LaidOutText(std::string text, const SystemFont* font);
+    LaidOutText(LaidOutText&&) noexcept;
+    LaidOutText& operator=(LaidOutText&&) noexcept;
+    ~LaidOutText();
+
+    const std::string& text() const { return text_; }
+    const SystemFont* font() const { return font_.get(); }
+
+    Size size() const;                                                                // sizeWithFont
+    Size size(Size constrained, LineBreakMode mode = LineBreakMode::WordWrap) const;  // sizeWithFont
+    float lastLineWidth(float width) const;                                           // lastLineWidth
+    float widthBefore(size_t offset) const;                                           // widthBefore
+    const std::vector<float>& caretStops() const;                                     // caretStops
+    Size drawInRect(const Rect& rect, LineBreakMode mode = LineBreakMode::WordWrap,
+                    TextAlignment alignment = TextAlignment::Left) const;  // drawInRect
+    Size drawAtPoint(Point point) const;                                   // drawAtPoint
+
+private:
+    // One form of the text laid out (StringDrawing.cpp).
+    class Form;
+    friend TextLayoutWork drawnLayoutWork(const std::string&, const Rect&, const SystemFont*, LineBreakMode,
+                                          bool);
+
+    // The text as written (line breaks break lines), made when first asked for.
+    Form& asWritten() const;
+    // The text on one line (line breaks count as blanks): the same form
+    // when the text has none.
+    Form& oneLine() const;
+
+    std::string text_;
+    core::Ref<const SystemFont> font_;
+    mutable std::unique_ptr<Form> asWritten_, oneLine_;
+    mutable std::optional<std::vector<float>> caretStops_;
+};
+
+// The laid-out text a view keeps for the string it shows: the one last
+// asked for while the string and the font are the same, else a new one.
+class KeptTextLayout {
+public:
+    const LaidOutText& of(const std::string& text, const SystemFont* font);
+
+private:
+    std::optional<LaidOutText> kept_;
+};
 
 // A piece of text (a player's name) to be composed into a longer string,
 // such as "NAME | " or "NAME is ONLINE": text that needs shaping comes back

@@ -88,10 +88,13 @@ gfx::Rect Label::textRectForBounds(const gfx::Rect& bounds, int32_t lines) const
     if (!font_) return gfx::Rect{bounds.origin, gfx::Size{}};
     float height = bounds.size.height;
     if (lines > 0) height = std::min(height, float(lines) * font_->lineHeight());
-    const gfx::Size size =
-        lines == 1
-            ? gfx::sizeWithFont(text_, fontFittingWidth(bounds.size.width).get())
-            : gfx::sizeWithFont(text_, font_.get(), gfx::Size{bounds.size.width, height}, lineBreakMode_);
+    gfx::Size size;
+    if (lines == 1) {
+        const core::Ref<gfx::SystemFont> fitted = fontFittingWidth(bounds.size.width);
+        size = fitted.get() == font_.get() ? laidOutText().size() : gfx::sizeWithFont(text_, fitted.get());
+    } else {
+        size = laidOutText().size(gfx::Size{bounds.size.width, height}, lineBreakMode_);
+    }
     return gfx::Rect{bounds.origin,
                      gfx::Size{std::min(size.width, bounds.size.width), std::min(size.height, height)}};
 }
@@ -100,7 +103,7 @@ core::Ref<gfx::SystemFont> Label::fontFittingWidth(float width) const {
     if (!font_ || !adjustsFontSizeToFitWidth_ || numberOfLines_ != 1 ||
         !(minimumFontSize_ < font_->pointSize()))
         return font_;
-    const float full = gfx::sizeWithFont(text_, font_.get()).width;
+    const float full = laidOutText().size().width;
     if (full <= width || full <= 0) return font_;
     const float floor = std::max(minimumFontSize_, 1.0f);
     float size = std::max(font_->pointSize() * width / full, floor);
@@ -118,12 +121,12 @@ gfx::Size Label::sizeThatFitsText(gfx::Size size) const {
     if (!font_ || text_.empty()) return {};
     const float width = size.width > 0 ? size.width : 1e6f;
     if (numberOfLines_ == 1) {
-        const gfx::Size line = gfx::sizeWithFont(text_, font_.get());
+        const gfx::Size line = laidOutText().size();
         return {std::min(line.width, width), line.height};
     }
     float height = size.height > 0 ? size.height : 1e6f;
     if (numberOfLines_ > 0) height = std::min(height, float(numberOfLines_) * font_->lineHeight());
-    return gfx::sizeWithFont(text_, font_.get(), gfx::Size{width, height}, lineBreakMode_);
+    return laidOutText().size(gfx::Size{width, height}, lineBreakMode_);
 }
 
 void Label::drawTextInRect(const gfx::Rect& rect) {
@@ -154,9 +157,9 @@ void Label::drawTextInRect(const gfx::Rect& rect) {
     }
     const gfx::Rect used = textRectForBounds(rect, numberOfLines_);
     const float top = rect.origin.y + std::round((rect.size.height - used.size.height) / 2);
-    gfx::drawInRect(text_,
-                    gfx::Rect{gfx::Point{rect.origin.x, top}, gfx::Size{rect.size.width, used.size.height}},
-                    font_.get(), lineBreakMode_, textAlignment_);
+    laidOutText().drawInRect(
+        gfx::Rect{gfx::Point{rect.origin.x, top}, gfx::Size{rect.size.width, used.size.height}},
+        lineBreakMode_, textAlignment_);
 }
 
 void Label::drawRect(const gfx::Rect&) {

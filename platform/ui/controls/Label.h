@@ -98,8 +98,13 @@ protected:
     void textDidChange();
 
 private:
+    // The text laid out in the label's font: kept while both stay the same,
+    // so a redraw's measuring and drawing lay it out once.
+    const gfx::LaidOutText& laidOutText() const { return layout_.of(text_, font_.get()); }
+
     std::string text_;
     core::Ref<gfx::SystemFont> font_;
+    mutable gfx::KeptTextLayout layout_;  // of text_ in font_
     std::optional<gfx::Color> textColor_;
     std::optional<gfx::Color> highlightedTextColor_;
     bool highlighted_ = false;

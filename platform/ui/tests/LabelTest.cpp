@@ -8,6 +8,7 @@
 #include <string>
 
 #include "platform/gfx/BitmapContext.h"
+#include "platform/gfx/FontShaping.h"
 #include "platform/ui/controls/Label.h"
 
 namespace {
@@ -161,3 +162,38 @@ TEST(LabelDrawing, SizeThatFitsTextCoversTheTextOnOneOrManyLines) {
 }
 
 }  // namespace
+
+namespace {
+
+// The label's text shaped in one redraw, and in a second with nothing changed.
+std::pair<size_t, size_t> textsShapedByTwoRedraws(ui::Label* label) {
+    const size_t start = gfx::textsShapedOnThisThread();
+    drawLabel(label);
+    const size_t first = gfx::textsShapedOnThisThread();
+    drawLabel(label);
+    return {first - start, gfx::textsShapedOnThisThread() - first};
+}
+
+}  // namespace
+
+// A label's redraw measures and draws (its shadow too) from one layout of
+// its text: a line of Arabic is shaped once (six times before), a wrapped
+// paragraph once and each wrapped line once more as it is drawn; a second
+// redraw shapes nothing, and a new text is laid out anew.
+TEST(LabelDrawing, ARedrawShapesItsTextOnceAndEachWrappedLineOnce) {
+    const std::string name = "\u0633\u0627\u0631\u0629 \u062D\u062F\u0627\u062F";  // سارة حداد
+    core::Ref<ui::Label> line = label(name, 200, 30);
+    line->setShadowColor(gfx::Color{1, 0, 0, 1});
+    EXPECT_EQ(textsShapedByTwoRedraws(line.get()), std::make_pair(size_t(1), size_t(0)));
+
+    line->setText(name + " \u0645");
+    EXPECT_EQ(textsShapedByTwoRedraws(line.get()), std::make_pair(size_t(1), size_t(0)));
+
+    core::Ref<ui::Label> paragraph = label(name + " " + name + " " + name, 100, 200);
+    paragraph->setNumberOfLines(0);
+    paragraph->setLineBreakMode(gfx::LineBreakMode::WordWrap);
+    const auto shaped = textsShapedByTwoRedraws(paragraph.get());
+    const float lines = paragraph->sizeThatFitsText({100, 0}).height / paragraph->font()->lineHeight();
+    ASSERT_GE(lines, 2.0f);
+    EXPECT_EQ(shaped, std::make_pair(size_t(1 + lines), size_t(0)));
+}

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/gfx/BitmapContext.h"
+#include "platform/gfx/FontShaping.h"
 #include "platform/ui/text/TextField.h"
 #include "platform/ui/views/Application.h"
 #include "platform/ui/views/Window.h"
@@ -189,6 +190,65 @@ TEST(UiTextFieldDrawing, TheCaretStaysWithinRightToLeftText) {
             field->drawRect(field->bounds());
         }
         field->removeFromSuperview();
+    }
+    ui::Application::sharedApplication().setKeyWindow(nullptr);
+}
+
+// A change and the redraw after it lay the field's text out once: the
+// measuring for the alignment, the drawing, the selection and the caret
+// share one shaping of the string (five before). A redraw with nothing
+// changed, or only the caret or selection, shapes nothing; a change of the
+// text or the font lays it out anew, drawing what a new field with the
+// same text and font draws.
+TEST(UiTextFieldDrawing, ARedrawShapesItsTextOnceAndAgainOnlyWhenTheTextOrFontChanges) {
+    Ref<ui::Window> window = ui::Window::windowWithFrame(makeRect(0, 0, 320, 480));
+    window->makeKeyAndVisible();
+    const std::string name = "\u0633\u0627\u0631\u0629 \u062D\u062F\u0627\u062F";  // سارة حداد
+    Ref<ui::TextField> field = fieldWith(name);
+    field->setTextAlignment(gfx::TextAlignment::Center);
+    window->addSubview(field);
+    ASSERT_TRUE(field->becomeFirstResponder());
+    // The picture of a new field holding `text` in `font`, editing with the caret at its end.
+    const auto freshPicture = [&](const std::string& text, float size) {
+        Ref<ui::TextField> fresh = fieldWith(text);
+        fresh->setFont(gfx::SystemFont::systemFontOfSize(size));
+        fresh->setTextAlignment(gfx::TextAlignment::Center);
+        window->addSubview(fresh);
+        EXPECT_TRUE(fresh->becomeFirstResponder());
+        Canvas canvas;
+        fresh->drawRect(fresh->bounds());
+        fresh->removeFromSuperview();
+        EXPECT_TRUE(field->becomeFirstResponder());
+        return canvas.pixels();
+    };
+    struct Step {
+        const char* what;
+        void (*change)(ui::TextField&);
+        size_t shaped;
+        float fontSize;  // 0: no picture to compare
+    };
+    const Step steps[] = {
+        {"the text set", [](ui::TextField& f) { f.setText(f.text() + " "); }, 1, 17},
+        {"a redraw with nothing changed", [](ui::TextField&) {}, 0, 0},
+        {"a letter typed", [](ui::TextField& f) { f.insertText("\u0629"); }, 1, 17},
+        {"a word selected", [](ui::TextField& f) { f.setSelection(0, 8); }, 0, 0},
+        {"the caret moved", [](ui::TextField& f) { f.setCaretPosition(f.text().size()); }, 0, 0},
+        {"a larger font", [](ui::TextField& f) { f.setFont(gfx::SystemFont::systemFontOfSize(20)); }, 1, 20},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        const size_t before = gfx::textsShapedOnThisThread();
+        step.change(*field);  // the caret's place may be asked for at once (TextInput::update)
+        std::vector<uint8_t> drawn;
+        {
+            Canvas canvas;
+            field->drawRect(field->bounds());
+            drawn = canvas.pixels();
+        }
+        EXPECT_EQ(gfx::textsShapedOnThisThread() - before, step.shaped);
+        if (step.fontSize > 0) {
+            EXPECT_EQ(drawn, freshPicture(field->text(), step.fontSize));
+        }
     }
     ui::Application::sharedApplication().setKeyWindow(nullptr);
 }

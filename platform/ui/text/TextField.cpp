@@ -262,8 +262,8 @@ void TextField::touchesCancelled(const TouchSet& touches, Event* event) {
 }
 
 size_t TextField::offsetAtPoint(gfx::Point point) const {
-    const std::string display = displayText();
-    const std::vector<float> stops = gfx::caretStops(display, font_.get());
+    const gfx::LaidOutText& display = laidOutDisplay();
+    const std::vector<float>& stops = display.caretStops();
     const float x = point.x - textOriginX(display);
     size_t nearest = 0;
     for (size_t i = 1; i < stops.size(); ++i)
@@ -271,11 +271,15 @@ size_t TextField::offsetAtPoint(gfx::Point point) const {
     return utf8::offsetOfCodePoint(text_, nearest);
 }
 
+const gfx::LaidOutText& TextField::laidOutDisplay() const {
+    return layout_.of(displayText(), font_.get());
+}
+
 float TextField::xAtOffset(size_t offset) const {
-    const std::string display = displayText();
+    const gfx::LaidOutText& display = laidOutDisplay();
     const size_t shown =
         secure_ ? editing::bullets(std::string_view(text_).substr(0, offset)).size() : offset;
-    return textOriginX(display) + gfx::widthBefore(display, std::min(shown, display.size()), font_.get());
+    return textOriginX(display) + display.widthBefore(std::min(shown, display.text().size()));
 }
 
 gfx::Rect TextField::textRect() const {
@@ -286,9 +290,9 @@ gfx::Rect TextField::textRect() const {
                          std::max(0.0f, r.width() - 2 * inset), lineHeight);
 }
 
-float TextField::textOriginX(const std::string& display) const {
+float TextField::textOriginX(const gfx::LaidOutText& display) const {
     const gfx::Rect r = textRect();
-    const float width = std::min(gfx::sizeWithFont(display, font_.get()).width, r.width());
+    const float width = std::min(display.size().width, r.width());
     switch (alignment_) {
         case gfx::TextAlignment::Center:
             return r.minX() + (r.width() - width) / 2;
@@ -301,16 +305,14 @@ float TextField::textOriginX(const std::string& display) const {
 }
 
 gfx::Rect TextField::caretRect() const {
-    const std::string display = displayText();
+    const gfx::LaidOutText& display = laidOutDisplay();
     const size_t caret = selection_.caret;
     const size_t before = secure_ ? editing::bullets(std::string_view(text_).substr(0, caret)).size() : caret;
-    // The caret stands after the characters before it as they are laid out
-    // in the whole text: with right-to-left or joined letters, a prefix
-    // shaped alone would be narrower or wider than in place.
-    const size_t cut = std::min(before, display.size());
-    const std::string prefix = display.substr(0, cut) + marked_;
-    const float x =
-        textOriginX(display) + gfx::widthBefore(prefix + display.substr(cut), prefix.size(), font_.get());
+    // The caret stands after the characters before it and the marked text
+    // as they are laid out in the whole text: with right-to-left or joined
+    // letters, a prefix shaped alone would be narrower or wider than in place.
+    const size_t end = std::min(before, display.text().size()) + marked_.size();
+    const float x = textOriginX(display) + display.widthBefore(std::min(end, display.text().size()));
     const gfx::Rect r = textRect();
     return gfx::makeRect(std::min(x, r.maxX() - editing::kCaretWidth), r.minY(), editing::kCaretWidth,
                          r.height());
@@ -334,21 +336,21 @@ void TextField::drawRect(const gfx::Rect&) {
         context->strokePath();
     }
     const gfx::Rect textBox = textRect();
-    const std::string display = displayText();
+    const gfx::LaidOutText& display = laidOutDisplay();
     if (editing_ && !selection_.empty()) {
         const float from = std::max(textBox.minX(), xAtOffset(selection_.from()));
         const float to = std::min(textBox.maxX(), xAtOffset(selection_.to()));
         context->setFillColor(kSelectionColor);
         context->fillRect(gfx::makeRect(from, textBox.minY(), std::max(0.0f, to - from), textBox.height()));
     }
-    if (display.empty() && !placeholder_.empty()) {
+    if (display.text().empty() && !placeholder_.empty()) {
         context->setFillColor(gfx::Color::gray(0.7f, 1));
         gfx::drawInRect(placeholder_, textBox, font_.get(), gfx::LineBreakMode::TailTruncation, alignment_);
     } else {
         context->setFillColor(textColor_.value_or(Color::blackColor()).rgba());
         const float x = textOriginX(display);
-        gfx::drawInRect(display, gfx::makeRect(x, textBox.minY(), textBox.maxX() - x, textBox.height()),
-                        font_.get(), gfx::LineBreakMode::Clip, gfx::TextAlignment::Left);
+        display.drawInRect(gfx::makeRect(x, textBox.minY(), textBox.maxX() - x, textBox.height()),
+                           gfx::LineBreakMode::Clip, gfx::TextAlignment::Left);
     }
     const gfx::Rect caret = caretRect();
     if (!marked_.empty()) {

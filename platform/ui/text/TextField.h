@@ -167,12 +167,16 @@ private:
     // The rectangle the text is drawn in, inside the border.
     gfx::Rect textRect() const;
     // Where the display text starts in x, for the alignment.
-    float textOriginX(const std::string& display) const;
+    float textOriginX(const gfx::LaidOutText& display) const;
+    // The display text laid out: kept while it and the font stay the same,
+    // so a redraw's measuring, drawing and caret lay it out once.
+    const gfx::LaidOutText& laidOutDisplay() const;
 
     std::string text_;
     std::string placeholder_;
     std::string marked_;
     core::Ref<gfx::SystemFont> font_;
+    mutable gfx::KeptTextLayout layout_;  // of displayText()
     std::optional<Color> textColor_;
     WeakDelegate<TextFieldDelegate> delegate_;
     editing::Selection selection_;
