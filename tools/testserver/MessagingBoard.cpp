@@ -1,7 +1,9 @@
+// Sections: the seeded board · forums, threads and posts · conversations and subscriptions · chat rooms
 #include "tools/testserver/MessagingBoard.h"
 
 #include <algorithm>
 #include <ctime>
+#include <tuple>
 
 #include "tools/testserver/Model.h"
 
@@ -63,6 +65,8 @@ Reply missing(const char* field) {
 
 }  // namespace
 
+// --- the seeded board ----------------------------------------------------------------------------
+
 MessagingBoard::MessagingBoard(std::function<int64_t()> clock) : clock_(std::move(clock)) {
     const int64_t now = clock_();
     Discussion welcome;
@@ -96,6 +100,21 @@ MessagingBoard::MessagingBoard(std::function<int64_t()> clock) : clock_(std::mov
         {6, 0, "Marta", "Finally! The cliffs at dusk are something.", now - 2 * kSeedDay + 3 * kSeedHour},
         {7, 0, "Bo", "Watch the hairpin after the lighthouse.", now - 20 * kSeedHour}};
     discussions_[coastRoad.id] = coastRoad;
+    // The other announcements, their text the only post (each opens from
+    // the announcements' list as 11 does).
+    const std::tuple<int, int, const char*, const char*> others[] = {
+        {12, 8, "Winter tyres", kWinterTyresText},
+        {13, 9, "Night driving", kNightDrivingText},
+        {21, 10, "New game coming", kNewGameText}};
+    for (const auto& [id, postId, subject, text] : others) {
+        Discussion announcement;
+        announcement.id = id;
+        announcement.topicId = kAnnouncementsTopic;
+        announcement.subject = subject;
+        announcement.createdAt = now - 3 * kSeedDay;
+        announcement.posts = {{postId, 0, "Studio", text, now - 3 * kSeedDay}};
+        discussions_[id] = announcement;
+    }
     definitions_ = {{1, 0, "Lobby", "global_room", 0, 0},
                     {2, 0, "Racers", "application_room", 0, 0},
                     {3, 0, "Studio", "developer_room", 0, 0}};
@@ -134,6 +153,8 @@ std::string MessagingBoard::roomXml(const char* name, const Room& room, bool ins
                xmlElement("max_num_users_in_room", std::to_string(room.maxUsers));
     return out + "</" + name + ">";
 }
+
+// --- forums, threads and posts -------------------------------------------------------------------
 
 Reply MessagingBoard::forums(const std::string& applicationId) {
     if (applicationId.empty()) return Reply::status(404);
@@ -219,6 +240,8 @@ Reply MessagingBoard::subscribe(int userId, int discussionId, const std::string*
     return resources("");
 }
 
+// --- conversations and subscriptions -------------------------------------------------------------
+
 Reply MessagingBoard::startConversation(Model& model, int userId, const std::string* otherUserId) {
     const int other = number(otherUserId);
     const std::optional<std::string> otherName = other > 0 ? model.userName(other) : std::nullopt;
@@ -279,6 +302,8 @@ Reply MessagingBoard::subscriptions(Model& model, int userId, int page) {
     }
     return paged(records, page);
 }
+
+// --- chat rooms -----------------------------------------------------------------------------------
 
 Reply MessagingBoard::chatRoomDefinitions(const Request& request) {
     auto wants = [&](const char* name) {

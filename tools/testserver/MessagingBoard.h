@@ -45,11 +45,17 @@ class Model;
 class MessagingBoard {
 public:
     static constexpr int kPageSize = 2;
-    // Announcement 11's text: its discussion's first post, and its body in
-    // the announcements' list.
-    static constexpr const char* kCoastRoadText =
+    // The announcements' texts: each announcement's discussion's first post,
+    // and its body in the announcements' list (endpoints/Social.cpp), by id.
+    static constexpr const char* kCoastRoadText =  // 11
         "The coast road is open again after the storm repairs: new tarmac from the harbour to the "
         "lighthouse.";
+    static constexpr const char* kWinterTyresText =  // 12
+        "Snow on the mountain pass until March: winter tyres grip better above 1,000 m.";
+    static constexpr const char* kNightDrivingText =  // 13
+        "Headlights now light the road ahead after sunset, and the traffic drives with theirs on.";
+    static constexpr const char* kNewGameText =  // 21, the developer's
+        "Our next game takes the road to the desert. Watch this space for the first pictures.";
 
     // `clock`: the model's time, seconds since 1970 (called outside the
     // board's lock).

@@ -586,14 +586,12 @@ struct Announcement {
 constexpr Announcement kAnnouncements[] = {
     {"11", "Coast road open", MessagingBoard::kCoastRoadText, "2026-12-01T09:00:00Z", "2026-12-02T09:00:00Z",
      false, false},
-    {"12", "Winter tyres", "Snow on the mountain pass until March: winter tyres grip better above 1,000 m.",
-     "2026-12-05T09:00:00Z", "2026-12-05T09:00:00Z", true, false},
-    {"13", "Night driving",
-     "Headlights now light the road ahead after sunset, and the traffic drives with theirs on.",
-     "2026-11-20T09:00:00Z", "2026-12-06T09:00:00Z", false, false},
-    {"21", "New game coming",
-     "Our next game takes the road to the desert. Watch this space for the first pictures.",
-     "2026-12-03T09:00:00Z", "2026-12-03T09:00:00Z", false, true},
+    {"12", "Winter tyres", MessagingBoard::kWinterTyresText, "2026-12-05T09:00:00Z", "2026-12-05T09:00:00Z",
+     true, false},
+    {"13", "Night driving", MessagingBoard::kNightDrivingText, "2026-11-20T09:00:00Z", "2026-12-06T09:00:00Z",
+     false, false},
+    {"21", "New game coming", MessagingBoard::kNewGameText, "2026-12-03T09:00:00Z", "2026-12-03T09:00:00Z",
+     false, true},
 };
 
 std::optional<int64_t> httpDate(const std::string& text) {

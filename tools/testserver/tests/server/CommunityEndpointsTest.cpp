@@ -70,6 +70,20 @@ TEST_F(TestServerCommunity, ForumsListTheChatEntryAndThreadsCarryTheirFlagsForTh
         << "an announcement's discussion starts with its text";
 }
 
+TEST_F(TestServerCommunity, EveryAnnouncementOpensItsDiscussionStartingWithItsText) {
+    selftest::Outcome list = send("GET", "client_applications/1/forums/announcements.xml", {});
+    ASSERT_EQ(list.status, 200);
+    const std::vector<std::string> ids = elementTextsOf(list.body, "id");
+    const std::vector<std::string> bodies = elementTextsOf(list.body, "body");
+    ASSERT_EQ(ids, (std::vector<std::string>{"11", "12", "13", "21"}));
+    ASSERT_EQ(bodies.size(), ids.size());
+    for (size_t i = 0; i < ids.size(); ++i) {
+        selftest::Outcome discussion = send("GET", "discussions/" + ids[i] + "/posts.xml", {{"page", "1"}});
+        ASSERT_EQ(discussion.status, 200) << "announcement " << ids[i];
+        EXPECT_EQ(elementTextsOf(discussion.body, "body").front(), bodies[i]) << "announcement " << ids[i];
+    }
+}
+
 TEST_F(TestServerCommunity, AFullRoomRefusesAJoinAndChatLinesComeBackThroughThePoll) {
     EXPECT_EQ(send("GET", "chat_room_instances/join", {{"chat_room_instance_id", "301"}}).status, 403);
     EXPECT_EQ(send("POST", "chat_messages.xml", {{"chat_message[message]", "hi"}}).status, 422)
