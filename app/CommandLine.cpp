@@ -24,6 +24,7 @@ std::string usage(const Invocation& invocation) {
         "    [--wheel X,Y,STEPS@FRAME]...\n"
         "    [--screenshot FILE.png[@FRAME]]...\n"
         "    [--autopilot [--until-km K]] [--crash-at-km K]\n"
+        "    [--crawl START [--crawl-depth N] [--crawl-alike N] [--crawl-skip TEXT]...]\n"
         "       %.*s --list-scenes\n"
         "  --headless          play without a window (also when there is no display)\n"
         "  --frames N          stop after N frames (headless default %llu; windowed: until closed)\n"
@@ -40,6 +41,11 @@ std::string usage(const Invocation& invocation) {
         "  --autopilot         steer the run; headless, play until the distance passes --until-km\n"
         "  --until-km K        where the autopilot stops (default %d); it exits 1 on a crash before\n"
         "  --crash-at-km K     crash the car once the distance reaches K (for checks of the game over)\n"
+        "  --crawl START       walk the dashboard once it shows, tapping every row, button and tab,\n"
+        "                      and stop; START: the tab's name, then texts to tap, joined by \" > \"\n"
+        "  --crawl-depth N     screens N taps from the start are not walked (default 2)\n"
+        "  --crawl-alike N     leave a section's rows once N in a row led where it went (default 3)\n"
+        "  --crawl-skip TEXT   never tap a control showing TEXT; repeatable\n"
         "  --scene NAME        start with that scene (default: %.*s; with --autopilot or\n"
         "                      --crash-at-km: %s)\n"
         "  --list-scenes       print the scenes by group (the game's screens, demos, the dashboard's):\n"
@@ -143,6 +149,21 @@ bool readScreenshot(const std::string& text, Screenshot* shot) {
     return !shot->file.empty() && isWholeNumberAboveZero(frame, &shot->frame);
 }
 
+// "Tab > Text > Text": the parts without their outer blanks, empty parts dropped.
+std::vector<std::string> splitStartPath(const std::string& text) {
+    std::vector<std::string> parts;
+    size_t from = 0;
+    for (;;) {
+        const size_t to = text.find(" > ", from);
+        const std::string part = text.substr(from, to == std::string::npos ? std::string::npos : to - from);
+        const size_t first = part.find_first_not_of(' ');
+        if (first != std::string::npos)
+            parts.push_back(part.substr(first, part.find_last_not_of(' ') - first + 1));
+        if (to == std::string::npos) return parts;
+        from = to + 3;
+    }
+}
+
 }  // namespace
 
 CommandLine readCommandLine(const std::vector<std::string>& args, const SceneRegistry& scenes,
@@ -156,7 +177,9 @@ CommandLine readCommandLine(const std::vector<std::string>& args, const SceneReg
         const std::string& arg = args[i];
         const bool takesValue = arg == "--frames" || arg == "--screenshot" || arg == "--scene" ||
                                 arg == "--seed" || arg == "--tap" || arg == "--tap-text" ||
-                                arg == "--wheel" || arg == "--until-km" || arg == "--crash-at-km";
+                                arg == "--wheel" || arg == "--until-km" || arg == "--crash-at-km" ||
+                                arg == "--crawl" || arg == "--crawl-depth" || arg == "--crawl-alike" ||
+                                arg == "--crawl-skip";
         if (takesValue && (i + 1 >= args.size() || args[i + 1].empty()))
             return badCommandLine("missing value for \"" + arg + "\"", invocation);
         if (arg == "--help" || arg == "-h") {
@@ -207,10 +230,27 @@ CommandLine readCommandLine(const std::vector<std::string>& args, const SceneReg
                 return badCommandLine(arg + " needs a whole number from 0 to 1000000, not \"" + text + "\"",
                                       invocation);
             (arg == "--until-km" ? options.untilKm : options.crashAtKm.emplace()) = static_cast<int32_t>(km);
+        } else if (arg == "--crawl") {
+            CrawlOptions& crawl = options.crawl ? *options.crawl : options.crawl.emplace();
+            crawl.start = splitStartPath(args[++i]);
+            if (crawl.start.empty())
+                return badCommandLine("--crawl needs a tab's name, not \"" + args[i] + "\"", invocation);
+        } else if (arg == "--crawl-depth" || arg == "--crawl-alike") {
+            const std::string& text = args[++i];
+            uint64_t n = 0;
+            if (!isWholeNumberAboveZero(text, &n) || n > 100)
+                return badCommandLine(arg + " needs a whole number from 1 to 100, not \"" + text + "\"",
+                                      invocation);
+            CrawlOptions& crawl = options.crawl ? *options.crawl : options.crawl.emplace();
+            (arg == "--crawl-depth" ? crawl.depth : crawl.alikeRows) = static_cast<int>(n);
+        } else if (arg == "--crawl-skip") {
+            (options.crawl ? *options.crawl : options.crawl.emplace()).skip.push_back(args[++i]);
         } else {
             return badCommandLine("unknown argument \"" + arg + "\"", invocation);
         }
     }
+    if (options.crawl && options.crawl->start.empty())
+        return badCommandLine("--crawl-depth, --crawl-alike and --crawl-skip need --crawl", invocation);
     const std::string elsewhere = scenesElsewhere(scenes);
     if (help) return exitWith(0, usage(invocation) + elsewhere, "");
     if (list) return exitWith(0, scenes.listing() + (elsewhere.empty() ? "" : "\n" + elsewhere), "");

@@ -6,6 +6,8 @@
 //             [--wheel X,Y,STEPS@FRAME]...
 //             [--screenshot FILE.png[@FRAME]]...
 //             [--autopilot [--until-km K]] [--crash-at-km K]
+//             [--crawl START [--crawl-depth N] [--crawl-alike N]
+//              [--crawl-skip TEXT]...]
 //   varnotrek --list-scenes
 //
 // Frames are counted as presented, from 1. A tap is a press and a release at
@@ -21,7 +23,10 @@
 // --autopilot steers the run (RunDriver.h) and, headless, plays with no frame
 // limit until the distance passes --until-km (default 51); --crash-at-km K
 // (for checks) crashes the car once the distance reaches K. Either starts
-// with the gameplay scene unless --scene names another.
+// with the gameplay scene unless --scene names another. --crawl walks the
+// dashboard once it shows (Crawler.h): START is the tab's name, then the
+// texts to tap from its root to the crawl's first screen, joined by " > "
+// ("Varnotrek > Fan Club"); the crawl ends the run, with no frame limit.
 //
 // The game's own registry holds only its screens: its help, its scene list
 // and an unknown scene's error end with a line saying that the demos and the
@@ -64,6 +69,14 @@ struct Screenshot {
     friend bool operator==(const Screenshot&, const Screenshot&) = default;
 };
 
+struct CrawlOptions {
+    std::vector<std::string> start;  // the tab's name, then texts to tap
+    int depth = 2;                   // screens at this depth are not expanded
+    int alikeRows = 3;               // alike rows of a section before the rest is left
+    std::vector<std::string> skip;   // texts never tapped
+    friend bool operator==(const CrawlOptions&, const CrawlOptions&) = default;
+};
+
 struct PlayOptions {
     bool headless = false;
     uint64_t frames = 0;                  // 0: the default for the display
@@ -74,6 +87,7 @@ struct PlayOptions {
     bool autopilot = false;
     int32_t untilKm = kDefaultUntilKm;  // with the autopilot
     std::optional<int32_t> crashAtKm;   // for checks of the game over
+    std::optional<CrawlOptions> crawl;  // --crawl
 };
 
 struct CommandLine {

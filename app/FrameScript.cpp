@@ -12,17 +12,6 @@
 namespace app {
 namespace {
 
-void tapAt(gfx::Point point) {
-    gl::PointerEvent event;
-    event.x = point.x;
-    event.y = point.y;
-    event.timestamp = core::Clock::current().now();
-    event.phase = gl::PointerEvent::Phase::Began;
-    gl::Display::deliverPointerEvent(event);
-    event.phase = gl::PointerEvent::Phase::Ended;
-    gl::Display::deliverPointerEvent(event);
-}
-
 void turnWheelAt(gfx::Point point, float steps) {
     gl::WheelEvent event;
     event.x = point.x;

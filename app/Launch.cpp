@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "app/CommandLine.h"
+#include "app/Crawler.h"
 #include "app/FrameScript.h"
 #include "app/RunDriver.h"
 #include "app/ScreenLog.h"
@@ -73,9 +74,10 @@ int play(const app::PlayOptions& options) {
         return 1;
     }
     app::RunDriver driver(options);
-    const uint64_t frames = options.frames                        ? options.frames
-                            : headless && !driver.decidesTheEnd() ? app::kHeadlessFrames
-                                                                  : 0;
+    // A crawl ends the run itself, however many frames it takes.
+    const uint64_t frames = options.frames                                          ? options.frames
+                            : headless && !driver.decidesTheEnd() && !options.crawl ? app::kHeadlessFrames
+                                                                                    : 0;
 
     // A replayable run: one seed, and time that moves only with the frames.
     std::unique_ptr<core::ManualClock> steppedClock;
@@ -111,16 +113,19 @@ int play(const app::PlayOptions& options) {
     app::RunDriver::Outcome outcome = app::RunDriver::Outcome::Running;
     std::optional<std::chrono::steady_clock::time_point> decidedAt;
     app::ScreenLog screenLog;
+    std::optional<app::Crawler> crawler;
+    if (options.crawl) crawler.emplace(*options.crawl);
     loop->addObserver([&] {
         gl::Display::pumpEvents();
         window->layoutIfNeeded();
         gl::Drawable* screenFrames = compositor.screenTarget();
         script.frameDone(screenFrames);
         screenLog.check(director);
+        if (crawler && screenFrames) crawler->check(screenFrames->presentedFrames());
         if (outcome == app::RunDriver::Outcome::Running) outcome = driver.outcome(director);
         driver.steer(director, core::Clock::current().now());
         const bool decided =
-            outcome != app::RunDriver::Outcome::Running ||
+            outcome != app::RunDriver::Outcome::Running || (crawler && crawler->finished()) ||
             (frames && screenFrames && screenFrames->presentedFrames() >= frames + script.delay());
         if (decided && !decidedAt) decidedAt = std::chrono::steady_clock::now();
         const bool busy = decided && game::online().isBusy();
@@ -153,7 +158,7 @@ int play(const app::PlayOptions& options) {
     gl::Display::setInputHandler(nullptr);
     ui::Application::sharedApplication().post(ui::LifecycleEvent::WillTerminate);
     ui::Compositor::reset();
-    return shotsWritten && !runFailed ? 0 : 1;
+    return shotsWritten && !runFailed && (!crawler || crawler->ok()) ? 0 : 1;
 }
 
 }  // namespace

@@ -58,15 +58,13 @@ std::string describePage(ui::ViewController& page) {
            page.className() + "]";
 }
 
-// Whether `stack`'s page is still sliding in or loading (its loading
-// indicator over the page takes the taps).
+}  // namespace
+
 bool isArriving(const ui::NavigationController* stack) {
     if (!stack) return false;
     const auto* dashboardStack = dynamic_cast<const OFNavigationController*>(stack);
     return stack->isTransitioning() || (dashboardStack && dashboardStack->isShowingLoadingIndicator());
 }
-
-}  // namespace
 
 void ScreenLog::checkDashboard() {
     OFRootController* root = OFDashboard::getRootController();

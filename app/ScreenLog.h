@@ -47,6 +47,10 @@ class ViewController;
 
 namespace app {
 
+// Whether `stack`'s page is still sliding in or loading (its loading
+// indicator over the page takes the taps); false for null.
+bool isArriving(const ui::NavigationController* stack);
+
 class ScreenLog {
 public:
     void check(CCDirector* director);

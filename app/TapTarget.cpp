@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "platform/core/Clock.h"
+#include "platform/gl/Display.h"
 #include "platform/ui/controls/ActivityIndicator.h"
 #include "platform/ui/views/Window.h"
 
@@ -12,14 +14,17 @@ bool isSeen(const ui::View& view) {
     return !view.isHidden() && view.alpha() > 0.01f;
 }
 
-// The text a person reads on `view`, or its accessibility label.
-std::optional<std::string> textOf(const ui::View& view) {
+}  // namespace
+
+std::optional<std::string> shownTextOf(const ui::View& view) {
     ui::DumpInfo info;
     view.describeForDump(info);
     if (info.text && !info.text->empty()) return info.text;
     if (!view.accessibilityLabel().empty()) return view.accessibilityLabel();
     return std::nullopt;
 }
+
+namespace {
 
 bool showsText(const ui::View& view, std::string_view text) {
     ui::DumpInfo info;
@@ -72,16 +77,30 @@ bool clippedAway(const ui::View& view, gfx::Point point) {
     return false;
 }
 
-// A tap at `point` reaches what `view` shows: the hit view is it, inside it
-// or holding it (a label in its row), or lies behind it (a title drawn over
-// its button, taking no touches itself).
-bool reaches(const ui::Application& application, gfx::Point point, const ui::View& view) {
+}  // namespace
+
+// A title drawn over its button takes no touches itself: the hit view is
+// the button behind it.
+bool tapReaches(const ui::Application& application, gfx::Point point, const ui::View& view) {
     if (clippedAway(view, point)) return false;
     const ui::View* hit = application.hitTest(point);
     if (!hit) return false;
     if (hit == &view || hit->isDescendantOfView(&view) || view.isDescendantOfView(hit)) return true;
     return drawsOver(application, view, *hit);
 }
+
+void tapAt(gfx::Point point) {
+    gl::PointerEvent event;
+    event.x = point.x;
+    event.y = point.y;
+    event.timestamp = core::Clock::current().now();
+    event.phase = gl::PointerEvent::Phase::Began;
+    gl::Display::deliverPointerEvent(event);
+    event.phase = gl::PointerEvent::Phase::Ended;
+    gl::Display::deliverPointerEvent(event);
+}
+
+namespace {
 
 // Visits the seen views under `view`, front to back (the later subviews, which
 // draw over the earlier ones, first; a view's subviews before the view),
@@ -105,14 +124,14 @@ TapTarget findTapTarget(const ui::Application& application, std::string_view tex
             if (!showsText(view, text)) return false;
             const gfx::Rect bounds = view.bounds();
             const gfx::Point middle = view.convertPointToWindow({bounds.midX(), bounds.midY()});
-            if (reaches(application, middle, view)) target.point = middle;
+            if (tapReaches(application, middle, view)) target.point = middle;
             return target.point.has_value();
         });
     }
     if (target.point) return target;
     for (auto it = windows.rbegin(); it != windows.rend(); ++it)
         frontToBack(**it, [&](const ui::View& view) {
-            const std::optional<std::string> shown = textOf(view);
+            const std::optional<std::string> shown = shownTextOf(view);
             if (shown && std::find(target.shown.begin(), target.shown.end(), *shown) == target.shown.end())
                 target.shown.push_back(*shown);
             return false;

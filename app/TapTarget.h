@@ -36,10 +36,23 @@ struct TapTarget {
 
 TapTarget findTapTarget(const ui::Application& application, std::string_view text);
 
+// Whether a tap at `point` (window points) reaches what `view` shows: the
+// hit view is it, inside it or holding it, or lies behind it; never when a
+// clipping ancestor cuts the point away.
+bool tapReaches(const ui::Application& application, gfx::Point point, const ui::View& view);
+
+// A press and a release at `point` (screen points) through the window's
+// pointer entry (gl::Display::deliverPointerEvent), as a finger's tap.
+void tapAt(gfx::Point point);
+
 // Whether a seen activity indicator spins in a visible window: a page still
 // loading (or its loading screen still fading), whose picture is not the
 // page a player reads yet.
 bool screenShowsSpinner(const ui::Application& application);
+
+// The text a person reads on `view` (its text, title or field contents, as
+// for a tap by text), else its accessibility label; nullopt for neither.
+std::optional<std::string> shownTextOf(const ui::View& view);
 
 // Whether neither `view` nor an ancestor is hidden or at alpha ≤ 0.01.
 bool isSeenWithAncestors(const ui::View& view);

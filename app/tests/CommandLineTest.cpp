@@ -116,6 +116,9 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"SeedNotANumber", {"--seed", "x"}, false, 2, "", "", "--seed needs"},
         Case{"SeedPast32Bits", {"--seed", "4294967296"}, false, 2, "", "", "not \"4294967296\""},
         Case{"SeedNegative", {"--seed", "-1"}, false, 2, "", "", "not \"-1\""},
+        Case{"CrawlWithoutATab", {"--crawl", " > "}, false, 2, "", "", "--crawl needs a tab's name"},
+        Case{"CrawlDepthOfZero", {"--crawl", "Games", "--crawl-depth", "0"}, false, 2, "", "", "not \"0\""},
+        Case{"CrawlDepthWithoutACrawl", {"--crawl-depth", "2"}, false, 2, "", "", "need --crawl"},
         Case{"HelpGoesToStandardOutput", {"--help"}, false, 0, "", "--list-scenes", ""}),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -184,6 +187,21 @@ TEST(CommandLine, TapsScreenshotsAndTheSeedAreKeptInOrder) {
     EXPECT_EQ(command.options.screenshots,
               (std::vector<app::Screenshot>{{"menu@2.png", 12}, {"last.png", 0}, {"a@b.png", 0}}));
     EXPECT_EQ(app::readCommandLine({"--seed", "0"}, scenes, "first").options.seed, 0u);
+}
+
+TEST(CommandLine, ACrawlKeepsItsStartPathBoundsAndSkippedTexts) {
+    const SceneRegistry scenes = twoScenes();
+    const CommandLine command =
+        app::readCommandLine({"--crawl-skip", "Close", "--crawl", " My Ruzez >  Settings > Log Out ",
+                              "--crawl-depth", "3", "--crawl-alike", "5", "--crawl-skip", "A > B"},
+                             scenes, "first");
+    ASSERT_EQ(command.action, CommandLine::Action::Play) << command.err;
+    ASSERT_TRUE(command.options.crawl);
+    EXPECT_EQ(command.options.crawl->start, (std::vector<std::string>{"My Ruzez", "Settings", "Log Out"}));
+    EXPECT_EQ(command.options.crawl->depth, 3);
+    EXPECT_EQ(command.options.crawl->alikeRows, 5);
+    EXPECT_EQ(command.options.crawl->skip, (std::vector<std::string>{"Close", "A > B"}));
+    EXPECT_FALSE(app::readCommandLine({}, scenes, "first").options.crawl);
 }
 
 TEST(SceneRegistry, FindsByNameInTheOrderAdded) {

@@ -195,23 +195,6 @@ INVITATIONS_AND_GAMES=(
     "Other Road        | [OFApplicationDescriptionController]  | GET .*/application_descriptions              | app-description"
 )
 
-# The first launch: the approval asked over the menu, the device's new
-# account, the linking screen; then the game quits.
-FIRST_LAUNCH=(
-    "Use ZaruZudiv     | [OFNewAccountController]              | GET .*/users/for_device.xml\\?udid=           | first-launch-approval"
-    "OK                | [OFLinkSocialNetworksController]      | POST .*/bootstrap.xml                        | first-launch-linking"
-    "Continue          | dashboard                             |                                              | first-launch-done"
-)
-first_launch() {
-    STEPS=("${FIRST_LAUNCH[@]}") taps=()
-    plan_steps 150
-    "$game" --headless --seed 7 --frames "$((frame + GAP))" "${taps[@]}" "${shotsArgs[@]}" \
-        >"$work/first-launch.log" 2>&1 || fail "the first launch did not finish"
-    check_steps "$work/first-launch.log" "$work/server.log"
-    grep -A1 "<key>ZaruZudivUserOptionDoneWithGetTheMost</key>" "$defaults" | grep -q "<true/>" ||
-        fail "the first launch did not save that the player is done with the linking screen"
-}
-
 # Frames: the splash and the menu are the game's own pictures, tapped by
 # point (the menu's HIGH SCORES shows the high-score screen with the
 # dashboard over it); the steps follow TEXT_GAP or GAP frames apart; after

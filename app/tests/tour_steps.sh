@@ -100,3 +100,22 @@ check_steps() {
         [[ -z $name ]] || [[ -s $shots/$name.png ]] || fail "no screenshot $name.png"
     done
 }
+
+# The first launch of the tours and the crawler (tour.sh, crawl.sh): the
+# approval asked over the menu, the device's new account, the linking
+# screen; then the game quits, having saved that the player is done with
+# it. Needs $game, $work, $defaults and $shots (its screenshots go there).
+FIRST_LAUNCH=(
+    "Use ZaruZudiv     | [OFNewAccountController]              | GET .*/users/for_device.xml\\?udid=           | first-launch-approval"
+    "OK                | [OFLinkSocialNetworksController]      | POST .*/bootstrap.xml                        | first-launch-linking"
+    "Continue          | dashboard                             |                                              | first-launch-done"
+)
+first_launch() {
+    STEPS=("${FIRST_LAUNCH[@]}") taps=()
+    plan_steps 150
+    "$game" --headless --seed 7 --frames "$((frame + GAP))" "${taps[@]}" "${shotsArgs[@]}" \
+        >"$work/first-launch.log" 2>&1 || fail "the first launch did not finish"
+    check_steps "$work/first-launch.log" "$work/server.log"
+    grep -A1 "<key>ZaruZudivUserOptionDoneWithGetTheMost</key>" "$defaults" | grep -q "<true/>" ||
+        fail "the first launch did not save that the player is done with the linking screen"
+}

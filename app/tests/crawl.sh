@@ -1,0 +1,117 @@
+#!/usr/bin/env bash
+# The crawler: the game binary against testserver-run, from a fresh install
+# answered as the tour answers it (tour_steps.sh's first launch) and a run
+# that posts its scores; then the menu's HIGH SCORES opens the dashboard and
+# the game walks it itself (--crawl, app/Crawler.h): from the part's start
+# it taps every row, button and tab it finds through the views' own hit
+# testing, breadth-first, logs the screen each tap reached and goes back,
+# to the part's depth. The script fails on
+#  - the crawler's findings: a screen with no way back, an empty untitled
+#    page, a screen that never settled, the dashboard gone;
+#  - an alert (the screen log's `alert "TITLE"`);
+#  - an error page (the dead end, the maintenance notice, the must-be-online
+#    page);
+#  - a request the server answered 4xx or 5xx (its log's "-> NNN");
+# except the cases listed below with their reason. The texts never tapped
+# are listed with theirs.
+#
+# The crawl comes in parts (PART below), each from its own server and
+# install, so ctest runs them side by side.
+#
+# Usage: crawl.sh VARNOTREK TESTSERVER-RUN PART [OUT-FOLDER]
+# OUT-FOLDER (default: a scratch folder removed at the end) keeps the game's
+# log (run.log), the server's (server.log) and the screens reached
+# (screens.txt: one line a page class and title, in the order reached).
+set -euo pipefail
+game=$1
+server=$2
+part=$3
+shots=${4:-}
+source "$(dirname "$0")/script_support.sh"
+source "$(dirname "$0")/tour_steps.sh"
+# A desktop player: no on-screen keyboard (its keys would be tapped too).
+unset VARNOTREK_KEYBOARD
+[[ -n $shots ]] || shots=$work/out
+mkdir -p "$shots"
+
+# Each part: its crawls, one after another in the same install, each
+# "START | DEPTH": where it starts (the tab's name, then texts tapped from
+# its root, " > " between) and how deep it goes (a screen that many taps
+# from its start is logged, not walked).
+case $part in
+    game-tab) CRAWLS=("Varnotrek | 1" "Varnotrek > Achievements | 1" "Varnotrek > Challenges | 2") ;;
+    boards) CRAWLS=("Varnotrek > Leaderboards | 2") ;;
+    forums) CRAWLS=("Varnotrek > Forums | 2") ;;
+    fan-club) CRAWLS=("Varnotrek > Fan Club | 2") ;;
+    my-page) CRAWLS=("My Ruzez | 1" "My Ruzez > Settings | 1" "My Ruzez > My Games | 1") ;;
+    friends) CRAWLS=("My Ruzez > My Friends | 2") ;;
+    message-center) CRAWLS=("My Ruzez > Message Center | 2") ;;
+    games) CRAWLS=("Games | 2") ;;
+    *) echo "crawl.sh: no part \"$part\" (game-tab, boards, forums, fan-club, my-page, friends, message-center, games)" >&2
+       exit 2 ;;
+esac
+
+# Never tapped, with why: each leaves the dashboard, the account or the
+# machine, and the crawl could not come back to walk on.
+NOT_TAPPED=(
+    "Close           | closes the dashboard (the ticker strip's button)"
+    "Import from Fanbase | opens the social network's own login dialog, its pages the network's (the friends' tour logs in through it)"
+)
+# Alerts that are the product's answer to what the crawler did, with why.
+ALERTS=(
+    "alert \"\": We will never ask for your password | the forums' rules, shown before the forums open"
+    "alert \"No Friends Selected\" | an invitation's Done with no friend picked: the form says so"
+)
+# Requests the server may answer with an error status, with why.
+REQUESTS=(
+)
+# Findings of the crawler that are not faults, with why.
+FINDINGS=(
+)
+
+trim() { sed -E 's/^ +//; s/ +$//' <<<"$1"; }
+column() { trim "$(cut -d'|' -f"$2" <<<"$1")"; }
+skipArgs=()
+for entry in "${NOT_TAPPED[@]}"; do skipArgs+=(--crawl-skip "$(column "$entry" 1)"); done
+
+start_test_server --max-seconds 600
+play_against_test_server
+first_launch
+# A run posts its scores first, so the boards have a row.
+"$game" --headless --seed 7 --autopilot --crash-at-km 2 >"$work/scoring.log" 2>&1 || fail "the scoring run failed"
+# Each crawl: the menu's HIGH SCORES shows the high-score screen with the
+# dashboard over it, and the game crawls from there.
+: >"$work/run.log"
+for crawl in "${CRAWLS[@]}"; do
+    status=0
+    "$game" --headless --seed 7 --tap 160,240@30 --tap 185,290@90 --crawl "$(column "$crawl" 1)" \
+        --crawl-depth "$(column "$crawl" 2)" "${skipArgs[@]}" >"$work/crawl.log" 2>&1 || status=$?
+    cat "$work/crawl.log" >>"$work/run.log"
+    grep -q "Varnotrek: crawl done" "$work/crawl.log" ||
+        fail "the crawl from $(column "$crawl" 1) did not finish (status $status)"
+    [[ $status == 0 ]] || grep -q "Varnotrek: crawl found: " "$work/crawl.log" ||
+        fail "the crawl from $(column "$crawl" 1): the game exited with status $status"
+done
+cp "$work/run.log" "$work/server.log" "$shots/"
+
+# Lines of FILE matching the extended regular expression PATTERN, less those
+# matching the first column of any entry of the list named LIST.
+unexpected() {
+    local file=$1 pattern=$2 list=$3[@] entry lines
+    lines=$(grep -E -- "$pattern" "$file" || true)
+    for entry in "${!list}"; do
+        [[ -z $lines ]] && break
+        lines=$(grep -Fv -- "$(column "$entry" 1)" <<<"$lines" || true)
+    done
+    printf '%s' "$lines"
+}
+problems=
+add() { [[ -z $2 ]] || problems+="$1:"$'\n'"$2"$'\n'; }
+add "the crawler found" "$(unexpected "$work/run.log" "Varnotrek: crawl found: " FINDINGS)"
+add "alerts" "$(unexpected "$work/run.log" 'Varnotrek: alert "' ALERTS)"
+add "error pages" "$(grep -E '\[OF(DeadEndError|ServerMaintenanceNotice|MustBeOnlineError)Controller\]' "$work/run.log" || true)"
+add "requests answered with an error" "$(unexpected "$work/server.log" ' -> [45][0-9][0-9]' REQUESTS)"
+sed -nE 's/.*Varnotrek: crawl reached (.*) at depth ([0-9]+) by .*/\2 \1/p' "$work/run.log" >"$shots/screens.txt"
+[[ -z $problems ]] || fail "the crawl of $part:"$'\n'"$problems"
+echo "PASS: the crawl of $part:"
+grep -o 'crawl done: .*' "$work/run.log"
