@@ -76,6 +76,8 @@ for entry in "${NOT_TAPPED[@]}"; do skipArgs+=(--crawl-skip "$(column "$entry" 1
 
 start_test_server --max-seconds 600
 play_against_test_server
+# Where the player is: the high scores offer their map.
+export VARNOTREK_LOCATION=45.46,9.19
 first_launch
 # A run posts its scores first, so the boards have a row.
 "$game" --headless --seed 7 --autopilot --crash-at-km 2 >"$work/scoring.log" 2>&1 || fail "the scoring run failed"
