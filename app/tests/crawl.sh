@@ -38,16 +38,26 @@ mkdir -p "$shots"
 # "START | DEPTH": where it starts (the tab's name, then texts tapped from
 # its root, " > " between) and how deep it goes (a screen that many taps
 # from its start is logged, not walked).
+# A part with scores=yes posts a run's scores first, so the boards have a
+# row (the other parts leave the scoring run out: it is a fifth of a
+# part's time under the sanitizers).
+scores=no
 case $part in
-    game-tab) CRAWLS=("Varnotrek | 1" "Varnotrek > Achievements | 1" "Varnotrek > Challenges | 2") ;;
-    boards) CRAWLS=("Varnotrek > Leaderboards | 2") ;;
-    forums) CRAWLS=("Varnotrek > Forums | 2") ;;
-    fan-club) CRAWLS=("Varnotrek > Fan Club | 2") ;;
-    my-page) CRAWLS=("My Ruzez | 1" "My Ruzez > Settings | 1" "My Ruzez > My Games | 1") ;;
+    game-tab) CRAWLS=("Varnotrek | 1" "Varnotrek > Achievements | 1" "Varnotrek > Leaderboards | 1") ;;
+    challenges) CRAWLS=("Varnotrek > Challenges | 2") ;;
+    boards) CRAWLS=("Varnotrek > Leaderboards > Points | 1") scores=yes ;;
+    board-distance) CRAWLS=("Varnotrek > Leaderboards > Distance | 1") scores=yes ;;
+    forums) CRAWLS=("Varnotrek > Forums | 1" "Varnotrek > Forums > General | 1" "Varnotrek > Forums > Suggestions | 1") ;;
+    chat) CRAWLS=("Varnotrek > Forums > Chat Rooms | 2") ;;
+    fan-club) CRAWLS=("Varnotrek > Fan Club | 1" "Varnotrek > Fan Club > Developer Announcements | 1") ;;
+    invite) CRAWLS=("Varnotrek > Fan Club > Invite a Friend to Play | 1") ;;
+    my-page) CRAWLS=("My Ruzez | 1" "My Ruzez > My Games | 1") ;;
+    settings) CRAWLS=("My Ruzez > Settings | 1") ;;
     friends) CRAWLS=("My Ruzez > My Friends | 2") ;;
     message-center) CRAWLS=("My Ruzez > Message Center | 2") ;;
-    games) CRAWLS=("Games | 2") ;;
-    *) echo "crawl.sh: no part \"$part\" (game-tab, boards, forums, fan-club, my-page, friends, message-center, games)" >&2
+    games) CRAWLS=("Games | 1" "Games > What are my friends playing? | 1") ;;
+    game-lists) CRAWLS=("Games > Ruzez Five | 1" "Games > Racing | 1" "Games > Puzzle | 1") ;;
+    *) echo "crawl.sh: no part \"$part\" (see app/CMakeLists.txt)" >&2
        exit 2 ;;
 esac
 
@@ -79,8 +89,8 @@ play_against_test_server
 # Where the player is: the high scores offer their map.
 export VARNOTREK_LOCATION=45.46,9.19
 first_launch
-# A run posts its scores first, so the boards have a row.
-"$game" --headless --seed 7 --autopilot --crash-at-km 2 >"$work/scoring.log" 2>&1 || fail "the scoring run failed"
+[[ $scores == no ]] || "$game" --headless --seed 7 --autopilot --crash-at-km 2 >"$work/scoring.log" 2>&1 ||
+    fail "the scoring run failed"
 # Each crawl: the menu's HIGH SCORES shows the high-score screen with the
 # dashboard over it, and the game crawls from there.
 : >"$work/run.log"
