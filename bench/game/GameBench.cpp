@@ -40,6 +40,7 @@
 
 #include "bench/common/BenchSupport.h"
 #include "bench/common/GlWitnesses.h"
+#include "engine/director/NodeDrawingState.h"
 #include "engine/nodes/CCAtlasNode.h"
 #include "engine/particles/CCQuadParticleSystem.h"
 #include "engine/scheduler/CCScheduler.h"
@@ -129,30 +130,11 @@ void reportBudget(benchmark::State& state, std::chrono::steady_clock::duration s
 
 // --- drawing a frame ---
 
-// The state the director enters every node's drawing with (its frame turns
-// it off again): without it the draw calls draw nothing.
-struct FrameState {
-    FrameState() {
-        glEnableClientState(GL_VERTEX_ARRAY);
-        glEnableClientState(GL_COLOR_ARRAY);
-        glEnableClientState(GL_TEXTURE_COORD_ARRAY);
-        glEnable(GL_TEXTURE_2D);
-    }
-    ~FrameState() {
-        glDisable(GL_TEXTURE_2D);
-        glDisableClientState(GL_COLOR_ARRAY);
-        glDisableClientState(GL_TEXTURE_COORD_ARRAY);
-        glDisableClientState(GL_VERTEX_ARRAY);
-    }
-    FrameState(const FrameState&) = delete;
-    FrameState& operator=(const FrameState&) = delete;
-};
-
 void drawScene(CCDirector* director) {
     glClear(GL_COLOR_BUFFER_BIT);
     glPushMatrix();
     {
-        const FrameState frame;
+        const NodeDrawingState frame;
         director->runningScene()->visit();
     }
     glPopMatrix();
@@ -218,7 +200,7 @@ void collect(CCNode* node, std::vector<Batch>& batches) {
 void drawPlain(const std::vector<Batch>& batches, const std::vector<GLushort>& indices) {
     glClear(GL_COLOR_BUFFER_BIT);
     glPushMatrix();  // the director's camera: the quads are in the scene's space
-    const FrameState frame;
+    const NodeDrawingState frame;
     for (const Batch& b : batches) {
         glBindTexture(GL_TEXTURE_2D, b.texture);
         glBlendFunc(b.blend.src, b.blend.dst);

@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "engine/director/EngineServices.h"
+#include "engine/director/NodeDrawingState.h"
 #include "engine/director/PurgeRegistry.h"
 #include "engine/director/TouchDispatcherInterface.h"
 #include "engine/scheduler/CCScheduler.h"
@@ -178,26 +179,14 @@ void CCDirector::drawScene() {
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     if (nextScene_) setNextScene();
     {
+        // The matrix pushed for the orientation is popped after the nodes'
+        // state is undone, even when a node throws.
         glPushMatrix();
-        // The state every node's drawing is entered with, undone in this
-        // order even when a node throws.
-        struct FrameState {
-            FrameState() {
-                glEnableClientState(GL_VERTEX_ARRAY);
-                glEnableClientState(GL_COLOR_ARRAY);
-                glEnableClientState(GL_TEXTURE_COORD_ARRAY);
-                glEnable(GL_TEXTURE_2D);
-            }
-            ~FrameState() {
-                glDisable(GL_TEXTURE_2D);
-                glDisableClientState(GL_COLOR_ARRAY);
-                glDisableClientState(GL_TEXTURE_COORD_ARRAY);
-                glDisableClientState(GL_VERTEX_ARRAY);
-                glPopMatrix();
-            }
-        };
+        struct PopMatrix {
+            ~PopMatrix() { glPopMatrix(); }
+        } popMatrix;
         applyOrientation();
-        FrameState state;
+        const NodeDrawingState state;
         if (runningScene_) runningScene_->visit();
         if (displayFPS_) showFPS();
     }
