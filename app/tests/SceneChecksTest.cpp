@@ -100,6 +100,14 @@ TEST(ScreenChecks, NameUnreadableCutAndOverdrawnViews) {
         window->addSubview(picture.get());
         addLabel(name, 300, gfx::Color::white())->setFrame(gfx::makeRect(labelX, 300, labelWidth, 30));
     };
+    // A card made for a wider page and shown narrower: its name's box still
+    // reaches past its right edge, though the short name ends inside it.
+    auto card = ui::View::viewWithFrame(gfx::makeRect(10, 350, 200, 40));
+    card->setBackgroundColor(ui::Color::colorWithRed(0.93f, 0.95f, 0.98f, 1));
+    window->addSubview(card.get());
+    auto name = ui::Label::labelWithFrame(gfx::makeRect(58, 6, 160, 20));
+    name->setText("Tester");
+    card->addSubview(name.get());
     addTab(10, 40, 67, "This week");
     addTab(130, 130, 100, "Today");
     dynamic_cast<ui::Label*>(window->subviews().back().get())->setTextAlignment(gfx::TextAlignment::Center);
@@ -113,11 +121,14 @@ TEST(ScreenChecks, NameUnreadableCutAndOverdrawnViews) {
 
     const std::vector<std::string> cut =
         scenechecks::cutOrOverdrawn(ui::Application::sharedApplication(), kScreen);
-    ASSERT_EQ(cut.size(), 4u) << joined(cut);
+    ASSERT_EQ(cut.size(), 5u) << joined(cut);
     EXPECT_NE(cut[0].find("cut by the right edge"), std::string::npos) << cut[0];
-    EXPECT_NE(cut[1].find("\"3 tries\" overdrawn by"), std::string::npos) << cut[1];
-    EXPECT_NE(cut[2].find("\"6\" overdrawn by Label \"Eli Novak [82.6 kms]\""), std::string::npos) << cut[2];
-    EXPECT_NE(cut[3].find("\"This week\" 3.0 points from the end of ImageView"), std::string::npos) << cut[3];
+    EXPECT_NE(cut[1].find("\"Tester\"'s box {{58, 6}, {160, 20}} past the right edge of View"),
+              std::string::npos)
+        << cut[1];
+    EXPECT_NE(cut[2].find("\"3 tries\" overdrawn by"), std::string::npos) << cut[2];
+    EXPECT_NE(cut[3].find("\"6\" overdrawn by Label \"Eli Novak [82.6 kms]\""), std::string::npos) << cut[3];
+    EXPECT_NE(cut[4].find("\"This week\" 3.0 points from the end of ImageView"), std::string::npos) << cut[4];
     window->setHidden(true);
 }
 

@@ -12,6 +12,7 @@
 #include "platform/ui/controls/Label.h"
 #include "platform/ui/images/ImageView.h"
 #include "platform/ui/navigation/ViewController.h"
+#include "platform/ui/tables/ScrollView.h"
 #include "platform/ui/views/Window.h"
 
 namespace scenechecks {
@@ -164,6 +165,21 @@ std::string named(const ui::View& view) {
     return name;
 }
 
+// A text whose box reaches past the left or right edge of the view it sits
+// in (a card, a row's content, a strip made for a wider screen and resized):
+// a longer text of the same kind runs off the card. A scroll view's content
+// is left out: it reaches past by design.
+std::optional<std::string> pastItsBox(const ui::View& view) {
+    const ui::View* parent = view.superview();
+    if (!textLabel(view) || !parent || dynamic_cast<const ui::ScrollView*>(parent)) return std::nullopt;
+    const gfx::Rect box = view.frame(), room = parent->bounds();
+    const bool pastLeft = box.minX() < room.minX() - kEdgeSlack;
+    if (!pastLeft && box.maxX() <= room.maxX() + kEdgeSlack) return std::nullopt;
+    return core::format("%s's box %s past the %s edge of %s %s", named(view).c_str(),
+                        gfx::toString(box).c_str(), pastLeft ? "left" : "right", named(*parent).c_str(),
+                        gfx::toString(room).c_str());
+}
+
 }  // namespace
 
 double relativeLuminance(const gfx::Color& colour) {
@@ -240,6 +256,7 @@ std::vector<std::string> cutOrOverdrawn(const ui::Application& application, gfx:
                   : onScreen(view, view.bounds());
         const gfx::Rect area = visibleArea(view, screen);
         if (frame.isEmpty() || !frame.intersects(area)) return;  // scrolled away
+        if (const std::optional<std::string> past = pastItsBox(view)) failures.push_back(*past);
         const bool cutLeft = frame.minX() < area.minX() - kEdgeSlack;
         const bool cutRight = frame.maxX() > area.maxX() + kEdgeSlack;
         if (cutLeft || cutRight)

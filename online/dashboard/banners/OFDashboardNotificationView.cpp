@@ -34,7 +34,11 @@ bool OFDashboardNotificationView::build(const std::string& text, bool landscape)
     const float contentWidth = std::min(width, textWidth + arrowSize.width + 2);
     const float left = std::floor((width - contentWidth) / 2);
 
-    m_label = ui::Label::labelWithFrame(gfx::makeRect(left, 2, width, kHeight));
+    // The text's room ends at the arrow (the strip's width less the left
+    // edge would run a long text under the arrow and off the screen; a
+    // long one ends in an ellipsis before the arrow instead).
+    const float textRoom = std::max(0.f, contentWidth - arrowSize.width - 2);
+    m_label = ui::Label::labelWithFrame(gfx::makeRect(left, 2, textRoom, kHeight));
     m_label->setText(text);
     m_label->setFont(font.get());
     m_label->setTextColor(gfx::Color{157 / 255.f, 157 / 255.f, 157 / 255.f, 1});

@@ -400,8 +400,8 @@ void OFGameDiscoveryImageHyperlinkCell::onCellWasClicked(OFNavigationController*
 void OFGameDiscoveryNewsItemCell::buildRow() {
     m_iconFrame = discoveryIconFrame(gfx::makeRect(6, 4, 48, 48));
     m_iconView = unframedPicture(gfx::makeRect(10, 8, 40, 40));
-    m_titleLabel = OFGamePageLook::rowLabel(gfx::makeRect(62, 8, 220, 20), 15, true);
-    m_subtitleLabel = OFGamePageLook::rowLabel(gfx::makeRect(62, 30, 220, 16), 12, false);
+    m_titleLabel = OFGamePageLook::rowLabel(gfx::makeRect(62, 8, 208, 20), 15, true);
+    m_subtitleLabel = OFGamePageLook::rowLabel(gfx::makeRect(62, 30, 208, 16), 12, false);
     for (ui::View* v : std::initializer_list<ui::View*>{m_iconFrame.get(), m_iconView.get(),
                                                         m_titleLabel.get(), m_subtitleLabel.get()})
         contentView()->addSubview(v);

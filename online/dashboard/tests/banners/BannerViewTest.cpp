@@ -391,7 +391,9 @@ TEST_F(Banners, TheDashboardStripCentresItsTextAndArrowAndAnswersTaps) {
         const float t = gfx::sizeWithFont(c.text, font.get(), {c.width, 21}).width;
         const float contentWidth = std::min(c.width, t + a + 2);
         const float left = std::floor((c.width - contentWidth) / 2);
-        EXPECT_EQ(strip->label()->frame(), gfx::makeRect(left, 2, c.width, 21));
+        // The text's room ends before the arrow: a long text is cut with an
+        // ellipsis there rather than run under the arrow and off the strip.
+        EXPECT_EQ(strip->label()->frame(), gfx::makeRect(left, 2, contentWidth - a - 2, 21));
         EXPECT_EQ(strip->arrow()->frame().origin.x, left + contentWidth - a);
         EXPECT_EQ(strip->arrow()->frame().origin.y, 10.5f - arrow->size().height / 2 + 2);
         EXPECT_GE(left, 0);
