@@ -8,21 +8,13 @@
 
 namespace {
 
-desktop::KeyringKey keyringKey(const OFSecretKey& key) {
-    return {key.securityDomain, key.server, key.account};
-}
-
 class SecretServiceStore : public OFSecretStore {
 public:
     explicit SecretServiceStore(std::unique_ptr<desktop::Keyring> keyring) : m_keyring(std::move(keyring)) {}
 
-    std::optional<std::string> find(const OFSecretKey& key) override {
-        return m_keyring->find(keyringKey(key));
-    }
-    bool add(const OFSecretKey& key, const std::string& value) override {
-        return m_keyring->add(keyringKey(key), value);
-    }
-    void remove(const OFSecretKey& key) override { m_keyring->remove(keyringKey(key)); }
+    std::optional<std::string> find(const OFSecretKey& key) override { return m_keyring->find(key); }
+    bool add(const OFSecretKey& key, const std::string& value) override { return m_keyring->add(key, value); }
+    void remove(const OFSecretKey& key) override { m_keyring->remove(key); }
 
 private:
     std::unique_ptr<desktop::Keyring> m_keyring;

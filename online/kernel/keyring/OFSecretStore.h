@@ -27,16 +27,12 @@
 #include <memory>
 #include <optional>
 #include <string>
-#include <tuple>
 
-struct OFSecretKey {
-    std::string securityDomain;
-    std::string server;
-    std::string account;
-    bool operator<(const OFSecretKey& o) const {
-        return std::tie(securityDomain, server, account) < std::tie(o.securityDomain, o.server, o.account);
-    }
-};
+#include "platform/desktop/Keyring.h"
+
+// A store's key is the keyring's own (a security domain, a server and an
+// account name), so the keyring store hands it on unchanged.
+using OFSecretKey = desktop::KeyringKey;
 
 class OFSecretStore {
 public:
