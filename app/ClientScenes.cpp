@@ -26,6 +26,8 @@
 #include "online/dashboard/loader/OFControllerLoader.h"
 #include "online/dashboard/loader/OFViewController.h"
 #include "online/dashboard/pictures/OFImageView.h"
+#include "online/pages/OFPages.h"
+#include "online/pages/account/OFZaruZudivAccountLoginController.h"
 #include "online/pages/samples/OFDashboardSamples.h"
 #include "platform/core/Timer.h"
 #include "platform/ui/controls/Label.h"
@@ -276,6 +278,19 @@ core::Ref<ui::ViewController> tabbedDashboard(const gfx::Rect&) {
     return dashboard;
 }
 
+// The tabbed dashboard with the e-mail login pushed on the shown tab's
+// stack, as the account chooser pushes it: under the ticker and the bar,
+// over the tab bar (the form's shortest page).
+core::Ref<ui::ViewController> tabbedDashboardEmailLogin(const gfx::Rect& bounds) {
+    core::Ref<ui::ViewController> dashboard = tabbedDashboard(bounds);
+    auto* tabs = dynamic_cast<OFTabbedDashboardController*>(dashboard.get());
+    core::Ref<OFZaruZudivAccountLoginController> login = OFPages::load<OFZaruZudivAccountLoginController>();
+    if (!tabs || !tabs->navigationController() || !login) return nullptr;
+    login->setHideIntroFlowSpacer(true);
+    tabs->navigationController()->pushViewController(login.get(), false);
+    return dashboard;
+}
+
 core::Ref<CCScene> menuWith(core::Ref<CCNode> node) {
     core::Ref<CCScene> scene = game::Menu::scene();
     scene->addChild(node.get());
@@ -350,6 +365,10 @@ void registerClientScenes(SceneRegistry& registry) {
                  "the tabbed dashboard over the game's menu, offline: the game tab's stack and two "
                  "waiting tabs on the image tab bar",
                  [] { return menuSceneWithUi(showDashboardScreen(1, tabbedDashboard)); });
+    registry.add("dashboard-email-login",
+                 "the e-mail login pushed in a dashboard tab, as the account chooser opens it: the whole "
+                 "form between the bar and the tab bar",
+                 [] { return menuSceneWithUi(showDashboardScreen(1, tabbedDashboardEmailLogin)); });
     registry.add(
         "dashboard-intro",
         "the first-run flow's frame over the game's menu: its stack's first page under the loading screen",

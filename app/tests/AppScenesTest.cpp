@@ -259,6 +259,9 @@ const std::map<std::string, std::vector<std::string>>& sceneClaims() {
         {"account-email-login",
          {"dashboard first-run page \"\": Log In | Use Fanbase or Twitter | Create a new "
           "account [OFZaruZudivAccountLoginController]"}},
+        {"dashboard-email-login",
+         {"OFTabbedDashboardPageController \"\" OFZaruZudivAccountLoginController",
+          "| Log In | Use Fanbase or Twitter | Create a new account | You're Offline"}},
         {"account-types",
          {"dashboard first-run page \"\": Fanbase | Twitter [OFSelectAccountTypeController]"}},
         {"account-twitter-login",

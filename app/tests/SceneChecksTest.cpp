@@ -13,10 +13,12 @@
 #include "engine/testing/UiStage.h"
 #include "game/testing/RecordingSound.h"
 #include "platform/gfx/Image.h"
+#include "platform/ui/controls/Button.h"
 #include "platform/ui/controls/Label.h"
 #include "platform/ui/controls/Switch.h"
 #include "platform/ui/images/Image.h"
 #include "platform/ui/images/ImageView.h"
+#include "platform/ui/tables/ScrollView.h"
 #include "platform/ui/testing/Driver.h"
 #include "platform/ui/views/Window.h"
 
@@ -108,6 +110,19 @@ TEST(ScreenChecks, NameUnreadableCutAndOverdrawnViews) {
     auto name = ui::Label::labelWithFrame(gfx::makeRect(58, 6, 160, 20));
     name->setText("Tester");
     card->addSubview(name.get());
+    // A page's frame over a tab bar cuts its last button across its foot;
+    // the same button in a scroll view can be scrolled in.
+    auto page = ui::View::viewWithFrame(gfx::makeRect(10, 400, 140, 40));
+    page->setClipsToBounds(true);
+    window->addSubview(page.get());
+    auto scroller = ui::ScrollView::scrollViewWithFrame(gfx::makeRect(170, 400, 140, 40));
+    window->addSubview(scroller.get());
+    for (ui::View* holder : {page.get(), static_cast<ui::View*>(scroller.get())}) {
+        auto button = ui::Button::buttonWithType(ui::ButtonType::RoundedRect);
+        button->setFrame(gfx::makeRect(10, 20, 120, 40));
+        button->setTitle("Create", ui::ControlStateBit::Normal);
+        holder->addSubview(button.get());
+    }
     addTab(10, 40, 67, "This week");
     addTab(130, 130, 100, "Today");
     dynamic_cast<ui::Label*>(window->subviews().back().get())->setTextAlignment(gfx::TextAlignment::Center);
@@ -121,14 +136,17 @@ TEST(ScreenChecks, NameUnreadableCutAndOverdrawnViews) {
 
     const std::vector<std::string> cut =
         scenechecks::cutOrOverdrawn(ui::Application::sharedApplication(), kScreen);
-    ASSERT_EQ(cut.size(), 5u) << joined(cut);
+    ASSERT_EQ(cut.size(), 6u) << joined(cut);
     EXPECT_NE(cut[0].find("cut by the right edge"), std::string::npos) << cut[0];
     EXPECT_NE(cut[1].find("\"Tester\"'s box {{58, 6}, {160, 20}} past the right edge of View"),
               std::string::npos)
         << cut[1];
-    EXPECT_NE(cut[2].find("\"3 tries\" overdrawn by"), std::string::npos) << cut[2];
-    EXPECT_NE(cut[3].find("\"6\" overdrawn by Label \"Eli Novak [82.6 kms]\""), std::string::npos) << cut[3];
-    EXPECT_NE(cut[4].find("\"This week\" 3.0 points from the end of ImageView"), std::string::npos) << cut[4];
+    EXPECT_NE(cut[2].find("Button \"Create\" at {{20, 420}, {120, 40}} cut at its foot by View"),
+              std::string::npos)
+        << cut[2];
+    EXPECT_NE(cut[3].find("\"3 tries\" overdrawn by"), std::string::npos) << cut[3];
+    EXPECT_NE(cut[4].find("\"6\" overdrawn by Label \"Eli Novak [82.6 kms]\""), std::string::npos) << cut[4];
+    EXPECT_NE(cut[5].find("\"This week\" 3.0 points from the end of ImageView"), std::string::npos) << cut[5];
     window->setHidden(true);
 }
 

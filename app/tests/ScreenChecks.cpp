@@ -180,6 +180,28 @@ std::optional<std::string> pastItsBox(const ui::View& view) {
                         gfx::toString(room).c_str());
 }
 
+// A text or control cut across its foot by a clipping ancestor (a page's
+// frame over the tab bar) with no scroll view between them to bring the
+// rest in: the player cannot see or reach the rest. Heads are left alone
+// (the dashboard's content frame runs under its bar by design), and so are
+// pictures (a frame's rim runs past the screen's foot on a large screen).
+std::optional<std::string> cutAtItsFoot(const ui::View& view) {
+    if (!textLabel(view) && !dynamic_cast<const ui::Control*>(&view)) return std::nullopt;
+    // A control's own title is told with the control.
+    for (const ui::View* v = view.superview(); v && textLabel(view); v = v->superview())
+        if (dynamic_cast<const ui::Control*>(v)) return std::nullopt;
+    const gfx::Rect box = onScreen(view, view.bounds());
+    for (const ui::View* v = view.superview(); v; v = v->superview()) {
+        if (dynamic_cast<const ui::ScrollView*>(v)) return std::nullopt;
+        if (!v->clipsToBounds()) continue;
+        const gfx::Rect room = onScreen(*v, v->bounds());
+        if (box.minY() >= room.maxY() || box.maxY() <= room.maxY() + kEdgeSlack) return std::nullopt;
+        return core::format("%s at %s cut at its foot by %s at %s", named(view).c_str(),
+                            gfx::toString(box).c_str(), named(*v).c_str(), gfx::toString(room).c_str());
+    }
+    return std::nullopt;
+}
+
 }  // namespace
 
 double relativeLuminance(const gfx::Color& colour) {
@@ -257,6 +279,7 @@ std::vector<std::string> cutOrOverdrawn(const ui::Application& application, gfx:
         const gfx::Rect area = visibleArea(view, screen);
         if (frame.isEmpty() || !frame.intersects(area)) return;  // scrolled away
         if (const std::optional<std::string> past = pastItsBox(view)) failures.push_back(*past);
+        if (const std::optional<std::string> cut = cutAtItsFoot(view)) failures.push_back(*cut);
         const bool cutLeft = frame.minX() < area.minX() - kEdgeSlack;
         const bool cutRight = frame.maxX() > area.maxX() + kEdgeSlack;
         if (cutLeft || cutRight)

@@ -7,6 +7,7 @@
 #include "online/pages/account/OFNewAccountController.h"
 #include "online/pages/account/OFSelectAccountTypeController.h"
 #include "platform/ui/alerts/AlertView.h"
+#include "platform/ui/tables/ScrollView.h"
 
 void OFZaruZudivAccountLoginController::registerClasses(ui::ClassRegistry& r) {
     r.add<OFZaruZudivAccountLoginController, ui::ViewController>(
@@ -20,28 +21,37 @@ void OFZaruZudivAccountLoginController::registerClasses(ui::ClassRegistry& r) {
 void OFZaruZudivAccountLoginController::loadView() {
     using namespace OFAccountFlow;
     core::Ref<ui::View> root = screenView();
+    // The form scrolls: in a dashboard tab (under its bar, over its tab bar)
+    // or above a screen keyboard the page is shorter than the form, and the
+    // form helper sizes the scroll view's content to what it holds.
+    m_scrollView = ui::ScrollView::scrollViewWithFrame(root->bounds());
+    m_scrollView->setAutoresizingMask(ui::Autoresizing::FlexibleWidth | ui::Autoresizing::FlexibleHeight);
+    root->addSubview(m_scrollView.get());
+    m_contentView = ui::View::viewWithFrame(gfx::makeRect(0, 0, root->bounds().width(), kContentHeight));
+    m_contentView->setAutoresizingMask(ui::Autoresizing::FlexibleWidth);
+    m_scrollView->addSubview(m_contentView.get());
+    ui::View* content = m_contentView.get();
     m_introFlowSpacer = ui::View::viewWithFrame(gfx::makeRect(0, 0, 320, 20));
     m_introFlowSpacer->setHidden(m_hideIntroFlowSpacer);
-    root->addSubview(m_introFlowSpacer.get());
-    core::Ref<ui::Label> title = addLabel(root.get(), gfx::makeRect(20, 24, 280, 30), 20, true);
+    content->addSubview(m_introFlowSpacer.get());
+    core::Ref<ui::Label> title = addLabel(content, gfx::makeRect(20, 16, 280, 30), 20, true);
     title->setText("Log in to ZaruZudiv");
-    core::Ref<ui::Label> prompt = addLabel(root.get(), gfx::makeRect(20, 58, 280, 40), 14, false);
+    core::Ref<ui::Label> prompt = addLabel(content, gfx::makeRect(20, 48, 280, 40), 14, false);
     prompt->setText("Use the e-mail address and password of your account.");
-    m_email = addField(root.get(), gfx::makeRect(30, 110, 260, 36), kEmailTag, "E-mail", false);
+    m_email = addField(content, gfx::makeRect(30, 96, 260, 36), kEmailTag, "E-mail", false);
     m_email->setKeyboardType(ui::KeyboardType::EmailAddress);
-    m_password = addField(root.get(), gfx::makeRect(30, 156, 260, 36), kPasswordTag, "Password", true);
+    m_password = addField(content, gfx::makeRect(30, 140, 260, 36), kPasswordTag, "Password", true);
     for (ui::TextField* field : {m_email.get(), m_password.get()}) field->setDelegate(this);
-    m_login =
-        addButton(root.get(), gfx::makeRect(30, 210, 260, 44), "Log In", OFAccountFlow::kMainButtonFace);
+    m_login = addButton(content, gfx::makeRect(30, 190, 260, 44), "Log In", OFAccountFlow::kMainButtonFace);
     m_login->addTarget(this, core::CallSelector(CORE_SELECTOR(OFZaruZudivAccountLoginController, submit)),
                        ui::ControlEvent::TouchUpInside);
-    core::Ref<ui::Button> other = addButton(root.get(), gfx::makeRect(30, 272, 260, 40),
+    core::Ref<ui::Button> other = addButton(content, gfx::makeRect(30, 246, 260, 40),
                                             "Use Fanbase or Twitter", OFAccountFlow::kFanbaseButtonFace);
     other->addTarget(this,
                      core::CallSelector(CORE_SELECTOR(OFZaruZudivAccountLoginController, chooseAccountType)),
                      ui::ControlEvent::TouchUpInside);
-    core::Ref<ui::Button> fresh = addButton(root.get(), gfx::makeRect(30, 330, 260, 40),
-                                            "Create a new account", OFAccountFlow::kOtherButtonFace);
+    core::Ref<ui::Button> fresh = addButton(content, gfx::makeRect(30, 298, 260, 40), "Create a new account",
+                                            OFAccountFlow::kOtherButtonFace);
     fresh->addTarget(this,
                      core::CallSelector(CORE_SELECTOR(OFZaruZudivAccountLoginController, createNewAccount)),
                      ui::ControlEvent::TouchUpInside);
