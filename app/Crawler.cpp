@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "app/LayoutChecks.h"
 #include "app/ScreenLog.h"
 #include "app/TapTarget.h"
 #include "online/dashboard/dashboard/OFDashboard.h"
@@ -24,6 +25,7 @@
 #include "platform/ui/tables/TableViewCell.h"
 #include "platform/ui/text/TextField.h"
 #include "platform/ui/views/Application.h"
+#include "platform/ui/views/Device.h"
 #include "platform/ui/views/Window.h"
 #include "platform/web/WebView.h"
 
@@ -288,6 +290,7 @@ void Crawler::move() {
                 // The crawl's root.
                 current_.identity = identity();
                 seen_.insert(current_.identity);
+                checkLayout(current_.identity);
                 reached_.push_back(current_.identity);
                 core::log("Varnotrek: crawl reached %s at depth 0 by %s", current_.identity.c_str(),
                           describePath({}).c_str());
@@ -362,6 +365,11 @@ bool Crawler::tapNextOfPlan() {
     std::optional<gfx::Point> point;
     if (startText) {
         point = findTapTarget(ui::Application::sharedApplication(), key).point;
+        // A row below the fold: the list is scrolled to it, as for any row.
+        const std::string rowKey = "row " + key;
+        if (const std::vector<Target> shown = point ? std::vector<Target>{} : targets(&rowKey);
+            !shown.empty() && shown.back().key == rowKey)
+            point = shown.back().point;
     } else if (const std::vector<Target> shown = targets(&key); !shown.empty() && shown.back().key == key) {
         point = shown.back().point;
     }
@@ -405,7 +413,11 @@ std::vector<Crawler::Target> Crawler::targets(const std::string* stopAt) const {
                 found.push_back({"", {}, &view, -2, placeOf(middleInWindow(view))});
                 tables.push_back(const_cast<ui::TableView*>(table));
             }
-            // Its rows are the targets; controls inside them are tapped with them.
+            // Its rows are the targets (controls inside them are tapped
+            // with them); its header's and footer's controls are its page's
+            // own ("Log in with e-mail" under a list of accounts).
+            for (const ui::View* part : {table->tableHeaderView(), table->tableFooterView()})
+                if (part) self(self, *part);
             return;
         }
         const auto* control = dynamic_cast<const ui::Control*>(&view);
@@ -543,6 +555,15 @@ void Crawler::nextScreen() {
     if (reset(current_.path)) step_ = Step::Replay;
 }
 
+void Crawler::checkLayout(const std::string& screen) {
+    // The dashboard's views only: a game banner it opened over lies hidden under it.
+    const Dashboard d = dashboardNow();
+    if (!d.root || !d.root->isViewLoaded()) return;
+    for (const std::string& fault : layout::cutOrOverdrawn(
+             ui::Application::sharedApplication(), ui::Screen::mainScreen().bounds().size, d.root->view()))
+        finding("on " + screen + ": " + fault);
+}
+
 void Crawler::recordReached() {
     // An alert (or a sheet) first: logged by the screen log, answered here.
     if (ui::ModalSheet* sheet = frontSheet()) {
@@ -571,6 +592,7 @@ void Crawler::recordReached() {
     if (page && page->title().empty() && (!page->isViewLoaded() || !showsAnything(*page->view())))
         finding("an empty untitled page " + pageName(page) + " reached by " + describePath(path));
     if (seen_.insert(id).second) {
+        checkLayout(id);
         reached_.push_back(id);
         if (static_cast<int>(path.size()) < options_.depth) queue_.push_back({path, id});
     }

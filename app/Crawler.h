@@ -4,7 +4,8 @@
 //
 // It starts once the dashboard shows: it taps the tab named first in the
 // start path (the tab bar item of that name), then each later text of the
-// path as a tap by text would (TapTarget.h); the screen reached is the
+// path as a tap by text would (TapTarget.h), else as the row showing that
+// text, scrolled into view (a list's rows below the fold); the screen reached is the
 // crawl's root, at depth 0. A screen is expanded once per identity (its
 // page's class and title, a page shown over the tabs after it), and only
 // when its depth is below the bound: every tappable thing on it is tapped in
@@ -15,7 +16,8 @@
 //
 // What is tappable: each row of a table that takes selections (scrolled
 // into view first, as the wheel would), and each enabled control that is
-// not a text field (a segmented control by its segments), every one seen
+// not a text field (a segmented control by its segments; a table's header
+// and footer are searched, its rows' insides are not), every one seen
 // and tapped at a point that the window's own hit test sends to it or into
 // it (a covered control is passed over). Never tapped: the dashboard's tab
 // bar (the crawl stays in its tab; the other tabs are other crawls'), the
@@ -49,8 +51,9 @@
 // alike rows of ...", and the findings "Varnotrek: crawl found: ..." (no way
 // back, an empty untitled page: no title and nothing shown under it, a
 // screen that never settled, the dashboard gone, a start that does not
-// show); at the end "Varnotrek: crawl done: ...". ok() is false after any
-// finding. Main thread: check() after each pass of the main loop.
+// show, a text or control cut or overdrawn on a screen first reached, as
+// the scene checks judge it: LayoutChecks.h); at the end "Varnotrek: crawl done: ...". ok() is false after
+// any finding. Main thread: check() after each pass of the main loop.
 #include <cstdint>
 #include <deque>
 #include <map>
@@ -104,6 +107,9 @@ private:
     // The next screen of the queue, from the root; the end when none is left.
     void nextScreen();
     void recordReached();
+    // Reports what a player would find cut or overdrawn on the screen
+    // reached (LayoutChecks.h), once per screen.
+    void checkLayout(const std::string& screen);
     // Taps the way back from the screen a tap reached; false when there is
     // none (reported) or none is needed.
     bool goBack();

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "app/LayoutChecks.h"
 #include "app/tests/ScenePlay.h"
 #include "app/tests/ScreenChecks.h"
 #include "engine/testing/UiStage.h"
@@ -135,7 +136,7 @@ TEST(ScreenChecks, NameUnreadableCutAndOverdrawnViews) {
     EXPECT_NE(unreadable[0].find("\"black on navy\": contrast 1.47:1"), std::string::npos) << unreadable[0];
 
     const std::vector<std::string> cut =
-        scenechecks::cutOrOverdrawn(ui::Application::sharedApplication(), kScreen);
+        app::layout::cutOrOverdrawn(ui::Application::sharedApplication(), kScreen);
     ASSERT_EQ(cut.size(), 6u) << joined(cut);
     EXPECT_NE(cut[0].find("cut by the right edge"), std::string::npos) << cut[0];
     EXPECT_NE(cut[1].find("\"Tester\"'s box {{58, 6}, {160, 20}} past the right edge of View"),
@@ -164,7 +165,7 @@ TEST_P(SceneText, IsReadableAndNothingIsCut) {
         scenechecks::playAsTheBinary(entry, [&](enginetest::UiStage& stage) {
             const ui::Application& application = ui::Application::sharedApplication();
             EXPECT_EQ(joined(scenechecks::unreadableTexts(application, stage.ui(), entry.screen)), "");
-            EXPECT_EQ(joined(scenechecks::cutOrOverdrawn(application, entry.screen)), "");
+            EXPECT_EQ(joined(app::layout::cutOrOverdrawn(application, entry.screen)), "");
         });
     EXPECT_TRUE(played.made);
 }

@@ -1,9 +1,8 @@
 #pragma once
 // Checks of what a player reads on a composed screen, for the scene suites:
-// every seen text stands out from what is drawn behind it, and no control or
-// text is cut by the edge of the list or window it sits in, nor drawn over by
-// another control; and, for the checks of what a scene shows, the pages and
-// texts it shows.
+// every seen text stands out from what is drawn behind it (its places are
+// checked by app/LayoutChecks.h); and, for the checks of what a scene shows,
+// the pages and texts it shows.
 //
 // Contrast is the relative-luminance ratio (L1 + 0.05) / (L2 + 0.05) of
 // sRGB colours, from 1 (equal) to 21 (black on white); readable text needs
@@ -37,14 +36,6 @@ double contrastRatio(const gfx::Color& a, const gfx::Color& b);
 // labels hidden (and shows them again).
 std::vector<std::string> unreadableTexts(const ui::Application& application, ui::testing::Driver& driver,
                                          gfx::Size screen);
-
-// Every seen control, picture or text cut left or right by a clipping
-// ancestor (a list's edge), the window or the screen (a text by the
-// rectangle it draws in); and every text whose drawn rectangle a seen control
-// drawn after it overlaps, or a picture that does not hold the whole text
-// (a backdrop or frame does); and every text within 7 points of either end
-// of the small picture it sits on (a tab's face), on its rim.
-std::vector<std::string> cutOrOverdrawn(const ui::Application& application, gfx::Size screen);
 
 // Every view controller whose view is seen in the visible windows, back to
 // front (containers too), as `CLASS "TITLE"`.

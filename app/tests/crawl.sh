@@ -52,7 +52,7 @@ case $part in
     fan-club) CRAWLS=("Varnotrek > Fan Club | 1" "Varnotrek > Fan Club > Developer Announcements | 1") ;;
     invite) CRAWLS=("Varnotrek > Fan Club > Invite a Friend to Play | 1") ;;
     my-page) CRAWLS=("My Ruzez | 1" "My Ruzez > My Games | 1") ;;
-    settings) CRAWLS=("My Ruzez > Settings | 1") ;;
+    settings) CRAWLS=("My Ruzez > Settings | 1" "My Ruzez > Settings > Switch User | 1") ;;
     friends) CRAWLS=("My Ruzez > My Friends | 2") ;;
     message-center) CRAWLS=("My Ruzez > Message Center | 2") ;;
     games) CRAWLS=("Games | 1" "Games > What are my friends playing? | 1") ;;
@@ -66,14 +66,17 @@ esac
 NOT_TAPPED=(
     "Close           | closes the dashboard (the ticker strip's button)"
     "Import from Fanbase | opens the social network's own login dialog, its pages the network's (the friends' tour logs in through it)"
+    "Start Challenge | starts the challenge's run: the dashboard closes for the game (the challenge suites play it)"
 )
 # Alerts that are the product's answer to what the crawler did, with why.
 ALERTS=(
     "alert \"\": We will never ask for your password | the forums' rules, shown before the forums open"
     "alert \"No Friends Selected\" | an invitation's Done with no friend picked: the form says so"
+    "alert \"Oops! There was a problem:\": Enter your Twitter details. | the Twitter form's Connect with its fields empty (the crawler types nothing): the server's answer, shown"
 )
 # Requests the server may answer with an error status, with why.
 REQUESTS=(
+    "/users_credentials.xml -> 422 | the Twitter form's Connect with its fields empty, refused by the server (the alert above)"
 )
 # Findings of the crawler that are not faults, with why.
 FINDINGS=(

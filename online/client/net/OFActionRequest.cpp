@@ -90,6 +90,7 @@ bool OFActionRequest::checkAndHandleHttpErrors(OAuthAPIRequestLoader& loader) {
             return true;
         case ZaruZudivHttpStatusCodeForbidden:
         case 406:
+        case kHttpStatusUnprocessable:
             return false;
         default:
             if (status < 400 || loader.error()) return false;

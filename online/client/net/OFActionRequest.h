@@ -12,6 +12,9 @@
 //   450  maintenance notice with the reply body handled when error screens are allowed
 //   401  "An unknown error has occurred. Please try again." when the request needs a session
 //   403, 406, below 400   nothing
+//   422  nothing: the reply says what to correct in what was sent (a form's
+//        field errors, which the form lists in its alert); a retry page
+//        over the form would tell the player to send it unchanged again
 //   404, 410  kNotThereMessage: what was asked for is not on the server, which
 //             trying again will not change (no connection error)
 //   other >= 400  kTryAgainMessage (no connection error)
@@ -33,6 +36,7 @@
 inline constexpr int ZaruZudivHttpStatusCodeForbidden = 403;
 inline constexpr int kHttpStatusNotFound = 404;
 inline constexpr int kHttpStatusGone = 410;
+inline constexpr int kHttpStatusUnprocessable = 422;
 
 class OFProvider;
 

@@ -133,6 +133,7 @@ TEST_F(Pipeline, EachFailingStatusGivesItsReactionThenTheFailureCallback) {
         {401, false, true, 0, {}},
         {403, false, true, 0, {}},
         {406, false, true, 0, {}},
+        {422, false, true, 0, {}},  // the caller (a form) lists what to correct
         {404, false, true, 0, {notThere}},
         {410, false, true, 0, {notThere}},
         {400, false, true, 0, {again}},

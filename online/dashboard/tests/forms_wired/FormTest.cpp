@@ -142,26 +142,42 @@ TEST_F(Forms, TheReturnKeyWalksTheTagsThenSubmitsTaggedViewsAsResourceParameters
     EXPECT_EQ(m_front.notices, std::vector<std::string>{"Submitting 1.0"});
 }
 
-TEST_F(Forms, AnErrorReplyShowsTheRetryMessageThenTheFormsExactAlert) {
-    srv()
-        .on(post("forms/profile.xml"))
-        .reply(
-            Reply::formErrors({{"base", "Your profile could not be saved."}, {"email", "is already taken"}}));
+// Field errors (422) are the form's to list: no retry screen tells the
+// player to send the same again. Any other refusal shows the retry screen
+// as well; either way the alert lists the reply's errors exactly, and the
+// form stays filled in and goes again.
+TEST_F(Forms, AnErrorReplyShowsTheFormsExactAlertAndTheRetryMessageUnlessItListsFieldErrors) {
+    const Reply fieldErrors =
+        Reply::formErrors({{"base", "Your profile could not be saved."}, {"email", "is already taken"}});
+    Reply refused = fieldErrors;
+    refused.statusCode = 400;
+    const struct {
+        const Reply* reply;
+        std::vector<std::string> calls;
+    } cases[] = {
+        {&fieldErrors, {"banner:Submitting"}},
+        {&refused, {"banner:Submitting", "error:Please try your request again in a few moments."}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.reply->statusCode);
+        m_front.calls.clear();
+        form->alerts.clear();
+        form->events.clear();
+        srv().on(post("forms/profile.xml")).times(1).reply(*c.reply);
+        form->onSubmitForm(nullptr);
+        ASSERT_TRUE(until([&] { return !form->isSubmitting(); }));
+        EXPECT_EQ(m_front.calls, c.calls);
+        ASSERT_EQ(form->alerts.size(), 1u);
+        EXPECT_EQ(form->alerts[0].title, "Oops! There was a problem:");
+        EXPECT_EQ(form->alerts[0].message, "Your profile could not be saved.\n- email: is already taken\n");
+        EXPECT_EQ(form->alerts[0].button, "Ok");
+        EXPECT_EQ(form->events, std::vector<std::string>{"error dialog"});
+        EXPECT_EQ(form->fields[0]->text(), "Ann");
+    }
+    srv().on(post("forms/profile.xml")).reply(Reply::xml("<user><id>1</id></user>"));
     form->onSubmitForm(nullptr);
     ASSERT_TRUE(until([&] { return !form->isSubmitting(); }));
-    EXPECT_EQ(m_front.calls,
-              (std::vector<std::string>{"banner:Submitting",
-                                        "error:Please try your request again in a few moments."}));
-    ASSERT_EQ(form->alerts.size(), 1u);
-    EXPECT_EQ(form->alerts[0].title, "Oops! There was a problem:");
-    EXPECT_EQ(form->alerts[0].message, "Your profile could not be saved.\n- email: is already taken\n");
-    EXPECT_EQ(form->alerts[0].button, "Ok");
-    EXPECT_EQ(form->events, std::vector<std::string>{"error dialog"});
-    // The form stays filled in and goes again.
-    EXPECT_EQ(form->fields[0]->text(), "Ann");
-    form->onSubmitForm(nullptr);
-    ASSERT_TRUE(until([&] { return !form->isSubmitting(); }));
-    EXPECT_EQ(srv().log().count(post("forms/profile.xml")), 2u);
+    EXPECT_EQ(srv().log().count(post("forms/profile.xml")), 3u);
 }
 
 // A form sent where the server has nothing (a removed record, a feature
