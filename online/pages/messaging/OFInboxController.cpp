@@ -21,12 +21,6 @@
 
 namespace {
 
-template <class Made>
-core::Ref<Made> makeInboxObject() {
-    struct Concrete : Made {};
-    return core::Ref<Made>(static_cast<Made*>(new Concrete));
-}
-
 // Keeps the records that are (or are not) conversations, and the page header.
 void keepSubscriptionsOfKind(OFPaginatedSeries* series, bool conversations) {
     if (!series) return;
@@ -57,20 +51,24 @@ int unreadSubscriptions(OFPaginatedSeries* series) {
 
 void OFInboxController::registerClasses(ui::ClassRegistry& registry) {
     registry.add<OFInboxController, ui::TableViewController>(
-        "OFInboxController", [] { return makeInboxObject<OFInboxController>(); });
+        "OFInboxController", [] { return core::Ref<OFInboxController>(new OFInboxController); });
     registry
         .add<OFInboxIMConversationsController, ui::TableViewController>(
             "OFInboxIMConversationsController",
-            [] { return makeInboxObject<OFInboxIMConversationsController>(); })
+            [] { return core::Ref<OFInboxIMConversationsController>(new OFInboxIMConversationsController); })
         .action("newMessagePressed", &OFInboxIMConversationsController::newMessagePressed);
     registry.add<OFInboxSubscribedForumThreadsController, ui::TableViewController>(
-        "OFInboxSubscribedForumThreadsController",
-        [] { return makeInboxObject<OFInboxSubscribedForumThreadsController>(); });
-    registry.add<OFInboxCell, ui::TableViewCell>("OFInboxCell", [] { return makeInboxObject<OFInboxCell>(); })
+        "OFInboxSubscribedForumThreadsController", [] {
+            return core::Ref<OFInboxSubscribedForumThreadsController>(
+                new OFInboxSubscribedForumThreadsController);
+        });
+    registry
+        .add<OFInboxCell, ui::TableViewCell>("OFInboxCell",
+                                             [] { return core::Ref<OFInboxCell>(new OFInboxCell); })
         .action("toggleExpansion", &OFInboxCell::toggleExpansion);
     registry
-        .add<OFInboxIMActionCell, ui::TableViewCell>("OFInboxActionCell",
-                                                     [] { return makeInboxObject<OFInboxIMActionCell>(); })
+        .add<OFInboxIMActionCell, ui::TableViewCell>(
+            "OFInboxActionCell", [] { return core::Ref<OFInboxIMActionCell>(new OFInboxIMActionCell); })
         .action("deletePressed", &OFInboxIMActionCell::deletePressed);
 }
 
