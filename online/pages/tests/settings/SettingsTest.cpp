@@ -903,13 +903,16 @@ TEST_F(Settings, AnAccountFormTheServerAnswersWithAnErrorShowsWhyAndLosesNothing
         shownAlert()->dismissWithClickedButtonIndex(0, false);
         settle();
         EXPECT_EQ(stage().page(), page.get()) << "the form stays";
-        // The client's own answer to a status of 400 or more: its error
-        // screen, pushed over the form (the form stays below it).
+        // The client's own answer to a failing status: its error screen,
+        // pushed over the form (the form stays below it); none for the
+        // server's field errors (422), which the alert lists.
         std::vector<std::string> errorScreens;
         for (const std::string& call : m_front.calls)
             if (call.starts_with("error:") || call.starts_with("offline:")) errorScreens.push_back(call);
-        EXPECT_EQ(errorScreens,
-                  std::vector<std::string>{"error:Please try your request again in a few moments."});
+        EXPECT_EQ(errorScreens, c.failing
+                                    ? std::vector<std::string>{"error:Please try your request again in a "
+                                                               "few moments."}
+                                    : std::vector<std::string>{});
         c.kept(*page);
         stage().navigation()->popToRootViewControllerAnimated(false);
     }
