@@ -25,7 +25,6 @@
 #include "platform/ui/tables/TableViewCell.h"
 #include "platform/ui/text/TextField.h"
 #include "platform/ui/views/Application.h"
-#include "platform/ui/views/Device.h"
 #include "platform/ui/views/Window.h"
 #include "platform/web/WebView.h"
 
@@ -556,12 +555,7 @@ void Crawler::nextScreen() {
 }
 
 void Crawler::checkLayout(const std::string& screen) {
-    // The dashboard's views only: a game banner it opened over lies hidden under it.
-    const Dashboard d = dashboardNow();
-    if (!d.root || !d.root->isViewLoaded()) return;
-    for (const std::string& fault : layout::cutOrOverdrawn(
-             ui::Application::sharedApplication(), ui::Screen::mainScreen().bounds().size, d.root->view()))
-        finding("on " + screen + ": " + fault);
+    for (const std::string& fault : layout::dashboardFaults()) finding("on " + screen + ": " + fault);
 }
 
 void Crawler::recordReached() {

@@ -5,12 +5,16 @@
 #include <optional>
 
 #include "app/TapTarget.h"
+#include "online/dashboard/dashboard/OFDashboard.h"
+#include "online/dashboard/dashboard/OFRootController.h"
+#include "online/dashboard/frame/OFIntroNavigationController.h"
 #include "platform/core/Format.h"
 #include "platform/ui/controls/Button.h"
 #include "platform/ui/controls/Control.h"
 #include "platform/ui/controls/Label.h"
 #include "platform/ui/images/ImageView.h"
 #include "platform/ui/tables/ScrollView.h"
+#include "platform/ui/views/Device.h"
 #include "platform/ui/views/Window.h"
 
 namespace app::layout {
@@ -213,6 +217,19 @@ std::vector<std::string> cutOrOverdrawn(const ui::Application& application, gfx:
         }
     });
     return failures;
+}
+
+std::vector<std::string> dashboardFaults() {
+    const ui::View* shown = nullptr;
+    if (OFRootController* root = OFDashboard::getRootController(); root && root->isViewLoaded())
+        shown = root->view();
+    else if (OFIntroNavigationController* flow =
+                 OFIntroNavigationController::activeIntroNavigationController();
+             flow && flow->isViewLoaded())
+        shown = flow->view();
+    if (!shown || !shown->window()) return {};
+    return cutOrOverdrawn(ui::Application::sharedApplication(), ui::Screen::mainScreen().bounds().size,
+                          shown);
 }
 
 }  // namespace app::layout

@@ -1,7 +1,7 @@
 #pragma once
 // What a player reads, checked on the views of the composed screen (their
 // places only, nothing drawn): for the scene checks (app/tests/ScreenChecks.h)
-// and the crawler, which checks every screen it reaches.
+// and the crawler, which checks every screen it reaches once it has settled.
 //
 // cutOrOverdrawn lists, a line each naming the view and the rectangles:
 // every seen control, picture or text cut left or right by a clipping
@@ -62,5 +62,11 @@ std::string named(const ui::View& view);
 // (the dashboard's, over a game banner it hides); every seen view covers.
 std::vector<std::string> cutOrOverdrawn(const ui::Application& application, gfx::Size screen,
                                         const ui::View* only = nullptr);
+
+// cutOrOverdrawn of the online dashboard's views as shown now (its root's,
+// else the first-run flow's), on the main screen; none when neither shows.
+// Only its views are judged: a game banner it opened over lies hidden
+// under it.
+std::vector<std::string> dashboardFaults();
 
 }  // namespace app::layout
