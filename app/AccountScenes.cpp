@@ -3,6 +3,7 @@
 #include <functional>
 #include <memory>
 
+#include "app/ClientScenes.h"
 #include "app/ScoreScenes.h"
 #include "app/UiHost.h"
 #include "online/client/front/ZaruZudiv.h"
@@ -149,6 +150,13 @@ core::Ref<ui::ViewController> emailLoginScreen() {
     return page;
 }
 
+// The e-mail login as the account chooser pushes it in a dashboard tab.
+core::Ref<ui::ViewController> emailLoginInATab() {
+    core::Ref<OFZaruZudivAccountLoginController> page = OFPages::load<OFZaruZudivAccountLoginController>();
+    if (page) page->setHideIntroFlowSpacer(true);
+    return page;
+}
+
 core::Ref<ui::ViewController> accountTypesScreen() {
     return OFPages::load<OFSelectAccountTypeController>();
 }
@@ -254,6 +262,12 @@ void registerAccountScenes(SceneRegistry& registry) {
     registry.add("account-email-login",
                  "the e-mail login in the first-run frame, an address and a (hidden) password typed",
                  [] { return menuSceneWithUi(introScreen(emailLoginScreen)); });
+    registry.add("dashboard-email-login",
+                 "the e-mail login pushed in a dashboard tab by the account chooser: the whole form between "
+                 "the bar and the tab bar, the chooser behind \"Choose Account\"",
+                 [] {
+                     return menuSceneWithUi(tabbedDashboardWith({chooseAccountPage, emailLoginInATab}));
+                 });
     registry.add("account-types",
                  "the account types in the first-run frame: sign in with Fanbase or Twitter instead",
                  [] { return menuSceneWithUi(introScreen(accountTypesScreen)); });

@@ -26,8 +26,6 @@
 #include "online/dashboard/loader/OFControllerLoader.h"
 #include "online/dashboard/loader/OFViewController.h"
 #include "online/dashboard/pictures/OFImageView.h"
-#include "online/pages/OFPages.h"
-#include "online/pages/account/OFZaruZudivAccountLoginController.h"
 #include "online/pages/samples/OFDashboardSamples.h"
 #include "platform/core/Timer.h"
 #include "platform/ui/controls/Label.h"
@@ -248,7 +246,7 @@ void showDashboardForm(UiHost& host, ui::Window*) {
 
 // A dashboard screen over the game, turned for the dashboard orientation
 // (1 portrait, 3 landscape), made by `make` for the turned bounds.
-using ScreenMaker = core::Ref<ui::ViewController> (*)(const gfx::Rect& bounds);
+using ScreenMaker = std::function<core::Ref<ui::ViewController>(const gfx::Rect& bounds)>;
 UiHost::Build showDashboardScreen(int orientation, ScreenMaker make) {
     return [orientation, make](UiHost& host, ui::Window* window) {
         const OFDashboardViewPlacement placement = dashboardViewPlacement(orientation, window->bounds().size);
@@ -275,19 +273,6 @@ core::Ref<ui::ViewController> testDashboard(const gfx::Rect& bounds) {
 core::Ref<ui::ViewController> tabbedDashboard(const gfx::Rect&) {
     core::Ref<OFTabbedDashboardController> dashboard = OFTabbedDashboardController::dashboard();
     dashboard->showTabViewControllerNamed(OFTabbedDashboardController::offlineTab());
-    return dashboard;
-}
-
-// The tabbed dashboard with the e-mail login pushed on the shown tab's
-// stack, as the account chooser pushes it: under the ticker and the bar,
-// over the tab bar (the form's shortest page).
-core::Ref<ui::ViewController> tabbedDashboardEmailLogin(const gfx::Rect& bounds) {
-    core::Ref<ui::ViewController> dashboard = tabbedDashboard(bounds);
-    auto* tabs = dynamic_cast<OFTabbedDashboardController*>(dashboard.get());
-    core::Ref<OFZaruZudivAccountLoginController> login = OFPages::load<OFZaruZudivAccountLoginController>();
-    if (!tabs || !tabs->navigationController() || !login) return nullptr;
-    login->setHideIntroFlowSpacer(true);
-    tabs->navigationController()->pushViewController(login.get(), false);
     return dashboard;
 }
 
@@ -365,10 +350,6 @@ void registerClientScenes(SceneRegistry& registry) {
                  "the tabbed dashboard over the game's menu, offline: the game tab's stack and two "
                  "waiting tabs on the image tab bar",
                  [] { return menuSceneWithUi(showDashboardScreen(1, tabbedDashboard)); });
-    registry.add("dashboard-email-login",
-                 "the e-mail login pushed in a dashboard tab, as the account chooser opens it: the whole "
-                 "form between the bar and the tab bar",
-                 [] { return menuSceneWithUi(showDashboardScreen(1, tabbedDashboardEmailLogin)); });
     registry.add(
         "dashboard-intro",
         "the first-run flow's frame over the game's menu: its stack's first page under the loading screen",
@@ -386,6 +367,21 @@ void registerClientScenes(SceneRegistry& registry) {
     registry.add("dashboard-notification-strip",
                  "the game's menu with the dashboard's notification strip along the bottom",
                  [] { return menuSceneWithUi(showNotificationStrip); });
+}
+
+UiHost::Build tabbedDashboardWith(std::vector<PageMaker> pages) {
+    return showDashboardScreen(1, [pages = std::move(pages)](const gfx::Rect& bounds) {
+        core::Ref<ui::ViewController> dashboard = tabbedDashboard(bounds);
+        auto* tabs = dynamic_cast<OFTabbedDashboardController*>(dashboard.get());
+        ui::NavigationController* stack = tabs ? tabs->navigationController() : nullptr;
+        if (!stack) return core::Ref<ui::ViewController>();
+        for (const PageMaker& make : pages) {
+            core::Ref<ui::ViewController> page = make();
+            if (!page) return core::Ref<ui::ViewController>();
+            stack->pushViewController(page.get(), false);
+        }
+        return dashboard;
+    });
 }
 
 }  // namespace app

@@ -8,10 +8,19 @@
 // dashboard's overlay over the darkened menu ("dashboard-overlay"); the
 // test dashboard over the menu ("dashboard-test", "dashboard-test-landscape");
 // a framed page with the player banner over the dimmed menu ("dashboard-shell").
+#include <vector>
+
 #include "app/SceneRegistry.h"
+#include "app/ScoreScenes.h"
+#include "app/UiHost.h"
 
 namespace app {
 
 void registerClientScenes(SceneRegistry& registry);
+
+// The tabbed dashboard over the game's menu as it opens offline, with the
+// pages made in order pushed on the shown tab's stack (the last one shows):
+// a page as a player meets it inside a tab, between the bar and the tab bar.
+UiHost::Build tabbedDashboardWith(std::vector<PageMaker> pages);
 
 }  // namespace app

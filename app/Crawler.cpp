@@ -365,12 +365,9 @@ bool Crawler::tapNextOfPlan() {
     if (startText) {
         point = findTapTarget(ui::Application::sharedApplication(), key).point;
         // A row below the fold: the list is scrolled to it, as for any row.
-        const std::string rowKey = "row " + key;
-        if (const std::vector<Target> shown = point ? std::vector<Target>{} : targets(&rowKey);
-            !shown.empty() && shown.back().key == rowKey)
-            point = shown.back().point;
-    } else if (const std::vector<Target> shown = targets(&key); !shown.empty() && shown.back().key == key) {
-        point = shown.back().point;
+        if (!point) point = pointOfTarget("row " + key);
+    } else {
+        point = pointOfTarget(key);
     }
     if (!point && (startText || current_.path.empty())) {
         finding("\"" + key + "\" does not show on " + identity() + " on the way to the crawl's start " +
@@ -390,6 +387,12 @@ bool Crawler::tapNextOfPlan() {
 }
 
 // --- the tappables ----------------------------------------------------------------------------------
+
+std::optional<gfx::Point> Crawler::pointOfTarget(const std::string& key) const {
+    const std::vector<Target> shown = targets(&key);
+    if (shown.empty() || shown.back().key != key) return std::nullopt;
+    return shown.back().point;
+}
 
 std::vector<Crawler::Target> Crawler::targets(const std::string* stopAt) const {
     const Dashboard d = dashboardNow();

@@ -5,8 +5,8 @@
 // It starts once the dashboard shows: it taps the tab named first in the
 // start path (the tab bar item of that name), then each later text of the
 // path as a tap by text would (TapTarget.h), else as the row showing that
-// text, scrolled into view (a list's rows below the fold); the screen reached is the
-// crawl's root, at depth 0. A screen is expanded once per identity (its
+// text, scrolled into view (a list's rows below the fold); the screen
+// reached is the crawl's root, at depth 0. A screen is expanded once per identity (its
 // page's class and title, a page shown over the tabs after it), and only
 // when its depth is below the bound: every tappable thing on it is tapped in
 // turn, the screen reached is logged, and the crawler goes back as a player
@@ -52,11 +52,13 @@
 // back, an empty untitled page: no title and nothing shown under it, a
 // screen that never settled, the dashboard gone, a start that does not
 // show, a text or control cut or overdrawn on a screen first reached, as
-// the scene checks judge it: LayoutChecks.h); at the end "Varnotrek: crawl done: ...". ok() is false after
-// any finding. Main thread: check() after each pass of the main loop.
+// the scene checks judge it: LayoutChecks.h); at the end "Varnotrek: crawl
+// done: ...". ok() is false after any finding. Main thread: check() after
+// each pass of the main loop.
 #include <cstdint>
 #include <deque>
 #include <map>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -116,6 +118,9 @@ private:
     void finding(const std::string& what);
     // The tappables shown now, in view order (see the file's comment).
     std::vector<Target> targets(const std::string* stopAt = nullptr) const;
+    // Where to tap the tappable of that key, its row scrolled into view;
+    // none when the screen shows none.
+    std::optional<gfx::Point> pointOfTarget(const std::string& key) const;
     std::string identity() const;
     std::string describePath(const std::vector<std::string>& path) const;
     void finish();

@@ -261,7 +261,7 @@ const std::map<std::string, std::vector<std::string>>& sceneClaims() {
           "account [OFZaruZudivAccountLoginController]"}},
         {"dashboard-email-login",
          {"OFTabbedDashboardPageController \"\" OFZaruZudivAccountLoginController",
-          "| Log In | Use Fanbase or Twitter | Create a new account | You're Offline"}},
+          "| Log In | Use Fanbase or Twitter | Create a new account | Choose Account"}},
         {"account-types",
          {"dashboard first-run page \"\": Fanbase | Twitter [OFSelectAccountTypeController]"}},
         {"account-twitter-login",

@@ -9,6 +9,11 @@
 #include "platform/ui/alerts/AlertView.h"
 #include "platform/ui/tables/ScrollView.h"
 
+namespace {
+// Room under the form's last button.
+constexpr float kFormFootMargin = 16;
+}  // namespace
+
 void OFZaruZudivAccountLoginController::registerClasses(ui::ClassRegistry& r) {
     r.add<OFZaruZudivAccountLoginController, ui::ViewController>(
          "OFZaruZudivAccountLoginController",
@@ -27,7 +32,7 @@ void OFZaruZudivAccountLoginController::loadView() {
     m_scrollView = ui::ScrollView::scrollViewWithFrame(root->bounds());
     m_scrollView->setAutoresizingMask(ui::Autoresizing::FlexibleWidth | ui::Autoresizing::FlexibleHeight);
     root->addSubview(m_scrollView.get());
-    m_contentView = ui::View::viewWithFrame(gfx::makeRect(0, 0, root->bounds().width(), kContentHeight));
+    m_contentView = ui::View::viewWithFrame(root->bounds());
     m_contentView->setAutoresizingMask(ui::Autoresizing::FlexibleWidth);
     m_scrollView->addSubview(m_contentView.get());
     ui::View* content = m_contentView.get();
@@ -55,6 +60,9 @@ void OFZaruZudivAccountLoginController::loadView() {
     fresh->addTarget(this,
                      core::CallSelector(CORE_SELECTOR(OFZaruZudivAccountLoginController, createNewAccount)),
                      ui::ControlEvent::TouchUpInside);
+    gfx::Rect form = m_contentView->frame();
+    form.size.height = fresh->frame().maxY() + kFormFootMargin;
+    m_contentView->setFrame(form);
     setView(root.get());
 }
 

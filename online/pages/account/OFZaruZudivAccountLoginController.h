@@ -11,8 +11,8 @@
 // pops out of the account flow when done);
 // "Use Fanbase or Twitter" opens the account types.
 // The frame goes full screen while the form shows. The form is a scroll
-// view's content (kContentHeight high, each control within it): where the
-// page is shorter (a dashboard tab, a screen keyboard) it scrolls.
+// view's content, as high as its controls and a margin: where the page is
+// shorter (a dashboard tab, a screen keyboard) it scrolls.
 //
 // Ownership: holds its outlets. Main thread only.
 #include "online/pages/account/OFAccountSetupBaseController.h"
@@ -25,15 +25,11 @@ public:
     static constexpr const char* kName = "ZaruZudivAccountLogin";
     static constexpr int32_t kEmailTag = 1;
     static constexpr int32_t kPasswordTag = 2;
-    // The form's height: its last button's foot and a margin.
-    static constexpr float kContentHeight = 354;
     static void registerClasses(ui::ClassRegistry& registry);
 
     ui::TextField* emailField() const { return m_email.get(); }
     ui::TextField* passwordField() const { return m_password.get(); }
     ui::Button* loginButton() const { return m_login.get(); }
-    ui::ScrollView* scrollView() const { return m_scrollView.get(); }
-    ui::View* contentView() const { return m_contentView.get(); }
     void setHideIntroFlowSpacer(bool hide) { m_hideIntroFlowSpacer = hide; }
 
     void submit() { onSubmitForm(m_login.get()); }

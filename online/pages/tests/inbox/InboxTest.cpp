@@ -19,6 +19,7 @@
 #include "online/pages/messaging/OFInboxTopLevelController.h"
 #include "online/pages/tests/inbox/MessagingStage.h"
 #include "platform/core/Log.h"
+#include "platform/ui/layout/ClassRegistry.h"
 #include "platform/ui/navigation/BarButtonItem.h"
 #include "platform/ui/navigation/NavigationItem.h"
 #include "platform/ui/tables/TableView.h"
@@ -135,6 +136,22 @@ TEST_F(Inbox, TheTopLevelsBadgesFollowTheUnreadCounts) {
     auto* conversations = waitForPage<OFInboxIMConversationsController>();
     ASSERT_NE(conversations, nullptr);
     EXPECT_EQ(conversations->title(), OFInboxIMConversationsController::kTitle);
+}
+
+// Made by name, each page and row is its own class, and the screen log and
+// the crawler name it so.
+TEST(InboxClasses, EachIsMadeAsItself) {
+    ui::ClassRegistry registry;
+    OFInboxController::registerClasses(registry);
+    for (const char* name : {"OFInboxController", "OFInboxIMConversationsController",
+                             "OFInboxSubscribedForumThreadsController", "OFInboxCell"}) {
+        SCOPED_TRACE(name);
+        const ui::ClassRegistry::ClassInfo* info = registry.find(name);
+        ASSERT_NE(info, nullptr);
+        core::Ref<core::Object> made = info->make();
+        ASSERT_NE(made, nullptr);
+        EXPECT_EQ(made->className(), name);
+    }
 }
 
 TEST_F(Inbox, TheFilteredListsKeepTheirKindAndSetTheirUnreadCounts) {
