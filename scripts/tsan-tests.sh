@@ -1,34 +1,30 @@
 #!/usr/bin/env bash
-# Builds the threaded suites with ThreadSanitizer in build/tsan (or
-# $TSAN_BUILD_DIR) and runs each binary whole (scripts/run-suites.py: a
-# suite, or a filter, that runs no test fails): the run loop, operation queues and threads (platform_core_tests),
-# the desktop events watch's bus thread (platform_desktop_tests),
-# the texture cache's loader threads (engine_textures_tests), the image
-# picker's thumbnail workers (platform_ui_pickers_tests, its ImagePicker
-# cases), the threaded director loop (engine_director_tests, its ThreadedFast
-# cases), the sound engine (sound_*_tests), URL loading
-# (platform_net_url_tests), the local test server with its connection threads
-# (testserver_server_tests), the online kernel's delegates invoked from worker
-# threads (online_kernel_delegate_tests), the desktop location search's
-# worker and bus threads (online_kernel_location_tests), the presence socket, STOMP client
-# and presence service (online_presence_*_tests), the web view with its
-# picture decodes on worker threads (platform_web_view_tests), and every suite
-# that runs the test server in its own process, its connection threads
-# answering the client's requests: the kernel's, client's, cloud's,
-# services', messaging's and game's network suites, the connector
-# (online_fanbase_*_tests), the dashboard's wired suites, the running
-# client's and every page suite (online_pages_*_tests); and every named
-# scene drawn (app_scenes_tests: the texture cache's loader threads, the
-# sound engine, the pages' workers, all in one process; not its readability
-# checks, which play the same scenes through the same player again and check
-# pictures, not threads). Only those targets
-# are built, at -O1 (instrumented code runs several times slower at -O0);
-# docs/build.md gives the step's cost. A race report ends the binary
-# (halt_on_error) and fails the run. scripts/tsan.supp silences only what the
-# GL driver's, the audio library's and the desktop bus libraries' own code
-# does (called_from_lib), never a race whose stack merely passes through
-# them; the suites that draw (the web view, pages and scenes) run without
-# the lock-order check (below). Extra arguments go to every test binary.
+# Builds the suites of the code that starts threads with ThreadSanitizer in
+# build/tsan (or $TSAN_BUILD_DIR) and runs each binary whole
+# (scripts/run-suites.py: a suite, or a filter, that runs no test fails): the
+# run loop, operation queues and threads (platform_core_tests), the desktop
+# events watch's bus thread (platform_desktop_tests), the texture cache's
+# loader threads (engine_textures_tests), the image picker's thumbnail
+# workers (platform_ui_pickers_tests, its ImagePicker cases), the threaded
+# director loop (engine_director_tests, its ThreadedFast cases), the sound
+# engine (sound_*_tests), URL loading (platform_net_url_tests), the local test
+# server with its connection threads (testserver_server_tests), the online
+# kernel's delegates invoked from worker threads
+# (online_kernel_delegate_tests), the desktop location search's worker and
+# bus threads (online_kernel_location_tests), the presence socket, STOMP
+# client and presence service (online_presence_*_tests), and the web view
+# with its picture decodes on worker threads (platform_web_view_tests).
+# Everything else (the online client, its pages and dashboard, the game, the
+# app) runs on the main thread's run loop and starts no thread:
+# scripts/checks/threads.py fails CI on a thread started anywhere its table
+# (scripts/checks/threads.txt) does not name with a suite run here. Only
+# those targets are built, at -O1 (instrumented code runs several times
+# slower at -O0); docs/build.md gives the step's cost. A race report ends the
+# binary (halt_on_error) and fails the run. scripts/tsan.supp silences only
+# what the GL driver's, the audio library's and the desktop bus libraries'
+# own code does (called_from_lib), never a race whose stack merely passes
+# through them; the web view's suite, which draws, runs without the
+# lock-order check (below). Extra arguments go to every test binary.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 jobs="$(nproc)"
@@ -49,58 +45,24 @@ suites=(
   online_presence_stomp_tests
   online_presence_service_tests
 )
-# The suites that draw through the GL driver (the web view, the scenes, the
-# pages among the suites that drive the online client against the test
-# server in their own process): the driver's shader compiler holds more than
-# 64 locks at once on the drawing thread, which overflows the sanitizer's
-# lock-order checker, and it aborts the suite (a CHECK in
-# sanitizer_deadlock_detector.h, no race). These run with races reported as
-# everywhere, without the lock-order check.
-online_suites=(
+# The suite that draws through the GL driver (the web view's): the driver's
+# shader compiler holds more than 64 locks at once on the drawing thread,
+# which overflows the sanitizer's lock-order checker, and it aborts the suite
+# (a CHECK in sanitizer_deadlock_detector.h, no race). It runs with races
+# reported as everywhere, without the lock-order check.
+drawing_suites=(
   platform_web_view_tests
-  "app_scenes_tests=*-SceneChecks/*"
-  online_kernel_net_tests
-  online_kernel_oauth_tests
-  online_client_events_tests
-  online_client_net_tests
-  online_client_poller_tests
-  online_client_session_tests
-  online_cloud_net_tests
-  online_services_net_tests
-  online_services_social_tests
-  online_messaging_services_tests
-  online_fanbase_dialogs_tests
-  online_fanbase_network_tests
-  online_fanbase_wire_tests
-  online_dashboard_wired_tests
-  online_dashboard_forms_wired_tests
-  online_dashboard_tables_wired_tests
-  online_dashboard_pictures_tests
-  online_app_challenges_tests
-  online_app_firstrun_tests
-  game_net_tests
-  online_pages_challenges_tests
-  online_pages_community_tests
-  online_pages_friends_tests
-  online_pages_game_tests
-  online_pages_inbox_tests
-  online_pages_invites_tests
-  online_pages_owntab_tests
-  online_pages_settings_tests
-  online_pages_shell_tests
-  online_pages_social_tests
-  online_pages_web_tests
 )
 targets=()
 only=()
-online_only=()
+drawing_only=()
 for s in "${suites[@]}"; do
   targets+=("${s%%=*}")
   only+=(--only "$s")
 done
-for s in "${online_suites[@]}"; do
+for s in "${drawing_suites[@]}"; do
   targets+=("${s%%=*}")
-  online_only+=(--only "$s")
+  drawing_only+=(--only "$s")
 done
 
 # Warnings are the ASan, Release and clang builds' job: at -O1 with the
@@ -115,4 +77,4 @@ cmake --build "$build" -j "$jobs" --target "${targets[@]}"
 export VT_SOURCE_DIR="$PWD"
 options="halt_on_error=1:suppressions=$PWD/scripts/tsan.supp"
 TSAN_OPTIONS="$options:second_deadlock_stack=1" scripts/run-suites.py "$build" --jobs "$jobs" "${only[@]}" -- "$@"
-TSAN_OPTIONS="$options:detect_deadlocks=0" scripts/run-suites.py "$build" --jobs "$jobs" "${online_only[@]}" -- "$@"
+TSAN_OPTIONS="$options:detect_deadlocks=0" scripts/run-suites.py "$build" --jobs "$jobs" "${drawing_only[@]}" -- "$@"

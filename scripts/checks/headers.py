@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Checks that every project header compiles on its own.
 
-usage: headers.py [--build DIR] [-j N] [--root DIR] [--all]
+usage: headers.py [--build DIR] [-j N] [--root DIR] [--all] [--sums FILE] [--fresh]
 
 A header X.h whose source X.cpp beside it includes it first is compiled on its
 own by the build itself, when the build compiles X.cpp alone (no unity batch,
@@ -20,10 +20,26 @@ number of cores). Prints one line when every header compiles;
 otherwise each failing header with the start of the compiler's message, and
 exits with status 1. Exit status 2: no compile_commands.json (configure the
 build directory first). Headers under scripts/ are fixtures, not project code.
+
+A header is compiled only when what it reads changed since it last passed:
+the sums file (default scripts/checks/headers.sums) keeps, for each header
+that compiled on its own, a key of everything the result depends on: the
+text of every project file it reads (its includes, followed through the
+tree, conditional ones too), its compile flags (the checkout's and the
+build's folders written as placeholders, -Werror left out: any message
+fails the check anyway), the compiler's version and the versions of the
+development packages scripts/packages.txt lists, whose headers it may
+include.
+A header whose key is the recorded one passed before on the same inputs and
+is not compiled again; --fresh compiles every header whatever the file says.
+Every run writes the file anew: the headers that passed (now or before, on
+the same key) and no other, so a header that fails is compiled again next
+time. Commit the file with the change that moved it (docs/build.md).
 """
 import re
 import argparse
 import concurrent.futures
+import hashlib
 import json
 import os
 import shlex
@@ -123,12 +139,10 @@ def source_for(header, sources, users):
     return nearest_source(header, users.get(header) or sources)
 
 
-def header_unit_command(directory, args, compiled, unit, launcher):
-    """The compile arguments of `compiled` turned to check `unit`: the output,
-    dependency-file and source options go, the launcher (if any) comes first.
-    The unit is only parsed and checked (-fsyntax-only): a header alone
-    defines nothing the compiler would emit, and parsing is nearly all of the
-    compile (code generation was a tenth of it)."""
+def check_arguments(directory, args, compiled, launcher):
+    """The compile arguments of `compiled` without its output, dependency-file
+    and source options and without the launcher: what a header is checked
+    with."""
     kept = []
     skip = False
     for a in args:
@@ -142,6 +156,14 @@ def header_unit_command(directory, args, compiled, unit, launcher):
             pass  # CMake writes the launcher into the command when it has one
         else:
             kept.append(a)
+    return kept
+
+
+def header_unit_command(kept, unit, launcher):
+    """The command that checks `unit` with the arguments `kept`, the launcher
+    (if any) first. The unit is only parsed and checked (-fsyntax-only): a
+    header alone defines nothing the compiler would emit, and parsing is
+    nearly all of the compile (code generation was a tenth of it)."""
     # With a launcher (the compiler cache, in its depend mode: compile_header),
     # a dependency file lets a miss cost one compile, without a separate pass
     # of the preprocessor.
@@ -198,6 +220,120 @@ def compiled_by_own_source(root, header, commands):
     return first_include(os.path.join(root, source)) == header
 
 
+class Inputs:
+    """What a header's result depends on besides its flags: the project files
+    it reads and the toolchain. Each file is read and hashed once a run."""
+
+    def __init__(self, root):
+        self.root = root
+        self._digests = {}
+        self._reads = {}
+        self._toolchains = {}
+
+    def digest(self, path):
+        if path not in self._digests:
+            try:
+                with open(os.path.join(self.root, path), "rb") as f:
+                    self._digests[path] = hashlib.sha256(f.read()).hexdigest()
+            except OSError:
+                self._digests[path] = "missing"
+        return self._digests[path]
+
+    def reads(self, header):
+        """Every project file the header reads, itself included (system
+        headers are the toolchain's part of the key)."""
+        if header not in self._reads:
+            seen = set()
+            stack = [header]
+            while stack:
+                path = stack.pop()
+                if path in seen:
+                    continue
+                seen.add(path)
+                for _, quote, written in layers.includes(self.root, path):
+                    resolved = layers.resolve(self.root, path, quote, written)
+                    if resolved:
+                        stack.append(resolved)
+            self._reads[header] = sorted(seen)
+        return self._reads[header]
+
+    def toolchain(self, compiler):
+        """The compiler's version and the versions of the development
+        packages scripts/packages.txt lists, whose headers the project
+        includes (its other packages, fonts and tools, hold no header)."""
+        if compiler not in self._toolchains:
+            version = subprocess.run([compiler, "--version"], capture_output=True, text=True).stdout
+            packages = []
+            try:
+                with open(os.path.join(self.root, "scripts", "packages.txt"), encoding="utf-8") as f:
+                    packages = [w for line in f for w in line.split("#", 1)[0].split() if w.endswith("-dev")]
+            except OSError:
+                pass
+            installed = ""
+            if packages:
+                try:
+                    installed = subprocess.run(
+                        ["dpkg-query", "-W", "-f", "${Package} ${Version}\n", *packages],
+                        capture_output=True, text=True,
+                    ).stdout
+                except OSError:
+                    installed = "no package database"
+            self._toolchains[compiler] = version.splitlines()[:1] + sorted(installed.splitlines())
+        return self._toolchains[compiler]
+
+    def key(self, header, kept, build):
+        """The header's key: its flags with the folders as placeholders, the
+        toolchain, and the digest of each file it reads."""
+        h = hashlib.sha256()
+        folders = sorted(((os.path.abspath(build), "<build>"), (self.root, "<root>")), key=lambda f: -len(f[0]))
+        for a in kept:
+            if a == "-Werror":
+                continue
+            for folder, placeholder in folders:
+                a = a.replace(folder, placeholder)
+            h.update(a.encode() + b"\0")
+        for line in self.toolchain(kept[0]):
+            h.update(line.encode() + b"\n")
+        for path in self.reads(header):
+            h.update(f"{path} {self.digest(path)}\n".encode())
+        return h.hexdigest()
+
+
+def read_sums(path):
+    """header -> key, from the sums file (none when it is missing)."""
+    sums = {}
+    try:
+        with open(path, encoding="utf-8") as f:
+            for line in f:
+                key, _, header = line.strip().partition(" ")
+                if key and header and not key.startswith("#"):
+                    sums[header] = key
+    except OSError:
+        pass
+    return sums
+
+
+SUMS_HEAD = (
+    "# Headers that compiled on their own, each with the key of what it read\n"
+    "# (scripts/checks/headers.py, docs/build.md). Written by the check.\n"
+)
+
+
+def write_sums(path, sums):
+    """Writes the file when its text changes; answers whether it did."""
+    text = SUMS_HEAD + "".join(f"{key} {header}\n" for header, key in sorted(sums.items()))
+    try:
+        with open(path, encoding="utf-8") as f:
+            if f.read() == text:
+                return False
+    except OSError:
+        pass
+    os.makedirs(os.path.dirname(path) or ".", exist_ok=True)
+    with open(path, "w", encoding="utf-8") as f:
+        f.write(text)
+    return True
+
+
 # The compiler cache's depend mode: it keys a header's object by the files its
 # last compile read (the dependency file), never running the preprocessor.
 CACHE_ENV = {**os.environ, "CCACHE_DEPEND": "1"}
@@ -214,8 +350,11 @@ def main():
     parser.add_argument("-j", type=int, default=os.cpu_count() or 2)
     parser.add_argument("--root", default=ROOT, help="the source tree (default: this repository)")
     parser.add_argument("--all", action="store_true", help="compile every header, those the build compiles too")
+    parser.add_argument("--sums", help="the sums file (default: scripts/checks/headers.sums under the root)")
+    parser.add_argument("--fresh", action="store_true", help="compile every header whatever the sums file says")
     args = parser.parse_args()
     root = os.path.abspath(args.root)
+    sums_path = args.sums or os.path.join(root, "scripts", "checks", "headers.sums")
     try:
         commands = load_commands(root, args.build)
     except OSError as e:
@@ -226,13 +365,22 @@ def main():
     jobs = []
     launcher = compiler_launcher(args.build)
     headers = project_headers(root)
+    inputs = Inputs(root)
+    known = read_sums(sums_path)
+    keys = {}
+    unchanged = 0
     for header in headers:
         if not args.all and compiled_by_own_source(root, header, commands):
             continue
         source = source_for(header, sources, users)
         directory, command, compiled, _ = commands[source]
+        kept = check_arguments(directory, command, compiled, launcher)
+        keys[header] = inputs.key(header, kept, args.build)
+        if not args.fresh and known.get(header) == keys[header]:
+            unchanged += 1
+            continue
         unit = write_unit(args.build, header)
-        jobs.append((header, directory, header_unit_command(directory, command, compiled, unit, launcher)))
+        jobs.append((header, directory, header_unit_command(kept, unit, launcher)))
     failed = []
     with concurrent.futures.ThreadPoolExecutor(max_workers=args.j) as pool:
         for header, code, message in pool.map(lambda j: compile_header(*j), jobs):
@@ -241,12 +389,20 @@ def main():
                 lines = message.splitlines()
                 print(f"headers: {header} does not compile on its own:", file=sys.stderr)
                 print("\n".join("    " + l for l in lines[:MESSAGE_LINES]), file=sys.stderr)
+    # The headers not looked at this run keep their entries; a failed one loses its.
+    current = set(headers)
+    sums = {h: k for h, k in known.items() if h in current and h not in keys}
+    sums.update((h, k) for h, k in keys.items() if h not in failed)
+    moved = write_sums(sums_path, sums)
     if failed:
         print(f"headers: {len(failed)} of {len(jobs)} headers do not compile on their own", file=sys.stderr)
         return 1
-    by_source = len(headers) - len(jobs)
+    by_source = len(headers) - len(keys)
     print(f"headers: all {len(headers)} headers compile on their own ({by_source} first in their own source, "
-          f"which the build compiles; {len(jobs)} alone; {os.path.relpath(args.build, root)} flags)")
+          f"which the build compiles; {len(jobs)} compiled alone, {unchanged} unchanged since "
+          f"{os.path.relpath(sums_path, root)}; {os.path.relpath(args.build, root)} flags)")
+    if moved:
+        print(f"headers: {os.path.relpath(sums_path, root)} records the headers compiled now: commit it")
     return 0
 
 
