@@ -15,7 +15,10 @@ if [ "${1:-}" = "--whole" ]; then
 fi
 scripts/install-deps.sh
 jobs="$(nproc)"
-cmake -S . -B build/asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-g1 -O0" \
+# clang compiles the sanitized build in about half of g++'s time; g++'s own
+# warnings are the Release build's (docs/build.md).
+cmake -S . -B build/asan -G Ninja -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
+      -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-g1 -O0" \
       -DVT_SANITIZE=address -DVT_BUILD_BENCH=OFF >/dev/null
 cmake --build build/asan -j "$jobs"
 source scripts/sanitizer-env.sh

@@ -345,7 +345,7 @@ void registerClientScenes(SceneRegistry& registry) {
             std::string("the test dashboard over the game's menu (") +
                 (orientation == 1 ? "portrait" : "landscape") +
                 "): four tabs with badges, a stack two pages deep, a segmented header",
-            [orientation] { return menuSceneWithUi(showDashboardScreen(orientation, testDashboard)); });
+            [turn = orientation] { return menuSceneWithUi(showDashboardScreen(turn, testDashboard)); });
     registry.add("dashboard-tabbed",
                  "the tabbed dashboard over the game's menu, offline: the game tab's stack and two "
                  "waiting tabs on the image tab bar",

@@ -55,7 +55,10 @@ if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
 elseif(CMAKE_CXX_COMPILER_ID MATCHES "Clang")
   # clang's -Wconversion also reports every signed/unsigned change, which g++'s
   # does not for C++; both compilers check the same set.
-  target_compile_options(vt_options INTERFACE -Wshadow-uncaptured-local -Wno-sign-conversion)
+  # Its -Wmissing-braces asks for braces that brace elision makes optional
+  # (Rect{0, 0, w, h}), which g++ does not ask for.
+  target_compile_options(vt_options INTERFACE -Wshadow-uncaptured-local -Wno-sign-conversion
+                                              -Wno-missing-braces)
 endif()
 # g++ 12 reports -Wrestrict falsely inside std::string's operator+ at -O2 and
 # above (fixed in g++ 13); it would turn correct code into errors.

@@ -126,7 +126,10 @@ Reply AchievementBoard::unlock(int userId, const Request& request, int* earned) 
             entries.back().second = value;
     }
     std::string body = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<resources>";
-    for (const auto& [id, percent] : entries) {
+    for (const auto& entry : entries) {
+        // Named, not bound: the lambda below captures the id.
+        const std::string& id = entry.first;
+        const std::string& percent = entry.second;
         received_[userId].emplace_back(id, percent);
         auto definition = std::find_if(achievements_.begin(), achievements_.end(),
                                        [&](const AchievementDefinition& d) { return d.id == id; });

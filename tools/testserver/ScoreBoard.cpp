@@ -300,8 +300,10 @@ Reply ScoreBoard::leaderboards(int userId, const Request& request, AchievementBo
         body += "<leaderboard>" + xmlElement("id", d.id) + xmlElement("name", d.name) +
                 xmlElement("descending_sort_order", d.descending ? "true" : "false");
         const auto ranked = rankedLocked(d.id, d.descending);
-        for (const auto& [player, field] : {std::pair{userId, "current_user_high_score"},
-                                            std::pair{compared, "compared_user_high_score"}}) {
+        for (const auto& side : {std::pair{userId, "current_user_high_score"},
+                                 std::pair{compared, "compared_user_high_score"}}) {
+            const auto player = side.first;  // named, not bound: the lambda below captures it
+            const char* const field = side.second;
             if (player == 0) continue;
             const auto place =
                 std::find_if(ranked.begin(), ranked.end(), [&](const auto& p) { return p.first == player; });

@@ -185,8 +185,8 @@ TEST_F(Screens, HighScoresShowsTheTenRowsAndOpensTheDashboard) {
     EXPECT_EQ(rows.back(), (game::ScoreRow{"Player10", "1 Kms"}));
     EXPECT_EQ(rows, game::defaultScoreRows());
     ASSERT_EQ(screen->nameLabels().size(), 10u);
-    EXPECT_EQ(screen->nameLabels().front()->position(), gfx::Point(70, 410));
-    EXPECT_EQ(screen->scoreLabels().back()->position(), gfx::Point(235, 50));
+    EXPECT_EQ(screen->nameLabels().front()->position(), (gfx::Point{70, 410}));
+    EXPECT_EQ(screen->scoreLabels().back()->position(), (gfx::Point{235, 50}));
     const float background[] = {300, 240};
     EXPECT_TRUE(shows(background, "high score.jpg"));
     EXPECT_TRUE(shows(kHighscoreBack, "back2.PNG"));

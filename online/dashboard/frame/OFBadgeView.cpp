@@ -143,7 +143,7 @@ int OFBadgeButton::badgeNumber() const {
 void OFBadgeButton::awakeFromNib() {
     if (m_badge) {
         const gfx::Rect b = m_badge->frame(), f = frame();
-        m_offset = gfx::Point(b.origin.x - f.origin.x, b.origin.y - f.origin.y);
+        m_offset = gfx::Point{b.origin.x - f.origin.x, b.origin.y - f.origin.y};
     }
     m_awake = true;
     positionBadge();

@@ -21,7 +21,7 @@ class ClassRegistry;
 class OFBadgeView : public ui::View {
 public:
     static constexpr float kMinimumSide = 29;
-    static gfx::Size minimumSize() { return gfx::Size(kMinimumSide, kMinimumSide); }
+    static gfx::Size minimumSize() { return gfx::Size{kMinimumSide, kMinimumSide}; }
 
     static core::Ref<OFBadgeView> redBadge();
     static core::Ref<OFBadgeView> greenBadge();

@@ -49,7 +49,7 @@ core::Ref<OFLoadingView> loadingViewInCode(const gfx::Rect& bounds) {
 
     core::Ref<ui::ActivityIndicator> spinner =
         ui::ActivityIndicator::indicatorWithStyle(ui::ActivityIndicatorStyle::White);
-    spinner->setCenter(gfx::Point(kCenterWidth / 2, kPanelHeight / 2 + 1));
+    spinner->setCenter(gfx::Point{kCenterWidth / 2, kPanelHeight / 2 + 1});
     center->addSubview(spinner.get());
     view->addEdgeViews();
     return view;

@@ -75,7 +75,7 @@ void OFNavigationController::addTitleLabelToViewController(ui::ViewController* p
     // Drawn as the bar's own titles are: white with a soft dark shadow.
     label->setTextColor(gfx::Color::white());
     label->setShadowColor(gfx::Color{0, 0, 0, 0.5f});
-    label->setShadowOffset(gfx::Size(0, -1));
+    label->setShadowOffset(gfx::Size{0, -1});
     label->setLineBreakMode(gfx::LineBreakMode::MiddleTruncation);
     label->setBackgroundColor(ui::Color::clearColor());
     page->navigationItem()->setTitleView(label.get());

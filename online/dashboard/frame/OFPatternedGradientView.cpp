@@ -94,7 +94,7 @@ core::Ref<OFPatternedGradientView> OFPatternedGradientView::defaultView(const gf
 }
 
 void OFPatternedGradientView::setGradientAngle(float radians) {
-    m_direction = gfx::Point(std::cos(radians), std::sin(radians));
+    m_direction = gfx::Point{std::cos(radians), std::sin(radians)};
     setNeedsDisplay();
 }
 
@@ -115,7 +115,7 @@ void OFPatternedGradientView::drawRect(const gfx::Rect& rect) {
         const float d = m_direction.x * area.size.width + m_direction.y * area.size.height;
         cg->drawLinearGradient(
             *m_gradient, area.origin,
-            gfx::Point(area.origin.x + m_direction.x * d, area.origin.y + m_direction.y * d));
+            gfx::Point{area.origin.x + m_direction.x * d, area.origin.y + m_direction.y * d});
     }
     if (m_pattern && m_pattern->pixels()) {
         const gfx::Size tile = m_pattern->size();

@@ -28,7 +28,7 @@ core::Ref<ui::Label> bannerLabel(const std::string& text, core::Ref<gfx::SystemF
     label->setBackgroundColor(ui::Color::clearColor());
     label->setTextColor(color);
     label->setShadowColor(gfx::Color::black());
-    label->setShadowOffset(gfx::Size(0, -1));
+    label->setShadowOffset(gfx::Size{0, -1});
     label->setFont(font.get());
     label->setText(text);
     return label;

@@ -56,7 +56,7 @@ void OFSegmentedView::setupDefaults() {
     overlap = 0;
     textAlignment = 1;
     labelPadding = gfx::makeRect(31, 1, 0, 0);
-    badgeOffset = gfx::Point(-10, 2);
+    badgeOffset = gfx::Point{-10, 2};
 }
 
 // --- the page header ----------------------------------------------------------------------------
@@ -101,9 +101,10 @@ void OFTabbedPageHeaderController::tabBarDidSelectTabNamed(OFTabBar*, const std:
     if (found == m_callbacks.end()) return;
     const core::Ref<core::Object> target = m_target.lock();
     if (!target) return;
-    if (!ui::ClassRegistry::shared().perform(*target, found->second, nullptr))
-        core::log("OFTabbedPageHeaderController: %s has no action %s", typeid(*target).name(),
-                  found->second.c_str());
+    if (ui::ClassRegistry::shared().perform(*target, found->second, nullptr)) return;
+    const core::Object& receiver = *target;
+    core::log("OFTabbedPageHeaderController: %s has no action %s", typeid(receiver).name(),
+              found->second.c_str());
 }
 
 void OFTabbedPageHeaderController::registerClasses(ui::ClassRegistry& r) {

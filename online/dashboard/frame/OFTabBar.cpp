@@ -82,7 +82,7 @@ void OFTabBarItem::build() {
         m_label->setFont(gfx::SystemFont::boldSystemFontOfSize(bar.style == 0 ? 10 : 14).get());
         m_label->setTextColor(bar.inactiveTextColor);
         m_label->setShadowColor(bar.inactiveShadowColor);
-        if (bar.inactiveShadowColor) m_label->setShadowOffset(gfx::Size(0, 1));
+        if (bar.inactiveShadowColor) m_label->setShadowOffset(gfx::Size{0, 1});
         m_label->setAutoresizingMask(FlexibleWidth | FlexibleTopMargin);
         m_label->setBackgroundColor(ui::Color::clearColor());
         if (bar.style == 1)
@@ -314,7 +314,7 @@ void OFTabBarItem::layoutSubviews() {
             sub->setFrame(gfx::makeRect((w - sub->frame().size.width) / 2, -5, w, sub->frame().size.height));
         bringSubviewToFront(m_overlay.get());
     }
-    if (m_hit) m_hit->setCenter(gfx::Point(w / 2, h / 2 - 5));
+    if (m_hit) m_hit->setCenter(gfx::Point{w / 2, h / 2 - 5});
     const gfx::Size icon = m_icon->image() ? m_icon->image()->size() : gfx::Size{};
     if (bar.style == 0)
         m_icon->setFrame(gfx::makeRect(std::round(w / 2 - icon.width / 2),
@@ -329,7 +329,7 @@ void OFTabBarItem::layoutSubviews() {
     const gfx::Size b = m_badge->bounds().size;
     const float bx = bar.placeBadgeTopRight ? w - b.width / 2 + bar.badgeOffset.x : w / 2 + bar.badgeOffset.x;
     const float by = bar.placeBadgeTopRight ? b.height / 2 + bar.badgeOffset.y : h / 2 + bar.badgeOffset.y;
-    m_badge->setCenter(gfx::Point(std::floor(bx) + 0.5f, std::floor(by) + 0.5f));
+    m_badge->setCenter(gfx::Point{std::floor(bx) + 0.5f, std::floor(by) + 0.5f});
     if (m_label && bar.textAlignment == 1) {
         const gfx::Rect l = m_label->frame();
         m_label->setFrame(gfx::makeRect(0, l.origin.y, w, l.size.height));

@@ -153,7 +153,7 @@ public:
     gfx::Rect labelPadding{};
     int textAlignment = 1;  // 0 left, 1 centre, 2 right
     bool pulse = false;     // the selected tab's icon breathes
-    gfx::Point badgeOffset = gfx::Point(20, -15);
+    gfx::Point badgeOffset = gfx::Point{20, -15};
     bool placeBadgeTopRight = true;
     std::optional<gfx::Color> inactiveTextColor = gfx::Color{0.5f, 0.5f, 0.5f, 1};
     std::optional<gfx::Color> activeTextColor = gfx::Color::white();

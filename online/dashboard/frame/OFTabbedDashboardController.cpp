@@ -264,7 +264,7 @@ core::Ref<OFTabBar> OFTabbedDashboardController::createTabBar() {
 void OFTabbedDashboardController::styleTabBar() {
     OFTabBar* bar = tabBar();
     const gfx::Size badge = OFBadgeView::minimumSize();
-    bar->badgeOffset = gfx::Point(0.2f * badge.width, -0.2f * badge.height);
+    bar->badgeOffset = gfx::Point{0.2f * badge.width, -0.2f * badge.height};
     bar->setBackgroundColor(ui::Color::colorWithRed(kBarGrey, kBarGrey, kBarGrey, 1));
     bar->changeZOrderOnTap = false;
     bar->inactiveTextColor = gfx::Color{kInactiveText, kInactiveText, kInactiveText, 1};

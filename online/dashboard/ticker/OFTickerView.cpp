@@ -109,7 +109,7 @@ core::Ref<ui::Label> OFTickerView::messageLabel(const std::string& text, float h
     label->setOpaque(false);
     label->setTextColor(gfx::Color::white());
     label->setShadowColor(gfx::Color::gray(0.5f));
-    label->setShadowOffset(gfx::Size(0, -1));
+    label->setShadowOffset(gfx::Size{0, -1});
     label->setText(text);
     return label;
 }

@@ -127,12 +127,12 @@ std::vector<ui::Button*> OFGameProfileController::allButtons() const {
 gfx::Size OFGameProfileController::buttonSizeForMaxButtons(int n) {
     const OFControllerLoader::Device device = OFControllerLoader::device();
     if (n < 4)
-        return device.largeScreen ? gfx::Size(628, 99)
-               : device.landscape ? gfx::Size(468, 65)
-                                  : gfx::Size(308, 65);
-    return device.largeScreen ? gfx::Size(210, 149)
-           : device.landscape ? gfx::Size(156, 97)
-                              : gfx::Size(154, 118);
+        return device.largeScreen ? gfx::Size{628, 99}
+               : device.landscape ? gfx::Size{468, 65}
+                                  : gfx::Size{308, 65};
+    return device.largeScreen ? gfx::Size{210, 149}
+           : device.landscape ? gfx::Size{156, 97}
+                              : gfx::Size{154, 118};
 }
 
 void OFGameProfileController::setService(OFClientApplicationService* service) {

@@ -69,8 +69,8 @@ constexpr const char* kSayings[] = {
     "Just beat my best on the bridge section, 3 km further than yesterday!",
     "The power-up right after the tunnel is a trap, the truck always swerves into it.",
     "gg",
-    "Tip for newcomers: stay in the middle lane on the desert stretch and keep the invisibility for "
-    "the roadblocks after the second bridge, it saves a life every time.",
+    ("Tip for newcomers: stay in the middle lane on the desert stretch and keep the invisibility for "
+     "the roadblocks after the second bridge, it saves a life every time."),
 };
 
 }  // namespace

@@ -392,7 +392,7 @@ TEST(ImageSampling, BilinearBlendsPremultipliedSoTransparentTexelsAddNoColour) {
     c->setInterpolationQuality(gfx::InterpolationQuality::Bilinear);
     c->drawImage(Rect{{0, 0}, {8, 1}}, image.get());
     const uint8_t* mid = c->data() + 4 * 4;  // t = 0.625
-    EXPECT_NEAR(mid[3], std::lround(0.375 * 255), 1);
+    EXPECT_NEAR(mid[3], std::round(0.375 * 255), 1);
     EXPECT_NEAR(mid[0], mid[3], 1);  // premultiplied red = alpha
     EXPECT_EQ(mid[1], 0);
 }

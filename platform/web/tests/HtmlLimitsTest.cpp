@@ -51,8 +51,10 @@ TEST(HtmlLimits, DeeplyNestedFormattingIsRefusedWithinAFewMegabytes) {
         {"b then words", repeated("<b>", 5000) + repeated("x ", 5000)},
         {"b and a block", repeated("<b><div>", 3700) + "</b>"},
     };
-    for (const auto& [name, html] : pages) {
-        SCOPED_TRACE(name);
+    for (const auto& page : pages) {
+        // Named, not bound: a lambda below captures the page.
+        const std::string& html = page.second;
+        SCOPED_TRACE(page.first);
         ASSERT_LE(html.size(), 30u << 10);
         // 24 MiB of the child's own memory (four times that with a sanitizer's shadow).
         EXPECT_TRUE(core::testing::runsWithinLimits(
@@ -202,7 +204,10 @@ TEST(HtmlLimits, RunningOutOfMemoryAnywhereIsReported) {
         "<html><head><title>A page</title></head><body><p class='x'>Some words "
         "<b>bold <i>both</b> italic</i></p><table><tr><td>cell</td></tr></table>"
         "</body></html>";
-    for (const auto& [html, within] : {std::pair{fine, true}, std::pair{deep, false}}) {
+    for (const auto& page : {std::pair{fine, true}, std::pair{deep, false}}) {
+        // Named, not bound: the lambdas below capture them.
+        const std::string& html = page.first;
+        const bool within = page.second;
         SCOPED_TRACE(within ? "within" : "too deep");
         std::string reason;
         ASSERT_EQ(web::htmlWithinLimits(html, limits, &reason), within) << reason;

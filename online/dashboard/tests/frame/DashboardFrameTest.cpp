@@ -160,7 +160,7 @@ TEST_F(DashboardFrame, BadgesHideAtZeroKeepTheMinimumSizeAndWidenAboutTheirCentr
     }
     badge->setValue(9);
     badge->setFrame(gfx::makeRect(100, 100, 10, 10));
-    EXPECT_EQ(badge->frame().size, gfx::Size(29, 29)) << "raised to the minimum";
+    EXPECT_EQ(badge->frame().size, (gfx::Size{29, 29})) << "raised to the minimum";
     const gfx::Rect nine = badge->frame();
     const float labelWidth = badge->label()->frame().size.width;
     badge->setValue(10);
@@ -180,14 +180,14 @@ TEST_F(DashboardFrame, ABadgeButtonCarriesItsBadgeOnceAwake) {
     ASSERT_EQ(badge->superview(), window.get()) << "drawn over the button as its sibling";
     button->setFrame(gfx::makeRect(60, 60, 100, 40));
     button->layoutIfNeeded();
-    EXPECT_EQ(badge->frame().origin, gfx::Point(130, 40)) << "nothing moves before waking";
+    EXPECT_EQ(badge->frame().origin, (gfx::Point{130, 40})) << "nothing moves before waking";
     button->setFrame(gfx::makeRect(50, 50, 100, 40));
     button->awakeFromNib();
-    EXPECT_EQ(button->badgeOffset(), gfx::Point(80, -10));
+    EXPECT_EQ(button->badgeOffset(), (gfx::Point{80, -10}));
     button->setFrame(gfx::makeRect(10, 200, 100, 40));
-    EXPECT_EQ(badge->frame().origin, gfx::Point(90, 190)) << "a move, no layout";
-    button->setCenter(gfx::Point(100, 100));
-    EXPECT_EQ(badge->frame().origin, gfx::Point(130, 70));
+    EXPECT_EQ(badge->frame().origin, (gfx::Point{90, 190})) << "a move, no layout";
+    button->setCenter(gfx::Point{100, 100});
+    EXPECT_EQ(badge->frame().origin, (gfx::Point{130, 70}));
     button->setBadgeNumber(4);
     EXPECT_EQ(button->badgeNumber(), 4);
     EXPECT_FALSE(badge->isHidden());
@@ -451,8 +451,8 @@ TEST_F(DashboardFrame, ViewHelpersMeasureAndSearchTheTree) {
     root->addSubview(b.get());
     a->addSubview(nested.get());
     nested->setTag(7);
-    EXPECT_EQ(OFViewHelper::sizeThatFitsTight(root.get()), gfx::Size(240, 320)) << "direct subviews only";
-    EXPECT_EQ(OFViewHelper::sizeThatFitsTight(nested.get()), gfx::Size(0, 0));
+    EXPECT_EQ(OFViewHelper::sizeThatFitsTight(root.get()), (gfx::Size{240, 320})) << "direct subviews only";
+    EXPECT_EQ(OFViewHelper::sizeThatFitsTight(nested.get()), (gfx::Size{0, 0}));
     EXPECT_EQ(OFViewHelper::findViewByTag(root.get(), 7), nested.get());
     EXPECT_EQ(OFViewHelper::findViewByTag(root.get(), 0), root.get()) << "the view itself first";
     EXPECT_EQ(OFViewHelper::findSuperviewByClass<ui::Window>(nested.get()), nullptr);

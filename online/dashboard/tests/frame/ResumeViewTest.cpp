@@ -51,7 +51,7 @@ TEST_F(ResumeView, ItTakesItsPicturesSizeWithThePicturePlacedByTheOrientation) {
         core::Ref<OFResumeView> view =
             OFResumeView::viewWithAction(CORE_SELECTOR(ResumeTarget, resume), target.get());
         ASSERT_NE(view->backgroundView()->image(), nullptr) << "the picture is in the bundle";
-        EXPECT_EQ(view->frame().size, gfx::Size(64, 30));
+        EXPECT_EQ(view->frame().size, (gfx::Size{64, 30}));
         EXPECT_EQ(view->backgroundView()->frame(), gfx::makeRect(5, (landscape ? 39 : 44) - 30, 64, 30));
     }
 }
@@ -62,9 +62,9 @@ TEST_F(ResumeView, ATouchEndingOnItPerformsTheActionOnce) {
     EXPECT_EQ(target->resumed, 1);
 
     // Pressed on it, let go elsewhere: nothing.
-    ui.press(gfx::Point(110, 210));
-    ui.move(gfx::Point(250, 400));
-    ui.release(gfx::Point(250, 400));
+    ui.press(gfx::Point{110, 210});
+    ui.move(gfx::Point{250, 400});
+    ui.release(gfx::Point{250, 400});
     ui.frame();
     EXPECT_EQ(target->resumed, 1);
 

@@ -206,7 +206,7 @@ TEST_F(TabbedDashboard, InLandscapeAViewTakesTheTouchesAtTheStripsRightEndButNot
             EXPECT_EQ(taker->superview(), d->hostView());
             EXPECT_EQ(taker->frame(), gfx::makeRect(320 - 40, 19, 40, 10));
             EXPECT_TRUE(taker->isUserInteractionEnabled());
-            EXPECT_EQ(d->hostView()->hitTest(gfx::Point(300, 24), nullptr), taker)
+            EXPECT_EQ(d->hostView()->hitTest(gfx::Point{300, 24}, nullptr), taker)
                 << "it takes the touches there";
         }
         d->view()->removeFromSuperview();

@@ -103,7 +103,7 @@ TEST_F(PageInStack, WhileTheIndicatorShowsTheLastRowRestsClearOfItsPanel) {
         ui::TableView* list = table();
         const ui::EdgeInsets before = list->contentInset();
         const gfx::Point endBefore = list->maximumContentOffset();
-        const gfx::Point start = c.atTheEnd ? endBefore : gfx::Point(0, 200);
+        const gfx::Point start = c.atTheEnd ? endBefore : gfx::Point{0, 200};
         list->setContentOffset(start);
 
         page->reloadDataFromServer();
@@ -236,11 +236,11 @@ TEST_F(TablePages, TheHeadOfTheTableIsItsHeaderWhenItHasOne) {
     show();
     answer(players(40, 40).get());
     table()->setTableHeaderView(ui::View::viewWithFrame(gfx::makeRect(0, 0, 320, 60)).get());
-    table()->setContentOffset(gfx::Point(0, 900));
+    table()->setContentOffset(gfx::Point{0, 900});
     page->scrollToTableHead(false);
     EXPECT_EQ(table()->contentOffset().y, 0) << "the header shows, not only the first row";
     table()->setTableHeaderView(nullptr);
-    table()->setContentOffset(gfx::Point(0, 900));
+    table()->setContentOffset(gfx::Point{0, 900});
     page->scrollToTableHead(false);
     EXPECT_EQ(table()->contentOffset().y, table()->rectForRowAtIndexPath({0, 0}).minY());
 }
@@ -251,7 +251,7 @@ TEST_F(TablePages, ATouchOnACellGoesToItsContentUnlessTheTableEdits) {
     ASSERT_NE(dynamic_cast<OFTableView*>(table()), nullptr);
     table()->layoutSubviews();
     const gfx::Rect row = table()->rectForRowAtIndexPath({0, 1});
-    const gfx::Point inRow(row.minX() + 40, row.midY());
+    const gfx::Point inRow{row.minX() + 40, row.midY()};
     ui::TableViewCell* cell = table()->cellForRowAtIndexPath({0, 1});
     ASSERT_NE(cell, nullptr);
     EXPECT_EQ(table()->hitTest(inRow, nullptr), cell->contentView());

@@ -184,7 +184,8 @@ TEST_F(DelegateTest, DelegatesRetainTargetAndUserParameterUntilTheCallHasRun) {
         EXPECT_EQ(param->retainCount(), paramCount + 1);
         OFDelegate copy = delegate;
         copy = delegate;
-        copy = copy;
+        OFDelegate& same = copy;
+        copy = same;  // assigning a delegate to itself keeps its references
         EXPECT_EQ(receiver->retainCount(), receiverCount + 2);
         delegate.invoke(nullptr, 1.0);
     }
