@@ -286,6 +286,33 @@ a[href] { color: #1c6fd1 }
 <div class="note">成绩会永久保存。再玩一次，把你的最远距离提高三公里吧！</div>
 </body></html>)html";
 
+// Greetings to send a rival, in the scripts of South and Southeast Asia,
+// Ethiopia and the Caucasus: each from the installed face that has it.
+constexpr const char* kGreetingsPage = R"html(<!DOCTYPE html>
+<html><head><meta charset="utf-8"><title>Greetings</title>
+<style>
+body { margin: 0; font-size: 15px; color: #202830; background: #f4f1ea }
+h1 { margin: 0; padding: 12px 14px 10px; font-size: 20px; color: white; background: #2a5d8c }
+p { margin: 6px 14px }
+table { margin: 0 8px; border-collapse: collapse; width: 304px }
+td { padding: 2px 4px 3px; border-bottom: 1px solid #ddd6c8; font-size: 16px; width: 33%; vertical-align: top }
+.lang { font-size: 11px; color: #6a727c }
+</style></head>
+<body>
+<h1>Say hello</h1>
+<p>Greet your rivals in their own letters:</p>
+<table>
+<tr><td><span class="lang">Khmer</span><br>សួស្តី</td><td><span class="lang">Burmese</span><br>မင်္ဂလာပါ</td><td><span class="lang">Lao</span><br>ສະບາຍດີ</td></tr>
+<tr><td><span class="lang">Thai</span><br>สวัสดีครับ</td><td><span class="lang">Hindi</span><br>नमस्ते</td><td><span class="lang">Bengali</span><br>নমস্কার</td></tr>
+<tr><td><span class="lang">Punjabi</span><br>ਸਤ ਸ੍ਰੀ ਅਕਾਲ</td><td><span class="lang">Gujarati</span><br>નમસ્તે</td><td><span class="lang">Odia</span><br>ନମସ୍କାର</td></tr>
+<tr><td><span class="lang">Tamil</span><br>வணக்கம்</td><td><span class="lang">Telugu</span><br>నమస్కారం</td><td><span class="lang">Kannada</span><br>ನಮಸ್ಕಾರ</td></tr>
+<tr><td><span class="lang">Malayalam</span><br>നമസ്കാരം</td><td><span class="lang">Sinhala</span><br>ආයුබෝවන්</td><td><span class="lang">Tibetan</span><br>བཀྲ་ཤིས་བདེ་ལེགས།</td></tr>
+<tr><td><span class="lang">Amharic</span><br>ሰላም</td><td><span class="lang">Georgian</span><br>გამარჯობა</td><td><span class="lang">Armenian</span><br>Բարև</td></tr>
+</table>
+<p>ខ្ញុំចូលចិត្តបើកឡានលឿនតាមឆ្នេរសមុទ្រ។</p>
+<p>ကျွန်တော်ကမ်းခြေလမ်းမှာကားမောင်းရတာကြိုက်တယ်။</p>
+</body></html>)html";
+
 // A race's settings as a form of selects; the track's list is opened.
 constexpr const char* kRaceSettingsPage = R"html(<!DOCTYPE html>
 <html><head><title>Race Settings</title>
@@ -517,6 +544,10 @@ void showJapaneseHelpPage(UiHost& host, ui::Window* window) {
     showWebPage(host, window, kJapaneseHelpPage, {});
 }
 
+void showGreetingsPage(UiHost& host, ui::Window* window) {
+    showWebPage(host, window, kGreetingsPage, {});
+}
+
 void showTrophiesPage(UiHost& host, ui::Window* window) {
     showWebPage(host, window, kTrophiesPage, {});
 }
@@ -572,6 +603,12 @@ void registerWebScenes(SceneRegistry& registry) {
                  "between their letters within the page, a link inside the kana, no line starting with "
                  "\"。\"",
                  [] { return sceneWithUi(showJapaneseHelpPage); });
+    registry.add(
+        "web-greetings",
+        "greetings to send a rival in eighteen scripts (Khmer, Burmese, Lao, Thai, nine of India's, "
+        "Sinhala, Tibetan, Ethiopic, Georgian, Armenian), each from the installed face that has it, then a "
+        "sentence in Khmer and one in Burmese, wrapped between its words",
+        [] { return sceneWithUi(showGreetingsPage); });
     registry.add(
         "web-outlines",
         "the season's trophies: cards outlined in each style (solid, dotted, dashed, double, groove, "

@@ -142,27 +142,6 @@ bool isNewlineChar(char32_t c) {
 bool isSpace(char32_t c) {
     return c == ' ' || c == '\t' || c == 0xA0 || c == 0x3000 || (c >= 0x2000 && c <= 0x200A);
 }
-// A space that joins the words either side of it: never a break.
-bool isNoBreakSpace(char32_t c) {
-    return c == 0xA0 || c == 0x2007 || c == 0x202F;
-}
-
-// Letters, marks and numbers: ASCII letters and digits, and every code point
-// from U+00C0 up outside the punctuation, symbol and space blocks.
-bool isAlphanumeric(char32_t c) {
-    if (c < 0x80) return (c >= '0' && c <= '9') || ((c | 0x20) >= 'a' && (c | 0x20) <= 'z');
-    if (c < 0xC0)
-        return c == 0xAA || c == 0xB2 || c == 0xB3 || c == 0xB5 || c == 0xB9 || c == 0xBA ||
-               (c >= 0xBC && c <= 0xBE);
-    if (c == 0xD7 || c == 0xF7) return false;
-    if (c >= 0x2000 && c <= 0x2BFF) return false;  // punctuation, symbols, arrows, shapes
-    if (c >= 0x3000 && c <= 0x303F) return false;  // CJK punctuation
-    if (c >= 0xFE30 && c <= 0xFE6F) return false;
-    if ((c >= 0xFF00 && c <= 0xFF0F) || (c >= 0xFF1A && c <= 0xFF20)) return false;
-    if (c >= 0xD800 && c < 0xE000) return false;
-    return true;
-}
-
 struct Run {
     uint32_t start = 0, end = 0;
     core::Ref<ZFont> font;
@@ -268,9 +247,10 @@ public:
     }
 
     const std::vector<Cluster>& clusters() const { return clusters_; }
+    // The clusters' characters, one each.
+    std::u32string_view codes() const { return codes_; }
     // True when Unicode's line breaking lets a line start at cluster `k`
-    // (gfx/LineBreaking.h); asked of text with a character past ASCII,
-    // whose words the blanks alone do not part (Thai, Chinese, Japanese).
+    // (gfx/LineBreaking.h).
     bool opportunityAt(size_t k) const { return k < opportunities_.size() && opportunities_[k] != 0; }
     const Run& run(uint32_t i) const { return runs_[i]; }
 
@@ -319,20 +299,16 @@ private:
     }
 
     void findBreakOpportunities() {
-        std::u32string codes;
-        codes.reserve(clusters_.size());
-        bool beyondAscii = false;
-        for (const Cluster& c : clusters_) {
-            codes += c.code;
-            beyondAscii = beyondAscii || c.code >= 0x80;
-        }
-        if (beyondAscii) opportunities_ = gfx::lineBreakOpportunities(codes);
+        codes_.reserve(clusters_.size());
+        for (const Cluster& c : clusters_) codes_ += c.code;
+        opportunities_ = gfx::lineBreakOpportunities(codes_);
     }
 
     std::u16string chars_;
     std::vector<Run> runs_;
     std::vector<Cluster> clusters_;
-    std::vector<uint8_t> opportunities_;  // per cluster; empty for ASCII text
+    std::u32string codes_;
+    std::vector<uint8_t> opportunities_;  // per cluster
 };
 
 // --- Line layout -----------------------------------------------------------------
@@ -382,13 +358,6 @@ private:
         uint32_t run = c_[start].run;
         l.height = font(run).leading();
         l.ascender = font(run).ascender();
-        struct Wrap {
-            size_t at;
-            float width, height, ascender;
-            uint32_t run;
-        };
-        std::optional<Wrap> wrap;
-        bool inWord = false;
         size_t k = start;
         for (;;) {
             if (k >= c_.size()) {  // the end of the text
@@ -419,37 +388,41 @@ private:
             }
             if (l.width + c.advance <= w_ || k == start) {
                 // The first character always goes in, however narrow the width.
-                // A blank, a word's start, or a break the blanks do not make
-                // (between Thai words, Chinese letters...).
-                const bool wrapsHere = (isSpace(c.code) && !isNoBreakSpace(c.code)) ||
-                                       (isAlphanumeric(c.code) && !inWord) ||
-                                       (k > start && text_.opportunityAt(k) && !isSpace(c_[k - 1].code));
-                if (k > start && wrapsHere) wrap = Wrap{k, l.width, l.height, l.ascender, run};
-                if (isAlphanumeric(c.code))
-                    inWord = true;
-                else if (!isSpace(c.code))
-                    inWord = false;
                 l.width += c.advance;
                 ++k;
                 continue;
             }
-            // This character does not fit.
+            // This character does not fit: the line ends at the last break
+            // opportunity up to it, as the system fonts' lines do.
             if (resultH + l.height + font(run).ascender() > h_) *last = true;
             const bool cutHere =
-                mode_ == LineBreakMode::CharacterWrap || !wrap || (mode_ == LineBreakMode::Clip && *last);
-            if (cutHere) {
+                mode_ == LineBreakMode::CharacterWrap || (mode_ == LineBreakMode::Clip && *last);
+            const size_t wrap =
+                cutHere ? SIZE_MAX : gfx::wrappedLineEnd(text_.codes(), start, k, [this](size_t i) {
+                    return text_.opportunityAt(i);
+                });
+            if (wrap == SIZE_MAX) {
                 l.end = l.next = k;
                 return l;
             }
-            l.end = wrap->at;
-            l.width = wrap->width;
-            l.height = wrap->height;
-            l.ascender = wrap->ascender;
-            if (!*last && resultH + wrap->height + font(wrap->run).ascender() > h_) *last = true;
-            size_t next = wrap->at;
-            while (next < c_.size() && isSpace(c_[next].code)) ++next;
-            l.next = next;
+            measure(&l, start, wrap);
+            if (!*last && resultH + l.height + font(c_[wrap].run).ascender() > h_) *last = true;
+            l.next = gfx::pastHangingBlanks(text_.codes(), wrap);
             return l;
+        }
+    }
+
+    // The line as far as cluster `end`: its width, and its height and
+    // ascender, the tallest of its runs'.
+    void measure(Line* l, size_t begin, size_t end) const {
+        l->end = end;
+        l->width = 0;
+        l->height = font(c_[begin].run).leading();
+        l->ascender = font(c_[begin].run).ascender();
+        for (size_t k = begin; k < end; ++k) {
+            l->width += c_[k].advance;
+            l->height = std::max(l->height, font(c_[k].run).leading());
+            l->ascender = std::max(l->ascender, font(c_[k].run).ascender());
         }
     }
 

@@ -1,9 +1,10 @@
 #pragma once
 // Measuring and drawing text with ZFonts, without the platform's text
 // engine: characters map to glyphs through the font's own 'cmap' table
-// (formats 4 and 12), advances come from the font, lines break at blanks and
-// word starts, the last line may end with an ellipsis, and each line is
-// aligned. One routine both measures and draws, so a measured size always
+// (formats 4 and 12), advances come from the font, lines are filled as the
+// system fonts' are (gfx::wrappedLineEnd: as far as they go, then back to
+// the last break opportunity), the last line may end with an ellipsis, and
+// each line is aligned. One routine both measures and draws, so a measured size always
 // matches what is drawn. Attributed strings draw through the same routine
 // (ZAttributedString's drawing members).
 //

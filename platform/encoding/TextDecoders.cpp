@@ -121,20 +121,12 @@ bool isAsciiByte(unsigned char byte) {
     return byte < 0x80;
 }
 
-// Well-formed sequences are copied as they stand: the output is built only
-// from the first error on, and well-formed input is copied whole.
-std::string decodeUtf8(std::string_view bytes) {
-    std::string out;
-    bool anyError = false;
-    size_t copied = 0;  // bytes before it are in `out` (once there is an error)
-    size_t start = 0;   // the sequence being read
-    // The sequence from `start` up to `end` is one error.
-    auto error = [&](size_t end) {
-        if (!std::exchange(anyError, true)) out.reserve(bytes.size() + bytes.size() / 2);
-        out.append(bytes.substr(copied, start - copied));
-        out += "\xEF\xBF\xBD";
-        copied = end;
-    };
+// Reads `bytes` as UTF-8, calling `error(start, end, cutShort)` for each
+// ill-formed sequence [start, end), in order; `cutShort` for a sequence the
+// end of the bytes cuts short (the last error).
+template <class Error>
+void readUtf8(std::string_view bytes, Error&& error) {
+    size_t start = 0;  // the sequence being read
     int needed = 0, seen = 0;
     unsigned char lower = 0x80, upper = 0xBF;
     for (size_t i = 0; i < bytes.size(); ++i) {
@@ -153,7 +145,7 @@ std::string decodeUtf8(std::string_view bytes) {
                 if (byte == 0xF4) upper = 0x8F;
                 needed = 3;
             } else {
-                error(i + 1);
+                error(start, i + 1, false);
             }
             continue;
         }
@@ -162,7 +154,7 @@ std::string decodeUtf8(std::string_view bytes) {
             needed = seen = 0;
             lower = 0x80;
             upper = 0xBF;
-            error(i);
+            error(start, i, false);
             --i;
             continue;
         }
@@ -170,7 +162,21 @@ std::string decodeUtf8(std::string_view bytes) {
         upper = 0xBF;
         if (++seen == needed) needed = seen = 0;
     }
-    if (needed != 0) error(bytes.size());
+    if (needed != 0) error(start, bytes.size(), true);
+}
+
+// Well-formed sequences are copied as they stand: the output is built only
+// from the first error on, and well-formed input is copied whole.
+std::string decodeUtf8(std::string_view bytes) {
+    std::string out;
+    bool anyError = false;
+    size_t copied = 0;  // bytes before it are in `out` (once there is an error)
+    readUtf8(bytes, [&](size_t start, size_t end, bool) {
+        if (!std::exchange(anyError, true)) out.reserve(bytes.size() + bytes.size() / 2);
+        out.append(bytes.substr(copied, start - copied));
+        out += "\xEF\xBF\xBD";
+        copied = end;
+    });
     if (!anyError) return std::string(bytes);
     out.append(bytes.substr(copied));
     return out;
@@ -520,6 +526,12 @@ const TextEncoding* textEncodingNamed(std::string_view name) {
     for (const TextEncoding& encoding : kTextEncodings)
         if (encoding.name == name) return &encoding;
     return nullptr;
+}
+
+bool isUtf8(std::string_view bytes) {
+    bool wellFormed = true;
+    readUtf8(bytes, [&](size_t, size_t, bool cutShort) { wellFormed = wellFormed && cutShort; });
+    return wellFormed;
 }
 
 std::string decodeText(std::string_view bytes, const TextEncoding& encoding) {

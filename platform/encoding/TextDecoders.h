@@ -48,4 +48,8 @@ const TextEncoding* textEncodingNamed(std::string_view name);
 // `bytes` (without a byte-order mark: the caller sniffs it) as UTF-8.
 std::string decodeText(std::string_view bytes, const TextEncoding& encoding);
 
+// True when `bytes` are well-formed UTF-8 (UTF-8's decoder finds no error),
+// apart from a sequence their end cuts short (bytes cut off mid-letter).
+bool isUtf8(std::string_view bytes);
+
 }  // namespace encoding

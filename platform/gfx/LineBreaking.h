@@ -31,4 +31,52 @@ std::vector<uint8_t> lineBreakOpportunities(std::u32string_view paragraph);
 // (the web view's) splits between two other characters only at blanks.
 bool isWrittenWithoutBlanks(char32_t c);
 
+// A character that ends its line: line feed, carriage return, next line,
+// line and paragraph separators.
+inline bool isLineEnd(char32_t c) {
+    return c == '\n' || c == '\r' || c == 0x2028 || c == 0x2029 || c == 0x85;
+}
+
+// A blank that hangs past the end of a wrapped line and is dropped at the
+// wrap: a space or a tab (a no-break space is a letter of its word).
+inline bool isHangingBlank(char32_t c) {
+    return c == ' ' || c == '\t';
+}
+
+// Filling lines, one routine for every text path that wraps (labels,
+// fields and bubbles; the engine's TrueType labels): a line takes
+// characters while they fit; at the first that does not, `overflow`
+// (begin < overflow < text.size()), it ends at the last break opportunity
+// after `begin` and up to `overflow` itself, the blanks before that
+// opportunity hanging past the line's end (the line ends at the first of
+// them, which need not fit). Returns that end, or SIZE_MAX when the line
+// has no opportunity (it is cut at `overflow`). `opportunityAt(i)` answers
+// lineBreakOpportunities' answer for character i of `text`'s paragraph;
+// `visited`, when given, counts the characters looked at.
+template <class OpportunityAt>
+size_t wrappedLineEnd(std::u32string_view text, size_t begin, size_t overflow, OpportunityAt&& opportunityAt,
+                      size_t* visited = nullptr) {
+    size_t looked = 0;
+    size_t found = SIZE_MAX;
+    for (size_t end = overflow; end > begin && found == SIZE_MAX; --end) {
+        ++looked;
+        if (isHangingBlank(text[end - 1])) continue;
+        if (!isHangingBlank(text[end])) {
+            if (opportunityAt(end)) found = end;
+            continue;
+        }
+        size_t next = end;  // past the blanks
+        while (next < text.size() && isHangingBlank(text[next])) ++next, ++looked;
+        if (next == text.size() || isLineEnd(text[next]) || opportunityAt(next)) found = end;
+    }
+    if (visited) *visited += looked;
+    return found;
+}
+
+// Where the line after a wrap at `end` starts: past the blanks there.
+inline size_t pastHangingBlanks(std::u32string_view text, size_t end) {
+    while (end < text.size() && isHangingBlank(text[end])) ++end;
+    return end;
+}
+
 }  // namespace gfx

@@ -19,15 +19,6 @@ namespace {
 
 constexpr char32_t kEllipsis = 0x2026;
 
-bool isNewline(char32_t c) {
-    return c == '\n' || c == '\r' || c == 0x2028 || c == 0x2029 || c == 0x85;
-}
-// A blank that hangs at the end of a wrapped line (a no-break space is a
-// letter of its word).
-bool isBlank(char32_t c) {
-    return c == ' ' || c == '\t';
-}
-
 struct Glyphs {
     std::vector<FaceGlyph> glyphs;  // each character's, then the ellipsis
     std::vector<float> advances;
@@ -55,7 +46,7 @@ public:
         : text_(std::move(text)),
           font_(font),
           shaped_(needsShaping(text_)),
-          hasLineBreak_(std::any_of(text_.begin(), text_.end(), isNewline)),
+          hasLineBreak_(std::any_of(text_.begin(), text_.end(), isLineEnd)),
           work_(work ? work : &ownWork_) {
         if (shaped_) {
             ShapedText shaped = shapeText(*font->font(), text_, font->pointSize());
@@ -179,14 +170,14 @@ private:
             }
             Line line;
             line.begin = i;
-            while (i < n && !isNewline(text_[i])) {
+            while (i < n && !isLineEnd(text_[i])) {
                 ++work_->charactersVisited;
                 if (line.width + advance(i) > w && i > line.begin) break;
                 line.width += advance(i);
                 ++i;
             }
             line.end = i;
-            if (i < n && !isNewline(text_[i]) && mode != LineBreakMode::CharacterWrap) {
+            if (i < n && !isLineEnd(text_[i]) && mode != LineBreakMode::CharacterWrap) {
                 const size_t wrap = wrapBefore(line.begin, i);
                 if (wrap != SIZE_MAX) {
                     line.width = 0;
@@ -194,9 +185,9 @@ private:
                     line.end = i = wrap;
                 }
             }
-            if (i < n && !isNewline(text_[i]))  // wrapped: the blanks at the break are dropped
-                while (i < n && isBlank(text_[i])) ++i, ++work_->charactersVisited;
-            if (i < n && isNewline(text_[i]))
+            if (i < n && !isLineEnd(text_[i]))  // wrapped: the blanks at the break are dropped
+                while (i < n && isHangingBlank(text_[i])) ++i, ++work_->charactersVisited;
+            if (i < n && isLineEnd(text_[i]))
                 i += (text_[i] == '\r' && i + 1 < n && text_[i + 1] == '\n') ? 2 : 1;
             lines.push_back(line);
         }
@@ -214,8 +205,8 @@ private:
     // The paragraph (between line breaks) that holds character `i`.
     Paragraph paragraphAt(size_t i) const {
         size_t begin = i, end = i;
-        while (begin > 0 && !isNewline(text_[begin - 1])) --begin;
-        while (end < text_.size() && !isNewline(text_[end])) ++end;
+        while (begin > 0 && !isLineEnd(text_[begin - 1])) --begin;
+        while (end < text_.size() && !isLineEnd(text_[end])) ++end;
         work_->charactersVisited += end - begin;
         return Paragraph{begin, end};
     }
@@ -233,24 +224,11 @@ private:
         return breaks_.opportunities[i - breaks_.begin] != 0;
     }
 
-    // Where a line from `begin` that overflows at `overflow` ends: the last
-    // break opportunity up to `overflow`, the blanks before it hanging past
-    // the line's end (the line ends at the first of them, which need not
-    // fit); SIZE_MAX when there is none (the line is cut at `overflow`).
+    // Where a line from `begin` that overflows at `overflow` ends
+    // (wrappedLineEnd, LineBreaking.h); SIZE_MAX when it is cut there.
     size_t wrapBefore(size_t begin, size_t overflow) {
-        const size_t n = text_.size();
-        for (size_t end = overflow; end > begin; --end) {
-            ++work_->charactersVisited;
-            if (isBlank(text_[end - 1])) continue;
-            if (!isBlank(text_[end])) {
-                if (opportunityAt(end)) return end;
-                continue;
-            }
-            size_t next = end;  // past the blanks
-            while (next < n && isBlank(text_[next])) ++next, ++work_->charactersVisited;
-            if (next == n || isNewline(text_[next]) || opportunityAt(next)) return end;
-        }
-        return SIZE_MAX;
+        return wrappedLineEnd(
+            text_, begin, overflow, [this](size_t i) { return opportunityAt(i); }, &work_->charactersVisited);
     }
 
     // The last line that fits: the rest of its paragraph, clipped or
@@ -259,7 +237,7 @@ private:
         Line line;
         line.begin = begin;
         size_t end = begin;
-        while (end < text_.size() && !isNewline(text_[end])) ++end;
+        while (end < text_.size() && !isLineEnd(text_[end])) ++end;
         work_->charactersVisited += end - begin;
         float full = 0;
         for (size_t k = begin; k < end; ++k) full += advance(k);
@@ -290,7 +268,7 @@ private:
             line.end = begin;
             while (line.end < end && line.width + advance(line.end) <= room)
                 line.width += advance(line.end++);
-            while (line.end > begin && isBlank(text_[line.end - 1])) line.width -= advance(--line.end);
+            while (line.end > begin && isHangingBlank(text_[line.end - 1])) line.width -= advance(--line.end);
         } else {
             // Middle: alternate characters from both ends while they fit.
             line.end = end;
@@ -348,7 +326,7 @@ std::u32string singleLine(const std::u32string& text, TextLayoutWork* work) {
     out.reserve(text.size());
     for (size_t i = 0; i < text.size(); ++i) {
         if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
-        out += isNewline(text[i]) ? char32_t(' ') : text[i];
+        out += isLineEnd(text[i]) ? char32_t(' ') : text[i];
     }
     if (work) work->charactersVisited += text.size();
     return out;
@@ -428,7 +406,7 @@ LaidOutText::Form& LaidOutText::oneLine() const {
     if (oneLine_) return *oneLine_;
     if (asWritten_ && !asWritten_->hasLineBreak()) return *asWritten_;
     std::u32string chars = textToLayOut(text_, nullptr);
-    if (std::none_of(chars.begin(), chars.end(), isNewline)) {  // both forms are one
+    if (std::none_of(chars.begin(), chars.end(), isLineEnd)) {  // both forms are one
         asWritten_ = std::make_unique<Form>(std::move(chars), font_.get(), nullptr);
         return *asWritten_;
     }
@@ -450,7 +428,7 @@ Size LaidOutText::size(Size constrained, LineBreakMode mode) const {
 float LaidOutText::lastLineWidth(float width) const {
     if (!font_) return 0;
     Form& form = asWritten();
-    if (form.text().empty() || isNewline(form.text().back())) return 0;
+    if (form.text().empty() || isLineEnd(form.text().back())) return 0;
     const std::vector<Line>& lines = form.lines(Size{width, FLT_MAX}, LineBreakMode::WordWrap).lines;
     return lines.empty() ? 0 : lines.back().width;
 }

@@ -573,7 +573,11 @@ DecodedText decodePage(std::string_view bytes, std::string_view transportCharset
         declared.encoding = meta.encoding;
         if (declared.unsupported.empty()) declared.unsupported = std::move(meta.unsupported);
     }
-    return decoded(bytes, std::move(declared));
+    const bool legacy = !declared.encoding && !encoding::isUtf8(bytes);
+    if (legacy) declared.encoding = textEncodingNamed("windows-1252");
+    DecodedText out = decoded(bytes, std::move(declared));
+    out.unlabelledLegacy = legacy;
+    return out;
 }
 
 DecodedText decodeStyleSheet(std::string_view bytes, std::string_view transportCharset,

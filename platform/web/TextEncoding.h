@@ -13,7 +13,9 @@
 // (which passes over comments and other tags' attributes), then the first
 // such declaration the parser meets later in the page (the page is read
 // again in it: the text of script, style, title, textarea and the like is
-// not markup there), then UTF-8. A
+// not markup there), then UTF-8 when the bytes are UTF-8, else
+// windows-1252 (what browsers in most locales take for an unlabelled page;
+// `unlabelledLegacy` says so, for the log). A
 // style sheet: a byte-order mark, the transport's charset, an
 // `@charset "…";` at its very start, the page's encoding, then UTF-8.
 //
@@ -38,6 +40,7 @@ struct DecodedText {
     std::string text;         // UTF-8
     std::string charset;      // the encoding it was read as, by its lowercase name ("utf-8", "shift_jis")
     std::string unsupported;  // the first declared charset that could not be used, or ""
+    bool unlabelledLegacy = false;  // nothing declared, not UTF-8: read as windows-1252
 };
 
 // The `charset` parameter of a Content-Type value, unquoted ("" for none).

@@ -401,6 +401,9 @@ std::optional<WebDocument::CheckedPage> WebDocument::check(std::string html, std
     if (!text.unsupported.empty())
         core::log("WebView: %s declares the charset \"%.40s\", which is not read; it is read as %s",
                   url.c_str(), text.unsupported.c_str(), text.charset.c_str());
+    if (text.unlabelledLegacy)
+        core::log("WebView: %s declares no charset and is not UTF-8; it is read as windows-1252",
+                  url.c_str());
     // A page built in part has the counts checked on each part as it is built.
     const bool inPart = options.shownHeight > 0;
     if (options.markupChecked) {

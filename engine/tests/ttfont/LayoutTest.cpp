@@ -6,6 +6,7 @@
 #include <array>
 #include <cfloat>
 #include <cmath>
+#include <functional>
 
 #include "engine/tests/ttfont/TextTestSupport.h"
 #include "engine/ttfont/TTFontStringDrawing.h"
@@ -63,7 +64,7 @@ TEST_F(Layout, LinesBreakAtBlanksAndWordStarts) {
         uint32_t maxLines;
         std::vector<std::string> lines;  // the expected lines, by their widths
     } cases[] = {
-        // A blank is a break point only when it fits on the line itself.
+        // A blank that does not fit hangs past the line's end.
         {"at the blank",
          "one two three",
          w("one two ") + 1,
@@ -75,7 +76,7 @@ TEST_F(Layout, LinesBreakAtBlanksAndWordStarts) {
          w("one two") + 1,
          LineBreakMode::WordWrap,
          0,
-         {"one", "two", "three"}},
+         {"one two", "three"}},
         {"after a hyphen", "foo-bar", w("foo-b"), LineBreakMode::WordWrap, 0, {"foo-", "bar"}},
         {"character wrap", "one two", w("one t") + 0.5f, LineBreakMode::CharacterWrap, 0, {"one t", "wo"}},
         {"a word longer than the line",
@@ -119,6 +120,63 @@ TEST_F(Layout, LinesBreakWhereUnicodeLineBreakingAllows) {
         << "no line starts with \"。\": \"す\" goes down with it";
 }
 
+// Lines are filled as far as they go, then end at the last break
+// opportunity up to the first character that does not fit, as the system
+// fonts' labels fill them: each case is laid out by both, each measuring
+// with its own face (DejaVu Sans at 16, the face it lacks a letter from).
+TEST_F(Layout, LinesFillAsFarAsTheSystemFontsLabelsFillThem) {
+    core::Ref<gfx::SystemFont> system = gfx::SystemFont::systemFontOfSize(16);
+    ASSERT_TRUE(system);
+    struct Path {
+        const char* name;
+        std::function<float(const std::string&)> oneLine;        // a line's width
+        std::function<Size(const std::string&, float)> wrapped;  // the text within a width
+        float lineHeight;
+    } paths[] = {
+        {"TrueType", [&](const std::string& s) { return T::sizeWithZFont(s, font.get()).width; },
+         [&](const std::string& s, float width) { return size(s, width, FLT_MAX, LineBreakMode::WordWrap); },
+         line},
+        {"system font", [&](const std::string& s) { return gfx::sizeWithFont(s, system.get()).width; },
+         [&](const std::string& s, float width) {
+             return gfx::sizeWithFont(s, system.get(), Size{width, FLT_MAX}, LineBreakMode::WordWrap);
+         },
+         system->lineHeight()},
+    };
+    struct Case {
+        const char* name;
+        std::string text;
+        std::string room;  // the width: this text's, and a point more
+        std::vector<std::string> lines;
+    } cases[] = {
+        {"ten letters, five fit", "一二三四五六七八九十", "一二三四五", {"一二三四五", "六七八九十"}},
+        {"ten letters, four fit", "一二三四五六七八九十", "一二三四", {"一二三四", "五六七八", "九十"}},
+        {"kana", "きょうはいいてんきです", "きょうはいい", {"きょうはいい", "てんきです"}},
+        {"no line starts with \"。\"", "天気です。はい", "天気です", {"天気で", "す。はい"}},
+        {"a Thai line ends with its last whole word", "ผมชอบกินข้าวผัด", "ผมชอบกิน", {"ผมชอบกิน", "ข้าวผัด"}},
+        {"a Thai word cut short goes down", "ผมชอบกินข้าวผัด", "ผมชอบกินข้", {"ผมชอบกิน", "ข้าวผัด"}},
+        {"a Thai line of one word", "ผมชอบกินข้าวผัด", "ผมชอ", {"ผม", "ชอบ", "กิน", "ข้าว", "ผัด"}},
+        {"Latin: the blank fits", "one two three", "one two ", {"one two", "three"}},
+        {"Latin: the blank hangs", "one two three", "one two", {"one two", "three"}},
+        {"Latin: a word cut short goes down", "one two three", "one tw", {"one", "two", "three"}},
+        {"Latin: a word longer than the line is cut", "abcdefgh", "abcd", {"abcd", "efgh"}},
+        {"Latin: no break after a full stop inside a word",
+         "see www.zz.test",
+         "see www.zz.t",
+         {"see", "www.zz.test"}},
+        {"Latin then Chinese", "Ann 山田さくら", "Ann 山田", {"Ann 山田", "さくら"}},
+    };
+    for (const Path& p : paths) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(::testing::Message() << p.name << ": " << c.name);
+            float widest = 0;
+            for (const std::string& l : c.lines) widest = std::max(widest, p.oneLine(l));
+            const Size laid = p.wrapped(c.text, p.oneLine(c.room) + 1);
+            EXPECT_EQ(laid.height, p.lineHeight * float(c.lines.size()));
+            EXPECT_NEAR(laid.width, widest, 1);
+        }
+    }
+}
+
 TEST_F(Layout, TheLastLineIsClippedOrTruncated) {
     // Clip on the last line cuts inside the word; word wrap goes back to the blank.
     const float width = w("Hello Wo") + 0.5f;
@@ -149,8 +207,8 @@ TEST_F(Layout, ANarrowWidthStillPlacesOneCharacterPerLine) {
     EXPECT_EQ(size("abc", 1, FLT_MAX, LineBreakMode::WordWrap),
               (Size{std::ceil(std::max({w("a"), w("b"), w("c")})), 3 * line}));
     EXPECT_EQ(size("abc", 0, FLT_MAX, LineBreakMode::CharacterWrap).height, 3 * line);
-    // Blanks too: every character gets a line of its own.
-    EXPECT_EQ(T::sizeWithZFont("a b c d", font.get(), Size{1, FLT_MAX}).height, 7 * line);
+    // Blanks hang past the line's end: every letter gets a line of its own.
+    EXPECT_EQ(T::sizeWithZFont("a b c d", font.get(), Size{1, FLT_MAX}).height, 4 * line);
 }
 
 TEST_F(Layout, RunsInOtherFontsRaiseTheLine) {

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "platform/core/Format.h"
+#include "platform/core/Log.h"
 #include "platform/core/testing/AllocFailure.h"
 #include "platform/web/TextEncoding.h"
 #include "platform/web/WebDocument.h"
@@ -39,15 +40,32 @@ TEST(TextEncoding, APageIsReadInTheCharsetItDeclares) {
     const std::string latin1HttpEquiv =
         std::string("<head><meta http-equiv='Content-Type' content='text/html; charset=latin1'></head>") +
         kCafeLatin1;
+    const std::string fffd = "\xEF\xBF\xBD";
+    const std::string spaces(2 * web::kMetaScanBytes, ' ');
     struct Case {
         const char* name;
         std::string bytes;
         const char* transport;
         std::string text;
         const char* charset;
+        bool unlabelledLegacy = false;  // nothing declared, not UTF-8
     };
     const Case cases[] = {
         {"nothing declared: UTF-8", kCafeUtf8, "", kCafeUtf8, "utf-8"},
+        {"nothing declared, ASCII: UTF-8", "<p>plain</p>", "", "<p>plain</p>", "utf-8"},
+        {"nothing declared, UTF-8 cut short mid-letter by its end", std::string(kCafeUtf8) + "\xE2\x82", "",
+         kCafeUtf8 + fffd, "utf-8"},
+        // An unlabelled page that is not UTF-8 is read as browsers in most
+        // locales read it; a declared UTF-8 stays UTF-8 whatever the bytes.
+        {"nothing declared, Latin-1 accents: windows-1252", kCafeLatin1, "", kCafeUtf8, "windows-1252", true},
+        {"nothing declared, Windows-1252's euro and quotes", "\x80 \x93q\x94", "",
+         "\xE2\x82\xAC \xE2\x80\x9Cq\xE2\x80\x9D", "windows-1252", true},
+        {"nothing declared, one Latin-1 letter after long UTF-8", spaces + kCafeUtf8 + " caf\xE9.", "",
+         spaces + "Caf\xC3\x83\xC2\xA9 cr\xC3\x83\xC2\xA8me caf\xC3\xA9.", "windows-1252", true},
+        {"UTF-8 declared by the transport", kCafeLatin1, "utf-8", "Caf" + fffd + " cr" + fffd + "me",
+         "utf-8"},
+        {"UTF-8 declared by a meta", std::string("<meta charset=utf-8>") + kCafeLatin1, "",
+         "<meta charset=utf-8>Caf" + fffd + " cr" + fffd + "me", "utf-8"},
         {"the transport's Latin-1", kCafeLatin1, "iso-8859-1", kCafeUtf8, "windows-1252"},
         {"a meta charset", latin1Meta, "", std::string("<meta charset=\"ISO-8859-1\"><p>") + kCafeUtf8,
          "windows-1252"},
@@ -75,7 +93,7 @@ TEST(TextEncoding, APageIsReadInTheCharsetItDeclares) {
         {"a meta past the scanned head, met by the parser: the page read again in it",
          std::string(web::kMetaScanBytes, ' ') + "<meta charset=latin1>" + kCafeLatin1, "",
          std::string(web::kMetaScanBytes, ' ') + "<meta charset=latin1>" + kCafeUtf8, "windows-1252"},
-        {"invalid UTF-8 replaced", "a\xFF\xC3z", "", "a\xEF\xBF\xBD\xEF\xBF\xBDz", "utf-8"},
+        {"invalid UTF-8 replaced", "a\xFF\xC3z", "utf-8", "a\xEF\xBF\xBD\xEF\xBF\xBDz", "utf-8"},
         {"undefined Windows-1253 bytes replaced", "a\xAAz", "windows-1253", "a\xEF\xBF\xBDz", "windows-1253"},
         {"an odd byte at the end of UTF-16", bytes({0xFF, 0xFE, 'h', 0, 'i'}), "", "h\xEF\xBF\xBD",
          "utf-16le"},
@@ -86,6 +104,7 @@ TEST(TextEncoding, APageIsReadInTheCharsetItDeclares) {
         EXPECT_EQ(read.text, c.text);
         EXPECT_EQ(read.charset, c.charset);
         EXPECT_EQ(read.unsupported, "");
+        EXPECT_EQ(read.unlabelledLegacy, c.unlabelledLegacy);
     }
 }
 
@@ -95,11 +114,28 @@ TEST(TextEncoding, ADeclarationThatIsNotReadGivesWayToTheNext) {
     EXPECT_EQ(byMeta.charset, "windows-1252");
     EXPECT_EQ(byMeta.unsupported, "x-klingon");
 
-    const web::DecodedText fallback = decodePage(std::string("<meta charset=utf-7>") + kCafeLatin1, "");
+    const web::DecodedText fallback = decodePage(std::string("<meta charset=utf-7>") + kCafeUtf8, "");
     EXPECT_EQ(fallback.charset, "utf-8") << "UTF-7 is not read";
     EXPECT_EQ(fallback.unsupported, "utf-7");
-    EXPECT_EQ(fallback.text, "<meta charset=utf-7>Caf\xEF\xBF\xBD cr\xEF\xBF\xBDme")
-        << "invalid bytes replaced";
+    EXPECT_EQ(fallback.text, std::string("<meta charset=utf-7>") + kCafeUtf8);
+
+    const web::DecodedText legacy = decodePage(std::string("<meta charset=utf-7>") + kCafeLatin1, "");
+    EXPECT_EQ(legacy.charset, "windows-1252") << "as if nothing were declared";
+    EXPECT_EQ(legacy.unsupported, "utf-7");
+    EXPECT_EQ(legacy.text, std::string("<meta charset=utf-7>") + kCafeUtf8);
+}
+
+// An unlabelled page that is not UTF-8, read as windows-1252, says so in
+// the log and shows its accents.
+TEST(TextEncoding, AnUnlabelledPageThatIsNotUtf8IsReadAsWindows1252AndLogged) {
+    core::LogCapture log({"declares no charset"});
+    auto page = webtest::parsed(std::string("<p>") + kCafeLatin1 + "</p>", {}, "https://zz.test/old.html");
+    ASSERT_TRUE(page);
+    EXPECT_EQ(page->dump(), std::string("| p \"") + kCafeUtf8 + "\"\n");
+    EXPECT_EQ(page->charset(), "windows-1252");
+    EXPECT_EQ(log.lines(),
+              std::vector<std::string>{"WebView: https://zz.test/old.html declares no charset and is "
+                                       "not UTF-8; it is read as windows-1252"});
 }
 
 TEST(TextEncoding, LabelsAndContentTypes) {

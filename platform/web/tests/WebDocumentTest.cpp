@@ -218,7 +218,7 @@ TEST(WebDocument, ReadsMalformedMarkupWithoutHarm) {
         {"cell without a table", "<td>lonely</td><table><td>cell</td></table>", "td \"cell\"\n"},
         {"nested links", "<a href=x>one<a href=y>two</a></a>", "a href=\"y\" \"two\"\n"},
         {"broken attributes", "<p <p class==x \"y\">text</p><p =z>next</p>", "| p \"next\"\n"},
-        {"invalid UTF-8", "<p>\xff\xfe caf\xc3</p>", "| p \""},
+        {"invalid UTF-8 in a UTF-8 page", "<meta charset=utf-8><p>\xff\xfe caf\xc3</p>", "| p \""},
         {"NUL inside", std::string("<p>be\0fore</p><p>after</p>", 26), "| p \"be"},
         {"comment never closed", "<p>before</p><!-- and then", "| p \"before\"\n"},
         {"style with garbage", "<style>p { color: ; } }}} @media { </style><p>shown</p>", "| p \"shown\"\n"},
