@@ -190,6 +190,12 @@ protected:
         game::setFixedSeed(std::nullopt);
         unsetenv("VARNOTREK_DOCUMENTS");
     }
+    // A text field over the run taking the keyboard (null when it cannot).
+    core::Ref<ui::TextField> editedField() {
+        core::Ref<ui::TextField> field = ui::TextField::textFieldWithFrame(gfx::makeRect(20, 20, 200, 30));
+        stage_.window()->addSubview(field.get());
+        return field->becomeFirstResponder() ? field : nullptr;
+    }
 
     core::testing::TempDir documents_;
     game::testing::RecordingSound sound_;
@@ -206,11 +212,8 @@ TEST_P(ArrowKeys, HoldAHalfUnlessATextFieldOrAnAlertTakesThem) {
     ASSERT_NE(run_, nullptr);
     RunDriver driver(app::PlayOptions{});
     core::Ref<ui::TextField> field;
-    if (k.over == Over::TextField) {
-        field = ui::TextField::textFieldWithFrame(gfx::makeRect(20, 20, 200, 30));
-        stage_.window()->addSubview(field.get());
-        ASSERT_TRUE(field->becomeFirstResponder());
-    }
+    if (k.over == Over::TextField) field = editedField();
+    if (k.over == Over::TextField) ASSERT_TRUE(field.get());
     std::optional<game::RunAlertViews> realAlerts;
     if (k.over == Over::PauseAlert) {
         realAlerts.emplace();
@@ -317,11 +320,8 @@ TEST_P(PauseKeys, EscapeOrPPauseARunningRunAsItsButtonDoes) {
     game::setRunAlerts(&realAlerts);
     RunDriver driver(app::PlayOptions{});
     core::Ref<ui::TextField> field;
-    if (k.stands == Stands::TypingInAField) {
-        field = ui::TextField::textFieldWithFrame(gfx::makeRect(20, 20, 200, 30));
-        stage_.window()->addSubview(field.get());
-        ASSERT_TRUE(field->becomeFirstResponder());
-    }
+    if (k.stands == Stands::TypingInAField) field = editedField();
+    if (k.stands == Stands::TypingInAField) ASSERT_TRUE(field.get());
     if (k.stands == Stands::Crashed) run_->mutableState().gameOver = 1;
     app::deliverInput(k.event, driver.runKeys());
     driver.steer(stage_.director(), stage_.stage().clock().now());
