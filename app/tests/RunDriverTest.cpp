@@ -212,8 +212,10 @@ TEST_P(ArrowKeys, HoldAHalfUnlessATextFieldOrAnAlertTakesThem) {
     ASSERT_NE(run_, nullptr);
     RunDriver driver(app::PlayOptions{});
     core::Ref<ui::TextField> field;
-    if (k.over == Over::TextField) field = editedField();
-    if (k.over == Over::TextField) ASSERT_TRUE(field.get());
+    if (k.over == Over::TextField) {
+        field = editedField();
+        ASSERT_TRUE(field.get());
+    }
     std::optional<game::RunAlertViews> realAlerts;
     if (k.over == Over::PauseAlert) {
         realAlerts.emplace();
@@ -320,8 +322,10 @@ TEST_P(PauseKeys, EscapeOrPPauseARunningRunAsItsButtonDoes) {
     game::setRunAlerts(&realAlerts);
     RunDriver driver(app::PlayOptions{});
     core::Ref<ui::TextField> field;
-    if (k.stands == Stands::TypingInAField) field = editedField();
-    if (k.stands == Stands::TypingInAField) ASSERT_TRUE(field.get());
+    if (k.stands == Stands::TypingInAField) {
+        field = editedField();
+        ASSERT_TRUE(field.get());
+    }
     if (k.stands == Stands::Crashed) run_->mutableState().gameOver = 1;
     app::deliverInput(k.event, driver.runKeys());
     driver.steer(stage_.director(), stage_.stage().clock().now());
