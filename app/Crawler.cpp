@@ -271,6 +271,10 @@ void Crawler::move() {
     }
     switch (step_) {
         case Step::Start:
+            if (!d.tabs && ++waitedForStart_ > kPatience) {
+                finding("no dashboard showed to crawl in (is the scene one that opens it?)");
+                finish();
+            }
             if (!d.tabs) return;
             if (reset({})) step_ = Step::Replay;
             return;

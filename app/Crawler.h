@@ -51,7 +51,8 @@
 // alike rows of ...", and the findings "Varnotrek: crawl found: ..." (no way
 // back, an empty untitled page: no title and nothing shown under it, a
 // screen that never settled, the dashboard gone, a start that does not
-// show, a text or control cut or overdrawn on a screen first reached, as
+// show, no dashboard within the patience of a move (the crawl then ends),
+// a text or control cut or overdrawn on a screen first reached, as
 // the scene checks judge it: LayoutChecks.h); at the end "Varnotrek: crawl
 // done: ...". ok() is false after any finding. Main thread: check() after
 // each pass of the main loop.
@@ -127,8 +128,9 @@ private:
 
     CrawlOptions options_;
     Step step_ = Step::Start;
-    uint64_t quietSince_ = 0;  // first frame of the current quiet run
-    uint64_t movedAt_ = 0;     // frame of the last move
+    uint64_t quietSince_ = 0;      // first frame of the current quiet run
+    uint64_t movedAt_ = 0;         // frame of the last move
+    uint64_t waitedForStart_ = 0;  // settled passes with no dashboard to start in
     bool quiet_ = false;
     std::vector<std::string> plan_;      // keys still to tap to reach a screen
     size_t planIndex_ = 0;               // index into the start path, then the screen path

@@ -45,7 +45,7 @@ bool hasDisplay() {
 
 // The window's pointers, keys, text and composition go to the application
 // (its touch router and text input); the script's taps take the pointer
-// entry too. Keys the application leaves steer (RunDriver.h). Window events
+// entry too. Keys the application leaves steer or pause the run (RunDriver.h). Window events
 // are posted by WindowLifecycle, and a close request is the display's quit
 // flag, so the application skips those.
 void routeInputToTheApplication(app::RunDriver& driver) {
@@ -53,7 +53,7 @@ void routeInputToTheApplication(app::RunDriver& driver) {
     gl::Display::setPointerHandler(
         [](const gl::PointerEvent& event) { ui::Application::sharedApplication().handleInput(event); });
     gl::Display::setInputHandler(
-        [&driver](const gl::InputEvent& event) { app::deliverInput(event, driver.arrowKeys()); });
+        [&driver](const gl::InputEvent& event) { app::deliverInput(event, driver.runKeys()); });
 }
 
 int play(const app::PlayOptions& options) {
@@ -151,6 +151,9 @@ int play(const app::PlayOptions& options) {
               headless ? "headless" : "in a window");
     const bool runFailed =
         outcome == app::RunDriver::Outcome::Crashed || outcome == app::RunDriver::Outcome::Lost;
+    // A crawl passes only when it walked to its end (not stopped by --frames or a closed window).
+    const bool crawlFailed = crawler && !(crawler->finished() && crawler->ok());
+    if (crawler && !crawler->finished()) core::log("Varnotrek: the crawl was stopped before its end");
     if (driver.decidesTheEnd())
         core::log("Varnotrek: the run %s", app::RunDriver::describe(outcome, director).c_str());
     gl::Display::setWindowEventHandler(nullptr);
@@ -158,7 +161,7 @@ int play(const app::PlayOptions& options) {
     gl::Display::setInputHandler(nullptr);
     ui::Application::sharedApplication().post(ui::LifecycleEvent::WillTerminate);
     ui::Compositor::reset();
-    return shotsWritten && !runFailed && (!crawler || crawler->ok()) ? 0 : 1;
+    return shotsWritten && !runFailed && !crawlFailed ? 0 : 1;
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include "game/HelloWorld.h"
 #include "platform/gl/Display.h"
 #include "platform/ui/alerts/ModalSheet.h"
+#include "platform/ui/text/TextInput.h"
 #include "platform/ui/views/Application.h"
 
 namespace app {
@@ -45,6 +46,8 @@ RunDriver::RunDriver(const PlayOptions& options)
 
 void RunDriver::steer(CCDirector* director, double timestamp) {
     game::HelloWorld* run = runningRun(director);
+    const bool pause = runKeys_.takePause();
+    if (run && pause && ui::ModalSheet::sheets().empty()) run->pauseGame();  // shows the pause alert
     if (!run || !ui::ModalSheet::sheets().empty()) {
         finger_.hold(game::Steer::None, timestamp);
         return;
@@ -53,7 +56,7 @@ void RunDriver::steer(CCDirector* director, double timestamp) {
         run->setCrashAtKm(crashAtKm_);
         crashArmed_ = true;
     }
-    game::Steer side = arrowKeys_.held();
+    game::Steer side = runKeys_.held();
     if (side == game::Steer::None && autopilot_) side = pilot_.decide(*run);
     finger_.hold(side, timestamp);
 }
@@ -88,17 +91,26 @@ std::string RunDriver::describe(Outcome outcome, CCDirector* director) {
     return "stopped at " + km;
 }
 
-void ArrowKeys::handle(const gl::KeyEvent& event) {
+void RunKeys::handle(const gl::KeyEvent& event) {
     if (event.key == gl::Key::Left) left_ = event.pressed;
     if (event.key == gl::Key::Right) right_ = event.pressed;
+    const bool pauseKey =
+        event.key == gl::Key::Escape || (event.key == gl::Key::Character && event.character == U'p');
+    if (pauseKey && event.pressed && !event.repeat && event.mods == gl::KeyMod::None) pauseAsked_ = true;
 }
 
-game::Steer ArrowKeys::held() const {
+bool RunKeys::takePause() {
+    const bool asked = pauseAsked_;
+    pauseAsked_ = false;
+    return asked;
+}
+
+game::Steer RunKeys::held() const {
     if (left_ == right_) return game::Steer::None;
     return left_ ? game::Steer::Left : game::Steer::Right;
 }
 
-void deliverInput(const gl::InputEvent& event, ArrowKeys& keys) {
+void deliverInput(const gl::InputEvent& event, RunKeys& keys) {
     if (const auto* window = std::get_if<gl::WindowEvent>(&event)) {
         if (*window == gl::WindowEvent::FocusLost) keys.clear();
         return;
@@ -106,7 +118,10 @@ void deliverInput(const gl::InputEvent& event, ArrowKeys& keys) {
     if (std::holds_alternative<gl::PointerEvent>(event) || std::holds_alternative<gl::QuitEvent>(event))
         return;
     const bool taken = ui::Application::sharedApplication().handleInput(event);
-    if (const auto* key = std::get_if<gl::KeyEvent>(&event); key && !taken) keys.handle(*key);
+    const auto* key = std::get_if<gl::KeyEvent>(&event);
+    // A letter's key, with a field taking text, is the field's typing.
+    const bool typed = key && key->key == gl::Key::Character && ui::TextInput::active();
+    if (key && !taken && !typed) keys.handle(*key);
 }
 
 }  // namespace app

@@ -1,7 +1,8 @@
 #pragma once
 // What the app does for a run on every pass of its loop: it presses the
-// steering halves for the arrow keys and the autopilot, applies
-// --crash-at-km, and says when the run is over for the command line.
+// steering halves for the arrow keys and the autopilot, pauses the run for
+// the pause keys, applies --crash-at-km, and says when the run is over for
+// the command line.
 //
 // Steering goes through the real menu path: a held half is a finger
 // (pointer id kSteeringFinger) pressed on that half of the screen and kept
@@ -10,8 +11,10 @@
 // window act as that finger held on their half (they win over the
 // autopilot): the window's key events reach the application first, and only
 // the keys it leaves (none typed into a text field, such as the name
-// alert's) are the arrows'. While an alert is up there is no finger: the
-// alert takes every touch, and a finger there would press its buttons.
+// alert's) are the arrows'. Escape or P left by the application pauses the
+// run as its pause button does (an alert's Escape is the alert's). While an
+// alert is up there is no finger: the alert takes every touch, and a finger
+// there would press its buttons.
 //
 // Outcome, checked after each presented frame, only for a run whose end the
 // command line scripts (decidesTheEnd): with the autopilot, Passed once the
@@ -50,18 +53,24 @@ private:
     game::Steer held_ = game::Steer::None;
 };
 
-// The left and right arrow keys as the window's key events leave them.
-class ArrowKeys {
+// The run's keys as the window's key events leave them: the left and right
+// arrows held, and a press of a pause key (Escape or P, no modifier, not a
+// repeat) waiting for the next pass.
+class RunKeys {
 public:
     void handle(const gl::KeyEvent& event);
-    // Forgets both keys (the window lost the keyboard: no release comes).
-    void clear() { left_ = right_ = false; }
+    // Forgets both arrows and a waiting pause (the window lost the keyboard:
+    // no release comes).
+    void clear() { left_ = right_ = pauseAsked_ = false; }
     // None when neither or both are down.
     game::Steer held() const;
+    // True once after a pause key was pressed.
+    bool takePause();
 
 private:
     bool left_ = false;
     bool right_ = false;
+    bool pauseAsked_ = false;
 };
 
 // How long, in real time, a decided run waits for the online client to
@@ -73,15 +82,16 @@ public:
     enum class Outcome { Running, Passed, Crashed, Lost };
 
     explicit RunDriver(const PlayOptions& options);
-    // Before a pass: steers the running run, if any.
+    // Before a pass: pauses the running run for a waiting pause key, else
+    // steers it.
     void steer(CCDirector* director, double timestamp);
     // After frames were presented: where the run stands (always Running
     // unless decidesTheEnd()).
     Outcome outcome(CCDirector* director);
     // One line for the log: "passed 52 km", "crashed at 17 km", ...
     static std::string describe(Outcome outcome, CCDirector* director);
-    // The window's arrow keys (see deliverInput).
-    ArrowKeys& arrowKeys() { return arrowKeys_; }
+    // The window's run keys (see deliverInput).
+    RunKeys& runKeys() { return runKeys_; }
     // True when this driver decides when the app stops.
     bool decidesTheEnd() const { return autopilot_ || crashAtKm_.has_value(); }
 
@@ -93,13 +103,13 @@ private:
     bool crashArmed_ = false;
     game::Autopilot pilot_;
     SteeringFinger finger_;
-    ArrowKeys arrowKeys_;
+    RunKeys runKeys_;
 };
 
 // The window's input events other than pointers (those come through the
 // display's pointer entry), window changes and quitting (posted elsewhere):
 // keys, text and composition go to the application; a key it does not take
 // goes to `keys`, and losing the focus clears them.
-void deliverInput(const gl::InputEvent& event, ArrowKeys& keys);
+void deliverInput(const gl::InputEvent& event, RunKeys& keys);
 
 }  // namespace app

@@ -156,6 +156,9 @@ public:
     void moveLeft();
     void moveRight();
     void changeFlag();
+    // The pause button's (and the pause key's) action: pauses the run and
+    // shows the pause alert. Does nothing once the run has crashed or while
+    // it is paused.
     void pauseGame();
 
     // --- game over (RunEnd.cpp)

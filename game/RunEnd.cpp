@@ -95,6 +95,10 @@ void HelloWorld::addBlackImage() {
 }
 
 void HelloWorld::pauseGame() {
+    // A run that has crashed cannot be paused: its end-of-run alert is on its
+    // way, and a pause alert left under it would answer as that alert did
+    // (alertFlag is 0 by then) and rewrite the saved row.
+    if (s_.gameOver != 0 || s_.pause != 0) return;
     sound().playEffect(kButtonEffect);
     sound().pauseBackgroundMusic();
     s_.pause = 1;

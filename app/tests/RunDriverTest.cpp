@@ -176,18 +176,25 @@ void PrintTo(const Keys& c, std::ostream* out) {
     *out << c.name;
 }
 
-class ArrowKeys : public ::testing::TestWithParam<Keys> {
+// A seeded run on the UI stage, for the window's keys.
+class KeyStage : public ::testing::Test {
 protected:
-    ArrowKeys() {
+    KeyStage() {
         setenv("VARNOTREK_DOCUMENTS", documents_.path().c_str(), 1);
         game::setFixedSeed(7);
         stage_.director()->runWithScene(game::HelloWorld::scene());
         stage_.frame();
         run_ = game::HelloWorld::layerOf(stage_.director()->runningScene());
     }
-    ~ArrowKeys() override {
+    ~KeyStage() override {
         game::setFixedSeed(std::nullopt);
         unsetenv("VARNOTREK_DOCUMENTS");
+    }
+    // A text field over the run taking the keyboard (null when it cannot).
+    core::Ref<ui::TextField> editedField() {
+        core::Ref<ui::TextField> field = ui::TextField::textFieldWithFrame(gfx::makeRect(20, 20, 200, 30));
+        stage_.window()->addSubview(field.get());
+        return field->becomeFirstResponder() ? field : nullptr;
     }
 
     core::testing::TempDir documents_;
@@ -198,15 +205,16 @@ protected:
     game::HelloWorld* run_ = nullptr;
 };
 
+class ArrowKeys : public KeyStage, public ::testing::WithParamInterface<Keys> {};
+
 TEST_P(ArrowKeys, HoldAHalfUnlessATextFieldOrAnAlertTakesThem) {
     const Keys k = GetParam();
     ASSERT_NE(run_, nullptr);
     RunDriver driver(app::PlayOptions{});
     core::Ref<ui::TextField> field;
     if (k.over == Over::TextField) {
-        field = ui::TextField::textFieldWithFrame(gfx::makeRect(20, 20, 200, 30));
-        stage_.window()->addSubview(field.get());
-        ASSERT_TRUE(field->becomeFirstResponder());
+        field = editedField();
+        ASSERT_TRUE(field.get());
     }
     std::optional<game::RunAlertViews> realAlerts;
     if (k.over == Over::PauseAlert) {
@@ -219,14 +227,14 @@ TEST_P(ArrowKeys, HoldAHalfUnlessATextFieldOrAnAlertTakesThem) {
         gl::KeyEvent event;
         event.key = key;
         event.pressed = pressed;
-        app::deliverInput(event, driver.arrowKeys());
+        app::deliverInput(event, driver.runKeys());
         driver.steer(stage_.director(), stage_.stage().clock().now());
         stage_.frame();
     }
-    if (k.loseFocus) app::deliverInput(gl::WindowEvent::FocusLost, driver.arrowKeys());
+    if (k.loseFocus) app::deliverInput(gl::WindowEvent::FocusLost, driver.runKeys());
     driver.steer(stage_.director(), stage_.stage().clock().now());
     stage_.frame();
-    EXPECT_EQ(driver.arrowKeys().held(), k.keys);
+    EXPECT_EQ(driver.runKeys().held(), k.keys);
     EXPECT_EQ(run_->leftButton()->isSelected(), k.steered == Steer::Left);
     EXPECT_EQ(run_->rightButton()->isSelected(), k.steered == Steer::Right);
     if (k.over == Over::PauseAlert) {
@@ -235,7 +243,7 @@ TEST_P(ArrowKeys, HoldAHalfUnlessATextFieldOrAnAlertTakesThem) {
         EXPECT_EQ(run_->state().pause, 1);
         game::setRunAlerts(&alerts_);
     }
-    driver.arrowKeys().clear();
+    driver.runKeys().clear();
     driver.steer(stage_.director(), stage_.stage().clock().now());  // lifts the finger
     if (field) field->removeFromSuperview();
 }
@@ -277,6 +285,79 @@ INSTANTIATE_TEST_SUITE_P(
              false,
              Steer::Right,
              Steer::None}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// --- the pause keys, with the game's own alerts
+
+// Where the run stands when the key comes.
+enum class Stands { Running, TypingInAField, Crashed };
+
+struct PauseKey {
+    const char* name;
+    Stands stands;
+    gl::KeyEvent event;
+    bool pauses;
+};
+
+void PrintTo(const PauseKey& c, std::ostream* out) {
+    *out << c.name;
+}
+
+gl::KeyEvent keyEvent(gl::Key key, char32_t character = 0, uint16_t mods = gl::KeyMod::None,
+                      bool repeat = false) {
+    gl::KeyEvent event;
+    event.key = key;
+    event.character = character;
+    event.mods = mods;
+    event.repeat = repeat;
+    return event;
+}
+
+class PauseKeys : public KeyStage, public ::testing::WithParamInterface<PauseKey> {};
+
+TEST_P(PauseKeys, EscapeOrPPauseARunningRunAsItsButtonDoes) {
+    const PauseKey k = GetParam();
+    ASSERT_NE(run_, nullptr);
+    game::RunAlertViews realAlerts;
+    game::setRunAlerts(&realAlerts);
+    RunDriver driver(app::PlayOptions{});
+    core::Ref<ui::TextField> field;
+    if (k.stands == Stands::TypingInAField) {
+        field = editedField();
+        ASSERT_TRUE(field.get());
+    }
+    if (k.stands == Stands::Crashed) run_->mutableState().gameOver = 1;
+    app::deliverInput(k.event, driver.runKeys());
+    driver.steer(stage_.director(), stage_.stage().clock().now());
+    stage_.frame();
+    EXPECT_EQ(run_->state().pause, k.pauses ? 1 : 0);
+    EXPECT_EQ(ui::ModalSheet::sheets().size(), k.pauses ? 1u : 0u);
+    if (k.pauses) {
+        // A second press is the alert's: Escape resumes, as its cancel button.
+        app::deliverInput(keyEvent(gl::Key::Escape), driver.runKeys());
+        driver.steer(stage_.director(), stage_.stage().clock().now());
+        stage_.advance(0.5);
+        EXPECT_EQ(run_->state().pause, 0);
+        EXPECT_TRUE(ui::ModalSheet::sheets().empty());
+    }
+    if (field) {
+        EXPECT_EQ(field->text(), "");  // a key event carries no text
+        field->removeFromSuperview();
+    }
+    game::setRunAlerts(&alerts_);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, PauseKeys,
+    ::testing::Values(
+        PauseKey{"Escape", Stands::Running, keyEvent(gl::Key::Escape), true},
+        PauseKey{"P", Stands::Running, keyEvent(gl::Key::Character, U'p'), true},
+        PauseKey{"ShiftP", Stands::Running, keyEvent(gl::Key::Character, U'p', gl::KeyMod::Shift), false},
+        PauseKey{"ARepeat", Stands::Running, keyEvent(gl::Key::Character, U'p', gl::KeyMod::None, true),
+                 false},
+        PauseKey{"OtherLetter", Stands::Running, keyEvent(gl::Key::Character, U'o'), false},
+        PauseKey{"PTypedInAField", Stands::TypingInAField, keyEvent(gl::Key::Character, U'p'), false},
+        PauseKey{"AfterTheCrash", Stands::Crashed, keyEvent(gl::Key::Escape), false}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -24,7 +24,7 @@ core::Ref<OFForumTopic> OFForumTopic::make() {
 
 core::Ref<OFForumTopic> OFForumTopic::suggestionsTopic(const std::optional<std::string>& id) {
     core::Ref<OFForumTopic> topic = make();
-    topic->setResourceId(id ? *id : ZaruZudiv::suggestionsForumId().value_or(""));
+    topic->setResourceId(id && !id->empty() ? *id : ZaruZudiv::suggestionsForumId().value_or(""));
     topic->title = "Suggestions";
     return topic;
 }

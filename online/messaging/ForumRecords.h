@@ -20,8 +20,8 @@ public:
     const char* getResourceName() const override { return "topic"; }
     const OFResourceDataMap& getDataMap() const override;
 
-    // A topic made by the client: "Suggestions" with the given id (none:
-    // the running game's suggestions forum from the last bootstrap),
+    // A topic made by the client: "Suggestions" with the given id (none or
+    // empty: the running game's suggestions forum from the last bootstrap),
     // "Announcements" with the id "announcements".
     static core::Ref<OFForumTopic> suggestionsTopic(const std::optional<std::string>& id);
     static core::Ref<OFForumTopic> announcementsTopic();

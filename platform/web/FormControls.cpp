@@ -168,6 +168,8 @@ void FormControls::makeView(Placed& p) {
         field->setText(c.value);
         field->setSecureTextEntry(c.kind == FormControl::Kind::Password);
         if (c.kind == FormControl::Kind::Email) field->setKeyboardType(ui::KeyboardType::EmailAddress);
+        field->addTarget(this, CORE_SELECTOR(FormControls, fieldReturned),
+                         ui::ControlEvent::EditingDidEndOnExit);
         p.view = field;
     } else if (c.kind == FormControl::Kind::TextArea) {
         core::Ref<ui::TextView> area = ui::TextView::textViewWithFrame(frame);
@@ -220,16 +222,39 @@ void FormControls::controlTapped(core::Object* sender) {
             openOptions(i);
             return;
         }
-        if (!p.control.isSubmit || p.control.form < 0 || size_t(p.control.form) >= forms_.size()) return;
-        std::string refusal;
-        std::optional<net::UrlRequest> request =
-            formSubmission(forms_[size_t(p.control.form)], fields(p.control.form, int(i)), &refusal);
-        if (!request)
-            core::log("WebView: a form is not sent: %s", refusal.c_str());
-        else if (submit_)
-            submit_(std::move(*request));
+        if (p.control.isSubmit) submitForm(p.control.form, int(i));
         return;
     }
+}
+
+void FormControls::fieldReturned(core::Object* sender) {
+    const auto self = core::keepAlive(this);
+    const auto field =
+        std::find_if(placed_.begin(), placed_.end(), [&](const Placed& p) { return p.view.get() == sender; });
+    if (field == placed_.end() || field->control.form < 0) return;
+    const int form = field->control.form;
+    const auto inForm = [&](const Placed& p) { return p.control.form == form; };
+    const auto submitter = std::find_if(placed_.begin(), placed_.end(),
+                                        [&](const Placed& p) { return inForm(p) && p.control.isSubmit; });
+    if (submitter != placed_.end()) {
+        if (!submitter->control.disabled) submitForm(form, int(submitter - placed_.begin()));
+        return;
+    }
+    const auto oneLine = std::count_if(placed_.begin(), placed_.end(), [&](const Placed& p) {
+        return inForm(p) && isTextKind(p.control.kind);
+    });
+    if (oneLine == 1) submitForm(form, -1);
+}
+
+void FormControls::submitForm(int form, int pressed) {
+    if (form < 0 || size_t(form) >= forms_.size()) return;
+    std::string refusal;
+    std::optional<net::UrlRequest> request =
+        formSubmission(forms_[size_t(form)], fields(form, pressed), &refusal);
+    if (!request)
+        core::log("WebView: a form is not sent: %s", refusal.c_str());
+    else if (submit_)
+        submit_(std::move(*request));
 }
 
 FormFields FormControls::fields(int form, int pressed) const {

@@ -12,7 +12,11 @@
 // page (a late image, a new width; an open option list closes); a new page
 // starts from its own values. Pressing
 // a submit control hands its form's submission (WebForms.h) to the owner; a
-// tap on a label focuses its text control or toggles its check box.
+// tap on a label focuses its text control or toggles its check box. Return
+// in a one-line field submits its form as browsers do: as its first submit
+// control pressed (nothing when that one is disabled), or, in a form
+// without one, as it stands when the field is the form's only one-line
+// field.
 //
 // Only the controls in or near the part of the page shown have ui controls
 // (kShownMargin around it): a page may hold thousands, and each ui control
@@ -61,6 +65,8 @@ public:
     FormFields fields(int form, int pressed = -1) const;
 
     void controlTapped(core::Object* sender);
+    // Return in a one-line field (its EditingDidEndOnExit).
+    void fieldReturned(core::Object* sender);
     // The option list open for a select (null when none is).
     ui::Popover* openList() const { return openList_.get(); }
 
@@ -89,6 +95,8 @@ private:
     void openOptions(size_t index);
     void choose(size_t index, int option);
     void closeList();
+    // Hands form `form`'s submission, with the control `pressed` (-1: none), to the owner.
+    void submitForm(int form, int pressed);
 
     Submit submit_;
     const WebDocument* document_ = nullptr;

@@ -15,6 +15,7 @@
 #include "platform/core/Log.h"
 #include "platform/core/PercentEncoding.h"
 #include "platform/core/RunLoop.h"
+#include "platform/ui/text/FieldOrder.h"
 #include "platform/ui/views/Device.h"
 #include "platform/web/AsciiText.h"
 #include "platform/web/FormControls.h"
@@ -535,6 +536,8 @@ void WebView::finishIfComplete() {
     pendingDomLoaded_ = false;
     delegate_.call([&](WebViewDelegate& d) { d.webViewDidFinishLoad(this); });
     if (emit && document_) emitDomLoaded();
+    // A page with a form opens ready for typing at a desktop.
+    if (document_ && page_) ui::focusFirstFieldAtADesktop(*page_);
 }
 
 // --- layout ----------------------------------------------------------------------------

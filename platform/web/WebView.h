@@ -184,7 +184,9 @@ public:
 
     // The ui control made for the page's form control named `name` (its
     // name or id); null when there is none. Forms: WebForms.h. Pressing a
-    // submit control loads its form's submission as NavigationType::FormSubmitted.
+    // submit control (or Return in a field, FormControls.h) loads its form's
+    // submission as NavigationType::FormSubmitted. At a desktop a loaded
+    // page's first field shown takes the keyboard (ui::focusFirstFieldAtADesktop).
     ui::View* formControlNamed(const std::string& name) const;
 
     // The page shown (null before the first), and its text dump (WebDocument::dump).

@@ -182,6 +182,32 @@ TEST_F(RunAlertViews, AZeroKilometreRunIsToldItsShortfallAndOkShowsTheList) {
     EXPECT_EQ(game::readScores(), game::defaultScoreRows());
 }
 
+// The pause button pressed in the blast's 0.84 s between the crash and the
+// name alert: the run has ended, so no pause alert comes, and nothing
+// afterwards (Escape, the usual answer to a pause) rewrites the saved name.
+TEST_F(RunAlertViews, APauseBetweenTheCrashAndTheNameAlertKeepsTheTypedName) {
+    core::testing::expectLog("it is missing; the default rows replace it");
+    start(2);
+    run_->mutableState().invisibilityFlag = 0;
+    run_->setCrashAtKm(2);
+    ASSERT_TRUE(framesUntil([&] { return run_->state().gameOver != 0; }));
+    stage_.ui().tap({300, 480 - 465});  // the pause button
+    stage_.frame();
+    EXPECT_EQ(alert(), nullptr) << "a run that has crashed is not paused";
+    ASSERT_TRUE(framesUntil([&] { return alert() && alert()->title() == "NEW HIGHSCORE"; }, 120));
+    stage_.ui().type("Zoe");
+    press(0);
+    for (int i = 0; i < 3 && alert(); ++i) {
+        stage_.ui().key(gl::Key::Escape);
+        stage_.advance(0.3);
+    }
+    EXPECT_EQ(alert(), nullptr);
+    EXPECT_EQ(game::readScores()[9], (game::ScoreRow{"Zoe", "2 Kms"}));
+    game::Highscore* screen = runningLayer<game::Highscore>();
+    ASSERT_NE(screen, nullptr);
+    EXPECT_EQ(screen->shownRows()[9].name, "Zoe");
+}
+
 // --- pause
 
 struct Choice {

@@ -14,6 +14,7 @@
 #include "platform/core/Log.h"
 #include "platform/core/NotificationCenter.h"
 #include "platform/ui/alerts/AlertView.h"
+#include "platform/ui/text/FieldOrder.h"
 #include "platform/ui/text/Keyboard.h"
 #include "platform/ui/views/Device.h"
 #include "platform/ui/views/Notifications.h"
@@ -107,6 +108,8 @@ void OFFormControllerHelper::viewDidAppear(bool) {
         center.addObserverForName(ui::kKeyboardDidHideNotification, nullptr, [weak](core::Notification*) {
             if (auto form = weak.lock()) form->keyboardDidHide();
         });
+    // At a desktop the form opens ready for typing.
+    if (isViewLoaded()) ui::focusFirstFieldAtADesktop(*view());
 }
 
 void OFFormControllerHelper::viewWillDisappear(bool animated) {

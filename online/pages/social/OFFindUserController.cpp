@@ -7,6 +7,7 @@
 #include "online/pages/social/OFProfileController.h"
 #include "online/pages/social/OFUserCells.h"
 #include "platform/core/Log.h"
+#include "platform/ui/text/FieldOrder.h"
 
 // --- the header ---------------------------------------------------------------------------------
 
@@ -40,6 +41,11 @@ void OFFindUserController::registerClasses(ui::ClassRegistry& registry) {
 void OFFindUserController::viewDidLoad() {
     if (!m_service) m_service = core::keepAlive(OFClientServices::get<OFUserService>());
     OFTableSequenceControllerHelper::viewDidLoad();
+}
+
+void OFFindUserController::viewDidAppear(bool animated) {
+    OFTableSequenceControllerHelper::viewDidAppear(animated);
+    if (isViewLoaded()) ui::focusFirstFieldAtADesktop(*view());
 }
 
 void OFFindUserController::populateResourceMap(OFResourceControllerMap& map) {

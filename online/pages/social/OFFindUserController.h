@@ -52,6 +52,8 @@ public:
     void searchBarSearchButtonClicked(ui::SearchBar* bar) override;
 
     void viewDidLoad() override;
+    // At a desktop the page opens with its search bar ready for typing.
+    void viewDidAppear(bool animated) override;
     void populateResourceMap(OFResourceControllerMap& map) override;
     void doIndexAction(const OFDelegate& success, const OFDelegate& failure) override;
     void doIndexActionWithPage(uint32_t page, const OFDelegate& success, const OFDelegate& failure) override;

@@ -67,6 +67,10 @@ protected:
         m_stage = std::make_unique<dashboardtesting::DashboardStage>(stageOptions());
     }
     void TearDown() override {
+        // A test that ended early (a failed assertion) may leave requests in
+        // flight: they go first, and with them the pages they hold, while
+        // the stack those pages stand in is still there.
+        if (m_provider) m_provider->shutdown();
         OFDashboard::setActiveNavigationTarget(nullptr);
         m_activeTarget = nullptr;
         m_stage = nullptr;

@@ -44,8 +44,9 @@ protected:
         panel->addSubview(button);
 
         field = ui::TextField::textFieldWithFrame(makeRect(22, 60, 240, 20));
-        field->setPlaceholder("Name");
-        field->setText("He said \"hi\"\t\\ \x01 Zo\xC3\xAB");
+        // A field's text holds no control character (it drops them), its placeholder may.
+        field->setPlaceholder("Name\t\x01");
+        field->setText("He said \"hi\"\\ Zo\xC3\xAB");
         panel->addSubview(field);
 
         hidden = ui::View::viewWithFrame(makeRect(0, 0, 10, 10));
@@ -78,7 +79,7 @@ TEST_F(UiDump, GoldenTextOfASmallTree) {
         "  View panel #5 (18,134,284,212) clip bg=#ffffff80\n"
         "    Label (12,16,260,22) noinput \"GAME PAUSED\"\n"
         "    Control #-2 (11.01,100.33,262,43) highlighted disabled\n"
-        "    TextField (22,60,240,20) first placeholder=\"Name\" \"He said \\\"hi\\\"\\t\\\\ \\u0001 "
+        "    TextField (22,60,240,20) first placeholder=\"Name\\t\\u0001\" \"He said \\\"hi\\\"\\\\ "
         "Zo\xC3\xAB\"\n"
         "    View (0,0,10,10) hidden noinput multi\n"
         "    View (5,-5,10,20) alpha=0.25 bounds=(0,5,20,10) transform=[0 1 -1 0 0 0]\n";

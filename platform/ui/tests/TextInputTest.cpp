@@ -9,6 +9,7 @@
 #include "platform/gl/Display.h"
 #include "platform/ui/testing/Dump.h"
 #include "platform/ui/text/TextField.h"
+#include "platform/ui/text/TextView.h"
 #include "platform/ui/views/Application.h"
 #include "platform/ui/views/Window.h"
 
@@ -104,9 +105,8 @@ TEST_F(UiTextInput, TheDisplaysTextInputFollowsTheFirstResponder) {
 }
 
 TEST_F(UiTextInput, TypedTextAndBackspaceEditByCodePoint) {
-    EXPECT_FALSE(type("ignored"));  // no first responder yet
-    ASSERT_TRUE(field->becomeFirstResponder());
-    EXPECT_TRUE(type("Zo"));
+    EXPECT_TRUE(type("Zo"));  // no first responder yet: the window's field takes it
+    ASSERT_TRUE(field->isFirstResponder());
     EXPECT_TRUE(type("\xC3\xAB"));  // ë
     EXPECT_EQ(field->text(), "Zo\xC3\xAB");
     EXPECT_TRUE(key(gl::Key::Backspace));
@@ -230,6 +230,93 @@ TEST_F(UiTextInput, PasteDropsLineBreaksAndTheLengthIsCapped) {
     EXPECT_EQ(field->text().size(), TextField::kMaxBytes);
     field->setText("bad \xFF byte");
     EXPECT_EQ(field->text(), "bad \xEF\xBF\xBD byte");
+}
+
+// A pasted text (or a commit) brings no control character into a box: the
+// one-line field keeps none, the multi-line view keeps its tabs and breaks.
+TEST_F(UiTextInput, PastedControlCharactersAreDroppedAsTheBoxAllows) {
+    Ref<ui::TextView> view = ui::TextView::textViewWithFrame(makeRect(20, 200, 280, 100));
+    window->addSubview(view);
+    struct Case {
+        const char* what;
+        std::string pasted;
+        std::string inField;
+        std::string inView;
+    };
+    const Case cases[] = {
+        {"a NUL", std::string("ab\0cd", 5), "abcd", "abcd"},
+        {"bell, escape, backspace and delete", "a\a\x1b[2Jb\bc\x7f", "a[2Jbc", "a[2Jbc"},
+        {"a tab", "a\tb", "ab", "a\tb"},
+        {"line breaks", "a\r\nb\rc\nd", "abcd", "a\nb\nc\nd"},
+        {"vertical tab and form feed", "a\vb\fc", "abc", "abc"},
+        {"printable text untouched", "Zo\u00eb \u0645", "Zo\u00eb \u0645", "Zo\u00eb \u0645"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        gl::Display::setClipboardText(c.pasted);
+        field->setText("");
+        ASSERT_TRUE(field->becomeFirstResponder());
+        EXPECT_TRUE(key(gl::Key::Character, gl::KeyMod::Ctrl, 'v'));
+        EXPECT_EQ(field->text(), c.inField);
+        view->setText("");
+        ASSERT_TRUE(view->becomeFirstResponder());
+        EXPECT_TRUE(key(gl::Key::Character, gl::KeyMod::Ctrl, 'v'));
+        EXPECT_EQ(view->text(), c.inView);
+        type(c.pasted);  // typed or committed text is cleaned alike
+        EXPECT_EQ(view->text(), c.inView + c.inView);
+    }
+}
+
+// Typing while no field is edited is not lost: the window's first field in
+// reading order takes it. A letter or digit key brings its character when
+// the display's text input was off (no text event follows it); committed
+// text goes in whole. A key with Ctrl or Alt, or a window without fields,
+// takes nothing.
+TEST_F(UiTextInput, TypingWithNoFieldEditedEntersTheFirstField) {
+    Ref<TextField> above = TextField::textFieldWithFrame(makeRect(40, 60, 200, 20));
+    window->addSubview(above);
+    struct Case {
+        const char* what;
+        bool textInputOn;
+        std::vector<gl::KeyEvent> keys;
+        std::string committed;  // a text event after the keys
+        bool taken;
+        std::string typed;  // into the first field
+    };
+    const auto keyOf = [](char32_t c, uint16_t mods = gl::KeyMod::None) {
+        gl::KeyEvent e;
+        e.key = gl::Key::Character;
+        e.character = c;
+        e.mods = mods;
+        return e;
+    };
+    const Case cases[] = {
+        {"a letter", false, {keyOf('h')}, "i", true, "hi"},
+        {"a capital", false, {keyOf('h', gl::KeyMod::Shift)}, "", true, "H"},
+        {"a digit", false, {keyOf('7')}, "", true, "7"},
+        {"a shifted digit only focuses", false, {keyOf('7', gl::KeyMod::Shift)}, "", true, ""},
+        {"with Ctrl", false, {keyOf('h', gl::KeyMod::Ctrl)}, "", false, ""},
+        {"text input on: the text event brings it", true, {keyOf('z')}, "Zo\u00eb", true, "Zo\u00eb"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        above->setText("");
+        field->setText("");
+        if (ui::Responder* first = window->firstResponder().get()) first->resignFirstResponder();
+        if (c.textInputOn) gl::Display::startTextInput({});
+        bool taken = false;
+        for (const gl::KeyEvent& k : c.keys) taken = app().handleInput(k) || taken;
+        if (!c.committed.empty()) taken = type(c.committed) || taken;
+        EXPECT_EQ(taken, c.taken);
+        EXPECT_EQ(above->isFirstResponder(), c.taken);
+        EXPECT_EQ(above->text(), c.typed);
+        EXPECT_EQ(field->text(), "");
+    }
+    above->resignFirstResponder();
+    above->removeFromSuperview();
+    field->removeFromSuperview();
+    EXPECT_FALSE(key(gl::Key::Character, gl::KeyMod::None, 'h')) << "a window without fields";
+    EXPECT_FALSE(type("h"));
 }
 
 TEST_F(UiTextInput, SecureTextNeverShows) {

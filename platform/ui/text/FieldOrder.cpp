@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/core/Ref.h"
+#include "platform/ui/text/Keyboard.h"
 #include "platform/ui/text/TextInput.h"
 #include "platform/ui/views/View.h"
 #include "platform/ui/views/Window.h"
@@ -55,6 +56,18 @@ bool focusNextField(Window& window, bool backward) {
     }
     const core::Ref<Responder> keep(fields[next]);
     return keep->becomeFirstResponder();
+}
+
+bool focusFirstFieldAtADesktop(View& page) {
+    Window* window = page.window();
+    if (!window || Keyboard::panelsEnabled() || TextInput::active()) return false;
+    for (Responder* field : fieldsInReadingOrder(*window)) {
+        auto* view = dynamic_cast<View*>(field);
+        if (!view || !view->isDescendantOfView(&page)) continue;
+        const core::Ref<Responder> keep(field);
+        return keep->becomeFirstResponder();
+    }
+    return false;
 }
 
 }  // namespace ui

@@ -12,9 +12,12 @@ std::string clean(std::string_view text, bool multiline) {
     out.reserve(valid.size());
     for (size_t i = 0; i < valid.size(); ++i) {
         const char c = valid[i];
-        if (c != '\n' && c != '\r') {
+        const bool control = static_cast<unsigned char>(c) < 0x20 || c == 0x7f;
+        if (!control) {
             out.push_back(c);
-        } else if (multiline) {
+        } else if (multiline && c == '\t') {
+            out.push_back(c);
+        } else if (multiline && (c == '\n' || c == '\r')) {
             if (c == '\r' && i + 1 < valid.size() && valid[i + 1] == '\n') ++i;
             out.push_back('\n');
         }

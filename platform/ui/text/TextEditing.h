@@ -48,8 +48,10 @@ struct Change {
     TextRange range;  // what the delegate is asked about
 };
 
-// Replaces invalid UTF-8 by U+FFFD and, unless `multiline`, drops line
-// breaks; "\r\n" and "\r" become "\n" otherwise.
+// Replaces invalid UTF-8 by U+FFFD and drops the control characters
+// (U+0000 to U+001F and U+007F) a desktop entry drops: all of them unless
+// `multiline`, which keeps tabs and line breaks ("\r\n" and "\r" become
+// "\n").
 std::string clean(std::string_view text, bool multiline);
 // The change that puts `replacement` in place of [from, to) of `text`,
 // keeping the text within `maxBytes` and, when `maxUnits` is not 0, within

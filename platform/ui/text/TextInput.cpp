@@ -46,6 +46,24 @@ bool shortcut(char32_t letter) {
     }
 }
 
+// With no field being edited, the key window's first field (reading
+// order) takes what is typed, so a key typed before a click is not lost.
+bool enterFirstField() {
+    Window* window = Application::sharedApplication().keyWindow();
+    return window && focusNextField(*window, false) && TextInput::active();
+}
+
+// The text a letter or digit key types when the display's text input was
+// off (no text event follows it); empty when its key alone does not say.
+std::string keyText(const gl::KeyEvent& event) {
+    const bool shift = (event.mods & gl::KeyMod::Shift) != 0;
+    if (event.character >= U'a' && event.character <= U'z')
+        return std::string(1, static_cast<char>(shift ? event.character - U'a' + U'A' : event.character));
+    if (event.character >= U'0' && event.character <= U'9' && !shift)
+        return std::string(1, static_cast<char>(event.character));
+    return {};
+}
+
 }  // namespace
 
 TextInput* TextInput::active() {
@@ -65,7 +83,23 @@ void TextInput::update() {
 }
 
 bool TextInput::handleKey(const gl::KeyEvent& event) {
-    if (!event.pressed || !active()) return false;
+    if (!event.pressed) return false;
+    // Tab moves between the key window's fields, and from none enters the first (or, with Shift, the last).
+    if (event.key == gl::Key::Tab && !(event.mods & (gl::KeyMod::Ctrl | gl::KeyMod::Alt))) {
+        Window* window = Application::sharedApplication().keyWindow();
+        return window && focusNextField(*window, (event.mods & gl::KeyMod::Shift) != 0);
+    }
+    if (!active()) {
+        // A plain letter or digit typed while no field is edited (its text
+        // event comes only while text input is on, see handleText).
+        const bool plain = !(event.mods & (gl::KeyMod::Ctrl | gl::KeyMod::Alt | gl::KeyMod::Gui));
+        if (event.key != gl::Key::Character || !plain || gl::Display::isTextInputActive() ||
+            !enterFirstField())
+            return false;
+        if (const std::string text = keyText(event); !text.empty())
+            withActive([&](TextInput& in) { in.insertText(text); });
+        return true;
+    }
     const bool byWord = (event.mods & gl::KeyMod::Ctrl) != 0;
     switch (event.key) {
         case gl::Key::Backspace:
@@ -81,10 +115,6 @@ bool TextInput::handleKey(const gl::KeyEvent& event) {
             return withActive([&](TextInput& in) { in.moveCaret(event.key, event.mods); });
         case gl::Key::Return:
             return withActive([](TextInput& in) { in.insertReturn(); });
-        case gl::Key::Tab: {
-            Window* window = Application::sharedApplication().keyWindow();
-            return window && focusNextField(*window, (event.mods & gl::KeyMod::Shift) != 0);
-        }
         case gl::Key::Character:
             if (!byWord) return false;  // a plain letter comes as text
             return shortcut(event.character);
@@ -94,6 +124,7 @@ bool TextInput::handleKey(const gl::KeyEvent& event) {
 }
 
 bool TextInput::handleText(const gl::TextEvent& event) {
+    if (!active() && !enterFirstField()) return false;
     return withActive([&](TextInput& in) { in.insertText(event.text); });
 }
 

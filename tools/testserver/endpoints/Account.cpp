@@ -57,6 +57,7 @@ constexpr PageRow kPageRows[] = {
     {"Privacy", "Location Sharing", "ShareLocation", ""},
     {"Fanbase Permissions", "Remove Fanbase", "RemoveCredential", "setupForFanbase"},
     {"Twitter Permissions", "Remove Twitter", "RemoveCredential", "setupForTwitter"},
+    {"Account", "Secure Account", "HttpCredentialsCreate", ""},
     {"Account", "Change Email", "ChangeEmail", ""},
     {"Account", "Change Name", "ChangeName", ""},
     {"Account", "Change Password", "ChangePassword", ""},
@@ -79,10 +80,16 @@ bool sectionShownTo(Model& m, int user, const std::string& section) {
     return true;
 }
 
+// "Secure Account", where the client's warnings send a player without an
+// e-mail sign-in, is such a player's only.
+bool rowShownTo(Model& m, int user, const PageRow& row) {
+    return std::string(row.controller) != "HttpCredentialsCreate" || !m.account().emailOf(user);
+}
+
 // The settings in their sections, in the order each section first
 // appears, then the sections that hold only page rows; each section's page
 // rows follow its switches. A network's section shows only with the network
-// linked.
+// linked; "Secure Account" only without an e-mail sign-in.
 Reply settings(Model& m, const Request& r, const oauth::Verdict& v) {
     if (text(r, "udid").empty()) return Reply::status(422);
     const int caller = callerOf(m, v);
@@ -101,7 +108,7 @@ Reply settings(Model& m, const Request& r, const oauth::Verdict& v) {
         for (const auto& s : all)
             if (s.section == title) rows += settingXml(s);
         for (const PageRow& row : kPageRows)
-            if (title == row.section) rows += pageRowXml(row);
+            if (title == row.section && rowShownTo(m, caller, row)) rows += pageRowXml(row);
         out += "<resource_section>" + xmlElement("name", title) + "<resources>" + rows +
                "</resources></resource_section>";
     }
@@ -303,10 +310,12 @@ Reply extendedCredential(Model& m, const Request& r, const oauth::Verdict& v) {
     return Reply::status(422);
 }
 
-// POST users/update_name.xml: user[name] for the caller ("id" = "me").
+// POST users/update_name.xml: user[name] for the caller ("id" = "me"); an
+// empty name is refused with the field's error, as a name taken is.
 Reply updateName(Model& m, const Request& r, const oauth::Verdict& v) {
     const std::string name = text(r, "user[name]");
-    if (text(r, "id") != "me" || name.empty()) return Reply::status(422);
+    if (text(r, "id") != "me") return Reply::status(422);
+    if (name.empty()) return Reply::formErrors({{"name", "can't be blank"}});
     const int user = callerOf(m, v);
     if (!m.renameUser(user, name)) return Reply::formErrors({{"name", "is already taken"}});
     return resources("<user>" + xmlElement("id", std::to_string(user)) + xmlElement("name", name) +

@@ -396,13 +396,32 @@ Reply sentChallenges(Model& m, const Request&, const oauth::Verdict& v) {
     return resources(out);
 }
 
+// A copy is read by its recipient and by the challenge's sender; the other
+// copies of a challenge by its sender and its recipients (the detail page
+// lists who else received it). Anyone else: 403.
+bool takesPartIn(Model& m, int player, int challengeId) {
+    const auto challenge = m.social().challenge(challengeId);
+    if (challenge && challenge->senderId == player) return true;
+    for (const auto& copy : m.social().challengesOf(player))
+        if (copy.challengeId == challengeId) return true;
+    return false;
+}
+
+bool mayRead(Model& m, int player, const SocialState::ChallengeToUser& copy) {
+    if (copy.recipientId == player) return true;
+    const auto challenge = m.social().challenge(copy.challengeId);
+    return challenge && challenge->senderId == player;
+}
+
 Reply challengeCopies(Model& m, const Request& r, const oauth::Verdict& v) {
     const int me = callerOf(m, v);
     std::vector<SocialState::ChallengeToUser> copies = m.social().challengesOf(me);
     if (const std::string* of = r.param("challenge_id")) {
         copies.clear();
+        const int challengeId = std::atoi(of->c_str());
+        if (std::to_string(challengeId) != *of || !takesPartIn(m, me, challengeId)) return Reply::status(403);
         for (int id = 1; auto c = m.social().challengeToUser(id); ++id)
-            if (std::to_string(c->challengeId) == *of) copies.push_back(*c);
+            if (c->challengeId == challengeId) copies.push_back(*c);
     }
     std::string out;
     for (const auto& c : copies) {
@@ -417,7 +436,8 @@ Reply challengeCopies(Model& m, const Request& r, const oauth::Verdict& v) {
 
 Reply challengeCopy(Model& m, const Request& r, const oauth::Verdict& v) {
     const auto c = m.social().challengeToUser(idOf(m, v, pathSegment(r, 1)));
-    return c ? resources(copyXml(m, *c)) : Reply::status(404);
+    if (!c) return Reply::status(404);
+    return mayRead(m, callerOf(m, v), *c) ? resources(copyXml(m, *c)) : Reply::status(403);
 }
 
 // Only the signed-in player's own copy changes (another player's: 403); a

@@ -20,6 +20,8 @@
 #include "platform/core/Log.h"
 #include "platform/ui/controls/Label.h"
 #include "platform/ui/controls/Switch.h"
+#include "platform/ui/testing/KeyboardMode.h"
+#include "platform/ui/views/Application.h"
 #include "platform/ui/views/Window.h"
 
 namespace {
@@ -106,6 +108,26 @@ protected:
     core::Ref<ui::Window> window;
     core::Ref<ProfileForm> form;
 };
+
+// At a desktop a form opens ready for typing at its first field (what is
+// typed first is not lost); with the keyboard on the screen it waits for a
+// tap, as the panel would cover the page.
+TEST_F(Forms, AtADesktopAFormOpensWithItsFirstFieldFocused) {
+    for (const char* mode : {static_cast<const char*>(nullptr), "screen"}) {
+        SCOPED_TRACE(mode ? mode : "desktop");
+        ui::testing::KeyboardMode keyboard(mode);
+        core::Ref<ui::Window> shown = ui::Window::windowWithFrame(gfx::Rect{{0, 0}, {320, 480}});
+        shown->makeKeyAndVisible();
+        core::Ref<ProfileForm> opened = ProfileForm::make();
+        shown->addSubview(opened->view());
+        opened->viewDidAppear(false);
+        EXPECT_EQ(opened->fields[0]->isFirstResponder(), mode == nullptr);
+        EXPECT_FALSE(opened->fields[1]->isFirstResponder());
+        opened->viewWillDisappear(false);
+        opened->viewDidDisappear(false);
+        ui::Application::sharedApplication().setKeyWindow(nullptr);
+    }
+}
 
 TEST_F(Forms, TheReturnKeyWalksTheTagsThenSubmitsTaggedViewsAsResourceParameters) {
     srv().on(post("forms/profile.xml")).reply(Reply::xml("<user><id>1</id></user>"));

@@ -260,7 +260,8 @@ TEST_F(FanArea, TheFanClubReportsItsVisitOnceAndOpensItsRows) {
 }
 
 // "Suggest a Feature" opens the suggestions forum of the stack's game (the
-// forum the last bootstrap named without one), titled "Suggestions", and
+// forum the last bootstrap named without one, or when its profile names
+// none), titled "Suggestions", and
 // the list asks the server for that topic's threads.
 TEST_F(FanArea, SuggestAFeatureOpensTheGamesSuggestionsForum) {
     keepRunning<messaging::OFForumService>();
@@ -268,16 +269,23 @@ TEST_F(FanArea, SuggestAFeatureOpensTheGamesSuggestionsForum) {
     core::Ref<OFGameProfilePageInfo> game = OFGameProfilePageInfo::defaultInfo("Other Road", "Road");
     game->setResourceId("2");
     game->setText("suggestions_topic_id", "4");
+    core::Ref<OFGameProfilePageInfo> withoutTopic = OFGameProfilePageInfo::defaultInfo("Third Road", "Road");
+    withoutTopic->setResourceId("3");
+    withoutTopic->setText("suggestions_topic_id", "");  // as a profile without the element reads
     const struct {
         const char* name;
         OFGameProfilePageInfo* context;
         const char* topicId;
-    } cases[] = {{"the stack's game", game.get(), "4"}, {"no game on the stack", nullptr, "2"}};
+    } cases[] = {{"the stack's game", game.get(), "4"},
+                 {"a game whose profile names no topic", withoutTopic.get(), "2"},
+                 {"no game on the stack", nullptr, "2"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         ASSERT_NE(showFanClub(OFFanClubController::Rules{false, true, false}), nullptr);
         stage().navigation()->setCurrentGameContext(c.context);
         ASSERT_EQ(rowTexts()[3], "Suggest a Feature");
+        const std::string threads = std::string("topics/") + c.topicId + "/discussions.xml";
+        const size_t asked = srv().log().count(get(threads));
         tapRow(3);
         auto* list = waitForTopPage<OFForumThreadListController>();
         ASSERT_NE(list, nullptr);
@@ -285,7 +293,7 @@ TEST_F(FanArea, SuggestAFeatureOpensTheGamesSuggestionsForum) {
         EXPECT_EQ(list->topic()->resourceId().value_or(""), c.topicId);
         EXPECT_EQ(list->title(), "Suggestions");
         ASSERT_TRUE(waitLoaded());
-        EXPECT_EQ(srv().log().count(get(std::string("topics/") + c.topicId + "/discussions.xml")), 1u);
+        EXPECT_EQ(srv().log().count(get(threads)), asked + 1);
         stage().navigation()->popToRootViewControllerAnimated(false);
     }
     ZaruZudiv::setUserText(ZaruZudivKeys::kSuggestionsForumId, std::nullopt);

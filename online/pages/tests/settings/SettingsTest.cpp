@@ -243,8 +243,8 @@ TEST_F(Settings, TheServersSectionsShowWithoutTheTwoIntegrationRows) {
                   "Privacy: Online presence; Notifications; Share my location; Location Sharing;",
                   "Email: Developer newsletter;", "Fanbase Permissions: Post to Fanbase; Remove Fanbase;",
                   "Twitter Permissions: Post to Twitter; Remove Twitter;",
-                  "Account: Change Email; Change Name; Change Password; Reset Password; Remove This Device; "
-                  "Switch User;"}));
+                  "Account: Secure Account; Change Email; Change Name; Change Password; Reset Password; "
+                  "Remove This Device; Switch User;"}));
     EXPECT_TRUE(switchIsOn(0, 0));
     EXPECT_FALSE(switchIsOn(1, 0))
         << "a newsletter stored on shows off for a player without an e-mail sign-in";
@@ -341,6 +341,9 @@ TEST_F(Settings, ARefusedChangeIsPutBackAndItsSwitchingOnUndone) {
 }
 
 TEST_F(Settings, AStreamSwitchedOnWithoutItsNetworkOpensTheLoginForm) {
+    // On a touch screen, with the on-screen keyboard (a desktop's form opens
+    // with its first field focused).
+    const ui::testing::KeyboardMode screenKeyboard("screen");
     ASSERT_TRUE(showSettings());
     flip(3, 0, false);
     settle();
@@ -352,10 +355,8 @@ TEST_F(Settings, AStreamSwitchedOnWithoutItsNetworkOpensTheLoginForm) {
     EXPECT_TRUE(until([&] { return settingOnServer("twitterstream"); })) << "the setting is sent as well";
     EXPECT_EQ(login->title(), OFTwitterAccountLoginController::kTitle) << "the bar names the form";
 
-    // The keyboard up (the on-screen one, as on a touch screen): the
-    // password being typed and "Connect" stay above it; down: the form is
-    // back in its place.
-    const ui::testing::KeyboardMode screenKeyboard("screen");
+    // The keyboard up: the password being typed and "Connect" stay above
+    // it; down: the form is back in its place.
     login->passwordField()->becomeFirstResponder();
     ASSERT_TRUE(until([] { return ui::Keyboard::coveredFrame().size.height > 0; })) << "no keyboard came";
     const float keyboardTop = ui::Keyboard::coveredFrame().minY();
@@ -492,8 +493,10 @@ TEST_F(Settings, RemovingANetworkAsksFirstOnlyWithoutAnEmailSignIn) {
             ASSERT_NE(shownSheet(), nullptr);
             shownSheet()->dismissWithClickedButtonIndex(shownSheet()->destructiveButtonIndex(), false);
         }
+        // The page pops on the server's answer: wait for it before looking.
+        ASSERT_TRUE(laterRequestAnswered());
+        EXPECT_FALSE(srv().model().account().isCredentialLinked(m_user, "twitter"));
         ASSERT_NE(topPage<OFUserSettingController>(), nullptr) << "the page pops once removed";
-        ASSERT_TRUE(until([&] { return !srv().model().account().isCredentialLinked(m_user, "twitter"); }));
         EXPECT_EQ(srv().log().all(get("users_credentials/remove.xml")).back().paramValue("credential_type"),
                   "TwitterCredential");
         EXPECT_FALSE(ZaruZudiv::userFlag(ZaruZudivKeys::kLastLoggedInUserTwitterCredential));
@@ -532,7 +535,7 @@ TEST_F(Settings, RemovingTheDeviceWarnsWithoutAnEmailSignInThenLogsOut) {
     setFlag(ZaruZudivKeys::kLastLoggedInUserHttpBasicCredential, false);
     ZaruZudiv::setUserApprovedRuzez();
     ASSERT_TRUE(showSettings());
-    tapRow(4, 4);  // "Remove This Device"
+    tapRow(5, 4);  // "Remove This Device", after "Secure Account" (no e-mail sign-in)
     auto* removal = topPage<OFRemoveDeviceFromAccountController>();
     ASSERT_NE(removal, nullptr);
     ASSERT_NE(shownSheet(), nullptr) << "warned as the page shows";

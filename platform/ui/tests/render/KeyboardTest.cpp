@@ -273,8 +273,8 @@ TEST(Keyboard, PanelKeysTypeAndReturnWalksTheForm) {
 }
 
 // On a desktop (no panel): Tab and Shift-Tab walk the form's fields in
-// reading order, wrapping at the ends and passing a hidden or disabled one
-// by; Return does what the form's return key does, the last field's
+// reading order (from no field, entering at either end), wrapping at the
+// ends and passing a hidden or disabled one by; Return does what the form's return key does, the last field's
 // submits; nothing is covered.
 TEST(Keyboard, WithAPhysicalKeyboardTabWalksTheFormAndReturnSubmits) {
     KeyboardScreen s(nullptr);
@@ -290,8 +290,13 @@ TEST(Keyboard, WithAPhysicalKeyboardTabWalksTheFormAndReturnSubmits) {
     disabled->setEnabled(false);
     for (TextField* f : {beside.get(), hidden.get(), disabled.get()}) s.window->addSubview(f);
 
-    s.ui.tap(s.fields[0].get());
-    s.ui.advance(0.5);
+    // With no field focused, Tab enters the form at its first field, Shift-Tab at its last.
+    ASSERT_FALSE(s.window->firstResponder());
+    s.ui.key(gl::Key::Tab, gl::KeyMod::Shift);
+    EXPECT_TRUE(s.fields[2]->isEditing()) << "Shift-Tab from nothing: the last field";
+    s.fields[2]->resignFirstResponder();
+    s.ui.key(gl::Key::Tab);
+    EXPECT_TRUE(s.fields[0]->isEditing()) << "Tab from nothing: the first field";
     struct Step {
         uint16_t mods;
         TextField* focused;

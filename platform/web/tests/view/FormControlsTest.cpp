@@ -11,6 +11,7 @@
 #include "platform/ui/tables/TableView.h"
 #include "platform/ui/testing/Driver.h"
 #include "platform/ui/testing/Find.h"
+#include "platform/ui/testing/KeyboardMode.h"
 #include "platform/ui/text/TextField.h"
 #include "platform/ui/text/Utf8Text.h"
 #include "platform/ui/views/Application.h"
@@ -116,6 +117,7 @@ TEST(FormControls, DisabledControlsTakeNoInputAndAreNotSent) {
     s.ui.tap(off);
     EXPECT_FALSE(off->isFirstResponder()) << "a disabled field takes no typing";
     auto* on = dynamic_cast<ui::TextField*>(s.web->formControlNamed("on"));
+    s.ui.advance(1);  // not a double press with the tap before
     s.ui.tap(on);
     EXPECT_TRUE(on->isFirstResponder());
     s.ui.type("5");
@@ -155,6 +157,76 @@ TEST(FormControls, DisabledControlsTakeNoInputAndAreNotSent) {
     s.ui.tap(s.web->formControlNamed("go"));
     ASSERT_EQ(s.requests->urls.size(), 1u);
     EXPECT_EQ(s.requests->urls[0], "https://api.zz.test/sent?on=15&size=s&go=Go");
+}
+
+// Return in a one-line field submits its form as a browser does: as its
+// first submit control pressed; without one, only when the field is the
+// form's only one-line field; never through a disabled first submit control.
+TEST(FormControls, ReturnInAFieldSubmitsItsFormAsBrowsersDo) {
+    struct Case {
+        const char* what;
+        const char* form;  // inside <form action='/sent'>, the field "q" first
+        const char* sent;  // null: nothing sent
+    };
+    const Case cases[] = {
+        {"the first submit control is pressed",
+         "<input type=submit name=go value=Go><input type=submit name=other value=No>",
+         "https://api.zz.test/sent?q=road&go=Go"},
+        {"a lone field without a submit control", "", "https://api.zz.test/sent?q=road"},
+        {"two fields without a submit control", "<input name=r value=x>", nullptr},
+        {"a disabled first submit control",
+         "<input type=submit name=go value=Go disabled>"
+         "<input type=submit name=other value=No>",
+         nullptr},
+        {"a password beside it and a button",
+         "<input type=password name=p value=pw><button name=b value=1>Log in</button>",
+         "https://api.zz.test/sent?q=road&p=pw&b=1"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        FormScreen s(std::string("<body style='margin:0'><form action='/sent'><input name=q>") + c.form +
+                     "</form></body>");
+        s.ui.frame();
+        auto* q = dynamic_cast<ui::TextField*>(s.web->formControlNamed("q"));
+        ASSERT_TRUE(q);
+        s.ui.tap(q);
+        ASSERT_TRUE(q->isFirstResponder());
+        s.ui.type("road");
+        s.ui.key(gl::Key::Return);
+        if (c.sent) {
+            ASSERT_EQ(s.requests->urls.size(), 1u);
+            EXPECT_EQ(s.requests->urls[0], c.sent);
+        } else {
+            EXPECT_TRUE(s.requests->urls.empty());
+        }
+    }
+}
+
+// At a desktop a page with a form opens ready for typing: its first field
+// shown takes the keyboard, so what is typed first is not lost; with a
+// keyboard on the screen (a touch device) nothing is focused, as the panel
+// would cover the page.
+TEST(FormControls, APageWithAFormOpensWithItsFirstFieldFocusedAtADesktop) {
+    const std::string page =
+        "<body style='margin:0'><p>Log in</p><form action='/sent'><input type=checkbox name=keep "
+        "style='display:block'><input name=user style='display:block'><input type=password name=pass "
+        "style='display:block'><input type=submit name=go value=Go></form></body>";
+    for (const char* mode : {static_cast<const char*>(nullptr), "screen"}) {
+        SCOPED_TRACE(mode ? mode : "desktop");
+        ui::testing::KeyboardMode keyboard(mode);
+        FormScreen s(page);
+        s.ui.frame();
+        auto* user = dynamic_cast<ui::TextField*>(s.web->formControlNamed("user"));
+        ASSERT_TRUE(user);
+        EXPECT_EQ(user->isFirstResponder(), mode == nullptr);
+        if (mode) continue;
+        s.ui.type("ann");
+        s.ui.key(gl::Key::Tab);
+        s.ui.type("pw");
+        s.ui.key(gl::Key::Return);
+        ASSERT_EQ(s.requests->urls.size(), 1u);
+        EXPECT_EQ(s.requests->urls[0], "https://api.zz.test/sent?user=ann&pass=pw&go=Go");
+    }
 }
 
 }  // namespace

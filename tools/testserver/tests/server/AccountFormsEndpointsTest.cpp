@@ -39,7 +39,8 @@ protected:
     Credentials me_;
 };
 
-// A network's section shows only while the account has that network linked.
+// A network's section shows only while the account has that network linked;
+// "Secure Account" only while the account has no e-mail sign-in.
 TEST_F(TestServerAccountForms, SettingsComeInTitledSectionsWithTheirPageRows) {
     // "section: row" in reply order, switches by name, page rows by title.
     const auto rowsShown = [&] {
@@ -89,6 +90,20 @@ TEST_F(TestServerAccountForms, SettingsComeInTitledSectionsWithTheirPageRows) {
                         "Twitter</setting_title><selector_to_call>setupForTwitter</selector_to_call>"),
               std::string::npos);
     EXPECT_EQ(send("GET", "users/@me/settings.xml", {}).status, 422) << "the device id is required";
+
+    // Without an e-mail sign-in the account section offers "Secure Account"
+    // first, where the client's warnings send the player.
+    const int deviceOnly = srv().model().addUser("Device Only");
+    me_.token = srv().model().grantAccessToken(deviceOnly);
+    me_.tokenSecret = srv().model().tokenSecret(me_.token);
+    std::vector<std::string> unsecured = {"Account: Secure Account"};
+    unsecured.insert(unsecured.end(), after.begin(), after.end());
+    const auto [deviceOnlyRows, deviceOnlyBody] = rowsShown();
+    EXPECT_EQ(deviceOnlyRows, join({&before, &unsecured}));
+    EXPECT_NE(
+        deviceOnlyBody.find("<controller_name>HttpCredentialsCreate</controller_name><setting_title>Secure "
+                            "Account</setting_title>"),
+        std::string::npos);
 }
 
 TEST_F(TestServerAccountForms, PasswordChangesAreCheckedBeforeTheyAreKept) {

@@ -114,5 +114,64 @@ TEST_F(TestServerChallenges, OnlyTheOwnCopyTakesABoundedResultAndTheHistoryCount
     EXPECT_EQ(records, (std::vector<std::string>{"1: 0/1/0", "2: 0/0/0"})) << history;
 }
 
+// A copy is read by the players a challenge is between: its recipient and
+// the challenge's sender, and a challenge's list of copies by its sender and
+// its recipients; anyone else is refused (403), as for a write.
+TEST_F(TestServerChallenges, OnlyThePlayersOfAChallengeReadItsCopies) {
+    const int bob = model().addUser("Bob");
+    SocialState::Challenge challenge;
+    challenge.definitionId = 1;
+    challenge.senderId = ann_;
+    const int toMe = model().social().sendChallenge(challenge, {tester_, bob});
+    const int betweenOthers = model().social().sendChallenge(challenge, {bob});
+    challenge.senderId = tester_;
+    const int fromMe = model().social().sendChallenge(challenge, {bob});
+    const auto copyOf = [&](int challengeId, int recipient) {
+        for (const auto& copy : model().social().challengesOf(recipient))
+            if (copy.challengeId == challengeId) return std::to_string(copy.id);
+        ADD_FAILURE() << "no copy of " << challengeId << " for " << recipient;
+        return std::string();
+    };
+    struct Case {
+        const char* what;
+        std::string path;
+        Params params;
+        int status;
+        size_t copies;  // listed when 200
+    };
+    const Case cases[] = {
+        {"my copy", "challenges_users/" + copyOf(toMe, tester_), {}, 200, 1},
+        {"another recipient's copy of a challenge to me",
+         "challenges_users/" + copyOf(toMe, bob),
+         {},
+         403,
+         0},
+        {"the copy of a challenge I sent", "challenges_users/" + copyOf(fromMe, bob), {}, 200, 1},
+        {"a copy between others", "challenges_users/" + copyOf(betweenOthers, bob), {}, 403, 0},
+        {"who received a challenge to me",
+         "challenges_users.xml",
+         {{"challenge_id", std::to_string(toMe)}},
+         200,
+         2},
+        {"who received a challenge I sent",
+         "challenges_users.xml",
+         {{"challenge_id", std::to_string(fromMe)}},
+         200,
+         1},
+        {"who received a challenge between others",
+         "challenges_users.xml",
+         {{"challenge_id", std::to_string(betweenOthers)}},
+         403,
+         0},
+        {"a challenge id that is no number", "challenges_users.xml", {{"challenge_id", "x"}}, 403, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto read = send("GET", c.path, c.params);
+        EXPECT_EQ(read.status, c.status) << read.body;
+        if (read.status == 200) EXPECT_EQ(challengeCopyIds(read.body).size(), c.copies) << read.body;
+    }
+}
+
 }  // namespace
 }  // namespace testserver

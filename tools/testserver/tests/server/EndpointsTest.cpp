@@ -440,12 +440,16 @@ TEST_F(TestServerEndpoints, FirstRunAccountsAreMadeChosenSignedIntoAndRenamed) {
     struct Rename {
         std::string name;
         int status;
+        const char* fieldError;  // the refusal's field error, as the client shows it
     };
-    for (const Rename& r : {Rename{"Bob", 422}, Rename{"Dana", 200}}) {
+    for (const Rename& r : {Rename{"Bob", 422, "<error field=\"name\" reason=\"is already taken\"/>"},
+                            Rename{"", 422, "<error field=\"name\" reason=\"can&apos;t be blank\"/>"},
+                            Rename{"Dana", 200, nullptr}}) {
         SCOPED_TRACE(r.name);
         o = load(signedRequest("POST", api("users/update_name.xml"), {{"user[name]", r.name}, {"id", "me"}},
                                fresh, now()));
         EXPECT_EQ(o.status, r.status) << o.body;
+        if (r.fieldError) EXPECT_NE(o.body.find(r.fieldError), std::string::npos) << o.body;
     }
     EXPECT_NE(o.body.find("<name>Dana</name>"), std::string::npos);
     EXPECT_EQ(srv().model().userName(made), "Dana");
