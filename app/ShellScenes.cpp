@@ -66,8 +66,9 @@ core::Ref<ui::ViewController> deadEnd() {
 // with the failure's domain and code, as the request shows them (the
 // transport's own text goes to the log).
 core::Ref<ui::ViewController> unreachableDeadEnd() {
-    const core::Error refused{net::kUrlErrorDomain, net::kUrlErrorCannotConnectToHost,
-                              "Failed to connect to api.zz.test port 44897 after 1 ms: Couldn't connect to server"};
+    const core::Error refused{
+        net::kUrlErrorDomain, net::kUrlErrorCannotConnectToHost,
+        "Failed to connect to api.zz.test port 44897 after 1 ms: Couldn't connect to server"};
     return OFDeadEndErrorController::deadEndErrorWithMessageAndOfflineButton(
         OFErrorText::withCode(OFErrorText::transportFailure(refused).value_or(refused.message), refused));
 }
