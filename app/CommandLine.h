@@ -27,6 +27,9 @@
 // dashboard once it shows (Crawler.h): START is the tab's name, then the
 // texts to tap from its root to the crawl's first screen, joined by " > "
 // ("Varnotrek > Fan Club"); the crawl ends the run, with no frame limit.
+// The crawl is the tests' (app/tests/crawl.sh): --help does not offer it to
+// players, and it refuses any server but the local test server
+// (CrawlRules.h).
 //
 // The game's own registry holds only its screens: its help, its scene list
 // and an unknown scene's error end with a line saying that the demos and the

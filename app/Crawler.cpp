@@ -5,21 +5,27 @@
 #include <algorithm>
 #include <utility>
 
+#include "app/CrawlRules.h"
 #include "app/LayoutChecks.h"
 #include "app/ScreenLog.h"
 #include "app/TapTarget.h"
 #include "online/dashboard/dashboard/OFDashboard.h"
 #include "online/dashboard/frame/OFIntroNavigationController.h"
 #include "online/dashboard/frame/OFTabbedDashboardController.h"
+#include "online/dashboard/pictures/OFImageView.h"
+#include "online/kernel/settings/OFSettings.h"
 #include "platform/core/Format.h"
 #include "platform/core/Log.h"
+#include "platform/net/TrustRegistry.h"
 #include "platform/net/UrlConnection.h"
+#include "platform/ui/alerts/ActionSheet.h"
 #include "platform/ui/alerts/AlertView.h"
 #include "platform/ui/alerts/ModalSheet.h"
 #include "platform/ui/animation/Layer.h"
 #include "platform/ui/controls/Button.h"
 #include "platform/ui/controls/Label.h"
 #include "platform/ui/controls/SegmentedControl.h"
+#include "platform/ui/controls/Switch.h"
 #include "platform/ui/navigation/NavigationBar.h"
 #include "platform/ui/tables/TableView.h"
 #include "platform/ui/tables/TableViewCell.h"
@@ -181,15 +187,64 @@ bool tapWayBackOf(ui::NavigationController* stack, size_t depth, const ui::View*
     return false;
 }
 
-// What a tap answered with an alert or a sheet offers to leave it: its
-// cancel button, else its only or first button; a sheet's "Cancel".
+// What a tap answered with an alert or a sheet offers to leave it, as the
+// crawler's rule has it (sheetAnswer): its cancel button, else its first
+// that is not destructive; a destructive button never.
 bool answerSheet(ui::ModalSheet* sheet) {
     if (auto* alert = dynamic_cast<ui::AlertView*>(sheet)) {
-        if (alert->numberOfButtons() == 0) return false;
-        const int32_t index = alert->cancelButtonIndex() >= 0 ? alert->cancelButtonIndex() : 0;
-        return tapView(alert->buttonAtIndex(index));
+        const int32_t index = sheetAnswer(alert->numberOfButtons(), alert->cancelButtonIndex(), -1);
+        return index >= 0 && tapView(alert->buttonAtIndex(index));
     }
-    return tapView(wayBackIn(sheet));
+    if (auto* actions = dynamic_cast<ui::ActionSheet*>(sheet)) {
+        const int32_t index = sheetAnswer(actions->numberOfButtons(), actions->cancelButtonIndex(),
+                                          actions->destructiveButtonIndex());
+        return index >= 0 && tapView(actions->buttonAtIndex(index));
+    }
+    return false;
+}
+
+// The first seen picture of a row (a face, a game's icon), in view order.
+const ui::View* firstPictureIn(const ui::View& view) {
+    if (view.isHidden() || view.alpha() <= 0.01f) return nullptr;
+    if (dynamic_cast<const OFImageView*>(&view)) return &view;
+    for (const auto& child : view.subviews())
+        if (const ui::View* picture = firstPictureIn(*child)) return picture;
+    return nullptr;
+}
+
+// The seen, enabled controls inside a row but its text fields and pictures
+// (a picture is tapped as its row), in view order.
+std::vector<const ui::View*> controlsIn(const ui::View& view) {
+    std::vector<const ui::View*> found;
+    const auto visit = [&](auto&& self, const ui::View& v) -> void {
+        if (v.isHidden() || v.alpha() <= 0.01f) return;
+        const auto* control = dynamic_cast<const ui::Control*>(&v);
+        if (control && control->isEnabled() && !dynamic_cast<const ui::TextField*>(&v) &&
+            !dynamic_cast<const OFImageView*>(&v)) {
+            found.push_back(&v);
+            return;
+        }
+        for (const auto& child : v.subviews()) self(self, *child);
+    };
+    for (const auto& child : view.subviews()) visit(visit, *child);
+    return found;
+}
+
+// What a player sees change when a tap does something, in view order: each
+// shown text, each row's accessory, each switch's and control's state, the
+// pages and sheets up. A row's highlight alone is no change; the ticker's
+// strip, which scrolls for good, is left out.
+void describeState(const ui::View& view, const ui::View* ticker, std::string& out) {
+    if (&view == ticker || view.isHidden() || view.alpha() <= 0.01f) return;
+    if (std::optional<std::string> text = shownTextOf(view)) out += *text + "\n";
+    if (const auto* cell = dynamic_cast<const ui::TableViewCell*>(&view))
+        out += core::format("accessory %d\n", static_cast<int>(cell->accessoryType()));
+    if (const auto* toggle = dynamic_cast<const ui::Switch*>(&view))
+        out += toggle->isOn() ? "on\n" : "off\n";
+    else if (const auto* control = dynamic_cast<const ui::Control*>(&view);
+             control && !dynamic_cast<const ui::TableViewCell*>(&view))
+        out += core::format("control %d %d\n", control->isSelected(), control->isEnabled());
+    for (const auto& child : view.subviews()) describeState(*child, ticker, out);
 }
 
 std::string withoutOrdinal(const std::string& key) {
@@ -209,6 +264,14 @@ std::string Crawler::identity() const {
     if (d.modal) id += ", over it " + pageName(d.modalStack ? topOf(d.modalStack) : d.modal);
     if (d.firstRun) id += ", first-run " + pageName(topOf(d.firstRun));
     return id;
+}
+
+std::string Crawler::screenState() const {
+    const Dashboard d = dashboardNow();
+    std::string state = identity() + "\n";
+    for (const ui::Window* window : ui::Application::sharedApplication().windows())
+        describeState(*window, d.tabs ? d.tabs->tickerView() : nullptr, state);
+    return state;
 }
 
 std::string Crawler::describePath(const std::vector<std::string>& path) const {
@@ -270,14 +333,22 @@ void Crawler::move() {
         return;
     }
     switch (step_) {
-        case Step::Start:
+        case Step::Start: {
             if (!d.tabs && ++waitedForStart_ > kPatience) {
                 finding("no dashboard showed to crawl in (is the scene one that opens it?)");
                 finish();
             }
             if (!d.tabs) return;
+            const OFSettings* settings = OFSettings::Instance();
+            const std::string server = settings ? settings->getSettingOr("server-url") : std::string();
+            if (!isLocalTestServer(server, net::TrustRegistry::hostMap())) {
+                finding("refused: the crawl runs only against the local test server, not \"" + server + "\"");
+                finish();
+                return;
+            }
             if (reset({})) step_ = Step::Replay;
             return;
+        }
         case Step::Replay:
             // An alert on the way (the forums' notice) is answered as a
             // player would; the crawl reached it when it first came.
@@ -419,9 +490,9 @@ std::vector<Crawler::Target> Crawler::targets(const std::string* stopAt) const {
                 found.push_back({"", {}, &view, -2, placeOf(middleInWindow(view))});
                 tables.push_back(const_cast<ui::TableView*>(table));
             }
-            // Its rows are the targets (controls inside them are tapped
-            // with them); its header's and footer's controls are its page's
-            // own ("Log in with e-mail" under a list of accounts).
+            // Its rows are the targets (with their pictures and the controls
+            // inside them, below); its header's and footer's controls are its
+            // page's own ("Log in with e-mail" under a list of accounts).
             for (const ui::View* part : {table->tableHeaderView(), table->tableFooterView()})
                 if (part) self(self, *part);
             return;
@@ -469,6 +540,7 @@ std::vector<Crawler::Target> Crawler::targets(const std::string* stopAt) const {
         auto* table = const_cast<ui::TableView*>(static_cast<const ui::TableView*>(target.view));
         offsets.emplace_back(table, table->contentOffset());
         for (int s = 0; s < table->numberOfSections(); ++s) {
+            bool pictureTapped = false;  // once a section: its rows are of one kind
             for (int r = 0; r < table->numberOfRowsInSection(s); ++r) {
                 table->scrollToRowAtIndexPath({s, r}, ui::TableViewScrollPosition::None, false);
                 if (ui::Window* window = table->window()) window->layoutIfNeeded();
@@ -478,9 +550,25 @@ std::vector<Crawler::Target> Crawler::targets(const std::string* stopAt) const {
                                             .intersection(cell->convertRectToView(cell->bounds(), nullptr));
                 const gfx::Point p{shown.midX(), shown.midY()};
                 if (shown.isEmpty() || !tapReaches(application, p, *cell)) continue;
-                if (add({"row " + firstText(*cell).value_or(core::format("%d.%d", s, r)), p, cell, s,
-                         target.table}))
-                    return all;
+                const std::string row = "row " + firstText(*cell).value_or(core::format("%d.%d", s, r));
+                if (add({row, p, cell, s, target.table, true, true})) return all;
+                // The section's first row with a picture again at its picture,
+                // as a player taps a face or an icon; then each control inside
+                // the row (a setting's switch).
+                if (const ui::View* picture = pictureTapped ? nullptr : firstPictureIn(*cell)) {
+                    const gfx::Point at = middleInWindow(*picture);
+                    if (shown.containsPoint(at) && tapReaches(application, at, *cell)) {
+                        pictureTapped = true;
+                        if (add({row + " at its picture", at, cell, s, target.table, false, true}))
+                            return all;
+                    }
+                }
+                for (const ui::View* control : controlsIn(*cell)) {
+                    const gfx::Point at = middleInWindow(*control);
+                    if (!shown.containsPoint(at) || !tapReaches(application, at, *control)) continue;
+                    const std::string name = firstText(*control).value_or(control->className());
+                    if (add({row + " > " + name, at, control, s, target.table, false})) return all;
+                }
             }
         }
     }
@@ -495,6 +583,7 @@ void Crawler::expand() {
         ++expanded_;
         for (const Target& target : targets()) {
             keys_.push_back(target.key);
+            planned_.push_back(target);
             sections_.push_back(target.section >= 0 ? core::format("%s, section %d of the table at %s",
                                                                    current_.identity.c_str(), target.section,
                                                                    target.table.c_str())
@@ -510,10 +599,16 @@ void Crawler::tapNext() {
     while (next_ < keys_.size()) {
         const std::string key = keys_[next_];
         const std::string section = sections_[next_];
+        const Target plannedTarget = planned_[next_];
         ++next_;
         std::string text = withoutOrdinal(key);
         if (text.rfind("row ", 0) == 0) text = text.substr(4);
-        if (std::find(options_.skip.begin(), options_.skip.end(), text) != options_.skip.end()) {
+        // A listed row's picture and controls are left with it.
+        const auto listed = [&](const std::string& skipped) {
+            return text == skipped || text.rfind(skipped + " at its picture", 0) == 0 ||
+                   text.rfind(skipped + " > ", 0) == 0;
+        };
+        if (std::any_of(options_.skip.begin(), options_.skip.end(), listed)) {
             if (skipped_.insert(current_.identity + "/" + key).second)
                 core::log("Varnotrek: crawl not tapped %s on %s: listed", key.c_str(),
                           current_.identity.c_str());
@@ -535,7 +630,8 @@ void Crawler::tapNext() {
         stackDepthBefore_ = d.stack ? d.stack->viewControllers().size() : 0;
         modalBefore_ = d.modal != nullptr;
         tappedKey_ = key;
-        tappedSection_ = section;
+        tappedSection_ = plannedTarget.countsAlike ? section : "";
+        stateBefore_ = plannedTarget.mustChange ? screenState() : "";
         alertsAnswered_ = 0;
         core::log("Varnotrek: crawl tap %s at %s on %s", key.c_str(), placeOf(target.point).c_str(),
                   current_.identity.c_str());
@@ -557,6 +653,7 @@ void Crawler::nextScreen() {
     queue_.pop_front();
     keys_.clear();
     sections_.clear();
+    planned_.clear();
     next_ = 0;
     if (reset(current_.path)) step_ = Step::Replay;
 }
@@ -585,6 +682,9 @@ void Crawler::recordReached() {
         alikeRun_[tappedSection_] = alike ? alikeRun_[tappedSection_] + 1 : 0;
     }
     if (id == current_.identity) {
+        if (!stateBefore_.empty() && alertsAnswered_ == 0 && screenState() == stateBefore_)
+            finding("a tap on " + tappedKey_ + " changed nothing on " + id + " (reached by " +
+                    describePath(current_.path) + ")");
         step_ = Step::Expand;
         return;
     }

@@ -15,11 +15,13 @@
 // again from the root by the taps that first led there.
 //
 // What is tappable: each row of a table that takes selections (scrolled
-// into view first, as the wheel would), and each enabled control that is
-// not a text field (a segmented control by its segments; a table's header
-// and footer are searched, its rows' insides are not), every one seen
-// and tapped at a point that the window's own hit test sends to it or into
-// it (a covered control is passed over). Never tapped: the dashboard's tab
+// into view first, as the wheel would), tapped at its middle (the first
+// row of a section that shows a picture again at its picture: a section's
+// rows are of one kind), then each enabled control inside it (a setting's
+// switch); and each enabled control that is not a text field (a
+// segmented control by its segments; a table's header and footer are
+// searched), every one seen and tapped at a point that the window's own hit
+// test sends to it or into it (a covered control is passed over). Never tapped: the dashboard's tab
 // bar (the crawl stays in its tab; the other tabs are other crawls'), the
 // navigation bar's back button (the way back), the ticker strip, and every
 // control whose text is in the skip list (each logged once as not tapped).
@@ -27,11 +29,18 @@
 // accessibility label or first label), "row " and a row's first text, else
 // the view's class and place, with "#N" for the Nth of a repeated key.
 //
+// Before anything is tapped the server is checked: the crawl runs only
+// against the local test server (CrawlRules.h), else it ends refused.
+//
 // After a tap, once the screen has settled (no stack sliding, no page
 // loading, no spinner, no alert fading, no view moving but the ticker's
 // strip and the tab bar's icons, no web view loading, no request of this
-// thread in flight, for a few frames running), an alert is answered with
-// its cancel button (else its first), a sheet with its Cancel; then, when
+// thread in flight, for a few frames running), an alert or a sheet is
+// answered with its cancel button, else its first that is not destructive
+// (a destructive button is never tapped: CrawlRules.h); a tap on a row, at
+// its middle or its picture, that changed nothing a player sees (the same
+// screen, texts, accessories and controls' states, no alert) is a finding;
+// then, when
 // the screen differs from the one tapped on, the way back: for a deeper
 // stack its back button, else a button titled as the back button would be
 // (a page that hides the bar shows its own); for a page shown over the
@@ -52,7 +61,8 @@
 // back, an empty untitled page: no title and nothing shown under it, a
 // screen that never settled, the dashboard gone, a start that does not
 // show, no dashboard within the patience of a move (the crawl then ends),
-// a text or control cut or overdrawn on a screen first reached, as
+// a row whose tap changed nothing, a server other than the local test
+// server, a text or control cut or overdrawn on a screen first reached, as
 // the scene checks judge it: LayoutChecks.h); at the end "Varnotrek: crawl
 // done: ...". ok() is false after any finding. Main thread: check() after
 // each pass of the main loop.
@@ -90,6 +100,11 @@ private:
         const ui::View* view = nullptr;
         int section = -1;   // a table row's section, else -1 (-2: a table, while its rows are listed)
         std::string table;  // a table row's table (its place), else empty
+        // A row's middle counts toward its section's alike rows; its picture
+        // and its controls are left with it but count for nothing.
+        bool countsAlike = true;
+        // A row's middle or picture: a tap there must change what shows.
+        bool mustChange = false;
     };
     struct Screen {
         std::vector<std::string> path;  // the keys tapped from the root
@@ -123,6 +138,8 @@ private:
     // none when the screen shows none.
     std::optional<gfx::Point> pointOfTarget(const std::string& key) const;
     std::string identity() const;
+    // What a player sees of the screen, to tell whether a tap changed it.
+    std::string screenState() const;
     std::string describePath(const std::vector<std::string>& path) const;
     void finish();
 
@@ -138,10 +155,12 @@ private:
     Screen current_;                     // the screen being expanded
     std::vector<std::string> keys_;      // its tappables' keys, in order
     std::vector<std::string> sections_;  // their sections ("table/section"), empty for controls
+    std::vector<Target> planned_;        // their kinds (a row's middle, picture or control)
     size_t next_ = 0;                    // the next of keys_ to tap
     std::string tappedKey_;
-    std::string tappedSection_;
-    int alertsAnswered_ = 0;  // after the last tap
+    std::string tappedSection_;  // empty unless the tap counts toward alike rows
+    std::string stateBefore_;    // before a tap on a row (screenState), empty for other taps
+    int alertsAnswered_ = 0;     // after the last tap
     size_t stackDepthBefore_ = 0;
     bool modalBefore_ = false;
     std::set<std::string> seen_;                                   // identities reached

@@ -4,11 +4,13 @@
 
 #include "app/ScoreScenes.h"
 #include "app/UiHost.h"
+#include "online/client/net/OFErrorText.h"
 #include "online/dashboard/dashboard/OFDashboard.h"
 #include "online/dashboard/frame/OFFramedNavigationController.h"
 #include "online/pages/samples/OFDashboardSamples.h"
 #include "online/pages/shell/OFDeadEndErrorController.h"
 #include "online/pages/shell/OFShowMessageAndReturnController.h"
+#include "platform/net/UrlConnection.h"
 #include "platform/ui/navigation/TableViewController.h"
 
 namespace app {
@@ -60,6 +62,17 @@ core::Ref<ui::ViewController> deadEnd() {
         "next time you are online.");
 }
 
+// A page's request when the server does not answer: the words for people
+// with the failure's domain and code, as the request shows them (the
+// transport's own text goes to the log).
+core::Ref<ui::ViewController> unreachableDeadEnd() {
+    const core::Error refused{
+        net::kUrlErrorDomain, net::kUrlErrorCannotConnectToHost,
+        "Failed to connect to api.zz.test port 44897 after 1 ms: Couldn't connect to server"};
+    return OFDeadEndErrorController::deadEndErrorWithMessageAndOfflineButton(
+        OFErrorText::withCode(OFErrorText::transportFailure(refused).value_or(refused.message), refused));
+}
+
 // The longest message a dead end shows: the server's own upgrade text.
 core::Ref<ui::ViewController> longDeadEnd() {
     return OFDeadEndErrorController::deadEndErrorWithMessageAndOfflineButton(
@@ -97,6 +110,10 @@ void registerShellScenes(SceneRegistry& registry) {
     registry.add("dashboard-error-dead-end",
                  "a dead-end error over a dashboard leaderboard: the log-in failure and the offline button",
                  [] { return menuSceneWithUi(shellStack(deadEnd)); });
+    registry.add("dashboard-error-unreachable",
+                 "a dead-end error over a dashboard leaderboard: the server could not be reached, in words, "
+                 "with the failure's code, and the offline button",
+                 [] { return menuSceneWithUi(shellStack(unreachableDeadEnd)); });
     registry.add("dashboard-error-long-message",
                  "a dead-end error with the server's long upgrade text and the offline button over a "
                  "dashboard leaderboard",

@@ -217,6 +217,8 @@ const std::map<std::string, std::vector<std::string>>& sceneClaims() {
         {"dashboard-game-tab", {"OFGameProfileController \"Varnotrek\"", "| Leaderboards | Achievements"}},
         {"dashboard-loading", {"OFSampleLeaderboardController \"High Scores\" OFLoadingController"}},
         {"dashboard-error-dead-end", {"OFDeadEndErrorController \"Error\""}},
+        {"dashboard-error-unreachable",
+         {"OFDeadEndErrorController \"Error\"", "The server could not be reached", "| Offline Mode"}},
         {"dashboard-error-long-message", {"OFDeadEndErrorController \"Error\"", "| Offline Mode"}},
         {"dashboard-error-must-be-online", {"OFMustBeOnlineErrorController \"You're Offline\""}},
         {"dashboard-error-maintenance", {"OFServerMaintenanceNoticeController \"Maintenance\""}},

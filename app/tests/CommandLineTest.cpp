@@ -152,6 +152,15 @@ TEST(CommandLine, TheGameSaysWhereTheDashboardsScenesAre) {
         << listing;
 }
 
+// The crawl is the tests': the player's help does not offer it.
+TEST(CommandLine, TheHelpDoesNotOfferTheCrawl) {
+    SceneRegistry game;
+    game.startGroup(app::kGameScreensGroup);
+    game.add("menu", "the menu", noScene);
+    const CommandLine help = app::readCommandLine({"--help"}, game, "menu");
+    EXPECT_EQ(help.out.find("crawl"), std::string::npos) << help.out;
+}
+
 TEST(CommandLine, KeepsTheOptionsItPlaysWith) {
     const SceneRegistry scenes = twoScenes();
     const CommandLine command = app::readCommandLine(

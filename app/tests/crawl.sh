@@ -12,6 +12,8 @@
 #  - an error page (the dead end, the maintenance notice, the must-be-online
 #    page);
 #  - a request the server answered 4xx or 5xx (its log's "-> NNN");
+#  - a removal sent (a network unlinked, the account removed from the
+#    device): the crawler never taps a destructive button (CrawlRules.h);
 # except the cases listed below with their reason. The texts never tapped
 # are listed with theirs.
 #
@@ -40,8 +42,9 @@ mkdir -p "$shots"
 # from its start is logged, not walked).
 # A part with scores=yes posts a run's scores first, so the boards have a
 # row (the other parts leave the scoring run out: it is a fifth of a
-# part's time under the sanitizers).
+# part's time under the sanitizers). SERVER_ARGS go to testserver-run.
 scores=no
+SERVER_ARGS=()
 case $part in
     game-tab) CRAWLS=("Varnotrek | 1" "Varnotrek > Achievements | 1" "Varnotrek > Leaderboards | 1") ;;
     challenges) CRAWLS=("Varnotrek > Challenges | 2") ;;
@@ -49,10 +52,18 @@ case $part in
     board-distance) CRAWLS=("Varnotrek > Leaderboards > Distance | 1") scores=yes ;;
     forums) CRAWLS=("Varnotrek > Forums | 1" "Varnotrek > Forums > General | 1" "Varnotrek > Forums > Suggestions | 1") ;;
     chat) CRAWLS=("Varnotrek > Forums > Chat Rooms | 2") ;;
+    # A thread's posts: each opens its author's profile (the Moderator,
+    # another player the server knows).
+    forum-thread) CRAWLS=("Varnotrek > Forums > General > Welcome | 1") ;;
     fan-club) CRAWLS=("Varnotrek > Fan Club | 1" "Varnotrek > Fan Club > Developer Announcements | 1") ;;
     invite) CRAWLS=("Varnotrek > Fan Club > Invite a Friend to Play | 1") ;;
     my-page) CRAWLS=("My Ruzez | 1" "My Ruzez > My Games | 1") ;;
     settings) CRAWLS=("My Ruzez > Settings | 1" "My Ruzez > Settings > Switch User | 1") ;;
+    # The removal pages with both networks linked: each page's button asks
+    # its warning sheet, which the crawler answers with "Go Back".
+    settings-removal) CRAWLS=("My Ruzez > Settings > Remove Fanbase | 1" "My Ruzez > Settings > Remove Twitter | 1"
+                              "My Ruzez > Settings > Remove This Device | 1")
+                      SERVER_ARGS=(--linked-networks) ;;
     friends) CRAWLS=("My Ruzez > My Friends | 2") ;;
     message-center) CRAWLS=("My Ruzez > Message Center | 2") ;;
     games) CRAWLS=("Games | 1" "Games > What are my friends playing? | 1") ;;
@@ -87,7 +98,7 @@ column() { trim "$(cut -d'|' -f"$2" <<<"$1")"; }
 skipArgs=()
 for entry in "${NOT_TAPPED[@]}"; do skipArgs+=(--crawl-skip "$(column "$entry" 1)"); done
 
-start_test_server --max-seconds 600
+start_test_server --max-seconds 600 "${SERVER_ARGS[@]}"
 play_against_test_server
 # Where the player is: the high scores offer their map.
 export VARNOTREK_LOCATION=45.46,9.19
@@ -126,6 +137,8 @@ add "the crawler found" "$(unexpected "$work/run.log" "Varnotrek: crawl found: "
 add "alerts" "$(unexpected "$work/run.log" 'Varnotrek: alert "' ALERTS)"
 add "error pages" "$(grep -E '\[OF(DeadEndError|ServerMaintenanceNotice|MustBeOnlineError)Controller\]' "$work/run.log" || true)"
 add "requests answered with an error" "$(unexpected "$work/server.log" ' -> [45][0-9][0-9]' REQUESTS)"
+# The crawl leaves the player's account as it found it: nothing removed.
+add "removals sent" "$(grep -E '/(users_credentials/remove|users/remove_from_device)\.xml' "$work/server.log" || true)"
 sed -nE 's/.*Varnotrek: crawl reached (.*) at depth ([0-9]+) by .*/\2 \1/p' "$work/run.log" >"$shots/screens.txt"
 [[ -z $problems ]] || fail "the crawl of $part:"$'\n'"$problems"
 echo "PASS: the crawl of $part:"

@@ -37,7 +37,7 @@ GAME_TAB=(
     "Today             |                                       | GET .*/high_scores.xml.*interval=1            | high-scores-today"
     "@292,46           | [OFHighScoreMapViewController]        | GET .*/high_scores.xml.*geolocation           | map"
     "Distance          | [OFHighScoreController]               |                                              |"
-    "1. Player 2       | [OFProfileController]                 | GET .*/profiles/                             | profile"
+    "1. Player 3       | [OFProfileController]                 | GET .*/profiles/                             | profile"
     # The player's own picture in the banner: where the picture comes from.
     "@27,97            | [OFSelectProfilePictureController]    | GET .*/profile_picture                       | profile-picture"
     "Varnotrek          | [OFGameProfileController]             |                                              | game-tab"

@@ -5,8 +5,10 @@
 //   testserver-run --out DIR [--seed game|empty] [--plain-http] [--max-seconds S]
 //                  [--hang METHOD:PATH@AFTER] [--refuse METHOD:PATH@AFTER=ANSWER]...
 //                  [--no-presence] [--push-online NAME] [--push-post AUTHOR]
+//                  [--linked-networks]
 //
-// The game seed also defines the game's leaderboards and achievements, each
+// The game seed also defines the game's leaderboards and achievements, the
+// forums' Moderator is a player of his own (user 2; new players follow), each
 // new player finds a challenge (beat 3 km, one attempt) and an invitation
 // from "Tester" waiting, and
 // Tester signs in as tester@zz.test with the password "racer", one
@@ -24,6 +26,9 @@
 // bootstrap's request off. --push-online NAME pushes "NAME is online" to
 // each new subscription, --push-post AUTHOR a message from AUTHOR after it.
 // The frames clients send are printed as they arrive (PresenceReport.h).
+// --linked-networks gives each new player both social networks linked
+// (Fanbase and Twitter), so the settings offer their removal (the crawler's
+// settings-removal part walks it, app/tests/crawl.sh).
 //
 // --hang holds the one request of that method and path that follows the
 // first AFTER ones until the server stops; the endpoint answers the others.
@@ -78,6 +83,13 @@ void addGameDefinitions(testserver::AchievementBoard& board) {
             {.id = a.id, .title = a.title, .description = a.description, .position = ++position});
 }
 
+// The forums' "Moderator" as a player the server knows (the second user,
+// after Tester), so his posts open another player's profile, one a player
+// may message or report.
+void seedModerator(testserver::Model& model) {
+    model.messaging().setSeededAuthor("Moderator", model.addUser("Moderator"));
+}
+
 // "Tester" as a player who has played on another device: he signs in with
 // an e-mail address and password, and has completed "20 km without bonus
 // points", so a new install he signs into finds it unlocked.
@@ -91,10 +103,13 @@ void seedReturningTester(testserver::Model& model) {
 }
 
 // What a new player finds waiting, as a friend who brought him to the game
-// would leave it: "Tester"'s distance challenge and an invitation to race.
-void welcomeNewPlayers(testserver::Model& model) {
+// would leave it: "Tester"'s distance challenge and an invitation to race;
+// with `linkNetworks`, both social networks linked to his account.
+void welcomeNewPlayers(testserver::Model& model, bool linkNetworks) {
     constexpr int kTester = 1;  // the game seed's first user
-    model.onNewPlayer([&model](int player) {
+    model.onNewPlayer([&model, linkNetworks](int player) {
+        if (linkNetworks)
+            for (const char* network : {"fbauth", "twitter"}) model.account().linkCredential(player, network);
         testserver::SocialState::Challenge challenge;
         challenge.definitionId = 1;  // "Beat My Distance"
         challenge.senderId = kTester;
@@ -111,6 +126,7 @@ int usage() {
                  "usage: testserver-run --out DIR [--seed game|empty] [--plain-http] [--max-seconds S]\n"
                  "                      [--hang METHOD:PATH@AFTER] [--refuse METHOD:PATH@AFTER=ANSWER]...\n"
                  "                      [--no-presence] [--push-online NAME] [--push-post AUTHOR]\n"
+                 "                      [--linked-networks]\n"
                  "  ANSWER: maintenance (450), error (500) or extended-credentials (430)\n");
     return 2;
 }
@@ -126,6 +142,7 @@ int main(int argc, char** argv) {
     bool presence = true;
     std::string pushOnline;
     std::string pushPost;
+    bool linkedNetworks = false;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         const bool hasValue = i + 1 < argc;
@@ -137,6 +154,8 @@ int main(int argc, char** argv) {
             plainHttp = true;
         } else if (arg == "--no-presence") {
             presence = false;
+        } else if (arg == "--linked-networks") {
+            linkedNetworks = true;
         } else if (arg == "--push-online" && hasValue) {
             pushOnline = argv[++i];
         } else if (arg == "--push-post" && hasValue) {
@@ -173,8 +192,9 @@ int main(int argc, char** argv) {
         testserver::TestServer server(options);
         if (seed == "game") {
             addGameDefinitions(server.model().achievementBoard());
-            welcomeNewPlayers(server.model());
+            welcomeNewPlayers(server.model(), linkedNetworks);
             seedReturningTester(server.model());
+            seedModerator(server.model());
             // The network's pages as a player meets them: its login form
             // (filled with its member's e-mail and password, waiting for
             // "Log in") and its permission prompt (Allow / Don't Allow).

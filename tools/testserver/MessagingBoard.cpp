@@ -67,6 +67,13 @@ Reply missing(const char* field) {
 
 // --- the seeded board ----------------------------------------------------------------------------
 
+void MessagingBoard::setSeededAuthor(const std::string& name, int userId) {
+    std::lock_guard<std::mutex> g(mutex_);
+    for (auto& [id, discussion] : discussions_)
+        for (Post& post : discussion.posts)
+            if (post.userId == 0 && post.userName == name) post.userId = userId;
+}
+
 MessagingBoard::MessagingBoard(std::function<int64_t()> clock) : clock_(std::move(clock)) {
     const int64_t now = clock_();
     Discussion welcome;

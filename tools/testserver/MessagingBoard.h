@@ -60,6 +60,10 @@ public:
     // `clock`: the model's time, seconds since 1970 (called outside the
     // board's lock).
     explicit MessagingBoard(std::function<int64_t()> clock);
+    // The seeded posts signed `name` by user 0 become user `userId`'s (a
+    // player the model knows, so the client shows another player's profile
+    // for them, not its own).
+    void setSeededAuthor(const std::string& name, int userId);
 
     Reply forums(const std::string& applicationId);
     Reply threads(int userId, int topicId, int page);

@@ -219,6 +219,13 @@ public:
     // True when the kernel settings name a server ("server-url").
     static bool hasServer();
     static void logoutUser();
+    // The player chose to go on offline (the error screen's Offline Mode,
+    // offered when the server could not be reached): the session counts as
+    // not bootstrapped, so the pages and services read the device's own
+    // records as after a launch without the server (the caller then puts
+    // the dashboard in its offline mode). The next activation or return to
+    // the foreground bootstraps again, as after such a launch.
+    static void continueOffline();
     static void invalidateBootstrap();
     // A failed login: banners and the statistics (certificate error: the
     // date-and-time advice follows 3 s later).

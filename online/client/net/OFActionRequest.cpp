@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "online/client/net/OFErrorText.h"
 #include "online/client/net/OFProvider.h"
 
 namespace {
@@ -56,8 +57,7 @@ void OFActionRequest::onFailure(core::Object* result, core::Object* nextCall) {
     auto* loader = dynamic_cast<OAuthAPIRequestLoader*>(result);
     if (m_requestType != 3 && loader && !checkAndHandleHttpErrors(*loader) && loader->error()) {
         const core::Error& error = *loader->error();
-        const std::string message =
-            error.message + " (" + error.domain + "[" + std::to_string(error.code) + "])";
+        const std::string message = OFErrorText::forPlayer(error);
         if (m_front->isDashboardHubOpen() &&
             (error.code == kNotConnectedToInternet || error.code == kCannotConnectToHost)) {
             m_front->displayErrorMessageAndOfflineButton(message);

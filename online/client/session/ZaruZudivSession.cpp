@@ -291,6 +291,10 @@ void ZaruZudiv::logoutUser() {
         self->m_delegates.zaruZudivDelegate->userLoggedOut(previous);
 }
 
+void ZaruZudiv::continueOffline() {
+    if (ZaruZudiv* self = sharedInstance()) self->m_successfullyBootstrapped = false;
+}
+
 void ZaruZudiv::invalidateBootstrap() {
     gBootstrapCompleted = false;
     net::CookieStore::shared().deleteCookies("_of_session");

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "online/client/front/ZaruZudiv.h"
+#include "online/client/net/OFErrorText.h"
 #include "online/client/net/OFProvider.h"
 #include "online/client/resource/OFResponseDecoder.h"
 #include "online/dashboard/forms/OFKeyboardFit.h"
@@ -281,7 +282,7 @@ void OFFormControllerHelper::requestErrored(core::Object* result, core::Object*)
     if (auto* loader = dynamic_cast<OAuthAPIRequestLoader*>(result)) {
         body = loader->data();
         if (const std::optional<core::Error>& error = loader->error())
-            fallback = error->message + " (" + error->domain + "[" + std::to_string(error->code) + "])";
+            fallback = OFErrorText::forPlayer(*error);
         else
             fallback = "The server answered with status " + std::to_string(loader->statusCode()) + " (HTTP[" +
                        std::to_string(loader->statusCode()) + "])";

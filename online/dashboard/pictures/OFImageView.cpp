@@ -408,6 +408,11 @@ void OFImageView::layoutSubviews() {
     setUseFanbaseOverlay(m_useFanbaseOverlay);
 }
 
+ui::View* OFImageView::hitTest(gfx::Point point, ui::Event* event) {
+    if (allControlEvents() == 0) return nullptr;
+    return ui::Control::hitTest(point, event);
+}
+
 void OFImageView::touchesEnded(const ui::TouchSet& touches, ui::Event* event) {
     // Only a single tap acts: a double click must not act twice.
     if (ui::Touch* touch = touches.anyObject(); touch && touch->tapCount() > 1) {

@@ -39,6 +39,11 @@
 // picture; loaded from an interface file, the spinner on, 0.25 s and
 // scale-to-fill on. A single tap sends the control's touch-up-inside.
 //
+// Touches: a picture with an action of its own (any control event with a
+// target) takes the touches on it; one with none is passed over by hit
+// testing, so a tap on it is a tap on what it lies on (a table's row, a
+// banner's cell).
+//
 // The download goes through the kernel's HTTP service (its own for absolute
 // addresses, the API's otherwise), or the registered picture source while
 // one is (OFPictureSource: scenes and tests).
@@ -133,6 +138,8 @@ public:
     ui::ImageView* pictureView() const { return m_shownView.get(); }
 
     void layoutSubviews() override;
+    // Null unless the picture has an action (see Touches above).
+    ui::View* hitTest(gfx::Point point, ui::Event* event) override;
     // The later taps of a double tap end as cancelled: no touch-up-inside.
     void touchesEnded(const ui::TouchSet& touches, ui::Event* event) override;
 

@@ -2,6 +2,7 @@
 
 #include <chrono>
 
+#include "online/dashboard/pictures/OFImageView.h"
 #include "platform/core/RunLoop.h"
 #include "platform/gfx/StringDrawing.h"
 #include "platform/gfx/SystemFont.h"
@@ -86,11 +87,40 @@ void DashboardStage::tapRow(int row, int section) {
 }
 
 void DashboardStage::tapRow(ui::TableView* rows, int row, int section) {
+    tapRow(rows, row, section, RowSpot::Middle);
+}
+
+bool DashboardStage::tapRow(int row, int section, RowSpot spot) {
+    return tapRow(table(), row, section, spot);
+}
+
+namespace {
+
+// The first visible picture of `view` and its subviews, in view order.
+const OFImageView* firstVisiblePicture(const ui::View& view) {
+    if (view.isHidden() || view.alpha() <= 0.01f) return nullptr;
+    if (const auto* picture = dynamic_cast<const OFImageView*>(&view)) return picture;
+    for (const auto& subview : view.subviews())
+        if (const OFImageView* picture = firstVisiblePicture(*subview)) return picture;
+    return nullptr;
+}
+
+}  // namespace
+
+const char* rowSpotName(RowSpot spot) {
+    return spot == RowSpot::Middle ? "the row's middle" : "the row's picture";
+}
+
+bool DashboardStage::tapRow(ui::TableView* rows, int row, int section, RowSpot spot) {
     ui::TableViewCell* cell = cellAt(rows, {section, row});
-    if (!cell) return;
+    if (!cell) return false;
+    const ui::View* target = cell;
+    if (spot == RowSpot::Picture) target = firstVisiblePicture(*cell);
+    if (!target) return false;
     m_driver.frame();
-    m_driver.tap(cell);
+    m_driver.tap(target);
     m_driver.frame();
+    return true;
 }
 
 bool DashboardStage::screenshot(const std::string& path, std::string* error) {

@@ -38,6 +38,12 @@
 
 namespace dashboardtesting {
 
+// Where a tap on a row lands: its middle, or its picture (the centre of the
+// first visible OFImageView in its cell, as a player taps a face or an icon).
+enum class RowSpot { Middle, Picture };
+inline constexpr RowSpot kRowSpots[] = {RowSpot::Middle, RowSpot::Picture};
+const char* rowSpotName(RowSpot spot);
+
 class DashboardStage {
 public:
     explicit DashboardStage(ui::testing::DriverOptions options = {});
@@ -70,9 +76,13 @@ public:
     // A tap on the row's cell through the driver (the row scrolled into view
     // first), then one frame.
     void tapRow(int row, int section = 0);
+    // A tap on the row at `spot` (scrolled into view first), then one frame;
+    // false, tapping nothing, when the row has no cell or no picture.
+    bool tapRow(int row, int section, RowSpot spot);
     // The same for another table on screen (a page shown outside the stack).
     std::vector<std::string> rowTexts(ui::TableView* rows, int section = 0);
     void tapRow(ui::TableView* rows, int row, int section = 0);
+    bool tapRow(ui::TableView* rows, int row, int section, RowSpot spot);
     // Composes a frame and writes it as a PNG; false (and `error`) when the
     // file cannot be written.
     bool screenshot(const std::string& path, std::string* error = nullptr);

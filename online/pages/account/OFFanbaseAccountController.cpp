@@ -3,6 +3,7 @@
 #include <string>
 
 #include "online/client/front/ZaruZudiv.h"
+#include "online/client/net/OFErrorText.h"
 #include "online/fanbase/FBLoginDialog.h"
 #include "online/fanbase/FBUrls.h"
 #include "online/fanbase/OFFBDialog.h"
@@ -139,7 +140,7 @@ void OFFanbaseAccountController::dialogDidCancel(FBDialog* dialog) {
 }
 
 void OFFanbaseAccountController::dialogDidFailWithError(FBDialog*, const core::Error& error) {
-    displayError(error.message);
+    displayError(OFErrorText::description(error));
 }
 
 bool OFFanbaseAccountController::dialogShouldOpenURLInExternalBrowser(FBDialog*, const std::string& url) {
@@ -159,7 +160,7 @@ void OFFanbaseAccountController::alertViewClickedButtonAtIndex(ui::AlertView*, i
 }
 
 void OFFanbaseAccountController::requestDidFailWithError(FBRequest*, const core::Error& error) {
-    displayError(error.message);
+    displayError(OFErrorText::description(error));
 }
 
 void OFFanbaseAccountController::requestWasCancelled(FBRequest*) {

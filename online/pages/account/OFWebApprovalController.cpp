@@ -1,6 +1,7 @@
 #include "online/pages/account/OFWebApprovalController.h"
 
 #include "online/client/front/ZaruZudiv.h"
+#include "online/client/net/OFErrorText.h"
 #include "online/client/net/OFPathSegment.h"
 #include "online/dashboard/dashboard/OFDashboard.h"
 #include "online/dashboard/frame/OFIntroNavigationController.h"
@@ -57,7 +58,7 @@ void OFWebApprovalController::webViewDidFinishLoad(web::WebView* view) {
 }
 
 void OFWebApprovalController::webViewDidFailLoad(web::WebView*, const core::Error& error) {
-    replaceWithNativeScreen(error.message + " (" + error.domain + "[" + std::to_string(error.code) + "])");
+    replaceWithNativeScreen(OFErrorText::forPlayer(error));
 }
 
 void OFWebApprovalController::finishDelayedLoad() {

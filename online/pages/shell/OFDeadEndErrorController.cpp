@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "online/client/front/ZaruZudiv.h"
 #include "online/dashboard/dashboard/OFDashboard.h"
 #include "online/dashboard/frame/OFNavigationController.h"
 #include "online/dashboard/loader/OFControllerLoader.h"
@@ -163,6 +164,8 @@ void OFDeadEndErrorController::fitMessage() {
 }
 
 void OFDeadEndErrorController::offlinePressed() {
+    // The client offline first, then the dashboard: its pages redraw for the client as it now is.
+    ZaruZudiv::continueOffline();
     OFDashboard::switchToOfflineDashboard();
 }
 

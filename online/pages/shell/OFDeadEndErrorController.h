@@ -58,7 +58,7 @@ public:
     void setMessageView(ui::View* view) { m_message.setLabel(view); }
     void setOfflineButton(ui::View* view);
 
-    // The dashboard's offline mode; closing the dashboard.
+    // Going on offline (ZaruZudiv::continueOffline); closing the dashboard.
     void offlinePressed();
     void dismiss();
 

@@ -126,6 +126,9 @@ protected:
     bool waitLoaded(double seconds = 20) { return m_stage->waitLoaded(seconds); }
     std::vector<std::string> rowTexts(int section = 0) { return m_stage->rowTexts(section); }
     void tapRow(int row, int section = 0) { m_stage->tapRow(row, section); }
+    bool tapRow(int row, int section, dashboardtesting::RowSpot spot) {
+        return m_stage->tapRow(row, section, spot);
+    }
     bool screenshot(const std::string& path) {
         std::string error;
         const bool written = m_stage->screenshot(path, &error);

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "online/client/front/ZaruZudiv.h"
+#include "online/client/net/OFErrorText.h"
 #include "online/dashboard/dashboard/OFDashboard.h"
 #include "online/pages/web/OFApplicationDescriptionController.h"
 #include "online/pages/web/OFWebLinks.h"
@@ -217,5 +218,5 @@ void OFWebViewController::webViewDidFailLoad(web::WebView* view, const core::Err
     if (error.domain == net::kUrlErrorDomain && error.code == net::kUrlErrorNotConnectedToInternet)
         view->loadHTMLString(OFWebLinks::offlineErrorPage(), "");
     else
-        view->loadHTMLString(OFWebLinks::failureErrorPage(error.message), "");
+        view->loadHTMLString(OFWebLinks::failureErrorPage(OFErrorText::description(error)), "");
 }

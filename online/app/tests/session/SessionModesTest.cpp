@@ -6,7 +6,8 @@
 // player who logged out (or declined) gets the offline dashboard while the
 // store holds the game's leaderboards; the game hears of a login only once
 // the first-run linking screen is done; an account form's accepted change or
-// new bootstrap unloads the other tabs.
+// new bootstrap unloads the other tabs; after the error screen's Offline
+// Mode the game tab lists the device's own boards and achievements.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -16,6 +17,7 @@
 #include "online/app/tests/RunningClientNet.h"
 #include "online/client/front/ZaruZudiv.h"
 #include "online/client/front/ZaruZudivKeys.h"
+#include "online/client/net/OFErrorText.h"
 #include "online/dashboard/banners/OFAchievementNotificationView.h"
 #include "online/dashboard/dashboard/OFDashboard.h"
 #include "online/dashboard/dashboard/OFDashboardShortcuts.h"
@@ -28,7 +30,10 @@
 #include "online/pages/account/OFHttpCredentialsCreateController.h"
 #include "online/pages/account/OFLinkSocialNetworksController.h"
 #include "online/pages/account/OFZaruZudivAccountLoginController.h"
+#include "online/pages/game/OFAchievementListController.h"
 #include "online/pages/game/OFGameProfileController.h"
+#include "online/pages/game/OFLeaderboardController.h"
+#include "online/pages/shell/OFDeadEndErrorController.h"
 #include "online/pages/shell/OFShowMessageAndReturnController.h"
 #include "online/pages/social/OFSendSocialNotificationController.h"
 #include "online/services/achievements/OFAchievementService.h"
@@ -38,6 +43,7 @@
 #include "platform/core/UserDefaults.h"
 #include "platform/core/testing/BuildAssets.h"
 #include "platform/core/testing/LogExpectations.h"
+#include "platform/net/UrlConnection.h"
 #include "platform/ui/alerts/ModalSheet.h"
 
 namespace {
@@ -231,6 +237,64 @@ TEST_F(SessionModes, LogoutAndLoginSwitchTheDashboardsModeAndTheOfflineDashboard
     EXPECT_EQ(online, 1);
     EXPECT_TRUE(OFDashboard::isInOnlineMode());
     EXPECT_EQ(tabsEnabled(*dashboard), (std::vector<bool>{true, true, true}));
+}
+
+// The server gone while the dashboard is open: the leaderboards' request
+// fails, and the error screen says so in words with the code after them
+// (the transport's own text in the log) and offers Offline Mode. Once the
+// player chooses it, the game tab's Leaderboards and Achievements list the
+// device's own, as after a launch without the server, and no page asks the
+// server or shows the error again; Challenges are not offered.
+TEST_F(SessionModes, AfterOfflineModeTheGameTabShowsTheDevicesOwnBoardsAndAchievements) {
+    ASSERT_TRUE(startApproved());
+    OFTabbedDashboardController* dashboard = openDashboard();
+    ASSERT_NE(dashboard, nullptr);
+    OFNavigationController* stack = dashboard->navigationController();
+    ASSERT_NE(stack, nullptr);
+    auto* profile = dynamic_cast<OFGameProfileController*>(stack->topViewController());
+    ASSERT_NE(profile, nullptr);
+    ASSERT_TRUE(profile->leaderboardsButton()->isEnabled());
+
+    srv().stop();
+    core::testing::expectLog("Request failed: ");
+    m_ui.tap(profile->leaderboardsButton());
+    OFDeadEndErrorController* error = nullptr;
+    ASSERT_TRUE(until([&] {
+        return (error = dynamic_cast<OFDeadEndErrorController*>(stack->topViewController())) != nullptr;
+    }));
+    m_ui.advance(0.5);
+    EXPECT_EQ(error->message(),
+              *OFErrorText::transportFailure({net::kUrlErrorDomain, net::kUrlErrorCannotConnectToHost, ""}) +
+                  " (UrlErrorDomain[-1004])");
+    ASSERT_TRUE(error->isOfflineButtonShown());
+    m_ui.tap(error->offlineButton());
+    ASSERT_TRUE(until([&] { return stack->topViewController() == profile; }));
+    m_ui.advance(0.5);
+    EXPECT_FALSE(ZaruZudiv::isOnline());
+    EXPECT_FALSE(OFDashboard::isInOnlineMode());
+    EXPECT_FALSE(profile->challengesButton()->isEnabled());
+
+    const auto listAfterTapping = [&](ui::Button* button) -> OFTableSequenceControllerHelper* {
+        EXPECT_TRUE(button->isEnabled());
+        m_ui.tap(button);
+        OFTableSequenceControllerHelper* list = nullptr;
+        until([&] {
+            return (list = dynamic_cast<OFTableSequenceControllerHelper*>(stack->topViewController())) &&
+                   !stack->isShowingLoadingIndicator();
+        });
+        m_ui.advance(1.0);
+        EXPECT_EQ(dynamic_cast<OFDeadEndErrorController*>(stack->topViewController()), nullptr)
+            << "no error screen again";
+        return list;
+    };
+    OFTableSequenceControllerHelper* boards = listAfterTapping(profile->leaderboardsButton());
+    ASSERT_NE(dynamic_cast<OFLeaderboardController*>(boards), nullptr);
+    EXPECT_GT(boards->tableView()->numberOfRowsInSection(0), 0) << "the stored boards";
+    stack->popToRootViewControllerAnimated(false);
+    m_ui.advance(0.5);
+    OFTableSequenceControllerHelper* achievements = listAfterTapping(profile->achievementsButton());
+    ASSERT_NE(dynamic_cast<OFAchievementListController*>(achievements), nullptr);
+    EXPECT_GT(achievements->tableView()->numberOfRowsInSection(0), 0) << "the stored achievements";
 }
 
 // A player who declined the online features, with the game's leaderboards

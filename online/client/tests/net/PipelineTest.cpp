@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "online/client/net/OFActionRequest.h"
+#include "online/client/net/OFErrorText.h"
 #include "online/client/net/OFService.h"
 #include "online/client/resource/OFTableSectionDescription.h"
 #include "online/client/testing/RecordingFront.h"
@@ -177,6 +178,7 @@ TEST_F(Pipeline, AFailureWithoutANetworkOffersTheOfflineButton) {
         SCOPED_TRACE(std::string(c.networkGone ? "no network" : "network") + (c.hubOpen ? ", hub open" : ""));
         front.calls.clear();
         front.hubOpen = c.hubOpen;
+        core::testing::expectLog("Request failed: ");  // the transport's own text
         testserver::Delivery cut;
         cut.cut = testserver::Delivery::Cut::BeforeStatus;
         srv().on(get("scores.xml")).times(1).fault(cut);
@@ -190,6 +192,9 @@ TEST_F(Pipeline, AFailureWithoutANetworkOffersTheOfflineButton) {
         EXPECT_EQ(front.calls[0].rfind(c.shown, 0), 0u) << front.calls[0];
         EXPECT_NE(front.calls[0].find("[" + std::to_string(c.code) + "]"), std::string::npos)
             << front.calls[0];
+        EXPECT_NE(front.calls[0].find(*OFErrorText::transportFailure({net::kUrlErrorDomain, c.code, ""})),
+                  std::string::npos)
+            << "in words: " << front.calls[0];
     }
 }
 

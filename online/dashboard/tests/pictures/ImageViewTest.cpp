@@ -3,7 +3,8 @@
 // cross-fades in 8 steps at 0.25 s; empty, non-picture and failed bodies fade
 // to the default picture; paths without a scheme go to the API's base
 // address and other schemes are never fetched.
-// Only a single tap on a picture sends its action.
+// Only a single tap on a picture sends its action; a picture without one
+// leaves the tap to what it lies on.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -197,4 +198,18 @@ TEST(ImageViewTaps, OnlyASingleTapSendsTheAction) {
         EXPECT_EQ(counter->taps, c.taps);
         EXPECT_FALSE(picture->isHighlighted());
     }
+}
+
+// A picture with no action is passed over by hit testing, so a tap on it is
+// a tap on what it lies on; with an action it takes the tap itself.
+TEST(ImageViewTaps, APictureWithoutAnActionLeavesTheTapToWhatItLiesOn) {
+    core::Ref<ui::View> row = ui::View::viewWithFrame(gfx::makeRect(0, 0, 320, 60));
+    core::Ref<OFImageView> picture = OFImageView::imageViewWithFrame(gfx::makeRect(10, 6, 48, 48));
+    row->addSubview(picture.get());
+    EXPECT_EQ(row->hitTest({30, 30}, nullptr), row.get());
+
+    core::Ref<TapCounter> counter(new TapCounter);
+    picture->addTarget(counter.get(), core::CallSelector(CORE_SELECTOR(TapCounter, tapped)),
+                       ui::ControlEvent::TouchUpInside);
+    EXPECT_EQ(row->hitTest({30, 30}, nullptr), picture.get());
 }

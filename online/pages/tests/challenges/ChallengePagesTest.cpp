@@ -151,21 +151,28 @@ TEST_F(ChallengePages, AChallengeOfAnotherGameNeverLowersTheRunningGamesCount) {
     EXPECT_EQ(ZaruZudiv::unviewedChallengesCount(), 3);
 }
 
+// A tap at the row's middle or on the challenger's picture.
 TEST_F(ChallengePages, TappingAPendingChallengeOpensItsDetail) {
     const std::string id = seedChallenge(1, "");
     showByName<OFChallengeListController>("ChallengeList", {{"clientApplicationId", "1"}, {"listType", "0"}});
-    tapRow(0);
-    stage().driver().advance(1.0);
-    ASSERT_TRUE(waitLoaded());
-    auto* detail = dynamic_cast<OFChallengeDetailController*>(stage().page());
-    ASSERT_NE(detail, nullptr);
-    EXPECT_EQ(detail->challengeId(), id);
-    EXPECT_EQ(detail->clientApplicationId(), "1");
-    EXPECT_EQ(detail->list(), 0);
-    EXPECT_FALSE(detail->challengeCompleted());
-    const testserver::LogEntry receivers =
-        srv().log().only(get("challenges_users.xml").param("challenge_id", id));
-    EXPECT_EQ(receivers.paramValue("page"), "1");
+    for (const dashboardtesting::RowSpot spot : dashboardtesting::kRowSpots) {
+        SCOPED_TRACE(dashboardtesting::rowSpotName(spot));
+        ASSERT_TRUE(tapRow(0, 0, spot));
+        stage().driver().advance(1.0);
+        ASSERT_TRUE(waitLoaded());
+        auto* detail = dynamic_cast<OFChallengeDetailController*>(stage().page());
+        ASSERT_NE(detail, nullptr);
+        EXPECT_EQ(detail->challengeId(), id);
+        EXPECT_EQ(detail->clientApplicationId(), "1");
+        EXPECT_EQ(detail->list(), 0);
+        EXPECT_FALSE(detail->challengeCompleted());
+        const testserver::LogEntry receivers =
+            srv().log().all(get("challenges_users.xml").param("challenge_id", id)).back();
+        EXPECT_EQ(receivers.paramValue("page"), "1");
+        stage().navigation()->popViewControllerAnimated(false);
+        stage().driver().advance(1.0);
+        ASSERT_TRUE(waitLoaded());
+    }
 }
 
 TEST_F(ChallengePages, TheHistoryTabListsTheTypesAndATypeOpensItsHistoryWithoutTabs) {

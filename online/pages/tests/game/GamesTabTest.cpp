@@ -1,7 +1,8 @@
 // The Games tab and the played-games pages against the test server, made by
 // name as the dashboard makes them: the discovery index with its banner
-// moved into the strip, the taps (news item, category, friend finder, a
-// game not owned, an owned game on the player's list), the five picks reloaded by a shake and by "Shuffle"
+// moved into the strip (a tap on its picture opens its link), the taps (news
+// item, category, friend finder, a game not owned at its row's middle and at
+// its icon, an owned game on the player's list), the five picks reloaded by a shake and by "Shuffle"
 // (the shake pause on the stepped clock), a player's games with the All and
 // Favorites tabs and the friends line, the played-game row's columns, and a
 // long category name wrapping whole in a taller row.
@@ -71,6 +72,20 @@ TEST_F(GamesTab, TheTabListsTheCategoriesAndMovesTheBannerIntoTheStrip) {
         dynamic_cast<OFGameDiscoveryImageHyperlinkCell*>(stage().navigation()->bannerView()->bannerSubview());
     ASSERT_NE(strip, nullptr) << "the strip shows the banner cell";
     EXPECT_EQ(strip->resource(), banner);
+    // A tap on the banner's picture opens its link.
+    ASSERT_NE(strip->imageView(), nullptr);
+    stage().driver().tap(strip->imageView());
+    stage().waitUntil([&] {
+        stage().driver().advance(1.0 / 60);
+        return stage().page() != page;
+    });
+    stage().driver().advance(kPushSeconds);
+    auto* linked = dynamic_cast<OFPlayedGameController*>(stage().page());
+    ASSERT_TRUE(linked && linked != page) << "the banner opens the page it links";
+    EXPECT_EQ(linked->targetDiscoveryPageName(), "racing");
+    ASSERT_TRUE(waitLoaded());
+    stage().navigation()->popViewControllerAnimated(false);
+    stage().driver().advance(1);
     ASSERT_NE(stage().table()->tableFooterView(), nullptr);
     EXPECT_EQ(dashboardtesting::labelTexts(*stage().table()->tableFooterView()),
               OFGameDiscoveryController::kFooterText);
@@ -178,12 +193,16 @@ TEST_F(GamesTab, RowsOpenNewsCategoriesFriendImportAndGames) {
     ASSERT_TRUE(waitLoaded());
     EXPECT_EQ(requestsFor("racing"), 1);
 
-    tapRow(1);  // "Other Road": not owned
-    auto* description = waitForTopPage<OFApplicationDescriptionController>();
-    ASSERT_NE(description, nullptr);
-    EXPECT_EQ(description->resourceId(), "2");
-    EXPECT_EQ(description->appBannerPlacement(), "playedGameController_racing_1");
-    stage().navigation()->popViewControllerAnimated(false);
+    for (const dashboardtesting::RowSpot spot : dashboardtesting::kRowSpots) {
+        SCOPED_TRACE(dashboardtesting::rowSpotName(spot));
+        ASSERT_TRUE(tapRow(1, 0, spot));  // "Other Road": not owned; its icon as well
+        auto* description = waitForTopPage<OFApplicationDescriptionController>();
+        ASSERT_NE(description, nullptr);
+        EXPECT_EQ(description->resourceId(), "2");
+        EXPECT_EQ(description->appBannerPlacement(), "playedGameController_racing_1");
+        stage().navigation()->popViewControllerAnimated(false);
+        stage().driver().advance(1);
+    }
 
     stage().navigation()->popToRootViewControllerAnimated(false);
     stage().driver().advance(1);

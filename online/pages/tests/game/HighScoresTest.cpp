@@ -394,6 +394,7 @@ TEST_F(HighScores, TheMapIsOfferedOnlyOnlineWithALocationAndSharingNotOff) {
     }
 }
 
+// A tap on a player's row, at its middle or on the player's picture.
 TEST_F(HighScores, ATapOnAPlayersRowOpensTheirProfileAndPopRestoresTheLocalPlayer) {
     runProfileServices();
     core::Ref<OFHighScoreController> page = showScores();
@@ -402,16 +403,20 @@ TEST_F(HighScores, ATapOnAPlayersRowOpensTheirProfileAndPopRestoresTheLocalPlaye
     OFUser* before = stack->currentUser();
     const std::optional<std::string> localId = before ? before->resourceId() : std::nullopt;
 
-    tapRow(0, 1);  // Bo, first of the friends
-    ASSERT_NE(dynamic_cast<OFProfileController*>(stack->topViewController()), nullptr);
-    ASSERT_NE(stack->currentUser(), nullptr);
-    EXPECT_EQ(stack->currentUser()->resourceId(), std::optional<std::string>(std::to_string(bo)));
-    EXPECT_EQ(stack->currentUser()->name(), "Bo");
+    for (const dashboardtesting::RowSpot spot : dashboardtesting::kRowSpots) {
+        SCOPED_TRACE(dashboardtesting::rowSpotName(spot));
+        ASSERT_TRUE(tapRow(0, 1, spot));  // Bo, first of the friends
+        ASSERT_NE(dynamic_cast<OFProfileController*>(stack->topViewController()), nullptr);
+        ASSERT_NE(stack->currentUser(), nullptr);
+        EXPECT_EQ(stack->currentUser()->resourceId(), std::optional<std::string>(std::to_string(bo)));
+        EXPECT_EQ(stack->currentUser()->name(), "Bo");
 
-    stack->popViewControllerAnimated(false);
-    EXPECT_EQ(stack->topViewController(), page.get());
-    OFUser* after = stack->currentUser();
-    EXPECT_EQ(after ? after->resourceId() : std::nullopt, localId);
+        stack->popViewControllerAnimated(false);
+        EXPECT_EQ(stack->topViewController(), page.get());
+        OFUser* after = stack->currentUser();
+        EXPECT_EQ(after ? after->resourceId() : std::nullopt, localId);
+        stage().driver().advance(1);
+    }
 }
 
 TEST_F(HighScores, TheLeaderboardListOpensTheTappedBoardsScoresForTheSameGame) {

@@ -344,6 +344,34 @@ TEST_F(OwnTab, FindUserAsksNothingBeforeASearchThenTheNameFromPageOne) {
     }
 }
 
+// A found player opens their profile, by a tap at the row's middle or on
+// their picture.
+TEST_F(OwnTab, AFoundPlayerOpensTheirProfileFromTheRowOrItsPicture) {
+    show(OFFindUserController::kName);
+    ASSERT_TRUE(settle());
+    auto* page = top<OFFindUserController>();
+    ASSERT_NE(page, nullptr);
+    auto* header = dynamic_cast<OFFindUserHeaderController*>(page->tableHeaderController());
+    ASSERT_NE(header, nullptr);
+    header->searchBar()->setText("B");
+    page->searchBarSearchButtonClicked(header->searchBar());
+    ASSERT_TRUE(waitLoaded());
+    ASSERT_EQ(names(), std::vector<std::string>{"Bob"});
+    for (const dashboardtesting::RowSpot spot : dashboardtesting::kRowSpots) {
+        SCOPED_TRACE(dashboardtesting::rowSpotName(spot));
+        ASSERT_TRUE(tapRow(0, 0, spot));
+        ASSERT_TRUE(settle());
+        auto* profile = top<OFProfileController>();
+        ASSERT_NE(profile, nullptr);
+        OFUser* shown = stage().navigation()->currentUser();
+        ASSERT_NE(shown, nullptr);
+        EXPECT_EQ(shown->name(), "Bob");
+        stage().navigation()->popViewControllerAnimated(false);
+        ASSERT_TRUE(settle());
+        ASSERT_EQ(top<OFFindUserController>(), page);
+    }
+}
+
 // --- the profile picture ------------------------------------------------------------------------
 
 class OwnTabPicture : public OwnTab {

@@ -185,7 +185,9 @@ TEST_F(ShellServer, MustBeOnlineLeavesOnceTheConnectionFaultsEnd) {
     OFReachability::Initialize();
     ASSERT_NE(route, nullptr);
 
-    // The server resets the page's connection: the page cannot load.
+    // The server resets the page's connection: the page cannot load (the
+    // transport's text in the log).
+    expectLog("Request failed: ");
     srv().api().nextConnections(1).fault(ConnectionFault::Reset);
     OFInboxController* inbox = showInbox();
     ASSERT_NE(inbox, nullptr);

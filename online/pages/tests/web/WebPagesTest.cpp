@@ -12,6 +12,7 @@
 
 #include "online/client/front/ZaruZudiv.h"
 #include "online/client/front/ZaruZudivKeys.h"
+#include "online/client/net/OFErrorText.h"
 #include "online/dashboard/frame/OFTabbedDashboardController.h"
 #include "online/kernel/settings/OFSettings.h"
 #include "online/pages/OFPages.h"
@@ -298,11 +299,22 @@ TEST_F(WebPages, AFailedLoadShowsTheErrorPageWithItsTextEscaped) {
     EXPECT_TRUE(contains(web->dumpPage(), "You must be connected to the Internet.")) << web->dumpPage();
     EXPECT_EQ(web->document()->bodyAttribute("bgcolor"), std::optional<std::string>("#000000"));
 
-    help->webViewDidFailLoad(web, core::Error{net::kUrlErrorDomain, -1004, "<b>refused</b> & gone"});
+    help->webViewDidFailLoad(
+        web, core::Error{net::kUrlErrorDomain, net::kUrlErrorBadURL, "<b>refused</b> & gone"});
     ASSERT_TRUE(waitForPage(web));
     const std::string dump = web->dumpPage();
     EXPECT_TRUE(contains(dump, "Oops! An Error Occurred.")) << dump;
     EXPECT_TRUE(contains(dump, "<b>refused</b> & gone")) << "shown as text, not markup: " << dump;
+
+    // A server that does not answer: in words, the transport's own text in the log.
+    expectLog("Request failed: Failed to connect to api.zz.test port 44897");
+    const core::Error refused{net::kUrlErrorDomain, net::kUrlErrorCannotConnectToHost,
+                              "Failed to connect to api.zz.test port 44897 after 1 ms"};
+    help->webViewDidFailLoad(web, refused);
+    ASSERT_TRUE(waitForPage(web));
+    const std::string unreachable = web->dumpPage();
+    EXPECT_TRUE(contains(unreachable, *OFErrorText::transportFailure(refused))) << unreachable;
+    EXPECT_FALSE(contains(unreachable, "api.zz.test")) << unreachable;
 }
 
 // A page the server answers with an error status shows the web page's own
