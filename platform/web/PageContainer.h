@@ -100,10 +100,11 @@ public:
     void set_cursor(const litehtml::tchar_t* cursor) override;
     void transform_text(litehtml::tstring& text, litehtml::text_transform tt) override;
     // A text's words: split at its blanks (each blank a space of its own)
-    // and at the break opportunities Unicode's line breaking gives beside a
-    // letter of a script written without blanks (gfx/LineBreaking.h:
-    // between Thai words, Chinese and Japanese letters), each row of
-    // combining marks bounded (gfx/CombiningMarks.h).
+    // and at every other break opportunity Unicode's line breaking gives
+    // (gfx/LineBreaking.h: between Thai words, Chinese and Japanese
+    // letters, after "。" before Latin, before an ideograph after a
+    // slash...), in every script, each row of combining marks bounded
+    // (gfx/CombiningMarks.h). The engine breaks a line between any two words.
     void split_text(const char* text, const std::function<void(const litehtml::tchar_t*)>& on_word,
                     const std::function<void(const litehtml::tchar_t*)>& on_space) override;
     void import_css(litehtml::tstring& text, const litehtml::tstring& url,
