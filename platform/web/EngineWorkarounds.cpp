@@ -249,10 +249,12 @@ std::vector<std::string> lettersOf(const std::string& word) {
     return letters;
 }
 
-// Puts `pieces` as words in place of the word at `at` of `parent`, styled as it was.
-void replaceWord(const litehtml::element::ptr& parent, size_t at, const std::vector<std::string>& pieces) {
+// Puts `pieces` as words in place of the `count` words at `at` of
+// `parent`, styled as they were; the first piece made.
+litehtml::element* replaceWords(const litehtml::element::ptr& parent, size_t at, size_t count,
+                                const std::vector<std::string>& pieces) {
     auto* tag = dynamic_cast<litehtml::html_tag*>(parent.get());
-    if (!tag || pieces.size() < 2) return;
+    if (!tag || pieces.empty()) return nullptr;
     litehtml::elements_vector& children = tag->children();
     const litehtml::document::ptr doc = children[at]->get_document();
     litehtml::elements_vector made;
@@ -263,8 +265,9 @@ void replaceWord(const litehtml::element::ptr& parent, size_t at, const std::vec
         word->parse_styles(false);
         made.push_back(std::move(word));
     }
-    children.erase(children.begin() + long(at));
+    children.erase(children.begin() + long(at), children.begin() + long(at + count));
     children.insert(children.begin() + long(at), made.begin(), made.end());
+    return made.front().get();
 }
 
 // Takes `wanted` words from the page's allowance; false (logged once) when it has run out.
@@ -274,8 +277,8 @@ bool takePieces(WordAllowance& allowance, size_t wanted) {
         return true;
     }
     if (!allowance.runOutLogged)
-        core::log("WebView: the page's words were split into %zu more and no further: the rest stay whole",
-                  size_t(allowance.left));
+        core::log("WebView: the page's words are split no further: the rest stay whole (%zu more were asked)",
+                  wanted);
     allowance.runOutLogged = true;
     return false;
 }
@@ -350,27 +353,45 @@ void breakWordsAsStyled(const litehtml::element::ptr& root, WordAllowance& allow
         word->get_text(text);
         const std::vector<std::string> letters = lettersOf(text);
         if (letters.size() < 2 || !takePieces(allowance, letters.size() - 1)) return 1;
-        replaceWord(parent, at, letters);
+        replaceWords(parent, at, 1, letters);
         return letters.size();
     });
 }
 
-bool breakOverlongWords(const litehtml::element::ptr& root, WordAllowance& allowance) {
+bool breakOverlongWords(const litehtml::element::ptr& root, int width, WordAllowance& allowance) {
+    allowance.width = width;
     bool split = false;
     forEachWord(root, [&](const litehtml::element::ptr& parent, size_t at) -> size_t {
         const litehtml::element::ptr word = parent->get_child(int(at));
-        const int width = lineWidthAround(word);
-        if (word->get_position().width <= width || width <= 0 || !breaksOverlongWords(word)) return 1;
+        const int line = lineWidthAround(word);
+        if (word->get_position().width <= line || line <= 0 || !breaksOverlongWords(word)) return 1;
         std::string text;
         word->get_text(text);
         const std::vector<std::string> pieces =
-            piecesWithin(text, width, word->get_font(), *word->get_document()->container());
+            piecesWithin(text, line, word->get_font(), *word->get_document()->container());
         if (pieces.size() < 2 || !takePieces(allowance, pieces.size() - 1)) return 1;
-        replaceWord(parent, at, pieces);
+        allowance.splitForWidth.push_back({parent, replaceWords(parent, at, 1, pieces), pieces.size(), text});
         split = true;
         return pieces.size();
     });
     return split;
+}
+
+void joinWordsSplitForAnotherWidth(int width, WordAllowance& allowance) {
+    if (width == allowance.width) return;
+    for (const WordAllowance::Split& split : allowance.splitForWidth) {
+        const litehtml::element::ptr parent = split.parent.lock();
+        if (!parent) continue;
+        for (size_t i = 0, n = parent->get_children_count(); i < n; ++i) {
+            if (parent->get_child(int(i)).get() != split.first) continue;
+            if (i + split.pieces <= n) {
+                replaceWords(parent, i, split.pieces, {split.text});
+                allowance.left += split.pieces - 1;
+            }
+            break;
+        }
+    }
+    allowance.splitForWidth.clear();
 }
 
 }  // namespace web

@@ -13,6 +13,7 @@
 #include <cstddef>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace web {
 
@@ -23,10 +24,20 @@ std::shared_ptr<litehtml::element> elementWithWorkarounds(const std::string& tag
 
 // How many more words the passes below may make for a page: a page's
 // words are bounded by its limits, and the passes must not multiply them
-// without bound. Once it has run out, words stay whole (logged once).
+// without bound. Once it has run out, words stay whole (logged once). It
+// also holds the words split for the width of the last layout, to be made
+// whole again before a layout at another width.
 struct WordAllowance {
+    struct Split {
+        std::weak_ptr<litehtml::element> parent;
+        litehtml::element* first = nullptr;  // the first piece, where the word stood
+        size_t pieces = 0;
+        std::string text;
+    };
     size_t left = 0;
     bool runOutLogged = false;
+    std::vector<Split> splitForWidth;
+    int width = 0;  // the layout width the splits were made for
 };
 
 // The engine breaks a line only between two of its words, and reads
@@ -43,6 +54,12 @@ void breakWordsAsStyled(const litehtml::element::ptr& root, WordAllowance& allow
 // browser breaks it. True when any word was split (the page is then laid
 // out again). Words left whole still run past their line. Each word made
 // takes one of the page's allowance.
-bool breakOverlongWords(const litehtml::element::ptr& root, WordAllowance& allowance);
+// `width` is the layout's.
+bool breakOverlongWords(const litehtml::element::ptr& root, int width, WordAllowance& allowance);
+
+// Before a layout at `width`: the words split for another width made whole
+// again (their pieces given back to the allowance), so a wider layout does
+// not break a word that now fits.
+void joinWordsSplitForAnotherWidth(int width, WordAllowance& allowance);
 
 }  // namespace web

@@ -374,8 +374,9 @@ bool WebDocument::Impl::buildUpTo(size_t upTo, std::string* refusal) {
 }
 
 void WebDocument::Impl::render() {
+    joinWordsSplitForAnotherWidth(layoutWidth, words);
     document->render(layoutWidth);
-    if (breakOverlongWords(engine.document->root(), words)) document->render(layoutWidth);
+    if (breakOverlongWords(engine.document->root(), layoutWidth, words)) document->render(layoutWidth);
 }
 
 size_t WebDocument::Impl::cutFrom(size_t bytes) const {

@@ -66,8 +66,9 @@ TEST(WebLineBreaks, RunsWithoutBlanksBreakWhereThePageAllows) {
 }
 
 // A word broken because it is too long for any line starts a line of its
-// own (the first line holds "go" alone), filling the lines after it; words
-// that fit are not broken, and the text reads as it was.
+// own (the first line holds "go" alone), filling the lines after it; laid
+// out again wider, it is whole again; words that fit are not broken, and
+// the text reads as it was.
 TEST(WebLineBreaks, AnOverlongWordStartsItsOwnLineAndShortWordsStayWhole) {
     const auto wrapped = laidOut("go Supercalifragilisticexpialidocious", "overflow-wrap: break-word");
     ASSERT_TRUE(wrapped);
@@ -83,6 +84,10 @@ TEST(WebLineBreaks, AnOverlongWordStartsItsOwnLineAndShortWordsStayWhole) {
     EXPECT_EQ(inkPastGo, 0);
     EXPECT_GT(inkOnSecondLine, 0);
     EXPECT_EQ(wrapped->dump(), "| p \"go Supercalifragilisticexpialidocious\"\n");
+    wrapped->layout(320);  // wide enough for the word: whole again, on the first line
+    EXPECT_EQ(wrapped->contentSize().height, 20);
+    wrapped->layout(kColumn);
+    EXPECT_GE(wrapped->contentSize().height, 60);
     const auto fits = laidOut("go far", "overflow-wrap: break-word");
     ASSERT_TRUE(fits);
     EXPECT_EQ(fits->contentSize().height, 20);
