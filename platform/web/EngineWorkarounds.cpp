@@ -11,6 +11,8 @@
 
 #include <algorithm>
 #include <cctype>
+#include <optional>
+#include <utility>
 #include <vector>
 
 #include "platform/core/Log.h"
@@ -209,21 +211,39 @@ bool engineMakesItsOwn(const std::string& tag) {
 
 // --- words ---------------------------------------------------------------------------
 
-// The value of an inherited property the engine keeps without reading, in
-// lower case ("" when not set).
-std::string inheritedValue(const litehtml::element::ptr& el, const char* name) {
-    const char* value = el->get_style_property(name, true, nullptr);
-    return value ? asciiLowercase(value) : std::string();
+// An element's own value of a property the engine keeps without reading,
+// in lower case; null when it sets none or says `inherit`.
+std::optional<std::string> ownValue(const litehtml::element::ptr& el, const char* name) {
+    const char* value = el->get_style_property(name, false, nullptr);
+    if (!value) return std::nullopt;
+    std::string lower = asciiLowercase(value);
+    if (lower == "inherit") return std::nullopt;
+    return lower;
 }
 
-bool breaksAnywhere(const litehtml::element::ptr& text) {
-    return inheritedValue(text, "word-break") == "break-all";
-}
+// What `word-break` and `overflow-wrap` (`word-wrap`) say for an element's
+// words, and the width of the line they stand in, as inherited down the tree.
+struct WordStyle {
+    bool breakAll = false;          // word-break: break-all
+    bool breakWordByBreak = false;  // word-break: break-word
+    bool breakWordByWrap = false;   // overflow-wrap or word-wrap: break-word or anywhere
+    int line = 0;                   // the content width of the nearest box that is not inline
 
-bool breaksOverlongWords(const litehtml::element::ptr& text) {
-    std::string wrap = inheritedValue(text, "overflow-wrap");
-    if (wrap.empty()) wrap = inheritedValue(text, "word-wrap");
-    return wrap == "break-word" || wrap == "anywhere" || inheritedValue(text, "word-break") == "break-word";
+    bool breaksOverlongWords() const { return breakWordByBreak || breakWordByWrap; }
+};
+
+WordStyle wordStyleOf(const litehtml::element::ptr& el, WordStyle style, bool withLine) {
+    if (const std::optional<std::string> wb = ownValue(el, "word-break")) {
+        style.breakAll = *wb == "break-all";
+        style.breakWordByBreak = *wb == "break-word";
+    }
+    std::optional<std::string> wrap = ownValue(el, "overflow-wrap");
+    if (!wrap) wrap = ownValue(el, "word-wrap");
+    if (wrap) style.breakWordByWrap = *wrap == "break-word" || *wrap == "anywhere";
+    const litehtml::style_display d = el->get_display();
+    if (withLine && d != litehtml::display_inline && d != litehtml::display_inline_text)
+        style.line = el->get_position().width;
+    return style;
 }
 
 // A word of the engine (not a blank), or null.
@@ -283,36 +303,26 @@ bool takePieces(WordAllowance& allowance, size_t wanted) {
     return false;
 }
 
-// Calls `visit(parent, index)` for each word of the tree, in document
-// order, its parent holding it at `index`; `visit` answers how many words
-// now stand there (it may split the word).
+// Calls `visit(parent, index, style)` for each word of the tree, in
+// document order, its parent holding it at `index` and styling it so
+// (wordStyleOf, read once an element, the line's width only `withLine`);
+// `visit` answers how many words now stand there (it may split the word).
 template <class Visit>
-void forEachWord(const litehtml::element::ptr& root, Visit visit) {
-    std::vector<litehtml::element::ptr> stack{root};
+void forEachWord(const litehtml::element::ptr& root, bool withLine, Visit visit) {
+    std::vector<std::pair<litehtml::element::ptr, WordStyle>> stack{{root, wordStyleOf(root, {}, withLine)}};
     while (!stack.empty()) {
-        const litehtml::element::ptr el = std::move(stack.back());
+        const auto [el, style] = std::move(stack.back());
         stack.pop_back();
         for (size_t i = 0; i < el->get_children_count();) {
             const litehtml::element::ptr child = el->get_child(int(i));
             if (wordOf(child)) {
-                i += visit(el, i);
+                i += visit(el, i, style);
             } else {
-                stack.push_back(child);
+                stack.emplace_back(child, wordStyleOf(child, style, withLine));
                 ++i;
             }
         }
     }
-}
-
-// The width of the line a word stands in: the content width of the nearest
-// box around it that is not inline.
-int lineWidthAround(const litehtml::element::ptr& word) {
-    for (litehtml::element::ptr up = word->parent(); up; up = up->parent()) {
-        const litehtml::style_display d = up->get_display();
-        if (d != litehtml::display_inline && d != litehtml::display_inline_text)
-            return up->get_position().width;
-    }
-    return 0;
 }
 
 // The word's letters gathered into pieces at most `width` wide (a letter
@@ -346,34 +356,36 @@ std::shared_ptr<litehtml::element> elementWithWorkarounds(const std::string& tag
 }
 
 void breakWordsAsStyled(const litehtml::element::ptr& root, WordAllowance& allowance) {
-    forEachWord(root, [&](const litehtml::element::ptr& parent, size_t at) -> size_t {
-        const litehtml::element::ptr word = parent->get_child(int(at));
-        if (!breaksAnywhere(word)) return 1;
-        std::string text;
-        word->get_text(text);
-        const std::vector<std::string> letters = lettersOf(text);
-        if (letters.size() < 2 || !takePieces(allowance, letters.size() - 1)) return 1;
-        replaceWords(parent, at, 1, letters);
-        return letters.size();
-    });
+    forEachWord(root, false,
+                [&](const litehtml::element::ptr& parent, size_t at, const WordStyle& style) -> size_t {
+                    if (!style.breakAll) return 1;
+                    std::string text;
+                    parent->get_child(int(at))->get_text(text);
+                    const std::vector<std::string> letters = lettersOf(text);
+                    if (letters.size() < 2 || !takePieces(allowance, letters.size() - 1)) return 1;
+                    replaceWords(parent, at, 1, letters);
+                    return letters.size();
+                });
 }
 
 bool breakOverlongWords(const litehtml::element::ptr& root, int width, WordAllowance& allowance) {
     allowance.width = width;
     bool split = false;
-    forEachWord(root, [&](const litehtml::element::ptr& parent, size_t at) -> size_t {
-        const litehtml::element::ptr word = parent->get_child(int(at));
-        const int line = lineWidthAround(word);
-        if (word->get_position().width <= line || line <= 0 || !breaksOverlongWords(word)) return 1;
-        std::string text;
-        word->get_text(text);
-        const std::vector<std::string> pieces =
-            piecesWithin(text, line, word->get_font(), *word->get_document()->container());
-        if (pieces.size() < 2 || !takePieces(allowance, pieces.size() - 1)) return 1;
-        allowance.splitForWidth.push_back({parent, replaceWords(parent, at, 1, pieces), pieces.size(), text});
-        split = true;
-        return pieces.size();
-    });
+    forEachWord(
+        root, true, [&](const litehtml::element::ptr& parent, size_t at, const WordStyle& style) -> size_t {
+            const litehtml::element::ptr word = parent->get_child(int(at));
+            if (word->get_position().width <= style.line || style.line <= 0 || !style.breaksOverlongWords())
+                return 1;
+            std::string text;
+            word->get_text(text);
+            const std::vector<std::string> pieces =
+                piecesWithin(text, style.line, word->get_font(), *word->get_document()->container());
+            if (pieces.size() < 2 || !takePieces(allowance, pieces.size() - 1)) return 1;
+            allowance.splitForWidth.push_back(
+                {parent, replaceWords(parent, at, 1, pieces), pieces.size(), text});
+            split = true;
+            return pieces.size();
+        });
     return split;
 }
 

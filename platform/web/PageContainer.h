@@ -5,9 +5,10 @@
 // markers and images, clip, and fetch style sheets and images; drawing goes
 // into the gfx::BitmapContext passed as the engine's "hdc".
 //
-// It also makes the elements whose presentational attributes the engine
-// ignores (`bgcolor` on `body`, `height` on `table`), puts the script
-// bridge's body attributes in place of the page's own, and decides every
+// It also makes the page's elements: `body` with its `bgcolor` (which the
+// engine ignores) and the script bridge's body attributes in place of the
+// page's own, the boxes the engine lays out otherwise than CSS says
+// (EngineWorkarounds.h), and decides every
 // media list of the page's style sheets itself (MediaQueries.h): `style`
 // and `link` elements and imported sheets, remembered with the viewport
 // they were decided on.
