@@ -308,7 +308,7 @@ a[href] { color: #1c6fd1 }
 <p>Start it windowed with <code>--window-size=1280x720</code>.</p>
 <p></p>
 <p>Your save code:</p>
-<p class="code">VT7QK2M9XR4PLW8ZD3NB6HJ5FC1GS0YE</p>
+<p class="code">VT7QK2M9XR4PLW8ZD3NB6HJ5FC1GS0YEK8M2P4Q6R1T3W5Y7Z9</p>
 <div class="note">更新資訊。AppStream中繼資料已更新。詳見/usr/share/metainfo/varnotrek.metainfo.xml。</div>
 <div class="note">ゲームの設定は~/.config/varnotrek/settings.jsonに保存されます。Flatpak版でも同じです。</div>
 </body></html>)html";
