@@ -311,6 +311,32 @@ td { padding: 2px 4px 3px; border-bottom: 1px solid #ddd6c8; font-size: 16px; wi
 </table>
 <p>ខ្ញុំចូលចិត្តបើកឡានលឿនតាមឆ្នេរសមុទ្រ។</p>
 <p>ကျွန်တော်ကမ်းခြေလမ်းမှာကားမောင်းရတာကြိုက်တယ်။</p>
+
+// Installing the game: a path, a URL, an option and a save code in the
+// text, with notes in Chinese and Japanese that mix in Latin and paths;
+// each run without blanks breaks within the page's column.
+constexpr const char* kInstallHelpPage = R"html(<!DOCTYPE html>
+<html><head><meta charset="utf-8"><title>Installing</title>
+<style>
+body { margin: 0; font-size: 15px; color: #202830; background: #f4f1ea }
+h1 { margin: 0; padding: 12px 14px 10px; font-size: 20px; color: white; background: #2a5d8c }
+p { margin: 8px 14px }
+code { font-family: monospace; font-size: 14px; color: #7a3b12 }
+a[href] { color: #1c6fd1 }
+.note { margin: 10px 14px; padding: 8px 10px; border: 1px solid #d9a43a; border-radius: 6px; background: #fff4d6;
+        font-size: 13px }
+.code { overflow-wrap: break-word; font-family: monospace; font-size: 14px; color: #7a3b12 }
+</style></head>
+<body>
+<h1>Installing Varnotrek</h1>
+<p>The game's desktop entry goes to <code>/usr/share/applications/varnotrek-road-racing.desktop</code> and its saved races to <code>~/.local/share/varnotrek/races/</code>.</p>
+<p>Release notes: <a href="https://zz.test/varnotrek/releases/2026/december/notes.html">https://zz.test/varnotrek/releases/2026/december/notes.html</a></p>
+<p>Start it windowed with <code>--window-size=1280x720</code>.</p>
+<p></p>
+<p>Your save code:</p>
+<p class="code">VT7QK2M9XR4PLW8ZD3NB6HJ5FC1GS0YEK8M2P4Q6R1T3W5Y7Z9</p>
+<div class="note">更新資訊。AppStream中繼資料已更新。詳見/usr/share/metainfo/varnotrek.metainfo.xml。</div>
+<div class="note">ゲームの設定は~/.config/varnotrek/settings.jsonに保存されます。Flatpak版でも同じです。</div>
 </body></html>)html";
 
 // A race's settings as a form of selects; the track's list is opened.
@@ -548,6 +574,10 @@ void showGreetingsPage(UiHost& host, ui::Window* window) {
     showWebPage(host, window, kGreetingsPage, {});
 }
 
+void showInstallHelpPage(UiHost& host, ui::Window* window) {
+    showWebPage(host, window, kInstallHelpPage, {});
+}
+
 void showTrophiesPage(UiHost& host, ui::Window* window) {
     showWebPage(host, window, kTrophiesPage, {});
 }
@@ -603,6 +633,11 @@ void registerWebScenes(SceneRegistry& registry) {
                  "between their letters within the page, a link inside the kana, no line starting with "
                  "\"。\"",
                  [] { return sceneWithUi(showJapaneseHelpPage); });
+    registry.add("web-wrapping",
+                 "installing the game: a path, a URL, an option and a save code broken within the page's "
+                 "column, notes in Chinese and Japanese mixing in Latin and paths, no line running past "
+                 "the page",
+                 [] { return sceneWithUi(showInstallHelpPage); });
     registry.add(
         "web-greetings",
         "greetings to send a rival in eighteen scripts (Khmer, Burmese, Lao, Thai, nine of India's, "

@@ -8,7 +8,9 @@
 // "web-pictures": pictures and backgrounds at offsets (a band repeated
 // across, images in nested boxes, a GIF, a placed background, tiles
 // repeated both ways and down), the page drawn by the web view's page view
-// over pictures kept in memory.
+// over pictures kept in memory. "web-wrapping": runs without blanks (a
+// path, a URL, an option, a save code, CJK notes mixing in Latin) broken
+// within the page's column.
 //
 // The dashboard's web pages, their pages given as text: "web-help" (help in
 // the framed stack), "web-offline" (help with no client to reach the

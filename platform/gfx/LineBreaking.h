@@ -24,13 +24,6 @@ namespace gfx {
 // the break: in "ab  cd" the break is before 'c'.
 std::vector<uint8_t> lineBreakOpportunities(std::u32string_view paragraph);
 
-// True for a character of a script written without blanks between its
-// words: Thai, Lao, Khmer and Burmese letters, Chinese ideographs, Japanese
-// kana, Korean syllables (the line breaking classes SA, ID, CJ, H2, H3, JL,
-// JV and JT). A text that splits itself into words at break opportunities
-// (the web view's) splits between two other characters only at blanks.
-bool isWrittenWithoutBlanks(char32_t c);
-
 // A character that ends its line: line feed, carriage return, next line,
 // line and paragraph separators.
 inline bool isLineEnd(char32_t c) {

@@ -5,12 +5,8 @@
 #include "platform/web/PageContainer.h"
 
 #include <litehtml/el_body.h>
-#include <litehtml/el_break.h>
-#include <litehtml/el_div.h>
 #include <litehtml/el_link.h>
-#include <litehtml/el_para.h>
 #include <litehtml/el_style.h>
-#include <litehtml/el_table.h>
 
 #include <algorithm>
 #include <cctype>
@@ -21,6 +17,7 @@
 #include "platform/gfx/LineBreaking.h"
 #include "platform/gfx/StringDrawing.h"
 #include "platform/web/AsciiText.h"
+#include "platform/web/EngineWorkarounds.h"
 #include "platform/web/MediaQueries.h"
 #include "platform/web/Outlines.h"
 #include "platform/web/StyleColours.h"
@@ -30,13 +27,6 @@ namespace web {
 namespace {
 
 // --- elements ------------------------------------------------------------------
-
-bool isDigits(const char* text) {
-    if (!text || !*text) return false;
-    for (const char* p = text; *p; ++p)
-        if (!std::isdigit(static_cast<unsigned char>(*p))) return false;
-    return true;
-}
 
 // `body` with its `bgcolor` attribute, and the bridge's attributes in place
 // of the page's own: they are set before the engine sets the page's, which
@@ -61,78 +51,6 @@ public:
 
 private:
     BodyAttributes replaced_;
-};
-
-// An element whose box keeps to its `max-height`, which the engine reads
-// but never applies: once the engine has laid the box out, its height is
-// cut to it (the content overflows it, as CSS lets it; `min-height` wins
-// over it; `box-sizing: border-box` counts the padding and borders in). A
-// percentage, of the containing block's height, is not applied.
-template <class Engine>
-class WithMaxHeight : public Engine {
-public:
-    using Engine::Engine;
-    int render(int x, int y, int max_width, bool second_pass = false) override {
-        const int width = Engine::render(x, y, max_width, second_pass);
-        litehtml::css_length& most = this->m_css_max_height;
-        if (most.is_predefined() || most.units() == litehtml::css_units_percentage) return width;
-        const litehtml::document::ptr doc = this->get_document();
-        const int fontSize = this->get_font_size();
-        int limit = doc->cvt_units(most, fontSize);
-        if (this->m_box_sizing == litehtml::box_sizing_border_box)
-            limit -= this->m_padding.height() + this->m_borders.height();
-        litehtml::css_length& least = this->m_css_min_height;
-        if (!least.is_predefined() && least.units() != litehtml::css_units_percentage)
-            limit = std::max(limit, doc->cvt_units(least, fontSize));
-        this->m_pos.height = std::min(this->m_pos.height, std::max(limit, 0));
-        return width;
-    }
-};
-
-// The tags whose elements the engine makes of a class of its own (the rest
-// are plain tags); those it makes as `div` and `p` are given max-height.
-bool engineMakesItsOwn(const std::string& tag) {
-    for (const char* own : {"br", "img", "table", "td", "th", "link", "title", "a", "tr", "style", "base",
-                            "body", "script", "font"})
-        if (tag == own) return true;
-    return false;
-}
-
-// `table` with its `height` attribute (pixels, or a percentage).
-class PageTable : public litehtml::el_table {
-public:
-    explicit PageTable(const std::shared_ptr<litehtml::document>& doc) : litehtml::el_table(doc) {}
-    void parse_attributes() override {
-        if (const char* height = get_attr("height")) {
-            const std::string value = isDigits(height) ? std::string(height) + "px" : std::string(height);
-            m_style.add_property("height", value.c_str(), nullptr, false, this);
-        }
-        litehtml::el_table::parse_attributes();
-    }
-};
-
-// `br`: a break that follows another break (blanks between them aside)
-// makes an empty line, as the engine's bare block break does not.
-class PageBreak : public litehtml::el_break {
-public:
-    explicit PageBreak(const std::shared_ptr<litehtml::document>& doc) : litehtml::el_break(doc) {}
-    void parse_styles(bool is_reparse) override {
-        if (followsBreak()) m_style.add_property("height", "1.2em", nullptr, false, this);
-        litehtml::el_break::parse_styles(is_reparse);
-    }
-
-private:
-    bool followsBreak() const {
-        const litehtml::element::ptr up = parent();
-        if (!up) return false;
-        litehtml::element::ptr previous;
-        for (size_t i = 0, n = up->get_children_count(); i < n; ++i) {
-            const litehtml::element::ptr child = up->get_child(int(i));
-            if (child.get() == this) return previous && previous->is_break();
-            if (!child->is_white_space()) previous = child;
-        }
-        return false;
-    }
 };
 
 // `style`: its text with its media decided (MediaQueries.h), and none of it
@@ -231,19 +149,14 @@ std::shared_ptr<litehtml::element> PageContainer::create_element(
     };
     styleMatches_.addElement(tag, attribute("id"), attribute("class"));
     if (const auto style = attributes.find("style"); style != attributes.end()) {
-        std::string kept = withInvalidColoursDropped(style->second);
+        std::string kept = withInvalidDeclarationsDropped(style->second);
         // The map is the engine's own, not const: it sets the element's attributes from it after this call.
         if (kept != style->second) const_cast<std::string&>(style->second) = std::move(kept);
     }
     if (tag == "body") return std::make_shared<PageBody>(doc, bodyAttributes_);
-    if (tag == "table") return std::make_shared<PageTable>(doc);
-    if (tag == "br") return std::make_shared<PageBreak>(doc);
     if (tag == "style") return std::make_shared<PageStyle>(doc, attributes, media_, *this);
     if (tag == "link") return std::make_shared<PageLink>(doc, media_);
-    if (tag == "div") return std::make_shared<WithMaxHeight<litehtml::el_div>>(doc);
-    if (tag == "p") return std::make_shared<WithMaxHeight<litehtml::el_para>>(doc);
-    if (!engineMakesItsOwn(tag)) return std::make_shared<WithMaxHeight<litehtml::html_tag>>(doc);
-    return nullptr;
+    return elementWithWorkarounds(tag, doc);
 }
 
 // --- fonts and text ---------------------------------------------------------------
@@ -333,11 +246,7 @@ void PageContainer::split_text(const char* text, const std::function<void(const 
             on_space(space);
             continue;
         }
-        // Between two other characters only beside a Thai word, a Chinese
-        // letter...: each word is measured in whole pixels, so a Latin word
-        // split at its hyphen would move the rest of its line.
-        if (breaks[i] && (gfx::isWrittenWithoutBlanks(c) || gfx::isWrittenWithoutBlanks(chars[i - 1])))
-            endWord();
+        if (breaks[i]) endWord();
         gfx::appendUtf8(c, word);
     }
     endWord();
@@ -414,7 +323,7 @@ void PageContainer::import_css(litehtml::tstring& text, const litehtml::tstring&
 }
 
 std::string PageContainer::admittedSheet(std::string css) {
-    css = withInvalidColoursDropped(css);
+    css = withInvalidDeclarationsDropped(css);
     const size_t pairs = styleMatches_.pairsOf(css);
     const bool keepsBound = !styleOverBudget() && pairs <= styleMatchBudget_ - styleMatchesGiven_;
     styleMatchesAsked_ += pairs;

@@ -5,9 +5,10 @@
 // markers and images, clip, and fetch style sheets and images; drawing goes
 // into the gfx::BitmapContext passed as the engine's "hdc".
 //
-// It also makes the elements whose presentational attributes the engine
-// ignores (`bgcolor` on `body`, `height` on `table`), puts the script
-// bridge's body attributes in place of the page's own, and decides every
+// It also makes the page's elements: `body` with its `bgcolor` (which the
+// engine ignores) and the script bridge's body attributes in place of the
+// page's own, the boxes the engine lays out otherwise than CSS says
+// (EngineWorkarounds.h), and decides every
 // media list of the page's style sheets itself (MediaQueries.h): `style`
 // and `link` elements and imported sheets, remembered with the viewport
 // they were decided on.
@@ -100,10 +101,11 @@ public:
     void set_cursor(const litehtml::tchar_t* cursor) override;
     void transform_text(litehtml::tstring& text, litehtml::text_transform tt) override;
     // A text's words: split at its blanks (each blank a space of its own)
-    // and at the break opportunities Unicode's line breaking gives beside a
-    // letter of a script written without blanks (gfx/LineBreaking.h:
-    // between Thai words, Chinese and Japanese letters), each row of
-    // combining marks bounded (gfx/CombiningMarks.h).
+    // and at every other break opportunity Unicode's line breaking gives
+    // (gfx/LineBreaking.h: between Thai words, Chinese and Japanese
+    // letters, after "。" before Latin, before an ideograph after a
+    // slash...), in every script, each row of combining marks bounded
+    // (gfx/CombiningMarks.h). The engine breaks a line between any two words.
     void split_text(const char* text, const std::function<void(const litehtml::tchar_t*)>& on_word,
                     const std::function<void(const litehtml::tchar_t*)>& on_space) override;
     void import_css(litehtml::tstring& text, const litehtml::tstring& url,

@@ -1,5 +1,6 @@
-// Colour declarations that are not colours, dropped from a sheet's text in
-// one pass (StyleColours.h).
+// Declarations CSS drops as invalid (colours that are not colours, lengths
+// below zero where none may be), dropped from a sheet's text in one pass
+// (StyleColours.h).
 //
 // Sections: colours · declarations · the sheet's pass
 #include "platform/web/StyleColours.h"
@@ -311,15 +312,41 @@ std::string_view withoutImportance(std::string_view value) {
     return value;
 }
 
+// The properties whose lengths CSS forbids below zero: paddings, sizes,
+// border widths (alone or in a border shorthand).
+bool forbidsNegativeLengths(std::string_view name) {
+    const std::string n = asciiLowercase(name);
+    if (n.rfind("padding", 0) == 0) return n == "padding" || n.find('-') == 7;
+    for (const char* size : {"width", "height", "min-width", "min-height", "max-width", "max-height"})
+        if (n == size) return true;
+    if (n.rfind("border", 0) != 0) return false;
+    for (const char* side : {"", "-top", "-right", "-bottom", "-left"})
+        if (n == std::string("border") + side || n == std::string("border") + side + "-width") return true;
+    return false;
+}
+
+// A number below zero with a unit or a percentage (`-1cm`, `-.5em`, `-3%`; `-0px` is zero).
+bool isNegativeLength(std::string_view token) {
+    if (token.size() < 2 || token.front() != '-') return false;
+    size_t unit = token.size();
+    while (unit > 1 && (std::isalpha(static_cast<unsigned char>(token[unit - 1])) || token[unit - 1] == '%'))
+        --unit;
+    const std::string_view number = token.substr(0, unit);
+    return isNumber(number, "") && std::strtod(std::string(number).c_str(), nullptr) < 0;
+}
+
 // Whether a declaration (`name: value`, comments gone) should be dropped.
 bool dropsDeclaration(std::string_view declaration) {
     const size_t colon = declaration.find(':');
     if (colon == std::string_view::npos) return false;
-    const ColourProperty kind = colourPropertyOf(trimmed(declaration.substr(0, colon)));
-    if (kind == ColourProperty::None) return false;
+    const std::string_view name = trimmed(declaration.substr(0, colon));
+    const ColourProperty kind = colourPropertyOf(name);
+    const bool lengths = forbidsNegativeLengths(name);
+    if (kind == ColourProperty::None && !lengths) return false;
     const std::string_view value = withoutImportance(declaration.substr(colon + 1));
     if (isWideKeyword(value)) return false;
     const std::vector<std::string_view> tokens = tokensOf(value);
+    if (lengths && std::any_of(tokens.begin(), tokens.end(), isNegativeLength)) return true;
     switch (kind) {
         case ColourProperty::One:
             return !isCssColour(value);
@@ -354,7 +381,7 @@ bool isCssColour(std::string_view value) {
     return std::binary_search(kNamedColours.begin(), kNamedColours.end(), asciiLowercase(value));
 }
 
-std::string withInvalidColoursDropped(std::string_view css) {
+std::string withInvalidDeclarationsDropped(std::string_view css) {
     std::string out;
     out.reserve(css.size());
     // The declaration under way: where it starts in `css`, and its text without comments.

@@ -24,6 +24,7 @@
 #include "platform/ui/views/View.h"
 #include "platform/web/AsciiText.h"
 #include "platform/web/BidiLines.h"
+#include "platform/web/EngineWorkarounds.h"
 #include "platform/web/Outlines.h"
 #include "platform/web/PageContainer.h"
 #include "platform/web/StyleSheetAddresses.h"
@@ -254,6 +255,7 @@ struct WebDocument::Impl {
     int layoutWidth = 0;
     std::set<std::string> picturesSizingTheLayout;
     mutable size_t formWalkSteps = 0;  // elements visited listing forms and controls
+    WordAllowance words;               // the words the word-breaking workarounds may still make
 
     litehtml::element::ptr body() const { return bodyOf(engine.document); }
 
@@ -275,6 +277,9 @@ struct WebDocument::Impl {
     size_t cutFrom(size_t bytes) const;
     // Whether an element of the part built starts at `downTo` or below.
     bool partReaches(int downTo) const;
+    // Lays the part built out at layoutWidth, and again once its words too
+    // wide for their lines have been split where the page allows it.
+    void render();
 };
 
 WebDocument::WebDocument() : impl_(std::make_unique<Impl>()) {}
@@ -363,7 +368,15 @@ bool WebDocument::Impl::buildUpTo(size_t upTo, std::string* refusal) {
     builtUpTo = std::min(upTo, source.size());
     picturesSizingTheLayout = web::picturesSizingTheLayout(engine.document->root(), *container);
     outlines = outlinesUnder(engine.document->root());
+    words = {size_t(limits.maxTextRuns), false};
+    breakWordsAsStyled(engine.document->root(), words);
     return true;
+}
+
+void WebDocument::Impl::render() {
+    joinWordsSplitForAnotherWidth(layoutWidth, words);
+    document->render(layoutWidth);
+    if (breakOverlongWords(engine.document->root(), layoutWidth, words)) document->render(layoutWidth);
 }
 
 size_t WebDocument::Impl::cutFrom(size_t bytes) const {
@@ -459,7 +472,7 @@ bool WebDocument::layoutReadsPictureSize(const std::string& url) const {
 void WebDocument::layout(int width, int downTo) {
     Impl& d = *impl_;
     d.layoutWidth = std::max(1, width);
-    d.document->render(d.layoutWidth);
+    d.render();
     while (d.builtUpTo < d.source.size() && !d.partFinal && !d.partReaches(downTo)) {
         // More markup, in proportion to the height still missing, with room
         // to spare, and at least half as much again.
@@ -474,7 +487,7 @@ void WebDocument::layout(int width, int downTo) {
             d.partFinal = true;
             break;
         }
-        d.document->render(d.layoutWidth);
+        d.render();
     }
     if (d.rightToLeft) {
         orderLinesForDisplay(d.document->root());

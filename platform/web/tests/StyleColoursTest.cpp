@@ -1,7 +1,8 @@
-// Colour declarations whose value is not a colour left out of style sheets,
-// so the earlier declaration for the property stays in force: values read
-// alone, sheets rewritten, and pages drawn with the colour CSS gives them,
-// from their sheets and from `style` attributes.
+// Declarations CSS drops as invalid (colours that are not colours, lengths
+// below zero where none may be) left out of style sheets, so the earlier
+// declaration for the property stays in force: values read alone, sheets
+// rewritten, and pages drawn with the colour CSS gives them, from their
+// sheets and from `style` attributes (boxes: WebBoxesTest.cpp).
 #include <gtest/gtest.h>
 
 #include <string>
@@ -53,7 +54,7 @@ TEST(StyleColours, TellsColoursFromValuesThatAreNot) {
     for (const Case& c : cases) EXPECT_EQ(web::isCssColour(c.value), c.colour) << c.value;
 }
 
-TEST(StyleColours, SheetsLoseOnlyTheDeclarationsThatAreNotColours) {
+TEST(StyleColours, SheetsLoseOnlyTheDeclarationsThatAreInvalid) {
     struct Case {
         const char* css;
         const char* rewritten;
@@ -77,8 +78,15 @@ TEST(StyleColours, SheetsLoseOnlyTheDeclarationsThatAreNotColours) {
         {"a:hover { color: #00fg00 } b { background-color: nope }", "a:hover {} b {}"},
         {"p { font: 12px serif; color: green", "p { font: 12px serif; color: green"},
         {"p { color: #00fg00", "p {"},
+        {"p { padding: 5px; padding: -5px }", "p { padding: 5px;}"},
+        {"p { max-height: -1cm; width: -0px }", "p {; width: -0px }"},
+        {"p { border: -1px solid red; margin: -5px; text-indent: -2em }",
+         "p {; margin: -5px; text-indent: -2em }"},
+        {"p { min-width: -10%; border-left-width: -.5px; padding-top: -1px }", "p {;;}"},
+        {"p { width: calc(10px - 20px); height: -webkit-fill-available }",
+         "p { width: calc(10px - 20px); height: -webkit-fill-available }"},
     };
-    for (const Case& c : cases) EXPECT_EQ(web::withInvalidColoursDropped(c.css), c.rewritten) << c.css;
+    for (const Case& c : cases) EXPECT_EQ(web::withInvalidDeclarationsDropped(c.css), c.rewritten) << c.css;
 }
 
 // The colour drawn for a box made green, then given `declaration`: both in
