@@ -333,12 +333,12 @@ namespace {
 
 // --- drawing -----------------------------------------------------------------------
 
-// Text as drawn, measured and shaped: decoded, each row of combining marks
-// bounded (CombiningMarks.h).
+// Text as drawn, measured and shaped: decoded, each cluster bounded
+// (CombiningMarks.h).
 std::u32string textToLayOut(const std::string& text, TextLayoutWork* work) {
     std::u32string chars = decodeUtf8(text);
     if (work) work->charactersVisited += chars.size();
-    boundCombiningMarks(chars);
+    boundClusters(chars);
     return chars;
 }
 
@@ -469,14 +469,13 @@ const std::vector<float>& LaidOutText::caretStops() const {
     const std::u32string whole = singleLine(decodeUtf8(text_), nullptr);
     std::vector<float>& stops = caretStops_.emplace(whole.size() + 1, 0.0f);
     if (!font_) return stops;
-    // The text as drawn keeps the first marks of a row (boundCombiningMarks):
-    // a dropped mark takes no room, so its stop is the one before it.
+    // The text as drawn keeps what ClusterBound keeps: a dropped character
+    // takes no room, so its stop is the one before it.
     const Form& form = oneLine();
     float width = 0;
-    size_t row = 0;
+    ClusterBound bound;
     for (size_t i = 0, at = 0; i < whole.size(); ++i) {
-        row = isCombiningMark(whole[i]) ? row + 1 : 0;
-        if (row <= kMaxCombiningMarks) width += form.advance(at++);
+        if (bound.keep(whole[i])) width += form.advance(at++);
         stops[i + 1] = std::ceil(width);
     }
     return stops;

@@ -14,7 +14,7 @@
 // every mode except character wrap), the blanks before it hanging past the
 // line's end, or before the character that does not fit (character wrap,
 // and a word longer than the width); a line always keeps at least one
-// character. Each row of combining marks is bounded first
+// character. Each cluster (a letter and what attaches to it) is bounded first
 // (CombiningMarks.h). The height allows floor(height / line height) lines,
 // at least one; on the last of them the rest of the text is clipped (clip,
 // word and character wrap) or replaced by an ellipsis "…" at the end (tail),

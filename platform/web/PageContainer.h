@@ -102,8 +102,8 @@ public:
     // A text's words: split at its blanks (each blank a space of its own)
     // and at the break opportunities Unicode's line breaking gives beside a
     // letter of a script written without blanks (gfx/LineBreaking.h:
-    // between Thai words, Chinese and Japanese letters), each row of
-    // combining marks bounded (gfx/CombiningMarks.h).
+    // between Thai words, Chinese and Japanese letters), each
+    // cluster bounded (gfx/CombiningMarks.h).
     void split_text(const char* text, const std::function<void(const litehtml::tchar_t*)>& on_word,
                     const std::function<void(const litehtml::tchar_t*)>& on_space) override;
     void import_css(litehtml::tstring& text, const litehtml::tstring& url,
