@@ -481,6 +481,36 @@ const std::vector<float>& LaidOutText::caretStops() const {
     return stops;
 }
 
+const std::vector<LaidOutText::CaretLine>& LaidOutText::caretLines(float width) const {
+    if (caretLines_ && caretLines_->first == width) return caretLines_->second;
+    std::vector<CaretLine>& out = caretLines_.emplace(width, std::vector<CaretLine>{}).second;
+    const std::u32string whole = decodeUtf8(text_);
+    if (font_) {
+        // Where each character of the laid-out text stands in the whole.
+        std::vector<size_t> source;
+        source.reserve(whole.size() + 1);
+        ClusterBound bound;
+        for (size_t i = 0; i < whole.size(); ++i)
+            if (bound.keep(whole[i])) source.push_back(i);
+        source.push_back(whole.size());
+        Form& form = asWritten();
+        for (const Line& line : form.lines(Size{width, FLT_MAX}, LineBreakMode::WordWrap).lines) {
+            CaretLine& caret = out.emplace_back();
+            caret.begin = source[line.begin];
+            caret.end = source[line.end];
+            caret.stops.reserve(caret.end - caret.begin + 1);
+            float x = 0;
+            for (size_t i = caret.begin, k = line.begin; i <= caret.end; ++i) {
+                caret.stops.push_back(std::ceil(x));
+                if (k < line.end && source[k] == i) x += form.advance(k++);
+            }
+        }
+    }
+    if (whole.empty() || isNewline(whole.back()))
+        out.push_back(CaretLine{whole.size(), whole.size(), {0.0f}});
+    return out;
+}
+
 Size LaidOutText::drawInRect(const Rect& rect, LineBreakMode mode, TextAlignment alignment) const {
     if (!font_) return {};
     return asWritten().draw(rect, mode, alignment);
