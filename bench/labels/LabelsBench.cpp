@@ -16,6 +16,10 @@
 //   Marks  one Arabic letter under 100,000 combining marks drawn in a
 //          one-line label (a player's name), beside the same letter under
 //          the 30 the bound keeps.
+//   Parted one Arabic letter under 10,000 pairs of a mark and a zero-width
+//          non-joiner (marks an invisible character parts), measured
+//          wrapped and drawn in a multi-line label, beside the letter under
+//          the 15 pairs its cluster keeps.
 //   Field  the text of an editing field redrawn after a keystroke, as the
 //          field does it (centred: measured for its place, drawn, measured
 //          again and the caret placed) from one gfx::LaidOutText, beside the
@@ -35,6 +39,7 @@
 #include "platform/gfx/FontShaping.h"
 #include "platform/gfx/StringDrawing.h"
 #include "platform/gfx/SystemFont.h"
+#include "platform/gfx/testing/HostileText.h"
 
 namespace {
 
@@ -202,6 +207,22 @@ void markedDrawn(benchmark::State& state, int marks) {
     canvas.witnessPixelsInked(state);
 }
 
+// A multi-line label of one letter under `pairs` pairs of a mark and a
+// zero-width non-joiner, measured wrapped in its 300-point width and drawn.
+void partedMarksLaidOut(benchmark::State& state, int pairs) {
+    LabelCanvas canvas;
+    const std::string text = gfx::testing::marksPartedBy("\u200C", size_t(pairs));
+    for (auto _ : state) {
+        canvas.context->clearRect(gfx::makeRect(0, 0, 320, 44));
+        gfx::pushContext(canvas.context.get());
+        const gfx::LaidOutText laid(text, canvas.font.get());
+        benchmark::DoNotOptimize(laid.size(gfx::Size{300, 10000}, gfx::LineBreakMode::WordWrap));
+        laid.drawInRect(gfx::makeRect(8, 12, 300, 30), gfx::LineBreakMode::WordWrap);
+        gfx::popContext();
+    }
+    canvas.witnessPixelsInked(state);
+}
+
 // An editing field's text redrawn in a 200-point box, centred, the caret
 // at its end, a new text each time (as after a keystroke): `redraw` finds
 // where the text starts (its width), draws it, and places the caret (the
@@ -260,6 +281,8 @@ BENCHMARK_CAPTURE(wrapped, ThaiCut, kThaiParagraph, gfx::LineBreakMode::Characte
     ->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(markedDrawn, Marks100000, 100000)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(markedDrawn, Marks30, 30)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(partedMarksLaidOut, Pairs10000, 10000)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(partedMarksLaidOut, Pairs15, 15)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(fieldRedrawn, Arabic, kArabicName)->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(fieldRedrawnEachAskAnew, Arabic, kArabicName)->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(fieldRedrawn, Latin, kLatin)->Unit(benchmark::kMicrosecond);
@@ -277,6 +300,8 @@ int main(int argc, char** argv) {
          {"Latin paragraph wrapped (breaks vs cut)", "wrapped/Latin", "wrapped/LatinCut"},
          {"Thai paragraph wrapped (breaks vs cut)", "wrapped/Thai", "wrapped/ThaiCut"},
          {"letter under 100,000 marks drawn (vs 30)", "markedDrawn/Marks100000", "markedDrawn/Marks30"},
+         {"letter under 10,000 marks parted by joiners laid out (vs 15)", "partedMarksLaidOut/Pairs10000",
+          "partedMarksLaidOut/Pairs15"},
          {"Arabic field redrawn (laid out once vs each ask)", "fieldRedrawn/Arabic",
           "fieldRedrawnEachAskAnew/Arabic"},
          {"Latin field redrawn (laid out once vs each ask)", "fieldRedrawn/Latin",

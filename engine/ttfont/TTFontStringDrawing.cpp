@@ -268,8 +268,8 @@ private:
         c.advance = advance[0];
     }
 
-    // The characters laid out, in one pass: each row of combining marks
-    // bounded (gfx/CombiningMarks.h) and, on one line, each line break a
+    // The characters laid out, in one pass: each cluster bounded
+    // (gfx/CombiningMarks.h) and, on one line, each line break a
     // blank (CR LF one blank); each run start in `starts` moves to the
     // character it stood before.
     static std::u16string preparedText(const std::u16string& source, bool singleLine,
@@ -277,18 +277,18 @@ private:
         std::u16string out;
         out.reserve(source.size());
         std::vector<uint32_t> kept(source.size() + 1);  // units kept before each unit of `source`
-        size_t marks = 0;
+        gfx::ClusterBound bound;
         for (size_t i = 0; i < source.size();) {
             const size_t units = isHigh(source[i]) && i + 1 < source.size() && isLow(source[i + 1]) ? 2 : 1;
             const char32_t code =
                 units == 2 ? (char32_t(source[i]) << 10) + source[i + 1] - 0x35FDC00 : char32_t(source[i]);
             for (size_t k = 0; k < units; ++k) kept[i + k] = uint32_t(out.size());
-            marks = gfx::isCombiningMark(code) ? marks + 1 : 0;
+            const bool keep = bound.keep(code);
             if (singleLine && isNewlineChar(code)) {
                 out += u' ';
                 if (code == '\r' && i + 1 < source.size() && source[i + 1] == '\n')
                     kept[++i] = uint32_t(out.size());
-            } else if (marks <= gfx::kMaxCombiningMarks) {
+            } else if (keep) {
                 out.append(source, i, units);
             }
             i += units;

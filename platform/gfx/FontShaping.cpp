@@ -7,8 +7,13 @@
 #include <memory>
 #include <numeric>
 
+#include "platform/gfx/CombiningMarks.h"
+
 namespace gfx {
 namespace {
+
+// What this thread has handed to the shaper (shapingWorkOnThisThread).
+thread_local ShapingWork tWork;
 
 // Ranges of code points that shaping or reordering changes (needsShaping).
 struct CodeRange {
@@ -133,6 +138,7 @@ public:
         }
         std::vector<ShapingRun> out;
         Font* previousFace = nullptr;
+        ClusterBound bound;
         for (size_t i = 0; i < n; ++i) {
             const char32_t c = chars_[i];
             Font* face = nullptr;
@@ -142,9 +148,21 @@ public:
             else
                 face = font.glyphWithFallback(c).font;
             previousFace = face;
-            if (out.empty() || out.back().face != face || out.back().script != scripts[i] ||
-                out.back().level != levels[i])
+            const bool attached = attachesToCluster(c);
+            // A run ends at kMaxShapingRun characters, at a cluster's start
+            // when one comes within the last kMaxCombiningMarks; a cluster
+            // past the bound (text no path bounded) is split off.
+            const size_t length = out.empty() ? 0 : out.back().end - out.back().begin;
+            const bool full =
+                length == kMaxShapingRun || (!attached && length + kMaxCombiningMarks >= kMaxShapingRun);
+            if (!bound.keep(c)) {
+                bound = ClusterBound();
+                bound.keep(c);
                 out.push_back(ShapingRun{i, i, face, scripts[i], levels[i]});
+            } else if (out.empty() || full || out.back().face != face || out.back().script != scripts[i] ||
+                       out.back().level != levels[i]) {
+                out.push_back(ShapingRun{i, i, face, scripts[i], levels[i]});
+            }
             out.back().end = i + 1;
         }
         return out;
@@ -160,6 +178,7 @@ public:
         hb_buffer_set_script(buffer, run.script);
         hb_buffer_set_language(buffer, hb_language_get_default());
         hb_shape(run.face->shapingFont(), buffer, nullptr, 0);
+        tWork.longestCall = std::max(tWork.longestCall, run.end - run.begin);
         return buffer;
     }
 
@@ -208,9 +227,6 @@ void appendGlyphs(const ShapingRun& run, hb_buffer_t* buffer, float size, Shaped
     }
     line.width = pen;
 }
-
-// The texts this thread has handed to the shaper (textsShapedOnThisThread).
-thread_local size_t tTextsShaped = 0;
 
 }  // namespace
 
@@ -302,7 +318,8 @@ TextDirection paragraphDirection(std::u32string_view paragraph) {
 }
 
 ShapedLine shapeLine(Font& font, std::u32string_view line, float size, TextDirection base) {
-    ++tTextsShaped;
+    ++tWork.texts;
+    tWork.characters += line.size();
     ShapedLine out;
     const Paragraph paragraph(line);
     const std::vector<ShapingRun> runs = paragraph.runs(font, paragraph.levels(base));
@@ -312,7 +329,8 @@ ShapedLine shapeLine(Font& font, std::u32string_view line, float size, TextDirec
 }
 
 void shapedAdvances(Font& font, std::u32string_view text, float size, std::vector<float>* advances) {
-    ++tTextsShaped;
+    ++tWork.texts;
+    tWork.characters += text.size();
     const size_t first = advances->size();
     advances->resize(first + text.size(), 0.0f);
     const Paragraph paragraph(text);
@@ -323,7 +341,8 @@ void shapedAdvances(Font& font, std::u32string_view text, float size, std::vecto
 }
 
 ShapedText shapeText(Font& font, std::u32string_view text, float size) {
-    ++tTextsShaped;
+    ++tWork.texts;
+    tWork.characters += text.size();
     ShapedText out;
     out.advances.assign(text.size(), 0.0f);
     const Paragraph paragraph(text);
@@ -340,8 +359,8 @@ ShapedText shapeText(Font& font, std::u32string_view text, float size) {
     return out;
 }
 
-size_t textsShapedOnThisThread() {
-    return tTextsShaped;
+ShapingWork& shapingWorkOnThisThread() {
+    return tWork;
 }
 
 }  // namespace gfx

@@ -11,6 +11,12 @@
 // (glyphsWithFallback), so its pixels do not change; the drawing paths
 // (StringDrawing, the web view's WebFont) ask needsShaping first.
 //
+// Bounded work: one shaping call takes at most kMaxShapingRun characters
+// (a longer run of one face, script and level is cut at a cluster's
+// start), and a cluster longer than CombiningMarks.h allows, which every
+// drawing path drops before it gets here, is split off into a run of its
+// own; the shaper's work per call is bounded whatever the text.
+//
 // Faces: each character is drawn by the face Font::glyphWithFallback gives
 // it; a mark or joiner stays in its letter's face when that face has it.
 // Any thread: a font's shaping face is made once under its lock
@@ -27,6 +33,9 @@
 namespace gfx {
 
 enum class TextDirection { LeftToRight, RightToLeft };
+
+// The most characters one shaping call takes.
+inline constexpr size_t kMaxShapingRun = 256;
 
 // True when `text` has a character that shaping or reordering changes: a
 // right-to-left letter (Hebrew, Arabic, Syriac, Thaana, N'Ko...), a
@@ -101,9 +110,15 @@ struct ShapedText {
 };
 ShapedText shapeText(Font& font, std::u32string_view text, float size);
 
-// The number of texts this thread has handed to the shaper (one a call of
-// shapeLine, shapedAdvances or shapeText), from the thread's start: tests
-// count the shaping a piece of work does by its difference.
-size_t textsShapedOnThisThread();
+// What this thread has handed to the shaper, from the thread's start (or
+// the last time a test set it to {}): tests count the shaping a piece of
+// work does by the difference in `texts`, and what reached the shaper by
+// `characters` and the longest call.
+struct ShapingWork {
+    size_t texts = 0;        // calls of shapeLine, shapedAdvances or shapeText
+    size_t characters = 0;   // the characters of those texts
+    size_t longestCall = 0;  // the most characters one shaping call of a run took
+};
+ShapingWork& shapingWorkOnThisThread();
 
 }  // namespace gfx

@@ -311,12 +311,12 @@ namespace {
 
 // --- drawing -----------------------------------------------------------------------
 
-// Text as drawn, measured and shaped: decoded, each row of combining marks
-// bounded (CombiningMarks.h).
+// Text as drawn, measured and shaped: decoded, each cluster bounded
+// (CombiningMarks.h).
 std::u32string textToLayOut(const std::string& text, TextLayoutWork* work) {
     std::u32string chars = decodeUtf8(text);
     if (work) work->charactersVisited += chars.size();
-    boundCombiningMarks(chars);
+    boundClusters(chars);
     return chars;
 }
 
@@ -447,17 +447,46 @@ const std::vector<float>& LaidOutText::caretStops() const {
     const std::u32string whole = singleLine(decodeUtf8(text_), nullptr);
     std::vector<float>& stops = caretStops_.emplace(whole.size() + 1, 0.0f);
     if (!font_) return stops;
-    // The text as drawn keeps the first marks of a row (boundCombiningMarks):
-    // a dropped mark takes no room, so its stop is the one before it.
+    // The text as drawn keeps what ClusterBound keeps: a dropped character
+    // takes no room, so its stop is the one before it.
     const Form& form = oneLine();
     float width = 0;
-    size_t row = 0;
+    ClusterBound bound;
     for (size_t i = 0, at = 0; i < whole.size(); ++i) {
-        row = isCombiningMark(whole[i]) ? row + 1 : 0;
-        if (row <= kMaxCombiningMarks) width += form.advance(at++);
+        if (bound.keep(whole[i])) width += form.advance(at++);
         stops[i + 1] = std::ceil(width);
     }
     return stops;
+}
+
+const std::vector<LaidOutText::CaretLine>& LaidOutText::caretLines(float width) const {
+    if (caretLines_ && caretLines_->first == width) return caretLines_->second;
+    std::vector<CaretLine>& out = caretLines_.emplace(width, std::vector<CaretLine>{}).second;
+    const std::u32string whole = decodeUtf8(text_);
+    if (font_) {
+        // Where each character of the laid-out text stands in the whole.
+        std::vector<size_t> source;
+        source.reserve(whole.size() + 1);
+        ClusterBound bound;
+        for (size_t i = 0; i < whole.size(); ++i)
+            if (bound.keep(whole[i])) source.push_back(i);
+        source.push_back(whole.size());
+        Form& form = asWritten();
+        for (const Line& line : form.lines(Size{width, FLT_MAX}, LineBreakMode::WordWrap).lines) {
+            CaretLine& caret = out.emplace_back();
+            caret.begin = source[line.begin];
+            caret.end = source[line.end];
+            caret.stops.reserve(caret.end - caret.begin + 1);
+            float x = 0;
+            for (size_t i = caret.begin, k = line.begin; i <= caret.end; ++i) {
+                caret.stops.push_back(std::ceil(x));
+                if (k < line.end && source[k] == i) x += form.advance(k++);
+            }
+        }
+    }
+    if (whole.empty() || isNewline(whole.back()))
+        out.push_back(CaretLine{whole.size(), whole.size(), {0.0f}});
+    return out;
 }
 
 Size LaidOutText::drawInRect(const Rect& rect, LineBreakMode mode, TextAlignment alignment) const {

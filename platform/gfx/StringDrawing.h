@@ -14,7 +14,7 @@
 // every mode except character wrap), the blanks before it hanging past the
 // line's end, or before the character that does not fit (character wrap,
 // and a word longer than the width); a line always keeps at least one
-// character. Each row of combining marks is bounded first
+// character. Each cluster (a letter and what attaches to it) is bounded first
 // (CombiningMarks.h). The height allows floor(height / line height) lines,
 // at least one; on the last of them the rest of the text is clipped (clip,
 // word and character wrap) or replaced by an ellipsis "…" at the end (tail),
@@ -110,6 +110,21 @@ public:
                     TextAlignment alignment = TextAlignment::Left) const;  // drawInRect
     Size drawAtPoint(Point point) const;                                   // drawAtPoint
 
+    // A line of the text word-wrapped to a width, for a caret: the code
+    // points of the text it shows, [begin, end) (the blanks of a wrap and a
+    // line break lie between it and the next line), and where the caret
+    // stands across before each of them and after the last, from the
+    // line's left end: stops[k] before code point begin + k (a character
+    // the cluster bound drops takes no room).
+    struct CaretLine {
+        size_t begin = 0, end = 0;
+        std::vector<float> stops;
+    };
+    // The lines drawInRect draws in `width` with word wrap, one a font's
+    // line height below the other; a text that is empty or ends with a
+    // line break ends with an empty line, where a caret after it stands.
+    const std::vector<CaretLine>& caretLines(float width) const;
+
 private:
     // One form of the text laid out (StringDrawing.cpp).
     class Form;
@@ -126,6 +141,7 @@ private:
     core::Ref<const SystemFont> font_;
     mutable std::unique_ptr<Form> asWritten_, oneLine_;
     mutable std::optional<std::vector<float>> caretStops_;
+    mutable std::optional<std::pair<float, std::vector<CaretLine>>> caretLines_;  // for a width
 };
 
 // The laid-out text a view keeps for the string it shows: the one last

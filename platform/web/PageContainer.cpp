@@ -230,7 +230,7 @@ void PageContainer::transform_text(litehtml::tstring& text, litehtml::text_trans
 void PageContainer::split_text(const char* text, const std::function<void(const litehtml::tchar_t*)>& on_word,
                                const std::function<void(const litehtml::tchar_t*)>& on_space) {
     std::u32string chars = gfx::decodeUtf8(text ? text : "");
-    gfx::boundCombiningMarks(chars);
+    gfx::boundClusters(chars);
     const std::vector<uint8_t> breaks = gfx::lineBreakOpportunities(chars);
     std::string word;
     const auto endWord = [&] {

@@ -104,7 +104,7 @@ public:
     // and at every other break opportunity Unicode's line breaking gives
     // (gfx/LineBreaking.h: between Thai words, Chinese and Japanese
     // letters, after "。" before Latin, before an ideograph after a
-    // slash...), in every script, each row of combining marks bounded
+    // slash...), in every script, each cluster bounded
     // (gfx/CombiningMarks.h). The engine breaks a line between any two words.
     void split_text(const char* text, const std::function<void(const litehtml::tchar_t*)>& on_word,
                     const std::function<void(const litehtml::tchar_t*)>& on_space) override;

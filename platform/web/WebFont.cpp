@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/gfx/CombiningMarks.h"
 #include "platform/gfx/FontShaping.h"
 #include "platform/gfx/StringDrawing.h"
 #include "platform/gfx/SystemFont.h"
@@ -37,6 +38,14 @@ const char* platformFontName(std::string_view families, bool bold, bool italic) 
     if (bold) return "Helvetica-Bold";
     if (italic) return "Helvetica-Oblique";
     return "Helvetica";
+}
+
+// A word as measured and drawn: decoded, each cluster bounded
+// (gfx/CombiningMarks.h) whatever passed it here.
+std::u32string wordToDraw(std::string_view utf8) {
+    std::u32string text = gfx::decodeUtf8(std::string(utf8));
+    gfx::boundClusters(text);
+    return text;
 }
 
 }  // namespace
@@ -72,7 +81,7 @@ gfx::ShapedLine WebFont::shaped(std::u32string_view text) const {
 }
 
 int WebFont::textWidth(std::string_view utf8) const {
-    const std::u32string text = gfx::decodeUtf8(std::string(utf8));
+    const std::u32string text = wordToDraw(utf8);
     float width = 0;
     if (gfx::needsShaping(text))
         width = shaped(text).width;
@@ -83,7 +92,7 @@ int WebFont::textWidth(std::string_view utf8) const {
 
 void WebFont::draw(gfx::BitmapContext& context, std::string_view utf8, float x, float baseline,
                    const gfx::Color& color) const {
-    const std::u32string text = gfx::decodeUtf8(std::string(utf8));
+    const std::u32string text = wordToDraw(utf8);
     std::vector<gfx::FaceGlyph> glyphs;
     std::vector<gfx::Point> positions;
     glyphs.reserve(text.size());

@@ -10,7 +10,9 @@
 // containers (.ofz), service replies (reply-*.xml), the social network's
 // replies (fanbase-*.xml), address books (.vcf), web
 // pages (.html: hostile style sheets among them, in a style element) and
-// pages with their declared charset (.charset).
+// pages with their declared charset (.charset), and texts to lay out and
+// shape (.text: names in many scripts, letters under marks parted by each
+// kind of invisible character).
 #include <cctype>
 #include <cstdint>
 #include <cstdio>
@@ -34,6 +36,7 @@
 #include "platform/core/testing/HostileInputs.h"
 #include "platform/gfx/testing/AssetMaker.h"
 #include "platform/gfx/testing/HostileImages.h"
+#include "platform/gfx/testing/HostileText.h"
 #include "platform/ui/testing/SampleContacts.h"
 #include "platform/web/testing/HostileHtml.h"
 #include "platform/web/testing/HostileStyleSheets.h"
@@ -49,6 +52,18 @@ const std::vector<Seed> kJson = {
     {"numbers.json", "[0,-0,1.5e-3,-12345678901234567890,1E+2,0.1,3.4028235e38,4.9e-324]"},
     {"comments.json", "/* scores */ {\"a\" : [1 , 2 ,], // trailing\n \"b\":\"\\t\\u0041\"}"},
     {"nested.json", R"([[[[{"a":[{"b":[[]]}]}]]]])"},
+};
+
+// Lines as labels and fields show them: names in five scripts, an isolated
+// name, a wrapped Thai line, an emoji family.
+const std::vector<Seed> kTexts = {
+    {"names.text",
+     "Ann \u0633\u0627\u0631\u0629 \u05E9\u05E8\u05D4 \u0E2A\u0E21\u0E0A\u0E32\u0E22 \u5C71\u7530"},
+    {"isolated.text", "by \u2068\u0633\u0627\u0631\u0629\u2069 at 10:00"},
+    {"thai.text",
+     "\u0E2A\u0E27\u0E31\u0E2A\u0E14\u0E35\u0E04\u0E23\u0E31\u0E1A \u0E22\u0E34\u0E19\u0E14\u0E35\n"
+     "\u0915\u094D\u0937 \u0928\u092E\u0938\u094D\u0924\u0947"},
+    {"family.text", "\U0001F468\u200D\U0001F469\u200D\U0001F467 e\u0301\u0308\u200C\u0301"},
 };
 
 // STOMP frames as the presence server sends them: a burst of frames (the
@@ -278,6 +293,10 @@ int main(int argc, char** argv) {
         for (const auto& [name, text] : kFanbaseReplies) writeFile(out / name, text);
         for (const auto& [name, text] : kStomp) writeFile(out / name, text);
         for (const auto& [name, text] : kCharsetPages) writeFile(out / name, text);
+        for (const auto& [name, text] : kTexts) writeFile(out / name, text);
+        for (const auto& parting : gfx::testing::kPartingCharacters)
+            writeFile(out / ("marks-" + std::string(parting.name) + ".text"),
+                      gfx::testing::marksPartedBy(parting.utf8, 100));
         writeFile(out / "sample.gif", sampleGif());
         writeFile(out / "help.html", web::testing::samplePageHtml("Help", web::testing::helpPageBlocks()));
         writeFile(out / "notes.html",

@@ -11,6 +11,7 @@
 #include "engine/tests/ttfont/TextTestSupport.h"
 #include "engine/ttfont/TTFontStringDrawing.h"
 #include "platform/gfx/BitmapContext.h"
+#include "platform/gfx/testing/HostileText.h"
 #include "platform/gfx/testing/TextInk.h"
 
 namespace {
@@ -209,6 +210,20 @@ TEST_F(Layout, ANarrowWidthStillPlacesOneCharacterPerLine) {
     EXPECT_EQ(size("abc", 0, FLT_MAX, LineBreakMode::CharacterWrap).height, 3 * line);
     // Blanks hang past the line's end: every letter gets a line of its own.
     EXPECT_EQ(T::sizeWithZFont("a b c d", font.get(), Size{1, FLT_MAX}).height, 4 * line);
+}
+
+// A letter under 40,000 pairs of a mark and each kind of invisible
+// character lays out as under the 15 pairs its cluster keeps, on one line
+// and wrapped (a soft hyphen and a character no face has take room).
+TEST_F(Layout, MarksPartedByInvisibleCharactersAreBoundedLikeTheLabels) {
+    for (const gfx::testing::PartingCharacter& parting : gfx::testing::kPartingCharacters) {
+        const std::string text = gfx::testing::marksPartedBy(parting.utf8, 40000);
+        const std::string kept = gfx::testing::marksPartedBy(parting.utf8, gfx::kMaxCombiningMarks / 2);
+        EXPECT_EQ(T::sizeWithZFont(text, font.get()), T::sizeWithZFont(kept, font.get())) << parting.name;
+        EXPECT_EQ(size(text, 20, FLT_MAX, LineBreakMode::CharacterWrap),
+                  size(kept, 20, FLT_MAX, LineBreakMode::CharacterWrap))
+            << parting.name;
+    }
 }
 
 TEST_F(Layout, RunsInOtherFontsRaiseTheLine) {

@@ -16,9 +16,11 @@
 
 #include "platform/gfx/BitmapContext.h"
 #include "platform/gfx/CombiningMarks.h"
+#include "platform/gfx/FontShaping.h"
 #include "platform/gfx/LineBreaking.h"
 #include "platform/gfx/StringDrawing.h"
 #include "platform/gfx/SystemFont.h"
+#include "platform/gfx/testing/HostileText.h"
 
 namespace {
 
@@ -198,13 +200,37 @@ TEST_F(TextWrapping, MarksOnOneLetterReachTheShaperBounded) {
               gfx::sizeWithFont(letter + repeated("\u064E", gfx::kMaxCombiningMarks), font.get()));
 }
 
-TEST(CombiningMarks, RowsOfMarksKeepTheirFirstThirty) {
+// Marks parted by invisible characters reach the shaper bounded too: a
+// letter under 40,000 pairs of a mark and each kind of invisible
+// character, wrapped or on one line, hands the shaper clusters of at most
+// 31 characters (a few texts of them), and measures as under the 15 pairs
+// it keeps.
+TEST_F(TextWrapping, MarksPartedByInvisibleCharactersReachTheShaperBounded) {
+    for (const gfx::testing::PartingCharacter& parting : gfx::testing::kPartingCharacters) {
+        const std::string text = gfx::testing::marksPartedBy(parting.utf8, 40000);
+        for (const bool oneLine : {true, false}) {
+            const gfx::TextLayoutWork work =
+                gfx::drawnLayoutWork(text, gfx::Rect{{0, 0}, {oneLine ? FLT_MAX : 40, 400}}, font.get(),
+                                     gfx::LineBreakMode::WordWrap, oneLine);
+            EXPECT_LE(work.charactersShaped, 8 * gfx::testing::kLongestCluster) << parting.name;
+        }
+        EXPECT_EQ(gfx::sizeWithFont(text, font.get()),
+                  gfx::sizeWithFont(gfx::testing::marksPartedBy(parting.utf8, gfx::kMaxCombiningMarks / 2),
+                                    font.get()))
+            << parting.name;
+    }
+}
+
+TEST(CombiningMarks, ClustersKeepTheirBaseAndThirtyAttached) {
     struct Case {
         const char* name;
         std::u32string text;
         std::u32string bounded;
     };
     const std::u32string thirty(30, U'\u0301'), thirtyThai(30, U'\u0E34');
+    std::u32string partedByJoiners, partedByJoinersKept;
+    for (int i = 0; i < 40; ++i) partedByJoiners += U"\u0301\u200C";
+    partedByJoinersKept = partedByJoiners.substr(0, 30);
     const Case cases[] = {
         {"no marks", U"Ann", U"Ann"},
         {"thirty marks stay", U"a" + thirty + U"b", U"a" + thirty + U"b"},
@@ -213,10 +239,20 @@ TEST(CombiningMarks, RowsOfMarksKeepTheirFirstThirty) {
         {"marks of another class count alike", U"a" + thirty + U"\u0316\u20DD", U"a" + thirty},
         {"Thai vowel marks of class zero", U"\u0E01" + thirtyThai + thirtyThai, U"\u0E01" + thirtyThai},
         {"marks with no letter", std::u32string(40, U'\u0301'), thirty},
+        {"marks parted by joiners", U"a" + partedByJoiners + U"b", U"a" + partedByJoinersKept + U"b"},
+        {"invisible characters alone", U"a" + std::u32string(40, U'\u200B') + U"b",
+         U"a" + std::u32string(30, U'\u200B') + U"b"},
+        {"soft hyphens and direction marks",
+         U"a" + std::u32string(20, U'\u00AD') + std::u32string(20, U'\u200E'),
+         U"a" + std::u32string(20, U'\u00AD') + std::u32string(10, U'\u200E')},
+        {"a family emoji stays whole", U"\U0001F468\u200D\U0001F469\u200D\U0001F467\u200D\U0001F466",
+         U"\U0001F468\u200D\U0001F469\u200D\U0001F467\u200D\U0001F466"},
+        {"blanks, digits and punctuation are bases", U"a" + thirty + U" 1." + thirty,
+         U"a" + thirty + U" 1." + thirty},
     };
     for (const Case& c : cases) {
         std::u32string text = c.text;
-        EXPECT_EQ(gfx::boundCombiningMarks(text), c.text.size() - c.bounded.size()) << c.name;
+        EXPECT_EQ(gfx::boundClusters(text), c.text.size() - c.bounded.size()) << c.name;
         EXPECT_TRUE(text == c.bounded) << c.name;
     }
 }

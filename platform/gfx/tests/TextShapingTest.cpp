@@ -16,6 +16,7 @@
 #include "platform/gfx/FontShaping.h"
 #include "platform/gfx/StringDrawing.h"
 #include "platform/gfx/SystemFont.h"
+#include "platform/gfx/testing/HostileText.h"
 #include "platform/gfx/testing/TextInk.h"
 
 namespace {
@@ -381,6 +382,40 @@ TEST(TextShaping, OddTextLaysOutInsideItsBox) {
         }
         EXPECT_GE(gfx::lastLineWidth(text, font.get(), 60), 0);
         EXPECT_LE(gfx::widthBefore(text, text.size(), font.get()), gfx::sizeWithFont(text, font.get()).width);
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// One shaping call takes a bounded run whatever reaches the shaper: a line
+// of 3,000 Arabic letters with no blank is cut into runs of at most
+// kMaxShapingRun and keeps every letter's glyph, joined (as wide as its
+// letters joined in a short word); 10,000 pairs of a mark and an invisible character
+// that no path bounded are split off in clusters and never reach the
+// shaper in one call.
+TEST(TextShaping, OneShapingCallTakesABoundedRunWhateverTheText) {
+    core::Ref<gfx::SystemFont> font = gfx::SystemFont::systemFontOfSize(kSize);
+    const std::u32string word(3000, U'\u0628');
+    gfx::shapingWorkOnThisThread() = {};
+    const gfx::ShapedLine line = gfx::shapeLine(*font->font(), word, kSize, TextDirection::RightToLeft);
+    EXPECT_EQ(line.glyphs.size(), word.size());
+    EXPECT_LE(gfx::shapingWorkOnThisThread().longestCall, gfx::kMaxShapingRun);
+    const auto widthOf = [&](size_t letters) {
+        return gfx::shapeLine(*font->font(), word.substr(0, letters), kSize, TextDirection::RightToLeft)
+            .width;
+    };
+    const float middleLetter = (widthOf(60) - widthOf(30)) / 30;
+    EXPECT_NEAR(line.width, widthOf(30) + middleLetter * 2970, middleLetter);
+
+    for (const gfx::testing::PartingCharacter& parting : gfx::testing::kPartingCharacters) {
+        const std::u32string text = gfx::decodeUtf8(gfx::testing::marksPartedBy(parting.utf8, 10000));
+        gfx::shapingWorkOnThisThread() = {};
+        std::vector<float> advances;
+        gfx::shapedAdvances(*font->font(), text, kSize, &advances);
+        EXPECT_EQ(advances.size(), text.size()) << parting.name;
+        EXPECT_LE(gfx::shapingWorkOnThisThread().longestCall, gfx::testing::kLongestCluster) << parting.name;
     }
 }
 

@@ -104,10 +104,11 @@ void Driver::type(const std::string& utf8) {
     }
 }
 
-void Driver::key(gl::Key k, uint16_t mods) {
+void Driver::key(gl::Key k, uint16_t mods, char32_t character) {
     gl::KeyEvent event;
     event.key = k;
     event.mods = mods;
+    event.character = character;
     event.timestamp = clock_->now();
     Application::sharedApplication().handleInput(event);
     event.pressed = false;

@@ -87,8 +87,9 @@ public:
     // Committed text, in events of at most gl::TextEvent::kMaxBytes bytes
     // (never splitting a character), as SDL sends a long commit.
     void type(const std::string& utf8);
-    // A key pressed and released.
-    void key(gl::Key key, uint16_t mods = gl::KeyMod::None);
+    // A key pressed and released; `character` for gl::Key::Character (a
+    // Ctrl+letter shortcut).
+    void key(gl::Key key, uint16_t mods = gl::KeyMod::None, char32_t character = 0);
     // The IME's composition in progress.
     void compose(const std::string& utf8, int start = 0, int length = 0);
 

@@ -63,7 +63,7 @@ TEST(ControlLayout, PropertiesAndSegmentsComeFromTheFile) {
     EXPECT_EQ(text->text(), "two\nlines");
     EXPECT_FALSE(text->isEditable());
     EXPECT_EQ(text->font()->pointSize(), 13);
-    EXPECT_EQ(text->subviews().size(), 2u) << "decoding made its parts once";
+    EXPECT_EQ(text->subviews().size(), 3u) << "decoding made its parts once";
 
     auto* sw = byTag<ui::Switch>(objects, 3);
     ASSERT_NE(sw, nullptr);

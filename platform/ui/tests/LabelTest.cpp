@@ -167,11 +167,11 @@ namespace {
 
 // The label's text shaped in one redraw, and in a second with nothing changed.
 std::pair<size_t, size_t> textsShapedByTwoRedraws(ui::Label* label) {
-    const size_t start = gfx::textsShapedOnThisThread();
+    const size_t start = gfx::shapingWorkOnThisThread().texts;
     drawLabel(label);
-    const size_t first = gfx::textsShapedOnThisThread();
+    const size_t first = gfx::shapingWorkOnThisThread().texts;
     drawLabel(label);
-    return {first - start, gfx::textsShapedOnThisThread() - first};
+    return {first - start, gfx::shapingWorkOnThisThread().texts - first};
 }
 
 }  // namespace

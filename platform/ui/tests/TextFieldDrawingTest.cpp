@@ -237,7 +237,7 @@ TEST(UiTextFieldDrawing, ARedrawShapesItsTextOnceAndAgainOnlyWhenTheTextOrFontCh
     };
     for (const Step& step : steps) {
         SCOPED_TRACE(step.what);
-        const size_t before = gfx::textsShapedOnThisThread();
+        const size_t before = gfx::shapingWorkOnThisThread().texts;
         step.change(*field);  // the caret's place may be asked for at once (TextInput::update)
         std::vector<uint8_t> drawn;
         {
@@ -245,7 +245,7 @@ TEST(UiTextFieldDrawing, ARedrawShapesItsTextOnceAndAgainOnlyWhenTheTextOrFontCh
             field->drawRect(field->bounds());
             drawn = canvas.pixels();
         }
-        EXPECT_EQ(gfx::textsShapedOnThisThread() - before, step.shaped);
+        EXPECT_EQ(gfx::shapingWorkOnThisThread().texts - before, step.shaped);
         if (step.fontSize > 0) {
             EXPECT_EQ(drawn, freshPicture(field->text(), step.fontSize));
         }

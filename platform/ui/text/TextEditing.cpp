@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/gfx/WordBreaking.h"
 #include "platform/ui/text/Utf8Text.h"
 
 namespace ui::editing {
@@ -51,56 +52,17 @@ size_t apply(std::string& text, const Change& change) {
     return from + change.text.size();
 }
 
-namespace {
-
-bool isWordCharacter(char32_t c) {
-    if (c < 0x80)
-        return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_';
-    const bool blankOrPunctuation = c == 0xA0 || (c >= 0x2000 && c <= 0x206F) ||
-                                    (c >= 0x3000 && c <= 0x303F) || (c >= 0xFF00 && c <= 0xFF0F) ||
-                                    c == 0xFEFF;
-    return !blankOrPunctuation;
-}
-
-bool wordCharacterAt(std::string_view text, size_t offset) {
-    size_t length = 0;
-    return isWordCharacter(utf8::codePointAt(text, offset, &length));
-}
-
-// Steps back from `offset` while the character before it is (`word`) or is
-// not a word character.
-size_t skipBack(std::string_view text, size_t offset, bool word) {
-    while (offset > 0) {
-        const size_t before = utf8::previousBoundary(text, offset);
-        if (wordCharacterAt(text, before) != word) break;
-        offset = before;
-    }
-    return offset;
-}
-
-size_t skipForward(std::string_view text, size_t offset, bool word) {
-    while (offset < text.size() && wordCharacterAt(text, offset) == word)
-        offset = utf8::nextBoundary(text, offset);
-    return offset;
-}
-
-}  // namespace
-
 size_t previousWordBoundary(std::string_view text, size_t offset) {
-    return skipBack(text, skipBack(text, std::min(offset, text.size()), false), true);
+    return gfx::previousWordStart(text, std::min(offset, text.size()));
 }
 
 size_t nextWordBoundary(std::string_view text, size_t offset) {
-    return skipForward(text, skipForward(text, std::min(offset, text.size()), false), true);
+    return gfx::nextWordEnd(text, std::min(offset, text.size()));
 }
 
 Selection wordAt(std::string_view text, size_t offset) {
-    offset = std::min(offset, text.size());
-    if (text.empty()) return {};
-    // At the end, the word the caret stands after.
-    const size_t at = offset == text.size() ? utf8::previousBoundary(text, offset) : offset;
-    const bool word = wordCharacterAt(text, at);
-    return {skipBack(text, at, word), skipForward(text, at, word)};
+    const gfx::WordSpan span = gfx::wordSpanAt(text, std::min(offset, text.size()));
+    return {span.begin, span.end};
 }
 
 std::optional<Selection> selectionAfterKey(std::string_view text, Selection selection, gl::Key key,

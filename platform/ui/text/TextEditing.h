@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/gfx/Color.h"
 #include "platform/gl/InputEvent.h"
 #include "platform/ui/text/TextInput.h"
 
@@ -27,6 +28,8 @@ namespace editing {
 // The font size text fields and text views start with, and their caret's width.
 inline constexpr float kDefaultFontSize = 12;
 inline constexpr float kCaretWidth = 2;
+// Behind selected text.
+inline constexpr gfx::Color kSelectionColor{0.71f, 0.84f, 1.0f, 1};
 
 // The selected bytes [from(), to()): the caret and the anchor a Shift key
 // or a drag extends it from; equal, nothing is selected.
@@ -62,14 +65,15 @@ std::optional<Change> prepare(const std::string& text, size_t from, size_t to, s
 // Applies `change` (its offsets clamped to the text, which a delegate may
 // have changed meanwhile); answers the caret after the inserted text.
 size_t apply(std::string& text, const Change& change);
-// Word moves: the start of the word before `offset` (blanks and
-// punctuation before it skipped), the end of the word after it. A word is a
-// run of letters, digits, '_' and characters beyond ASCII other than
-// blanks and punctuation.
+// Word moves, by Unicode's word boundaries (gfx/WordBreaking.h: a Thai or
+// Chinese line is several words, "«Bonjour»" a word between two marks):
+// the start of the word before `offset` (blanks and punctuation before it
+// skipped), the end of the word after it.
 size_t previousWordBoundary(std::string_view text, size_t offset);
 size_t nextWordBoundary(std::string_view text, size_t offset);
-// The word around `offset` (the run of word or of other characters the
-// character at the offset belongs to): what a double click selects.
+// The word around `offset` (the word, or the run of blanks or punctuation,
+// the character at the offset belongs to; at the end, the one before):
+// what a double click selects.
 Selection wordAt(std::string_view text, size_t offset);
 // The selection after Left, Right, Home or End with the key's modifiers:
 // Ctrl moves Left and Right by word, Shift moves the caret and keeps the

@@ -14,7 +14,6 @@ namespace {
 
 constexpr float kBorderInset = 7;  // text inset inside a rounded border
 constexpr float kCornerRadius = 5;
-constexpr gfx::Color kSelectionColor{0.71f, 0.84f, 1.0f, 1};  // behind the selected text
 
 }  // namespace
 
@@ -31,18 +30,13 @@ bool TextField::initWithFrame(const gfx::Rect& frame) {
 }
 
 void TextField::setText(const std::string& text) {
-    std::string clean = editing::clean(text, false);
-    clean.resize(utf8::fittingPrefix(clean, kMaxBytes));
-    if (maxLength_ != 0) clean.resize(utf8::fittingUnits(clean, maxLength_));
-    text_ = std::move(clean);
-    selection_ = editing::Selection::at(text_.size());
-    marked_.clear();
+    editor_.setText(text);
     setNeedsDisplay();
 }
 
 void TextField::setMaxLength(size_t units) {
-    maxLength_ = units;
-    if (units != 0 && utf8::utf16Length(text_) > units) setText(text_);
+    editor_.setMaxUnits(units);
+    if (units != 0 && utf8::utf16Length(text()) > units) setText(std::string(text()));
 }
 
 void TextField::setPlaceholder(const std::string& placeholder) {
@@ -72,7 +66,7 @@ void TextField::setBorderStyle(TextBorderStyle style) {
 }
 
 void TextField::setSecureTextEntry(bool secure) {
-    secure_ = secure;
+    editor_.setSecure(secure);
     setNeedsDisplay();
 }
 
@@ -81,36 +75,23 @@ void TextField::setCaretPosition(size_t offset) {
 }
 
 void TextField::setSelection(size_t anchor, size_t caret) {
-    // Each onto the boundary at or before it.
-    const auto onBoundary = [&](size_t offset) {
-        offset = std::min(offset, text_.size());
-        return offset == text_.size() ? offset
-                                      : utf8::previousBoundary(text_, utf8::nextBoundary(text_, offset));
-    };
-    selection_ = {onBoundary(anchor), onBoundary(caret)};
-    setNeedsDisplay();
-    if (isFirstResponder()) TextInput::update();
+    editor_.setSelection(anchor, caret);
 }
 
 void TextField::selectAll() {
-    if (!marked_.empty()) return;
-    setSelection(0, text_.size());
+    editor_.selectAll();
 }
 
 std::string TextField::selectedText() const {
-    if (secure_) return {};
-    return text_.substr(selection_.from(), selection_.to() - selection_.from());
+    return editor_.selectedText();
 }
 
 std::string TextField::displayText() const {
-    const size_t caret = selection_.caret;
-    const std::string before = text_.substr(0, caret), after = text_.substr(caret);
-    if (!secure_) return before + marked_ + after;
-    return editing::bullets(before) + marked_ + editing::bullets(after);
+    return editor_.displayText();
 }
 
 size_t TextField::characterCount() const {
-    return utf8::codePointCount(text_);
+    return utf8::codePointCount(text());
 }
 
 // ---- editing ----
@@ -123,8 +104,7 @@ bool TextField::becomeFirstResponder() {
         return false;
     if (!Control::becomeFirstResponder()) return false;
     editing_ = true;
-    selection_ = editing::Selection::at(text_.size());
-    setNeedsDisplay();
+    editor_.setSelection(text().size(), text().size());
     delegate_.call([&](TextFieldDelegate& d) { d.textFieldDidBeginEditing(this); });
     sendActions(ControlEvent::EditingDidBegin, nullptr);
     TextInput::update();  // the caret moved after becoming first responder
@@ -138,76 +118,61 @@ bool TextField::resignFirstResponder() {
         return false;
     if (!Control::resignFirstResponder()) return false;
     editing_ = false;
-    selectingByDrag_ = false;
-    marked_.clear();
-    selection_ = editing::Selection::at(selection_.caret);
+    editor_.endEditing();
     setNeedsDisplay();
     delegate_.call([&](TextFieldDelegate& d) { d.textFieldDidEndEditing(this); });
     sendActions(ControlEvent::EditingDidEnd, nullptr);
     return true;
 }
 
-bool TextField::replace(size_t from, size_t to, const std::string& replacement) {
-    const auto change = editing::prepare(text_, from, to, replacement, kMaxBytes, false, maxLength_);
-    if (!change) return false;
-    const auto self = core::keepAlive(this);
-    if (!delegate_.ask(true, [&](TextFieldDelegate& d) {
-            return d.shouldChangeCharactersInRange(this, change->range, change->text);
-        }))
-        return false;
-    selection_ = editing::Selection::at(editing::apply(text_, *change));
-    setNeedsDisplay();
-    sendActions(ControlEvent::EditingChanged, nullptr);
-    return true;
+bool TextField::EditorHost::shouldChangeText(TextRange range, const std::string& text) {
+    const auto self = core::keepAlive(&field);
+    return field.delegate_.ask(
+        true, [&](TextFieldDelegate& d) { return d.shouldChangeCharactersInRange(&field, range, text); });
+}
+
+void TextField::EditorHost::textDidChange() {
+    field.setNeedsDisplay();
+    field.sendActions(ControlEvent::EditingChanged, nullptr);
+}
+
+void TextField::EditorHost::selectionDidChange() {
+    field.setNeedsDisplay();
+    if (field.isFirstResponder()) TextInput::update();
+}
+
+editing::Selection TextField::EditorHost::largerUnitAt(size_t) const {
+    return {0, field.text().size()};
 }
 
 void TextField::insertText(const std::string& text) {
-    marked_.clear();
-    replace(selection_.from(), selection_.to(), text);
-    setNeedsDisplay();
+    const auto self = core::keepAlive(this);
+    editor_.insertText(text);
 }
 
 void TextField::setMarkedText(const std::string& text, int, int) {
-    // A composition starts in place of the selection.
-    if (!text.empty() && !selection_.empty() && !replace(selection_.from(), selection_.to(), "")) return;
-    marked_ = editing::clean(text, false);
-    marked_.resize(utf8::fittingPrefix(marked_, kMaxBytes - text_.size()));
-    setNeedsDisplay();
-}
-
-void TextField::deleteAtCaret(bool forward, bool byWord) {
-    if (!marked_.empty()) return;  // the IME edits its own composition
-    // A secure field's words are not shown, so a word deletion takes all before or after the caret.
-    const editing::Selection gone = secure_ && byWord && selection_.empty()
-                                        ? (forward ? editing::Selection{selection_.caret, text_.size()}
-                                                   : editing::Selection{0, selection_.caret})
-                                        : editing::deletion(text_, selection_, forward, byWord);
-    if (!gone.empty()) replace(gone.from(), gone.to(), "");
+    const auto self = core::keepAlive(this);
+    editor_.setMarkedText(text);
 }
 
 void TextField::deleteBackward() {
-    deleteAtCaret(false, false);
+    editor_.deleteAtCaret(false, false);
 }
 
 void TextField::deleteForward() {
-    deleteAtCaret(true, false);
+    editor_.deleteAtCaret(true, false);
 }
 
 void TextField::deleteWordBackward() {
-    deleteAtCaret(false, true);
+    editor_.deleteAtCaret(false, true);
 }
 
 void TextField::deleteWordForward() {
-    deleteAtCaret(true, true);
+    editor_.deleteAtCaret(true, true);
 }
 
 void TextField::moveCaret(gl::Key key, uint16_t mods) {
-    if (!marked_.empty()) return;
-    // A secure field's words are not shown: Ctrl moves to the end.
-    if (secure_ && (mods & gl::KeyMod::Ctrl) && (key == gl::Key::Left || key == gl::Key::Right))
-        key = key == gl::Key::Left ? gl::Key::Home : gl::Key::End;
-    const auto moved = editing::selectionAfterKey(text_, selection_, key, mods);
-    if (moved) setSelection(moved->anchor, moved->caret);
+    editor_.moveCaret(key, mods);
 }
 
 void TextField::insertReturn() {
@@ -217,8 +182,8 @@ void TextField::insertReturn() {
 }
 
 void TextField::paste(const std::string& text) {
-    if (!marked_.empty()) return;
-    replace(selection_.from(), selection_.to(), text);
+    const auto self = core::keepAlive(this);
+    editor_.paste(text);
 }
 
 // ---- touches and drawing ----
@@ -230,34 +195,24 @@ void TextField::touchesBegan(const TouchSet& touches, Event* event) {
     // A press that focuses the field starts its own count: one on another
     // view just before is no double press here.
     const int presses = editing_ && touch ? touch->tapCount() : 1;
-    if (!touch || !becomeFirstResponder() || !marked_.empty()) return;
-    const size_t at = offsetAtPoint(touch->locationInView(this));
-    selectingByDrag_ = presses == 1;
-    if (presses == 1) {
-        setCaretPosition(at);
-    } else if (presses == 2 && !secure_) {
-        const editing::Selection word = editing::wordAt(text_, at);
-        setSelection(word.anchor, word.caret);
-    } else {
-        selectAll();
-    }
+    if (!touch || !becomeFirstResponder()) return;
+    editor_.press(offsetAtPoint(touch->locationInView(this)), presses);
 }
 
 void TextField::touchesMoved(const TouchSet& touches, Event* event) {
     const auto self = core::keepAlive(this);
     Control::touchesMoved(touches, event);
     Touch* touch = touches.anyObject();
-    if (touch && selectingByDrag_ && editing_ && marked_.empty())
-        setSelection(selection_.anchor, offsetAtPoint(touch->locationInView(this)));
+    if (touch && editing_) editor_.dragTo(offsetAtPoint(touch->locationInView(this)));
 }
 
 void TextField::touchesEnded(const TouchSet& touches, Event* event) {
-    selectingByDrag_ = false;
+    editor_.release();
     Control::touchesEnded(touches, event);
 }
 
 void TextField::touchesCancelled(const TouchSet& touches, Event* event) {
-    selectingByDrag_ = false;
+    editor_.release();
     Control::touchesCancelled(touches, event);
 }
 
@@ -268,7 +223,7 @@ size_t TextField::offsetAtPoint(gfx::Point point) const {
     size_t nearest = 0;
     for (size_t i = 1; i < stops.size(); ++i)
         if (std::abs(stops[i] - x) < std::abs(stops[nearest] - x)) nearest = i;
-    return utf8::offsetOfCodePoint(text_, nearest);
+    return utf8::offsetOfCodePoint(text(), nearest);
 }
 
 const gfx::LaidOutText& TextField::laidOutDisplay() const {
@@ -278,7 +233,7 @@ const gfx::LaidOutText& TextField::laidOutDisplay() const {
 float TextField::xAtOffset(size_t offset) const {
     const gfx::LaidOutText& display = laidOutDisplay();
     const size_t shown =
-        secure_ ? editing::bullets(std::string_view(text_).substr(0, offset)).size() : offset;
+        isSecureTextEntry() ? editing::bullets(std::string_view(text()).substr(0, offset)).size() : offset;
     return textOriginX(display) + display.widthBefore(std::min(shown, display.text().size()));
 }
 
@@ -306,12 +261,13 @@ float TextField::textOriginX(const gfx::LaidOutText& display) const {
 
 gfx::Rect TextField::caretRect() const {
     const gfx::LaidOutText& display = laidOutDisplay();
-    const size_t caret = selection_.caret;
-    const size_t before = secure_ ? editing::bullets(std::string_view(text_).substr(0, caret)).size() : caret;
+    const size_t caret = editor_.caret();
+    const size_t before =
+        isSecureTextEntry() ? editing::bullets(std::string_view(text()).substr(0, caret)).size() : caret;
     // The caret stands after the characters before it and the marked text
     // as they are laid out in the whole text: with right-to-left or joined
     // letters, a prefix shaped alone would be narrower or wider than in place.
-    const size_t end = std::min(before, display.text().size()) + marked_.size();
+    const size_t end = std::min(before, display.text().size()) + editor_.marked().size();
     const float x = textOriginX(display) + display.widthBefore(std::min(end, display.text().size()));
     const gfx::Rect r = textRect();
     return gfx::makeRect(std::min(x, r.maxX() - editing::kCaretWidth), r.minY(), editing::kCaretWidth,
@@ -337,10 +293,11 @@ void TextField::drawRect(const gfx::Rect&) {
     }
     const gfx::Rect textBox = textRect();
     const gfx::LaidOutText& display = laidOutDisplay();
-    if (editing_ && !selection_.empty()) {
-        const float from = std::max(textBox.minX(), xAtOffset(selection_.from()));
-        const float to = std::min(textBox.maxX(), xAtOffset(selection_.to()));
-        context->setFillColor(kSelectionColor);
+    const editing::Selection selected = editor_.selection();
+    if (editing_ && !selected.empty()) {
+        const float from = std::max(textBox.minX(), xAtOffset(selected.from()));
+        const float to = std::min(textBox.maxX(), xAtOffset(selected.to()));
+        context->setFillColor(editing::kSelectionColor);
         context->fillRect(gfx::makeRect(from, textBox.minY(), std::max(0.0f, to - from), textBox.height()));
     }
     if (display.text().empty() && !placeholder_.empty()) {
@@ -353,13 +310,13 @@ void TextField::drawRect(const gfx::Rect&) {
                            gfx::LineBreakMode::Clip, gfx::TextAlignment::Left);
     }
     const gfx::Rect caret = caretRect();
-    if (!marked_.empty()) {
+    if (!editor_.marked().empty()) {
         // The composition is underlined from its start to the caret after it.
-        const float markedWidth = gfx::sizeWithFont(marked_, font_.get()).width;
+        const float markedWidth = gfx::sizeWithFont(editor_.marked(), font_.get()).width;
         context->setFillColor(textColor_.value_or(Color::blackColor()).rgba());
         context->fillRect(gfx::makeRect(caret.minX() - markedWidth, textBox.maxY() - 1, markedWidth, 1));
     }
-    if (editing_ && selection_.empty()) {
+    if (editing_ && selected.empty()) {
         context->setFillColor(gfx::Color{0.26f, 0.42f, 0.95f, 1});
         context->fillRect(caret);
     }
@@ -368,10 +325,10 @@ void TextField::drawRect(const gfx::Rect&) {
 void TextField::describeForDump(DumpInfo& info) const {
     Control::describeForDump(info);
     if (!placeholder_.empty()) info.props.push_back("placeholder=" + quotedForDump(placeholder_));
-    if (secure_)
+    if (isSecureTextEntry())
         info.props.push_back(core::format("secure len=%zu", characterCount()));
     else
-        info.text = text_;
+        info.text = text();
 }
 
 std::string TextField::description() const {

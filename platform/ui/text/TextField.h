@@ -32,6 +32,7 @@
 #include "platform/gfx/SystemFont.h"
 #include "platform/ui/controls/Control.h"
 #include "platform/ui/text/TextEditing.h"
+#include "platform/ui/text/TextEditor.h"
 #include "platform/ui/text/TextInput.h"
 #include "platform/ui/views/WeakDelegate.h"
 
@@ -64,7 +65,7 @@ public:
     // Empty, the 12-point system font, black, left aligned, no border.
     bool initWithFrame(const gfx::Rect& frame) override;
 
-    const std::string& text() const { return text_; }
+    const std::string& text() const { return editor_.text(); }
     // Replaces the text (no delegate call), capped and cleaned as typed
     // text is; the caret goes to the end (nothing selected) and any marked
     // text is dropped.
@@ -80,7 +81,7 @@ public:
     void setTextAlignment(gfx::TextAlignment alignment);
     TextBorderStyle borderStyle() const { return borderStyle_; }
     void setBorderStyle(TextBorderStyle style);
-    bool isSecureTextEntry() const override { return secure_; }
+    bool isSecureTextEntry() const override { return editor_.secure(); }
     void setSecureTextEntry(bool secure);
     // Stored for the keyboard (its return key's label); the rest change nothing here.
     ReturnKeyType returnKeyType() const override { return returnKeyType_; }
@@ -100,23 +101,23 @@ public:
 
     // The most UTF-16 units the text takes (0: no cap but kMaxBytes). A
     // longer text already there is cut to it.
-    size_t maxLength() const { return maxLength_; }
+    size_t maxLength() const { return editor_.maxUnits(); }
     void setMaxLength(size_t units);
 
     bool isEditing() const { return editing_; }
     // The caret as a byte offset into text(), on a code point boundary.
-    size_t caretPosition() const { return selection_.caret; }
+    size_t caretPosition() const { return editor_.caret(); }
     // Puts the caret at `offset` (onto the boundary at or before it),
     // selecting nothing.
     void setCaretPosition(size_t offset);
     // The selected bytes of text(), anchored where the selection began.
-    editing::Selection selection() const { return selection_; }
+    editing::Selection selection() const { return editor_.selection(); }
     // Selects from `anchor` to `caret` (each onto the boundary at or before it).
     void setSelection(size_t anchor, size_t caret);
     // The caret offset a press at `point` (the field's coordinates) puts:
     // the character boundary whose caret stands nearest across.
     size_t offsetAtPoint(gfx::Point point) const;
-    const std::string& markedText() const { return marked_; }
+    const std::string& markedText() const { return editor_.marked(); }
     // What shows: the text (bullets when secure) with the marked text at
     // the caret.
     std::string displayText() const;
@@ -153,14 +154,18 @@ public:
     void describeForDump(DumpInfo& info) const override;
 
 protected:
-    TextField() = default;
+    TextField() : host_(*this), editor_(host_, kMaxBytes, false) {}
 
 private:
-    // Replaces bytes [from, to) of the text by `replacement` (cleaned and
-    // capped) when the delegate agrees; answers whether it did.
-    bool replace(size_t from, size_t to, const std::string& replacement);
-    // Removes what Backspace or Delete (`forward`) removes, by word or not.
-    void deleteAtCaret(bool forward, bool byWord);
+    // The editor's host: the delegate asked and told, the field redrawn.
+    struct EditorHost : TextEditor::Host {
+        explicit EditorHost(TextField& field) : field(field) {}
+        bool shouldChangeText(TextRange range, const std::string& text) override;
+        void textDidChange() override;
+        void selectionDidChange() override;
+        editing::Selection largerUnitAt(size_t offset) const override;
+        TextField& field;
+    };
     // Where the caret stands across before byte `offset` of the text
     // (no marked text), in the field's coordinates.
     float xAtOffset(size_t offset) const;
@@ -172,24 +177,20 @@ private:
     // so a redraw's measuring, drawing and caret lay it out once.
     const gfx::LaidOutText& laidOutDisplay() const;
 
-    std::string text_;
+    EditorHost host_;
+    TextEditor editor_;
     std::string placeholder_;
-    std::string marked_;
     core::Ref<gfx::SystemFont> font_;
     mutable gfx::KeptTextLayout layout_;  // of displayText()
     std::optional<Color> textColor_;
     WeakDelegate<TextFieldDelegate> delegate_;
-    editing::Selection selection_;
-    size_t maxLength_ = 0;
     gfx::TextAlignment alignment_ = gfx::TextAlignment::Left;
     TextBorderStyle borderStyle_ = TextBorderStyle::None;
     ReturnKeyType returnKeyType_ = ReturnKeyType::Default;
     TextAutocorrectionType autocorrection_ = TextAutocorrectionType::Default;
     TextAutocapitalizationType autocapitalization_ = TextAutocapitalizationType::None;
     KeyboardType keyboardType_ = KeyboardType::Default;
-    bool secure_ = false;
     bool editing_ = false;
-    bool selectingByDrag_ = false;  // a press's drag moves the caret end of the selection
 };
 
 }  // namespace ui

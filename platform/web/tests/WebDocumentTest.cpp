@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/core/testing/LogExpectations.h"
+#include "platform/gfx/testing/HostileText.h"
 #include "platform/web/WebDocument.h"
 #include "platform/web/testing/HostileHtml.h"
 #include "platform/web/testing/SamplePages.h"
@@ -532,6 +533,21 @@ TEST(WebDocument, MarksOnOneLetterAreBoundedInTheWords) {
     auto page = parsed("<html><body><p>\u0628" + marks + " x</p></body></html>");
     ASSERT_TRUE(page);
     EXPECT_EQ(page->dump(), "| p \"\u0628" + thirty + " x\"\n");
+}
+
+// Marks parted by each kind of invisible character reach the layout
+// engine's words with the first 30 characters of their cluster.
+TEST(WebDocument, MarksPartedByInvisibleCharactersAreBoundedInTheWords) {
+    for (const gfx::testing::PartingCharacter& parting : gfx::testing::kPartingCharacters) {
+        auto page = parsed("<html><body><p>" + gfx::testing::marksPartedBy(parting.utf8, 40000) +
+                           " x</p></body></html>");
+        ASSERT_TRUE(page) << parting.name;
+        page->layout(300);
+        EXPECT_EQ(
+            page->dump(),
+            "| p \"" + gfx::testing::marksPartedBy(parting.utf8, gfx::kMaxCombiningMarks / 2) + " x\"\n")
+            << parting.name;
+    }
 }
 
 }  // namespace

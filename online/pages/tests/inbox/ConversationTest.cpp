@@ -18,6 +18,9 @@
 #include "online/pages/shell/OFDeadEndErrorController.h"
 #include "online/pages/tests/inbox/MessagingStage.h"
 #include "platform/core/NotificationCenter.h"
+#include "platform/gfx/BitmapContext.h"
+#include "platform/gfx/FontShaping.h"
+#include "platform/gfx/testing/HostileText.h"
 #include "platform/ui/tables/TableView.h"
 #include "platform/ui/testing/KeyboardMode.h"
 #include "platform/ui/text/Keyboard.h"
@@ -391,6 +394,38 @@ TEST_F(Conversation, BubblesTakeTheSideOfTheirAuthorAndAOneLinePostIs64High) {
         EXPECT_EQ(cell->authorLabel()->text(), c.author->name() + " | ");
         EXPECT_EQ(cell->dateLabel()->text(), "Dec 1, 2026 10:00");
         EXPECT_EQ(cell->frame().size.height, OFConversationCell::kMinimumHeight);
+    }
+}
+
+// A bubble whose author and body hold a letter under 40,000 pairs of a
+// mark and each kind of invisible character measures and draws them with
+// a few texts of at most 31 characters handed to the shaper.
+TEST_F(Conversation, BubblesHandTheShaperBoundedClustersWhateverPartsTheMarks) {
+    core::Ref<ui::TableViewCell> made = OFControllerLoader::loadCell(OFConversationCell::kCellName, nullptr);
+    auto* cell = dynamic_cast<OFConversationCell*>(made.get());
+    ASSERT_NE(cell, nullptr);
+    for (const gfx::testing::PartingCharacter& parting : gfx::testing::kPartingCharacters) {
+        const std::string hostile = gfx::testing::marksPartedBy(parting.utf8, 40000);
+        core::Ref<OFUser> author = addPlayer(hostile);
+        core::Ref<core::Object> record = messaging::OFForumPost::kClass.create();
+        auto& line = dynamic_cast<messaging::OFForumPost&>(*record);
+        line.author = core::keepAlive(static_cast<OFResource*>(author.get()));
+        line.body = hostile;
+        line.date = "2026-12-01T10:00:00Z";
+        gfx::shapingWorkOnThisThread() = {};
+        cell->changeResource(&line);
+        for (ui::Label* label : {cell->authorLabel(), cell->bodyLabel()}) {
+            const gfx::Size size = label->bounds().size;
+            auto canvas =
+                gfx::BitmapContext::create(nullptr, int(size.width), int(size.height), 8, int(size.width) * 4,
+                                           gfx::ColorSpace::RGB, gfx::AlphaInfo::PremultipliedLast);
+            gfx::pushContext(canvas.get());
+            label->drawRect(label->bounds());
+            gfx::popContext();
+        }
+        EXPECT_GT(gfx::shapingWorkOnThisThread().texts, 0u) << parting.name;
+        EXPECT_LE(gfx::shapingWorkOnThisThread().characters, 16 * gfx::testing::kLongestCluster)
+            << parting.name;
     }
 }
 

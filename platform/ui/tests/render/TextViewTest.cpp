@@ -81,8 +81,9 @@ TEST(TextViews, EditLinesWithTheFieldsDelegateShape) {
                                         "didChange hé\nx\ny", "change 5+1 \"\"", "didChange hé\nx\n"}))
         << "UTF-16 ranges; \\r\\n arrives as one break";
 
-    // The caret keys move by code point; typing goes in at the caret.
-    s.ui.key(gl::Key::Home);
+    // The caret keys move by code point (Ctrl+Home to the text's start);
+    // typing goes in at the caret.
+    s.ui.key(gl::Key::Home, gl::KeyMod::Ctrl);
     s.ui.key(gl::Key::Right);
     s.ui.type("!");
     EXPECT_EQ(view->text(), "h!é\nx\n");
