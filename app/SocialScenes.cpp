@@ -43,6 +43,15 @@ void pushMartasProfile(ui::ViewController* leaderboard) {
     page->setProfile(profile.get());
 }
 
+// Marta's profile with "Flag" tapped: the confirmation sheet the running
+// client's screens show over the dashboard.
+void flagMarta(ui::ViewController* leaderboard) {
+    pushMartasProfile(leaderboard);
+    OFFramedNavigationController* stack = framedStackOf(leaderboard);
+    auto* page = stack ? dynamic_cast<OFProfileController*>(stack->topViewController()) : nullptr;
+    if (page) page->onFlag();
+}
+
 core::Ref<ui::ViewController> sampleLeaderboard() {
     core::Ref<OFSampleLeaderboardController> list = OFSampleLeaderboardController::controllerWithPages();
     list->setTitle("Varnotrek");  // the game tab's root, as the pages are reached in the game
@@ -171,6 +180,10 @@ void registerSocialScenes(SceneRegistry& registry) {
         "another player's profile: her banner, 12 friends and 3 games, and the follow, message and flag "
         "buttons",
         [] { return menuSceneWithUi(dashboardPageStack(sampleLeaderboard, pushMartasProfile)); });
+    registry.add("dashboard-profile-flag",
+                 "another player's profile with Flag tapped: the sheet asking whether to submit an abuse "
+                 "report, \"Yes, Report\" and \"Cancel\"",
+                 [] { return menuSceneWithUi(dashboardPageStack(sampleLeaderboard, flagMarta)); });
     registry.add(
         "dashboard-whos-playing",
         "the friends who play the game, online first, with their scores in it and their gamer scores",

@@ -10,7 +10,9 @@
 # engine (sound_*_tests), URL loading (platform_net_url_tests), the local test
 # server with its connection threads (testserver_server_tests), the online
 # kernel's delegates invoked from worker threads
-# (online_kernel_delegate_tests), the desktop location search's worker and
+# (online_kernel_delegate_tests), the image cache's picture decodes
+# (online_client_front_tests, its ImageCacheDecoding cases), the desktop
+# location search's worker and
 # bus threads (online_kernel_location_tests), the presence socket, STOMP
 # client and presence service (online_presence_*_tests), and the web view
 # with its picture decodes on worker threads (platform_web_view_tests).
@@ -41,6 +43,7 @@ suites=(
   testserver_server_tests
   online_kernel_delegate_tests
   online_kernel_location_tests
+  "online_client_front_tests=ImageCacheDecoding.*"
   online_presence_socket_tests
   online_presence_stomp_tests
   online_presence_service_tests

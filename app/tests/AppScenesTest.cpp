@@ -281,6 +281,7 @@ const std::map<std::string, std::vector<std::string>>& sceneClaims() {
         {"account-reset-password", {"OFResetPasswordController \"Reset Password\""}},
         // The player's own tab and the social pages.
         {"dashboard-profile", {"OFProfileController \"Marta's Profile\""}},
+        {"dashboard-profile-flag", {"OFProfileController \"Marta's Profile\"", "| Yes, Report"}},
         {"dashboard-whos-playing", {"OFWhosPlayingController \"Who's Playing\""}},
         {"friend-picker", {"OFFriendPickerController \"Select Friend\""}},
         {"friend-picker-popover", {"SceneComposer \"Inbox\"", "OFFriendPickerController \"Select Friend\""}},

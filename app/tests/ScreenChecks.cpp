@@ -6,6 +6,7 @@
 
 #include "app/LayoutChecks.h"
 #include "platform/core/Format.h"
+#include "platform/ui/alerts/ModalSheet.h"
 #include "platform/ui/controls/Label.h"
 #include "platform/ui/navigation/ViewController.h"
 
@@ -72,9 +73,10 @@ std::vector<std::string> unreadableTexts(const ui::Application& application, ui:
         float alpha;
     };
     std::vector<Checked> checked;
+    const ui::Window* sheets = ui::ModalSheet::sheets().empty() ? nullptr : ui::ModalSheet::sheetWindow();
     eachSeenViewOnScreen(application, [&](const ui::View& view) {
         const ui::Label* label = textLabel(view);
-        if (!label) return;
+        if (!label || (sheets && view.window() != sheets)) return;
         const gfx::Rect area = drawnTextRect(*label, screen);
         if (area.isNull() || area.width() < 1 || area.height() < 1) return;
         const gfx::Color colour = label->currentTextColor();

@@ -32,7 +32,9 @@ double relativeLuminance(const gfx::Color& colour);
 double contrastRatio(const gfx::Color& a, const gfx::Color& b);
 
 // Every seen label with text, in the visible windows, whose text falls below
-// kMinimumContrast against the pixels behind it. Draws one frame with the
+// kMinimumContrast against the pixels behind it. While a modal sheet (an
+// alert, an action sheet) is up only the sheets' texts are read: what lies
+// under its dimming is not there to be read. Draws one frame with the
 // labels hidden (and shows them again).
 std::vector<std::string> unreadableTexts(const ui::Application& application, ui::testing::Driver& driver,
                                          gfx::Size screen);

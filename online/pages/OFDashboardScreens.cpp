@@ -8,10 +8,35 @@
 #include "online/dashboard/dashboard/OFDashboard.h"
 #include "online/dashboard/dashboard/OFDashboardShortcuts.h"
 #include "online/dashboard/dashboard/OFScreenRequests.h"
+#include "online/pages/invites/OFSelectInviteTypeController.h"
 #include "online/pages/social/OFSendSocialNotificationController.h"
 #include "online/services/achievements/OFAchievement.h"
 #include "online/services/challenges/OFChallengeRecords.h"
 #include "platform/core/Log.h"
+#include "platform/ui/alerts/ActionSheet.h"
+
+namespace {
+
+// One action sheet's answer: the button index goes to the requester once the
+// sheet has gone; `gone` lets the holder drop this answer first.
+class OFSheetAnswer final : public core::Object, public ui::ActionSheetDelegate {
+public:
+    OFSheetAnswer(std::function<void(int)> chosen, std::function<void(OFSheetAnswer&)> gone)
+        : m_chosen(std::move(chosen)), m_gone(std::move(gone)) {}
+
+    void actionSheetDidDismissWithButtonIndex(ui::ActionSheet*, int32_t index) override {
+        const core::Ref<OFSheetAnswer> keep = core::keepAlive(this);
+        std::function<void(int)> chosen = std::move(m_chosen);
+        if (m_gone) m_gone(*this);
+        if (chosen) chosen(index);
+    }
+
+private:
+    std::function<void(int)> m_chosen;
+    std::function<void(OFSheetAnswer&)> m_gone;
+};
+
+}  // namespace
 
 void OFDashboardScreens::launchDashboard(const std::string& tabName,
                                          const std::vector<OFScreenRequest>& screens) {
@@ -64,5 +89,31 @@ void OFDashboardScreens::launchSocialNotification(const std::string& text, const
         page->setImageUrl(game ? std::optional(game->iconUrl()) : std::nullopt, std::nullopt);
     }
     page->setDismissDashboardWhenSent(true);
+    m_postPage = core::Weak<OFSendSocialNotificationController>(page.get());
     OFDashboard::launchDashboard(nullptr, ZaruZudivDashBoardTabNowPlaying, {page});
+}
+
+void OFDashboardScreens::socialNotificationSent(bool succeeded) {
+    if (const core::Ref<OFSendSocialNotificationController> page = m_postPage.lock())
+        page->postAnswered(succeeded);
+}
+
+void OFDashboardScreens::openInviteTypeModal(const std::string& inviteIdentifier) {
+    const core::Ref<OFSelectInviteTypeController> page =
+        OFSelectInviteTypeController::inviteTypeControllerWithInviteIdentifier(inviteIdentifier);
+    if (page) page->openAsModal();  // else logged by the loader
+}
+
+void OFDashboardScreens::showActionSheet(const std::string& title, const std::string& cancelTitle,
+                                         const std::string& destructiveTitle,
+                                         std::function<void(int)> chosen) {
+    const core::Ref<OFSheetAnswer> answer(new OFSheetAnswer(std::move(chosen), [this](OFSheetAnswer& gone) {
+        std::erase_if(m_sheetAnswers,
+                      [&](const core::Ref<core::Object>& held) { return held.get() == &gone; });
+    }));
+    const core::Ref<ui::ActionSheet> sheet =
+        ui::ActionSheet::sheetWithTitle(title, answer.get(), cancelTitle, destructiveTitle, {});
+    if (!sheet) return;  // the call-back goes with the answer, unanswered
+    m_sheetAnswers.push_back(answer);
+    sheet->showInView(OFDashboard::getTopLevelView());
 }

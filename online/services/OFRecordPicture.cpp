@@ -27,19 +27,29 @@ core::Ref<OFRequestHandle> OFRecordPicture::get(const std::string& url, OFImageD
         if (endDownload) endDownload();
         failed.invoke(nullptr);
     };
+    const auto decoded = [url, endDownload, got, failDownload](core::Ref<core::Object> made) {
+        auto* picture = dynamic_cast<ui::Image*>(made.get());
+        if (!picture) {
+            core::log("OFRecordPicture: %s is not a picture", url.c_str());
+            failDownload();
+            return;
+        }
+        if (OFImageCache* cache = OFImageCache::sharedInstance())
+            cache->store(picture, url, pictureCost(*picture));
+        if (endDownload) endDownload();
+        got.invoke(picture);
+    };
     auto receiver = OFCallbackBridge<OFDataObject>::make(
-        [url, endDownload, got, failDownload](OFDataObject* data) {
-            core::Ref<ui::Image> picture =
-                data ? ui::Image::fromData(data->bytes.data(), data->bytes.size()) : nullptr;
-            if (!picture) {
-                core::log("OFRecordPicture: %s is not a picture", url.c_str());
-                failDownload();
-                return;
-            }
+        [decoded](OFDataObject* data) {
+            auto decode = [bytes = data ? data->bytes : std::string()]() -> core::Ref<core::Object> {
+                return bytes.empty() ? nullptr : ui::Image::fromData(bytes.data(), bytes.size());
+            };
+            // Off the main thread through the running client's cache; without
+            // one (no client) there is no frame to hold up.
             if (OFImageCache* cache = OFImageCache::sharedInstance())
-                cache->store(picture.get(), url, pictureCost(*picture));
-            if (endDownload) endDownload();
-            got.invoke(picture.get());
+                cache->decodeOffMainThread(std::move(decode), decoded);
+            else
+                decoded(decode());
         },
         [failDownload](const OFFailure&) { failDownload(); });
     core::Ref<core::Object> cached;

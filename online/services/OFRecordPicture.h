@@ -1,7 +1,9 @@
 #pragma once
 // A record's own picture (a score's player picture, an invite's icon): the
 // shared image cache first, else one download (OFImageDownload) into a
-// holder the record keeps. Bytes that decode as a picture are stored in the
+// holder the record keeps. The bytes are decoded off the main thread (the
+// cache's worker, OFImageCache::decodeOffMainThread; inline only without a
+// running client's cache); bytes that decode as a picture are stored in the
 // cache under the URL and handed on; bytes that are no picture, a failed
 // download, a refused address or something else cached under the URL reach
 // the failure call-back.

@@ -12,9 +12,12 @@
 #include <cstdlib>
 #include <functional>
 #include <memory>
+#include <string>
 
 #include "online/app/OFRunningClient.h"
 #include "online/client/front/OFClientServices.h"
+#include "online/client/front/ZaruZudiv.h"
+#include "online/client/front/ZaruZudivKeys.h"
 #include "online/dashboard/dashboard/OFDashboard.h"
 #include "online/dashboard/frame/OFIntroNavigationController.h"
 #include "online/kernel/keyring/OFSecretStore.h"
@@ -55,6 +58,19 @@ protected:
         m_client.start({OFRunningClient::productKeyFromSettings(),
                         OFRunningClient::productSecretFromSettings(), "Varnotrek",
                         std::make_shared<OFFileSecretStore>(m_dir.file("oauth-tokens"))});
+    }
+    // A player who approved before and is done with the first run, signed in
+    // by the start without a screen; true once online with nothing over the
+    // game. Answers the player's id in `player`.
+    bool startSignedIn(int& player) {
+        core::UserDefaults::standard().setString(ZaruZudivKeys::kUserRuzezApproval, "YES");
+        ZaruZudiv::setDoneWithGetTheMost(true);
+        core::testing::expectLog("Welcome back, Player 2");  // the login's banner
+        start();
+        if (!until([] { return ZaruZudiv::hasBootstrapCompleted() && ZaruZudiv::isOnline(); })) return false;
+        m_ui.advance(1.0);
+        player = std::stoi(ZaruZudiv::lastLoggedInUserId());
+        return OFDashboard::getRootController() == nullptr;
     }
     // Runs the main loop (and the driver's clock) until `done`.
     bool until(const std::function<bool()>& done, double seconds = 20) {

@@ -36,6 +36,16 @@ OFImageCache::~OFImageCache() {
     core::NotificationCenter::defaultCenter().removeObserver(m_memoryWarningObserver.get());
 }
 
+void OFImageCache::decodeOffMainThread(std::function<core::Ref<core::Object>()> decode,
+                                       std::function<void(core::Ref<core::Object>)> arrived) {
+    if (!m_decoder) m_decoder = core::OperationQueue::queueWithWorkers(1);
+    auto made = std::make_shared<core::Ref<core::Object>>();
+    m_decoder->addOperation([decode = std::move(decode), made] { *made = decode(); },
+                            [alive = std::weak_ptr<const bool>(m_alive), arrived = std::move(arrived), made] {
+                                if (alive.lock()) arrived(std::move(*made));
+                            });
+}
+
 void OFImageCache::store(core::Object* image, const std::string& identifier, size_t cost) {
     if (!image) return;
     if (auto it = m_cache.find(identifier); it != m_cache.end()) erase(it);

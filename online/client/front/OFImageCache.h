@@ -14,12 +14,19 @@
 // recently stored or fetched images first. An image costing more than the
 // byte bound on its own is not kept.
 //
-// Main thread.
+// Pictures downloaded for the cache are made from their bytes off the main
+// thread (decodeOffMainThread): on the cache's one worker, one at a time in
+// the order asked, so a large picture never holds up a frame.
+//
+// Main thread (the worker runs only the decodes it is handed).
 #include <cstdint>
+#include <functional>
 #include <map>
+#include <memory>
 #include <string>
 
 #include "platform/core/Object.h"
+#include "platform/core/OperationQueue.h"
 #include "platform/core/Ref.h"
 
 class OFImageCache {
@@ -42,6 +49,14 @@ public:
     // New bounds; drops images past them at once.
     void setLimits(size_t maxEntries, size_t maxBytes);
 
+    // Runs `decode` on the cache's worker and hands what it made (null for
+    // bytes that are no picture) to `arrived` on the main run loop. `decode`
+    // touches nothing of the main thread's (it holds its own copy of the
+    // bytes). A cache destroyed (shut down) before the result comes back
+    // drops it: `arrived` never runs then.
+    void decodeOffMainThread(std::function<core::Ref<core::Object>()> decode,
+                             std::function<void(core::Ref<core::Object>)> arrived);
+
     OFImageCache();
     ~OFImageCache();
     OFImageCache(const OFImageCache&) = delete;
@@ -57,6 +72,8 @@ private:
     void trim();
 
     std::map<std::string, Entry, std::less<>> m_cache;
+    core::Ref<core::OperationQueue> m_decoder;                                 // made at the first decode
+    std::shared_ptr<const bool> m_alive = std::make_shared<const bool>(true);  // results check it
     size_t m_maxEntries = kDefaultMaxEntries;
     size_t m_maxBytes = kDefaultMaxBytes;
     size_t m_totalCost = 0;

@@ -52,6 +52,11 @@ void OFActionRequest::dispatch() {
     }
 }
 
+void OFActionRequest::abandonInLightOfASeriousError() {
+    const core::Ref<OAuthAPIRequestLoader> loader = std::move(m_loader);
+    if (loader && m_provider) m_provider->cancelRequest(loader.get());
+}
+
 void OFActionRequest::onFailure(core::Object* result, core::Object* nextCall) {
     const auto self = core::keepAlive(this);
     auto* loader = dynamic_cast<OAuthAPIRequestLoader*>(result);

@@ -63,8 +63,11 @@ public:
     int previousHttpStatusCode() const { return m_previousHttpStatusCode; }
     OFNotificationData* notice() const { return m_notice.get(); }
     OAuthAPIRequestLoader* loader() const { return m_loader.get(); }
-    // Drops the kept loader: no retry.
-    void abandonInLightOfASeriousError() { m_loader = nullptr; }
+    // Ends the request for good (a login flow that failed, a credential
+    // flow given up): the kept loader is cancelled through the provider, so
+    // it leaves the pending list with its delegates and what they hold, and
+    // neither call-back runs; no retry.
+    void abandonInLightOfASeriousError();
 
     bool canReceiveCallbacksNow() override { return true; }
 

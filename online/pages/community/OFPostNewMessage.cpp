@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "online/client/net/OFPathSegment.h"
 #include "online/dashboard/dashboard/OFDashboard.h"
 #include "online/kernel/serializer/OFHttpNestedQueryStringWriter.h"
 #include "online/pages/OFPages.h"
@@ -127,8 +128,9 @@ void OFPostNewMessage::submit() {
 }
 
 std::string OFPostNewMessage::getFormSubmissionUrl() {
-    if (m_thread) return "discussions/" + m_thread->resourceId().value_or("") + "/posts.xml";
-    return "topics/" + (m_topic ? m_topic->resourceId().value_or("") : std::string()) + "/discussions.xml";
+    if (m_thread) return "discussions/" + OFPathSegment(m_thread->resourceId().value_or("")) + "/posts.xml";
+    return "topics/" + OFPathSegment(m_topic ? m_topic->resourceId().value_or("") : std::string()) +
+           "/discussions.xml";
 }
 
 void OFPostNewMessage::addHiddenParameters(OFHttpNestedQueryStringWriter* parameters) {

@@ -266,6 +266,7 @@ void OFSendSocialNotificationController::openLogin(const OFSendSocialNotificatio
 
 void OFSendSocialNotificationController::send() {
     if (ui::BarButtonItem* button = sendButton()) button->setEnabled(false);
+    m_postUnderWay = true;
     const std::string line = m_submitTextCell ? m_submitTextCell->prePopulatedText()->text() : std::string();
     const std::string message = m_submitTextCell ? m_submitTextCell->message()->text() : std::string();
     const std::string text = line + "  " + message;
@@ -288,14 +289,25 @@ void OFSendSocialNotificationController::send() {
 }
 
 void OFSendSocialNotificationController::sendSucceeded(core::Object*, core::Object*) {
-    if (m_dismissDashboardWhenSent) {
-        OFDashboard::dismissDashboard();
-        return;
-    }
-    if (ui::NavigationController* stack = navigationController()) stack->popViewControllerAnimated(true);
+    postAnswered(true);
 }
 
 void OFSendSocialNotificationController::sendFailed(core::Object*, core::Object*) {
+    postAnswered(false);
+}
+
+void OFSendSocialNotificationController::postAnswered(bool sent) {
+    if (!m_postUnderWay) return;
+    m_postUnderWay = false;
+    ui::NavigationController* stack = navigationController();
+    if (!stack) return;  // left meanwhile
+    if (sent) {
+        if (m_dismissDashboardWhenSent)
+            OFDashboard::dismissDashboard();
+        else
+            stack->popViewControllerAnimated(true);
+        return;
+    }
     if (core::Ref<ui::AlertView> alert =
             ui::AlertView::alertWithTitle(kFailedTitle, kFailedMessage, nullptr, "OK", {}))
         alert->show();

@@ -15,7 +15,9 @@
 // message is cut to that. A sent post closes the page (or the whole
 // dashboard after the opener's setDismissDashboardWhenSent(true) on this
 // page); a failed one says so in an alert and enables "Send" again, keeping
-// the text and ticks.
+// the text and ticks. The answer is taken once per post and only while the
+// page is still on its stack: a page the player left meanwhile closes
+// nothing and says nothing.
 //
 // The page finds the running credential and social-notification services
 // when its view loads (setServices for tests) and holds them, its rows and
@@ -68,6 +70,10 @@ public:
     std::vector<OFSendSocialNotificationCell*> networkRows() const;
     // The bar button's action.
     void send();
+    // How the post this page sent ended: from the request itself and from the
+    // running client (its screens answer the service's word on every post);
+    // the first answer of a post acts, the other does nothing.
+    void postAnswered(bool sent);
 
     void viewDidLoad() override;
     void viewWillAppear(bool animated) override;
@@ -92,6 +98,7 @@ private:
     core::Ref<OFSocialNotificationService> m_notifications;
     std::array<bool, 2> m_initChecked{true, true};
     bool m_dismissDashboardWhenSent = false;
+    bool m_postUnderWay = false;
     core::Ref<OFSendSocialNotificationSubmitTextCell> m_submitTextCell;
     core::Ref<OFSocialNotification> m_notification;
 };

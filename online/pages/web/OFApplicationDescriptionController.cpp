@@ -1,6 +1,7 @@
 #include "online/pages/web/OFApplicationDescriptionController.h"
 
 #include "online/client/front/ZaruZudiv.h"
+#include "online/client/net/OFPathSegment.h"
 #include "online/dashboard/loader/OFControllerLoader.h"
 #include "online/pages/OFPages.h"
 
@@ -28,7 +29,7 @@ core::Ref<OFApplicationDescriptionController> OFApplicationDescriptionController
 }
 
 std::string OFApplicationDescriptionController::getAction() {
-    return "client_applications/" + m_resourceId + "/application_descriptions.iphone";
+    return "client_applications/" + OFPathSegment(m_resourceId) + "/application_descriptions.iphone";
 }
 
 OAuthParameters OFApplicationDescriptionController::getParameters() {

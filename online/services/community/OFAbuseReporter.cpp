@@ -39,28 +39,26 @@ void OFAbuseReporter::start(OFAbuseReportService& service, const std::string& us
     reporter->m_type = type;
     reporter->m_flaggableId = flaggableId;
     reporter->m_flaggableType = flaggableType;
-    reporter->m_controller = controller;
-    reporter->m_self = reporter;
+    if (auto* screen = dynamic_cast<core::Object*>(controller)) {
+        reporter->m_screen = core::Weak<core::Object>(screen);
+        reporter->m_indicator = controller;
+    }
     reporter->report();
 }
 
 void OFAbuseReporter::report() {
-    if (m_userId.empty() || !m_controller) {
-        finish();
-        return;
-    }
-    const auto self = core::keepAlive(this);
-    m_service->context().showActionSheet(kTitle, "Cancel", "Yes, Report",
-                                         [self](int index) { self->onSheetDismissed(index); });
+    if (m_userId.empty() || !m_screen.lock()) return;  // nothing holds the reporter: it goes
+    // The call-back holds the reporter until the sheet is answered (or dropped).
+    m_service->context().showActionSheet(
+        kTitle, "Cancel", "Yes, Report",
+        [self = core::keepAlive(this)](int index) { self->onSheetDismissed(index); });
 }
 
 void OFAbuseReporter::onSheetDismissed(int buttonIndex) {
-    if (buttonIndex != 0) {
-        finish();
-        return;
-    }
+    if (buttonIndex != 0) return;  // cancelled: released with the call-back
     m_reported = true;
-    m_controller->showLoadingScreen();
+    if (const core::Ref<core::Object> screen = m_screen.lock()) m_indicator->showLoadingScreen();
+    // The request's delegates hold the reporter until it ends.
     const OFDelegate ended(this, CORE_SELECTOR(OFAbuseReporter, onEnded));
     if (!m_service->flag(m_userId, m_type, m_flaggableId, m_flaggableType, ended, ended)) finish();
 }
@@ -70,7 +68,8 @@ void OFAbuseReporter::onEnded(core::Object*, core::Object*) {
 }
 
 void OFAbuseReporter::finish() {
-    if (m_reported && m_controller) m_controller->hideLoadingScreen();
-    m_controller = nullptr;
-    const core::Ref<OFAbuseReporter> last = std::move(m_self);  // may be the last reference
+    const core::Ref<core::Object> screen = m_screen.lock();  // alive through the call
+    if (m_reported && screen) m_indicator->hideLoadingScreen();
+    m_screen = {};
+    m_indicator = nullptr;
 }

@@ -6,14 +6,20 @@
 // screen's loading indicator shown while the request runs. A report without
 // a user id or without a calling screen shows nothing and sends nothing.
 //
-// The reporter keeps itself alive from start() until it finishes (sheet
-// cancelled, or the request ended either way). Main thread.
+// Ownership: the reporter is held by what it waits for: the sheet's answer
+// (the context's call-back), then the request's delegates. So it goes on
+// every path: cancelled, answered either way, and a context that shows no
+// sheet and drops the call-back. The calling screen is held weakly: a
+// screen closed meanwhile (Back during the report) is not told to hide its
+// indicator. Main thread.
 #include <functional>
 #include <string>
 
 #include "online/services/social/OFContextService.h"
 
-// The calling screen's loading indicator.
+// The calling screen's loading indicator. An indicator given to the reporter
+// is a core::Object (a page): it is held weakly; any other is taken as no
+// screen.
 class OFLoadingIndicator {
 public:
     virtual void showLoadingScreen() = 0;
@@ -44,8 +50,7 @@ class OFAbuseReporter : public core::Object, public OFCallbackable {
 public:
     static constexpr const char* kTitle = "Are you sure you want to submit an abuse report?";
 
-    // Each makes a reporter and starts it; the service and the screen
-    // outlive the report.
+    // Each makes a reporter and starts it; the service outlives the report.
     static void reportAbuseByUser(OFAbuseReportService& service, const std::string& userId,
                                   OFLoadingIndicator* controller);
     static void reportAbuseByUser(OFAbuseReportService& service, const std::string& userId,
@@ -69,7 +74,7 @@ private:
     core::Ref<OFAbuseReportService> m_service;
     std::string m_userId, m_flaggableId, m_flaggableType;
     OFAbuseReportService::AbuseType m_type = OFAbuseReportService::Chat;
-    OFLoadingIndicator* m_controller = nullptr;
+    core::Weak<core::Object> m_screen;          // the calling screen
+    OFLoadingIndicator* m_indicator = nullptr;  // the same object; used only while m_screen lives
     bool m_reported = false;
-    core::Ref<OFAbuseReporter> m_self;  // held until finish()
 };

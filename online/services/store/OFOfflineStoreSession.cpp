@@ -35,6 +35,9 @@ void OFOfflineStoreSession::initializeService() {
 
 void OFOfflineStoreSession::ensureOpen() {
     if (!m_started || m_store) return;
+    // The game's own handle on the store's file (getOfflineDatabaseHandle),
+    // opened with the store and closed with it.
+    ZaruZudiv::setupOfflineDatabase();
     m_store =
         std::make_unique<OFOfflineService>(ZaruZudiv::context(), OFOfflineService::Options::forRunningGame());
     m_attached = false;
@@ -51,6 +54,7 @@ void OFOfflineStoreSession::shutdownService() {
     OFUserRecord::install(nullptr);
     m_store.reset();  // its services' registrations go with it
     m_attached = false;
+    ZaruZudiv::teardownOfflineDatabase();
 }
 
 void OFOfflineStoreSession::attachToFront() {

@@ -5,7 +5,9 @@
 // first bootstrap, or on the main loop's next pass) with
 // OFOfflineService::Options::forRunningGame and the front object's client
 // context (ZaruZudiv::context()),
-// and registers its services; as a session participant it
+// and registers its services, and has the front open the game's handle on
+// the same file (ZaruZudiv::setupOfflineDatabase, getOfflineDatabaseHandle;
+// closed when the store closes); as a session participant it
 // adds the store's records to the bootstrap's known resources and its sync
 // dates to every bootstrap, stores the answer's offline record and user, and
 // uploads what waits after each login. It also installs OFUser as the

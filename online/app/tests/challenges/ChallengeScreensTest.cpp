@@ -49,16 +49,7 @@ protected:
         core::testing::useBuildAssetsAsMainBundle();
         m_delegates.challengeDelegate = &m_game;
         OFGameDelegates::install(&m_delegates);
-        // A player who approved before and is done with the first run: the
-        // start signs him in without a screen.
-        core::UserDefaults::standard().setString(ZaruZudivKeys::kUserRuzezApproval, "YES");
-        ZaruZudiv::setDoneWithGetTheMost(true);
-        core::testing::expectLog("Welcome back, Player 2");  // the login's banner
-        start();
-        ASSERT_TRUE(until([] { return ZaruZudiv::hasBootstrapCompleted() && ZaruZudiv::isOnline(); }));
-        m_ui.advance(1.0);
-        ASSERT_EQ(OFDashboard::getRootController(), nullptr) << "nothing shows over the game yet";
-        m_player = std::stoi(ZaruZudiv::lastLoggedInUserId());
+        ASSERT_TRUE(startSignedIn(m_player)) << "online, nothing over the game yet";
         m_bob = srv().model().addUser("Bob");
         srv().model().social().follow(m_player, m_bob);
         srv().model().social().setPlays(m_bob, ZaruZudiv::clientApplicationId().value_or(""), 100);

@@ -4,8 +4,9 @@
 // presence front; stop() undoes start() (the registrations, the banners'
 // host, the context) and the client starts again; the presence front reads
 // the page on top of the dashboard and reloads the inbox's list when it is
-// there.
+// there; the offline store hands the game its database handle.
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -32,6 +33,7 @@
 #include "online/services/scores/OFHighScoreService.h"
 #include "online/services/store/OFOfflineStoreSession.h"
 #include "platform/core/Log.h"
+#include "platform/core/RunLoop.h"
 #include "platform/core/UserDefaults.h"
 #include "platform/core/testing/LogExpectations.h"
 #include "platform/core/testing/TempDir.h"
@@ -125,6 +127,26 @@ TEST_F(RunningClientLife, StartUpMakesTheFrontTheClientContextAndWiresPresence) 
     m_client.stop();
     EXPECT_EQ(OFClientContext::current(), nullptr);
     EXPECT_EQ(OFClientContext::currentClientApplicationId(), "");
+}
+
+// The offline store, once open, has the front open the game's own handle
+// on its file: the tables the store made are there; stopping closes it.
+TEST_F(RunningClientLife, TheOfflineStoreHandsTheGameItsDatabase) {
+    start();
+    ASSERT_TRUE(
+        core::RunLoop::main()->runUntil([] { return ZaruZudiv::getOfflineDatabaseHandle() != nullptr; }, 5))
+        << "the store opens on the main loop's next pass";
+    int version = 0;
+    sqlite3_exec(
+        ZaruZudiv::getOfflineDatabaseHandle(), "SELECT version FROM table_versions WHERE name = 'users'",
+        [](void* out, int, char** values, char**) {
+            *static_cast<int*>(out) = values[0] ? std::atoi(values[0]) : 0;
+            return 0;
+        },
+        &version, nullptr);
+    EXPECT_EQ(version, 1) << "the store's own tables";
+    m_client.stop();
+    EXPECT_EQ(ZaruZudiv::getOfflineDatabaseHandle(), nullptr);
 }
 
 // stop() takes away what start() put in place (the registrations, the

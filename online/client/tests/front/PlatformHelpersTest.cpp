@@ -1,7 +1,10 @@
 // The client's small helpers: system version checks, the heartbeat that
-// does not keep its target alive, and the image cache's purges.
+// does not keep its target alive, the image cache's purges and its decodes
+// off the main thread.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <thread>
 #include <vector>
 
 #include "online/client/front/OFImageCache.h"
@@ -117,6 +120,44 @@ TEST(PlatformHelpers, TheImageCacheIsBoundedInEntriesAndBytesDroppingTheLeastRec
     EXPECT_EQ(cache.totalCost(), 20u);
     cache.purge();
     EXPECT_EQ(cache.totalCost(), 0u);
+}
+
+// Each decode runs on the cache's worker, never on the main thread, in the
+// order asked; its result comes back on the main loop. A cache shut down
+// before a result comes back drops it.
+TEST(ImageCacheDecoding, DecodesRunOffTheMainThreadAndComeBackOnIt) {
+    const std::thread::id mainThread = std::this_thread::get_id();
+    OFImageCache::initializeCache();
+    OFImageCache& cache = *OFImageCache::sharedInstance();
+    std::vector<std::string> arrived;
+    std::vector<bool> decodedOnMain(3, true);
+    for (int i = 0; i < 3; ++i)
+        cache.decodeOffMainThread(
+            [&decodedOnMain, i, mainThread]() -> core::Ref<core::Object> {
+                decodedOnMain[size_t(i)] = std::this_thread::get_id() == mainThread;
+                return i == 1 ? nullptr : Beats::make();
+            },
+            [&arrived, i, mainThread](core::Ref<core::Object> made) {
+                EXPECT_EQ(std::this_thread::get_id(), mainThread);
+                arrived.push_back(std::to_string(i) + (made ? " picture" : " none"));
+            });
+    EXPECT_TRUE(arrived.empty()) << "nothing is decoded before the call returns";
+    ASSERT_TRUE(core::RunLoop::main()->runUntil([&] { return arrived.size() == 3; }, 10));
+    EXPECT_EQ(arrived, (std::vector<std::string>{"0 picture", "1 none", "2 picture"}));
+    EXPECT_EQ(decodedOnMain, std::vector<bool>(3, false));
+
+    bool late = false;
+    std::atomic<bool> ran{false};
+    cache.decodeOffMainThread(
+        [&ran]() -> core::Ref<core::Object> {
+            ran = true;
+            return Beats::make();
+        },
+        [&late](core::Ref<core::Object>) { late = true; });
+    OFImageCache::shutdownCache();
+    ASSERT_TRUE(core::RunLoop::main()->runUntil([&] { return ran.load(); }, 10));
+    core::RunLoop::main()->runUntil([] { return false; }, 0.2);
+    EXPECT_FALSE(late) << "a shut-down cache hands nothing on";
 }
 
 }  // namespace

@@ -245,6 +245,28 @@ TEST_F(Pipeline, ARequestCancelledThroughItsHandleEndsThere) {
     }
 }
 
+// A request held by the login flow (it needs a session, none is held and
+// the server is reachable) is pending; the flow abandoning it cancels it
+// through the provider: it leaves the pending list, nothing is sent and no
+// call-back runs.
+TEST_F(Pipeline, ARequestTheLoginFlowAbandonsIsCancelled) {
+    front.reachable = true;
+    auto r = Recorder::make();
+    ASSERT_TRUE(service->performAction("scores.xml", nullptr, "GET", r->onSuccess(), r->onFailure(), 0,
+                                       nullptr, true));
+    ASSERT_TRUE(waitUntil([&] { return front.kept != nullptr; })) << "held by the login flow";
+    EXPECT_EQ(front.calls, std::vector<std::string>{"login"});
+    ASSERT_EQ(provider->pendingRequests().size(), 1u);
+    const core::Weak<OAuthAPIRequestLoader> loader(provider->pendingRequests().front().get());
+    front.kept->abandonInLightOfASeriousError();
+    front.kept = nullptr;
+    EXPECT_TRUE(provider->pendingRequests().empty());
+    EXPECT_TRUE(loader.expired()) << "nothing keeps the abandoned loader and its delegates";
+    ASSERT_TRUE(net::testing::runUntilNoConnectionLoads());
+    EXPECT_EQ(srv().log().count(get("scores.xml")), 0u);
+    EXPECT_EQ(r->successes + r->failures, 0);
+}
+
 // A request answered 430, its extended-credential flow holding it for the
 // retry (front.kept); the retry is answered after `delay`.
 class PipelineRetry : public Pipeline {

@@ -227,6 +227,54 @@ TEST_F(Forums, ANewThreadSendsSubjectAndBodyAndEmptyFieldsAreRefused) {
     EXPECT_EQ(srv().log().count(get("topics/1/discussions.xml")), 2u) << "reloaded once";
 }
 
+// The server's topic and thread ids go into the form's signed path as one
+// escaped segment: one holding "/", "?" or "..", or being "..", asks for no
+// other resource.
+TEST_F(Forums, AFormPutsItsTopicOrThreadIdIntoItsPathAsOneEscapedSegment) {
+    struct Case {
+        const char* id;
+        const char* segment;
+    };
+    const Case cases[] = {{"7", "7"},
+                          {"../admin", "..%2Fadmin"},
+                          {"..", "%2E%2E"},
+                          {".", "%2E"},
+                          {"1?page=2#x", "1%3Fpage%3D2%23x"}};
+    // No topic or thread of these ids (the server reads a path decoded):
+    // the server refuses each post.
+    srv().on(post("topics/*")).reply(testserver::Reply::status(404));
+    srv().on(post("discussions/*")).reply(testserver::Reply::status(404));
+    // What the form sent: its request's target.
+    const auto sentTarget = [&](OFPostNewMessage& form) {
+        form.setProvider(m_provider.get());
+        show(&form);
+        form.subjectField()->setText("Carpool");
+        form.bodyField()->setText("Who drives on Sunday?");
+        const size_t before = srv().log().entries().size();
+        form.submit();
+        EXPECT_TRUE(stage().waitUntil([&] { return srv().log().entries().size() > before; }));
+        dismissAlerts();
+        return srv().log().entries().back().request.target;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.id);
+        core::Ref<messaging::OFForumTopic> topic = messaging::OFForumTopic::make();
+        topic->setResourceId(std::string(c.id));
+        core::Ref<OFPostNewMessage> newThread = OFPostNewMessage::postNewMessageInTopic(topic.get());
+        ASSERT_NE(newThread, nullptr);
+        EXPECT_EQ(sentTarget(*newThread).rfind("/topics/" + std::string(c.segment) + "/discussions.xml", 0),
+                  0u);
+
+        const core::Ref<core::Object> made = messaging::OFForumThread::kClass.create();
+        auto* thread = dynamic_cast<messaging::OFForumThread*>(made.get());
+        ASSERT_NE(thread, nullptr);
+        thread->setResourceId(std::string(c.id));
+        core::Ref<OFPostNewMessage> reply = OFPostNewMessage::postNewMessageInThread(thread, topic.get());
+        ASSERT_NE(reply, nullptr);
+        EXPECT_EQ(sentTarget(*reply).rfind("/discussions/" + std::string(c.segment) + "/posts.xml", 0), 0u);
+    }
+}
+
 TEST_F(Forums, AReplyHasNoSubjectReloadsTheThreadBelowToItsEndAndAFailedSendKeepsTheText) {
     OFForumThreadViewController* page = openWelcomeThread();
     ASSERT_NE(page, nullptr);

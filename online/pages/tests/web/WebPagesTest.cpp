@@ -351,6 +351,27 @@ TEST_F(WebPages, AGamesDescriptionSendsItsPlacementOnlyWhenItHasOne) {
     }
 }
 
+// A game's id (from a page's purchase link, too) goes into the signed path
+// as one escaped segment: it cannot ask for another resource.
+TEST_F(WebPages, AGamesDescriptionPutsItsIdIntoThePathAsOneEscapedSegment) {
+    struct Case {
+        const char* id;
+        const char* action;
+    };
+    const Case cases[] = {
+        {"7", "client_applications/7/application_descriptions.iphone"},
+        {"../../users/9", "client_applications/..%2F..%2Fusers%2F9/application_descriptions.iphone"},
+        {"..", "client_applications/%2E%2E/application_descriptions.iphone"},
+        {"2?x=1", "client_applications/2%3Fx%3D1/application_descriptions.iphone"},
+    };
+    for (const Case& c : cases) {
+        core::Ref<OFApplicationDescriptionController> page =
+            OFApplicationDescriptionController::applicationDescriptionForId(c.id, std::nullopt);
+        ASSERT_NE(page, nullptr);
+        EXPECT_EQ(page->getAction(), c.action) << c.id;
+    }
+}
+
 TEST_F(WebPages, FeaturedGamesAlwaysSendTheRunningGamesId) {
     ZaruZudiv::setUserText(ZaruZudivKeys::kClientApplicationId, "1");
     core::Ref<OFWebViewController> featured = showWebPage<OFFeaturedGamesController>();

@@ -444,11 +444,22 @@ TEST_F(CommunityAndAccount, ThePushTokenIsSentInItsPrintedFormEscaped) {
     EXPECT_EQ(srv().log().count(testserver::post("push_notification_device_tokens.xml")), 1u);
 }
 
-class Screen : public OFLoadingIndicator {
+// A calling page: what it was told goes to `calls`, which outlives it.
+class Screen : public core::Object, public OFLoadingIndicator {
 public:
-    void showLoadingScreen() override { calls.push_back("show"); }
-    void hideLoadingScreen() override { calls.push_back("hide"); }
-    std::vector<std::string> calls;
+    explicit Screen(std::vector<std::string>& calls) : m_calls(calls) {}
+    void showLoadingScreen() override { m_calls.push_back("show"); }
+    void hideLoadingScreen() override { m_calls.push_back("hide"); }
+
+private:
+    std::vector<std::string>& m_calls;
+};
+
+// A screen that is no page (no core::Object): the reporter takes it as none.
+class PlainScreen : public OFLoadingIndicator {
+public:
+    void showLoadingScreen() override {}
+    void hideLoadingScreen() override {}
 };
 
 TEST_F(CommunityAndAccount, AnAbuseReportIsSentOnlyAfterConfirmation) {
@@ -487,14 +498,25 @@ TEST_F(CommunityAndAccount, AnAbuseReportIsSentOnlyAfterConfirmation) {
         {"cancelled", [&](Screen* s) { OFAbuseReporter::reportAbuseByUser(*abuse, "2", s); }, 1, {}, {}},
         {"no user", [&](Screen* s) { OFAbuseReporter::reportAbuseByUser(*abuse, "", s); }, -1, {}, {}},
         {"no screen", [&](Screen*) { OFAbuseReporter::reportAbuseByUser(*abuse, "2", nullptr); }, -1, {}, {}},
+        {"not a page",
+         [&](Screen*) {
+             PlainScreen plain;
+             OFAbuseReporter::reportAbuseByUser(*abuse, "2", &plain);
+         },
+         -1,
+         {},
+         {}},
     };
+    // A reporter holds the service: its count shows whether one is still alive.
+    const uint32_t idle = abuse->retainCount();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        Screen screen;
+        std::vector<std::string> calls;
+        const core::Ref<Screen> screen(new Screen(calls));
         context.calls.clear();
         context.sheet = nullptr;
         const size_t before = srv().log().entries().size();
-        c.start(&screen);
+        c.start(screen.get());
         if (c.button < 0) {
             EXPECT_TRUE(context.calls.empty());
             EXPECT_FALSE(context.sheet);
@@ -507,7 +529,7 @@ TEST_F(CommunityAndAccount, AnAbuseReportIsSentOnlyAfterConfirmation) {
             chosen(c.button);
         }
         if (!c.params.empty()) {
-            ASSERT_TRUE(waitUntil([&] { return screen.calls.size() == 2; }));
+            ASSERT_TRUE(waitUntil([&] { return calls.size() == 2; }));
             const auto e = lastRequest(before);
             EXPECT_EQ(e.request.path, "/users/2/abuse_flags.xml");
             EXPECT_EQ(plainParams(e), c.params);
@@ -515,9 +537,36 @@ TEST_F(CommunityAndAccount, AnAbuseReportIsSentOnlyAfterConfirmation) {
             ASSERT_TRUE(net::testing::runUntilNoConnectionLoads());
             EXPECT_EQ(srv().log().entries().size(), before) << "cancelled: nothing is sent";
         }
-        EXPECT_EQ(screen.calls, c.screen);
+        EXPECT_EQ(calls, c.screen);
+        ASSERT_TRUE(waitUntil([&] { return abuse->retainCount() == idle; })) << "the reporter is released";
     }
     EXPECT_EQ(srv().model().account().abuseFlags().size(), 4u);
+}
+
+TEST_F(CommunityAndAccount, AnAbuseReporterGoesWithItsSheetAndNeverOutlivesItsScreen) {
+    const uint32_t idle = abuse->retainCount();
+    std::vector<std::string> calls;
+
+    // A context that drops the sheet's call-back (shows none): the reporter goes with it.
+    core::Ref<Screen> screen(new Screen(calls));
+    OFAbuseReporter::reportAbuseByUser(*abuse, "2", screen.get());
+    ASSERT_TRUE(context.sheet);
+    EXPECT_GT(abuse->retainCount(), idle);
+    context.sheet = nullptr;
+    EXPECT_EQ(abuse->retainCount(), idle) << "nothing keeps a reporter whose sheet never answers";
+
+    // The page closed while the report is under way (Back under the
+    // loading screen): the answer tells nobody and the reporter goes.
+    const size_t flags = srv().model().account().abuseFlags().size();
+    OFAbuseReporter::reportAbuseByUser(*abuse, "2", screen.get());
+    auto chosen = std::move(context.sheet);
+    chosen(0);
+    chosen = nullptr;
+    EXPECT_EQ(calls, std::vector<std::string>{"show"});
+    screen = nullptr;
+    ASSERT_TRUE(waitUntil([&] { return srv().model().account().abuseFlags().size() == flags + 1; }));
+    ASSERT_TRUE(waitUntil([&] { return abuse->retainCount() == idle; })) << "released after the answer";
+    EXPECT_EQ(calls, std::vector<std::string>{"show"}) << "a closed page is not told";
 }
 
 TEST_F(CommunityAndAccount, ClassLevelDownloadsNeedAtLeastOneRecord) {
