@@ -20,7 +20,12 @@
 // div under a style element of 1,001 one-word rules (`p{margin:Npx}`),
 // against the same page with one rule (goal: at most 1.5 times, or refused
 // at once); ManyRules4000 the same with 4,000 rules, ManyRules12000 with
-// 12,000 in a linked sheet. ManyInputs: 9,900 text inputs in one form,
+// 12,000 in a linked sheet. StyleWork: one rule `x div div div div span`
+// over a span inside 240 nested divs (the engine's matching backtracks over
+// every choice of four ancestors), against the same page with `span` (goal:
+// within 2 s, loaded or refused); StyleWorkSiblings 50 `p~p` rules and
+// StyleWorkMisses 50,000 rules that match nothing over the 19,000
+// paragraphs. ManyInputs: 9,900 text inputs in one form,
 // against the same page with boxes of their size in their place (goal: at
 // most 1.5 times); FormNaming: the 9,900 inputs naming a form that is not
 // there (`form=nowhere`), against the same inputs inside their form (goal:
@@ -203,13 +208,36 @@ std::string rulesSheet(int rules) {
     return css;
 }
 
-std::string manyRulesHtml(int rules, bool linked) {
-    std::string page = "<!DOCTYPE html><html><head><title>Rules</title>" +
-                       (linked ? "<link rel=\"stylesheet\" href=\"/rules/sheet.css\">"
-                               : "<style>" + rulesSheet(rules) + "</style>") +
-                       "</head><body><div>";
+// The 19,000 paragraphs under `head` (a style element or a link).
+std::string ruledParagraphsHtml(const std::string& head) {
+    std::string page = "<!DOCTYPE html><html><head><title>Rules</title>" + head + "</head><body><div>";
     for (int i = 0; i < kRuledParagraphs; ++i) page += "<p>x</p>";
     return page + "</div></body></html>";
+}
+
+std::string manyRulesHtml(int rules, bool linked) {
+    return ruledParagraphsHtml(linked ? "<link rel=\"stylesheet\" href=\"/rules/sheet.css\">"
+                                      : "<style>" + rulesSheet(rules) + "</style>");
+}
+
+// Pages whose style pass does much work and keeps little: `rule` over a span
+// inside 240 nested divs; 50 `p~p` rules and 50,000 rules that match nothing
+// over the 19,000 paragraphs.
+constexpr int kStyleNesting = 240;
+
+std::string nestedSpanHtml(const std::string& rule) {
+    std::string page =
+        "<!DOCTYPE html><html><head><title>Nested</title><style>" + rule + "</style></head><body>";
+    for (int i = 0; i < kStyleNesting; ++i) page += "<div>";
+    page += "<span>deep</span>";
+    for (int i = 0; i < kStyleNesting; ++i) page += "</div>";
+    return page + "</body></html>";
+}
+
+std::string numberedRules(const char* before, const char* after, int count) {
+    std::string css;
+    for (int i = 0; i < count; ++i) css += before + std::to_string(i) + after;
+    return css;
 }
 
 // 9,900 inputs: in one form, naming a form that is not there, or boxes of
@@ -270,6 +298,14 @@ LocalHttpServer& server() {
         serve("/rules/4000", manyRulesHtml(4000, false), "text/html");
         serve("/rules/12000", manyRulesHtml(12000, true), "text/html");
         serve("/rules/sheet.css", rulesSheet(12000), "text/css");
+        serve("/style/descendants", nestedSpanHtml("x div div div div span{color:red}"), "text/html");
+        serve("/style/one", nestedSpanHtml("span{color:red}"), "text/html");
+        serve("/style/siblings",
+              ruledParagraphsHtml("<style>" + numberedRules("p~p{margin:", "px}", 50) + "</style>"),
+              "text/html");
+        serve("/style/misses",
+              ruledParagraphsHtml("<style>" + numberedRules(".c", "{margin:1px}", 50000) + "</style>"),
+              "text/html");
         serve("/forms/inside", manyInputsHtml("inside"), "text/html");
         serve("/forms/named", manyInputsHtml("named"), "text/html");
         serve("/forms/boxes", manyInputsHtml("boxes"), "text/html");
@@ -449,6 +485,22 @@ void ManyRules12000_Ours(benchmark::State& state) {
     loadPage(state, "/rules/12000", true);
 }
 
+void StyleWork_Ours(benchmark::State& state) {
+    loadPage(state, "/style/descendants", true);
+}
+
+void StyleWork_Baseline(benchmark::State& state) {
+    loadPage(state, "/style/one", true);
+}
+
+void StyleWorkSiblings_Ours(benchmark::State& state) {
+    loadPage(state, "/style/siblings", true);
+}
+
+void StyleWorkMisses_Ours(benchmark::State& state) {
+    loadPage(state, "/style/misses", true);
+}
+
 void ManyInputs_Ours(benchmark::State& state) {
     loadPage(state, "/forms/inside");
 }
@@ -500,6 +552,10 @@ BENCHMARK(ManyRules_Ours)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterati
 BENCHMARK(ManyRules_Baseline)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(loadsPerRun(3));
 BENCHMARK(ManyRules4000_Ours)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(loadsPerRun(3));
 BENCHMARK(ManyRules12000_Ours)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(loadsPerRun(3));
+BENCHMARK(StyleWork_Ours)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(loadsPerRun(3));
+BENCHMARK(StyleWork_Baseline)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(loadsPerRun(3));
+BENCHMARK(StyleWorkSiblings_Ours)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(loadsPerRun(3));
+BENCHMARK(StyleWorkMisses_Ours)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(loadsPerRun(3));
 BENCHMARK(ManyInputs_Ours)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(loadsPerRun(3));
 BENCHMARK(ManyInputs_Baseline)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(loadsPerRun(3));
 BENCHMARK(FormNaming_Ours)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(loadsPerRun(3));

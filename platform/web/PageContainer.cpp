@@ -4,13 +4,21 @@
 // the page's surroundings
 #include "platform/web/PageContainer.h"
 
+#include <litehtml/el_anchor.h>
+#include <litehtml/el_base.h>
 #include <litehtml/el_body.h>
 #include <litehtml/el_break.h>
 #include <litehtml/el_div.h>
+#include <litehtml/el_font.h>
+#include <litehtml/el_image.h>
 #include <litehtml/el_link.h>
 #include <litehtml/el_para.h>
+#include <litehtml/el_script.h>
 #include <litehtml/el_style.h>
 #include <litehtml/el_table.h>
+#include <litehtml/el_td.h>
+#include <litehtml/el_title.h>
+#include <litehtml/el_tr.h>
 
 #include <algorithm>
 #include <cctype>
@@ -96,6 +104,28 @@ bool engineMakesItsOwn(const std::string& tag) {
                             "body", "script", "font"})
         if (tag == own) return true;
     return false;
+}
+
+// An element of the engine's class `Element`, its matching counted (StyleWork.h).
+template <class Element, class... Args>
+std::shared_ptr<litehtml::element> counted(StyleWork& work, Args&&... args) {
+    return std::make_shared<CountedStyle<Element>>(work, std::forward<Args>(args)...);
+}
+
+// The element the engine would make for one of its own tags that we do not
+// make otherwise (its document's own choice of class), counted.
+std::shared_ptr<litehtml::element> engineElement(const std::string& tag,
+                                                 const std::shared_ptr<litehtml::document>& doc,
+                                                 StyleWork& work) {
+    if (tag == "img") return counted<litehtml::el_image>(work, doc);
+    if (tag == "td" || tag == "th") return counted<litehtml::el_td>(work, doc);
+    if (tag == "title") return counted<litehtml::el_title>(work, doc);
+    if (tag == "a") return counted<litehtml::el_anchor>(work, doc);
+    if (tag == "tr") return counted<litehtml::el_tr>(work, doc);
+    if (tag == "base") return counted<litehtml::el_base>(work, doc);
+    if (tag == "script") return counted<litehtml::el_script>(work, doc);
+    if (tag == "font") return counted<litehtml::el_font>(work, doc);
+    return nullptr;
 }
 
 // `table` with its `height` attribute (pixels, or a percentage).
@@ -235,15 +265,16 @@ std::shared_ptr<litehtml::element> PageContainer::create_element(
         // The map is the engine's own, not const: it sets the element's attributes from it after this call.
         if (kept != style->second) const_cast<std::string&>(style->second) = std::move(kept);
     }
-    if (tag == "body") return std::make_shared<PageBody>(doc, bodyAttributes_);
-    if (tag == "table") return std::make_shared<PageTable>(doc);
-    if (tag == "br") return std::make_shared<PageBreak>(doc);
-    if (tag == "style") return std::make_shared<PageStyle>(doc, attributes, media_, *this);
-    if (tag == "link") return std::make_shared<PageLink>(doc, media_);
-    if (tag == "div") return std::make_shared<WithMaxHeight<litehtml::el_div>>(doc);
-    if (tag == "p") return std::make_shared<WithMaxHeight<litehtml::el_para>>(doc);
-    if (!engineMakesItsOwn(tag)) return std::make_shared<WithMaxHeight<litehtml::html_tag>>(doc);
-    return nullptr;
+    // Every element is made here, so the style pass's work is counted on all of them.
+    if (tag == "body") return counted<PageBody>(styleWork_, doc, bodyAttributes_);
+    if (tag == "table") return counted<PageTable>(styleWork_, doc);
+    if (tag == "br") return counted<PageBreak>(styleWork_, doc);
+    if (tag == "style") return counted<PageStyle>(styleWork_, doc, attributes, media_, *this);
+    if (tag == "link") return counted<PageLink>(styleWork_, doc, media_);
+    if (tag == "div") return counted<WithMaxHeight<litehtml::el_div>>(styleWork_, doc);
+    if (tag == "p") return counted<WithMaxHeight<litehtml::el_para>>(styleWork_, doc);
+    if (!engineMakesItsOwn(tag)) return counted<WithMaxHeight<litehtml::html_tag>>(styleWork_, doc);
+    return engineElement(tag, doc, styleWork_);
 }
 
 // --- fonts and text ---------------------------------------------------------------

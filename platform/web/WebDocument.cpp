@@ -27,6 +27,7 @@
 #include "platform/web/Outlines.h"
 #include "platform/web/PageContainer.h"
 #include "platform/web/StyleSheetAddresses.h"
+#include "platform/web/StyleWork.h"
 #include "platform/web/TextEncoding.h"
 #include "platform/web/UserAgentStyle.h"
 
@@ -275,6 +276,9 @@ struct WebDocument::Impl {
     size_t cutFrom(size_t bytes) const;
     // Whether an element of the part built starts at `downTo` or below.
     bool partReaches(int downTo) const;
+    // Whether the part built shows nothing: its body holds no element or
+    // text displayed (a first part of only the head's style sheets, say).
+    bool partShowsNothing() const;
 };
 
 WebDocument::WebDocument() : impl_(std::make_unique<Impl>()) {}
@@ -287,6 +291,8 @@ std::optional<WebDocument::Impl::EngineDocument> WebDocument::Impl::buildEngine(
     EngineDocument built;
     built.container = std::make_unique<PageContainer>(url, viewport, bodyAttributes, over);
     built.container->setStyleMatchBudget(limits.maxStyleMatches);
+    StyleWork& styleWork = built.container->styleWork();
+    styleWork.arm(limits.maxStyleSteps);
     try {
         const bool asWritten = upTo >= source.size() && longOptions.empty();
         const std::string part = asWritten ? std::string() : engineMarkup(upTo);
@@ -294,6 +300,15 @@ std::optional<WebDocument::Impl::EngineDocument> WebDocument::Impl::buildEngine(
                                                             built.container.get(), &engineContext());
     } catch (const std::exception& e) {
         core::failWithReason(refusal, core::format("The page could not be read (%s).", e.what()));
+        return std::nullopt;
+    }
+    styleWork.disarm();
+    // The pass stopped when it had spent its budget: the styles are not all applied.
+    if (styleWork.overBudget()) {
+        core::failWithReason(refusal,
+                             core::format("The page's style rules take too long to match its elements (more "
+                                          "than %zu steps).",
+                                          limits.maxStyleSteps));
         return std::nullopt;
     }
     if (!built.document || !built.document->root()) {
@@ -384,6 +399,16 @@ bool WebDocument::Impl::partReaches(int downTo) const {
     return false;
 }
 
+bool WebDocument::Impl::partShowsNothing() const {
+    const litehtml::element::ptr b = body();
+    if (!b) return true;
+    for (size_t i = 0, n = b->get_children_count(); i < n; ++i) {
+        const litehtml::element::ptr child = b->get_child(int(i));
+        if (!child->is_white_space() && child->get_display() != litehtml::display_none) return false;
+    }
+    return true;
+}
+
 std::unique_ptr<WebDocument> WebDocument::parse(std::string html, std::string url, const Options& options,
                                                 std::string* refusal) {
     std::optional<CheckedPage> page = check(std::move(html), std::move(url), options, refusal);
@@ -446,6 +471,11 @@ std::unique_ptr<WebDocument> WebDocument::build(CheckedPage checked, const Optio
                                 std::max(1.0, double(options.viewport.width) / 320)));
     }
     if (!d.buildUpTo(upTo, refusal)) return nullptr;
+    // A part that shows nothing cannot reach the cut: more is built at once,
+    // and a page whose next part breaks a limit is refused as a first part
+    // over it is (else it would be shown blank, the reason only logged).
+    while (d.builtUpTo < d.source.size() && d.partShowsNothing())
+        if (!d.buildUpTo(d.cutFrom(d.builtUpTo + d.builtUpTo / 2 + 1), refusal)) return nullptr;
     return page;
 }
 
@@ -506,6 +536,10 @@ size_t WebDocument::formWalkSteps() const {
 
 size_t WebDocument::styleMatches() const {
     return impl_->container->styleMatchesGiven();
+}
+
+size_t WebDocument::styleSteps() const {
+    return impl_->container->styleWork().spent();
 }
 
 const std::vector<size_t>& WebDocument::cutPoints() const {
