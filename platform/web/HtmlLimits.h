@@ -18,7 +18,8 @@
 //      elements is refused after a few megabytes; then the tree must have at
 //      most maxElements elements (those the parser adds included), depth
 //      maxDepth, and at most maxTextRuns runs of text (each word and each
-//      blank between words: the layout engine makes a node of each, and a
+//      blank between words, each letter of a script written without blanks
+//      a word of its own: TextRuns.h; the layout engine makes a node of each, and a
 //      page of nothing but short words would take it seconds and hundreds
 //      of megabytes);
 //      A page built only in part has these counts checked over the
