@@ -311,6 +311,7 @@ td { padding: 2px 4px 3px; border-bottom: 1px solid #ddd6c8; font-size: 16px; wi
 </table>
 <p>ខ្ញុំចូលចិត្តបើកឡានលឿនតាមឆ្នេរសមុទ្រ។</p>
 <p>ကျွန်တော်ကမ်းခြေလမ်းမှာကားမောင်းရတာကြိုက်တယ်။</p>
+</body></html>)html";
 
 // Installing the game: a path, a URL, an option and a save code in the
 // text, with notes in Chinese and Japanese that mix in Latin and paths;

@@ -20,9 +20,18 @@
 // div under a style element of 1,001 one-word rules (`p{margin:Npx}`),
 // against the same page with one rule (goal: at most 1.5 times, or refused
 // at once); ManyRules4000 the same with 4,000 rules, ManyRules12000 with
-// 12,000 in a linked sheet. ManyInputs: 9,900 text inputs in one form,
+// 12,000 in a linked sheet. StyleWork: one rule `x div div div div span`
+// over a span inside 240 nested divs (the engine's matching backtracks over
+// every choice of four ancestors), against the same page with `span` (goal:
+// within 2 s, loaded or refused); StyleWorkSiblings 50 `p~p` rules and
+// StyleWorkMisses 50,000 rules that match nothing over the 19,000
+// paragraphs. KanjiPage: some 2 MB of kanji in Shift_JIS in one div, lines
+// of 200 letters without a blank (goal: within 2 s and 300 MB, built in part
+// or refused). ManyInputs: 9,900 text inputs in one form,
 // against the same page with boxes of their size in their place (goal: at
-// most 1.5 times); FormNaming: the 9,900 inputs naming a form that is not
+// most 1.5 times); StackedInputs: 19,990 inputs placed absolutely over the
+// part shown (goal: the first frame within 2 s and 400 MB); FormNaming: the
+// 9,900 inputs naming a form that is not
 // there (`form=nowhere`), against the same inputs inside their form (goal:
 // at most 1.5 times). No baseline for the rest: their time, the process's peak memory
 // while loading (peak_MB, and rise_MB over the memory before the load: the page's own, since the process
@@ -98,7 +107,8 @@ const std::string& realSheet() {
             "p { margin: 6px 0; line-height: 1.35 }\n"
             "nav ul { padding: 0; margin: 0 } nav li { display: inline; margin-right: 6px }\n"
             "a { color: #0645ad; text-decoration: none } a:hover { text-decoration: underline }\n"
-            "table { border-collapse: collapse; width: 100% } td, th { border: 1px solid #999; padding: 2px "
+            "table { border-collapse: collapse; width: 100% } td, th { border: 1px solid #999; padding: "
+            "2px "
             "}\n"
             "th { background: #e8eef8 } .photo { display: block; margin: 8px auto }\n"
             ".icon { float: left; margin: 0 8px 4px 0 } .note { background: #fff8d0; padding: 4px }\n"
@@ -203,13 +213,57 @@ std::string rulesSheet(int rules) {
     return css;
 }
 
-std::string manyRulesHtml(int rules, bool linked) {
-    std::string page = "<!DOCTYPE html><html><head><title>Rules</title>" +
-                       (linked ? "<link rel=\"stylesheet\" href=\"/rules/sheet.css\">"
-                               : "<style>" + rulesSheet(rules) + "</style>") +
-                       "</head><body><div>";
+// The 19,000 paragraphs under `head` (a style element or a link).
+std::string ruledParagraphsHtml(const std::string& head) {
+    std::string page = "<!DOCTYPE html><html><head><title>Rules</title>" + head + "</head><body><div>";
     for (int i = 0; i < kRuledParagraphs; ++i) page += "<p>x</p>";
     return page + "</div></body></html>";
+}
+
+std::string manyRulesHtml(int rules, bool linked) {
+    return ruledParagraphsHtml(linked ? "<link rel=\"stylesheet\" href=\"/rules/sheet.css\">"
+                                      : "<style>" + rulesSheet(rules) + "</style>");
+}
+
+// Pages whose style pass does much work and keeps little: `rule` over a span
+// inside 240 nested divs; 50 `p~p` rules and 50,000 rules that match nothing
+// over the 19,000 paragraphs.
+constexpr int kStyleNesting = 240;
+
+std::string nestedSpanHtml(const std::string& rule) {
+    std::string page =
+        "<!DOCTYPE html><html><head><title>Nested</title><style>" + rule + "</style></head><body>";
+    for (int i = 0; i < kStyleNesting; ++i) page += "<div>";
+    page += "<span>deep</span>";
+    for (int i = 0; i < kStyleNesting; ++i) page += "</div>";
+    return page + "</body></html>";
+}
+
+std::string numberedRules(const char* before, const char* after, int count) {
+    std::string css;
+    for (int i = 0; i < count; ++i) css += before + std::to_string(i) + after;
+    return css;
+}
+
+// Some 2 MB of kanji in Shift_JIS in one div, lines of 200 letters with no
+// blank (the container makes a word of each letter), so no part is cut.
+std::string kanjiPageShiftJis() {
+    std::string row;
+    for (int i = 0; i < 100; ++i) row += "\x8a\xbf\x8e\x9a";  // 漢字
+    row += "<br>\n";
+    std::string page = "<!DOCTYPE html><html><head><title>Kanji</title></head><body><div>\n";
+    while (page.size() + row.size() < 2'040'000) page += row;
+    return page + "</div></body></html>";
+}
+
+// 19,990 inputs placed absolutely over the part shown, all near it.
+std::string stackedInputsHtml() {
+    std::string page = "<!DOCTYPE html><html><head><title>Inputs</title></head><body><form action=\"/sent\">";
+    for (int i = 0; i < 19990; ++i)
+        page += "<input name=i" + std::to_string(i) +
+                " style=\"position:absolute;left:" + std::to_string(i % 100) +
+                "px;top:" + std::to_string(i % 400) + "px\">";
+    return page + "</form></body></html>";
 }
 
 // 9,900 inputs: in one form, naming a form that is not there, or boxes of
@@ -270,6 +324,16 @@ LocalHttpServer& server() {
         serve("/rules/4000", manyRulesHtml(4000, false), "text/html");
         serve("/rules/12000", manyRulesHtml(12000, true), "text/html");
         serve("/rules/sheet.css", rulesSheet(12000), "text/css");
+        serve("/style/descendants", nestedSpanHtml("x div div div div span{color:red}"), "text/html");
+        serve("/style/one", nestedSpanHtml("span{color:red}"), "text/html");
+        serve("/style/siblings",
+              ruledParagraphsHtml("<style>" + numberedRules("p~p{margin:", "px}", 50) + "</style>"),
+              "text/html");
+        serve("/style/misses",
+              ruledParagraphsHtml("<style>" + numberedRules(".c", "{margin:1px}", 50000) + "</style>"),
+              "text/html");
+        serve("/kanji/page", kanjiPageShiftJis(), "text/html; charset=Shift_JIS");
+        serve("/forms/stacked", stackedInputsHtml(), "text/html");
         serve("/forms/inside", manyInputsHtml("inside"), "text/html");
         serve("/forms/named", manyInputsHtml("named"), "text/html");
         serve("/forms/boxes", manyInputsHtml("boxes"), "text/html");
@@ -449,12 +513,36 @@ void ManyRules12000_Ours(benchmark::State& state) {
     loadPage(state, "/rules/12000", true);
 }
 
+void StyleWork_Ours(benchmark::State& state) {
+    loadPage(state, "/style/descendants", true);
+}
+
+void StyleWork_Baseline(benchmark::State& state) {
+    loadPage(state, "/style/one", true);
+}
+
+void StyleWorkSiblings_Ours(benchmark::State& state) {
+    loadPage(state, "/style/siblings", true);
+}
+
+void StyleWorkMisses_Ours(benchmark::State& state) {
+    loadPage(state, "/style/misses", true);
+}
+
+void KanjiPage_Ours(benchmark::State& state) {
+    loadPage(state, "/kanji/page", true);
+}
+
 void ManyInputs_Ours(benchmark::State& state) {
     loadPage(state, "/forms/inside");
 }
 
 void ManyInputs_Baseline(benchmark::State& state) {
     loadPage(state, "/forms/boxes");
+}
+
+void StackedInputs_Ours(benchmark::State& state) {
+    loadPage(state, "/forms/stacked");
 }
 
 void FormNaming_Ours(benchmark::State& state) {
@@ -500,8 +588,14 @@ BENCHMARK(ManyRules_Ours)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterati
 BENCHMARK(ManyRules_Baseline)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(loadsPerRun(3));
 BENCHMARK(ManyRules4000_Ours)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(loadsPerRun(3));
 BENCHMARK(ManyRules12000_Ours)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(loadsPerRun(3));
+BENCHMARK(StyleWork_Ours)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(loadsPerRun(3));
+BENCHMARK(StyleWork_Baseline)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(loadsPerRun(3));
+BENCHMARK(StyleWorkSiblings_Ours)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(loadsPerRun(3));
+BENCHMARK(StyleWorkMisses_Ours)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(loadsPerRun(3));
+BENCHMARK(KanjiPage_Ours)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(loadsPerRun(3));
 BENCHMARK(ManyInputs_Ours)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(loadsPerRun(3));
 BENCHMARK(ManyInputs_Baseline)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(loadsPerRun(3));
+BENCHMARK(StackedInputs_Ours)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(loadsPerRun(3));
 BENCHMARK(FormNaming_Ours)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(loadsPerRun(3));
 BENCHMARK(FormNaming_Baseline)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(loadsPerRun(3));
 

@@ -24,6 +24,12 @@ namespace gfx {
 // the break: in "ab  cd" the break is before 'c'.
 std::vector<uint8_t> lineBreakOpportunities(std::u32string_view paragraph);
 
+// True for a character of a script written without blanks between its
+// words: Thai, Lao, Khmer and Burmese letters, Chinese ideographs, Japanese
+// kana, Korean syllables (the line breaking classes SA, ID, CJ, H2, H3, JL,
+// JV and JT): each such letter may be a word of its own in a web page.
+bool isWrittenWithoutBlanks(char32_t c);
+
 // A character that ends its line: line feed, carriage return, next line,
 // line and paragraph separators.
 inline bool isLineEnd(char32_t c) {

@@ -484,7 +484,7 @@ const std::vector<LaidOutText::CaretLine>& LaidOutText::caretLines(float width) 
             }
         }
     }
-    if (whole.empty() || isNewline(whole.back()))
+    if (whole.empty() || isLineEnd(whole.back()))
         out.push_back(CaretLine{whole.size(), whole.size(), {0.0f}});
     return out;
 }

@@ -19,6 +19,7 @@
 #include "platform/gfx/CombiningMarks.h"
 #include "platform/gfx/StringDrawing.h"
 #include "platform/web/AsciiText.h"
+#include "platform/web/StyleWork.h"
 
 namespace web {
 namespace {
@@ -255,7 +256,7 @@ litehtml::el_text* wordOf(const litehtml::element::ptr& el) {
 // Whether `c` is drawn with the letter before it: a combining mark, a
 // joiner and what it joins, a skin tone.
 bool joinsTheLetterBefore(char32_t c, char32_t before) {
-    return gfx::isCombiningMark(c) || c == 0x200D || before == 0x200D || (c >= 0x1F3FB && c <= 0x1F3FF);
+    return gfx::attachesToCluster(c) || c == 0x200D || before == 0x200D || (c >= 0x1F3FB && c <= 0x1F3FF);
 }
 
 // The letters of a word: each character with the marks and joiners it takes.
@@ -346,12 +347,13 @@ std::vector<std::string> piecesWithin(const std::string& word, int width, liteht
 }  // namespace
 
 std::shared_ptr<litehtml::element> elementWithWorkarounds(const std::string& tag,
-                                                          const std::shared_ptr<litehtml::document>& doc) {
-    if (tag == "table") return std::make_shared<PageTable>(doc);
-    if (tag == "br") return std::make_shared<PageBreak>(doc);
-    if (tag == "div") return std::make_shared<WithBoxWorkarounds<litehtml::el_div>>(doc);
-    if (tag == "p") return std::make_shared<WithBoxWorkarounds<litehtml::el_para>>(doc);
-    if (!engineMakesItsOwn(tag)) return std::make_shared<WithBoxWorkarounds<litehtml::html_tag>>(doc);
+                                                          const std::shared_ptr<litehtml::document>& doc,
+                                                          StyleWork& work) {
+    if (tag == "table") return counted<PageTable>(work, doc);
+    if (tag == "br") return counted<PageBreak>(work, doc);
+    if (tag == "div") return counted<WithBoxWorkarounds<litehtml::el_div>>(work, doc);
+    if (tag == "p") return counted<WithBoxWorkarounds<litehtml::el_para>>(work, doc);
+    if (!engineMakesItsOwn(tag)) return counted<WithBoxWorkarounds<litehtml::html_tag>>(work, doc);
     return nullptr;
 }
 

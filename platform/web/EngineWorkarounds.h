@@ -17,10 +17,14 @@
 
 namespace web {
 
-// The element for `tag` with the workarounds its boxes need, or null where
-// the engine makes its own class (then as the engine makes it).
+class StyleWork;
+
+// The element for `tag` with the workarounds its boxes need, its matching
+// counted against `work` (StyleWork.h), or null where the engine makes its
+// own class (then as the engine makes it).
 std::shared_ptr<litehtml::element> elementWithWorkarounds(const std::string& tag,
-                                                          const std::shared_ptr<litehtml::document>& doc);
+                                                          const std::shared_ptr<litehtml::document>& doc,
+                                                          StyleWork& work);
 
 // How many more words the passes below may make for a page: a page's
 // words are bounded by its limits, and the passes must not multiply them

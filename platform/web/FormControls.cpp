@@ -67,6 +67,7 @@ void FormControls::clear() {
     for (Placed& p : placed_)
         if (p.view) p.view->removeFromSuperview();
     placed_.clear();
+    live_ = 0;
     forms_.clear();
     document_ = nullptr;
     host_ = nullptr;
@@ -93,6 +94,7 @@ void FormControls::place(const WebDocument* document, float zoom, ui::View* host
     for (Placed& p : placed_)
         if (p.view) p.view->removeFromSuperview();
     placed_.clear();
+    live_ = 0;
     document_ = document;
     host_ = host;
     zoom_ = zoom;
@@ -140,12 +142,17 @@ void FormControls::scrollViewDidScroll(ui::ScrollView*) {
 void FormControls::showNear(const gfx::Rect& shown) {
     const gfx::Rect near{{shown.origin.x - kShownMargin, shown.origin.y - kShownMargin},
                          {shown.size.width + 2 * kShownMargin, shown.size.height + 2 * kShownMargin}};
-    for (Placed& p : placed_) {
+    const auto isNear = [&](const Placed& p) {
         const FormControl& c = p.control;
-        if (!c.frame || c.kind == FormControl::Kind::Hidden || c.kind == FormControl::Kind::Label) continue;
-        const bool isNear = scaled(*c.frame, zoom_).intersects(near);
-        if (isNear && !p.view) makeView(p);
-        if (!isNear && p.view && !p.view->isFirstResponder() && !openList_) dropView(p);
+        return c.frame && c.kind != FormControl::Kind::Hidden && c.kind != FormControl::Kind::Label &&
+               scaled(*c.frame, zoom_).intersects(near);
+    };
+    // Those gone far first, so the near ones have their places.
+    for (Placed& p : placed_)
+        if (p.view && !isNear(p) && !p.view->isFirstResponder() && !openList_) dropView(p);
+    for (Placed& p : placed_) {
+        if (live_ >= kMaxLiveControls) break;
+        if (!p.view && isNear(p)) makeView(p);
     }
 }
 
@@ -153,10 +160,11 @@ void FormControls::dropView(Placed& p) {
     p.control.value = currentValue(p);
     p.view->removeFromSuperview();
     p.view = nullptr;
+    --live_;
 }
 
 size_t FormControls::controlsMade() const {
-    return size_t(std::count_if(placed_.begin(), placed_.end(), [](const Placed& p) { return p.view; }));
+    return live_;
 }
 
 void FormControls::makeView(Placed& p) {
@@ -199,6 +207,7 @@ void FormControls::makeView(Placed& p) {
     if (auto* area = dynamic_cast<ui::TextView*>(p.view.get())) area->setEditable(!c.disabled);
     p.view->setDebugName(!c.name.empty() ? c.name : c.id);
     host_->addSubview(p.view.get());
+    ++live_;
 }
 
 void FormControls::toggle(Placed& p) {
@@ -298,7 +307,27 @@ void FormControls::closeList() {
     if (core::Ref<ui::Popover> list = std::move(openList_)) list->dismissPopoverAnimated(false);
 }
 
+void FormControls::takeTap(Placed& p) {
+    if (p.control.disabled) return;
+    if (isTextKind(p.control.kind) || p.control.kind == FormControl::Kind::TextArea)
+        p.view->becomeFirstResponder();
+    else
+        controlTapped(p.view.get());
+}
+
 bool FormControls::tapAt(gfx::Point pagePoint) {
+    // A control past the cap, the last in page order drawn on top.
+    for (size_t i = placed_.size(); i > 0; --i) {
+        Placed& p = placed_[i - 1];
+        const FormControl& c = p.control;
+        if (p.view || !c.frame || c.kind == FormControl::Kind::Hidden || c.kind == FormControl::Kind::Label ||
+            !c.frame->containsPoint(pagePoint))
+            continue;
+        makeView(p);
+        takeTap(p);
+        return true;
+    }
+
     for (const Placed& label : placed_) {
         if (label.control.kind != FormControl::Kind::Label || !label.control.frame) continue;
         if (!label.control.frame->containsPoint(pagePoint) || label.control.labelFor.empty()) continue;

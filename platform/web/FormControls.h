@@ -23,7 +23,11 @@
 // is a view the compositor rasters into a store of its own. The rest keep
 // their values here (what was typed into one that went away included), and
 // get their control when they come near as the page scrolls (the scroll
-// view's delegate is this object: scrollViewDidScroll).
+// view's delegate is this object: scrollViewDidScroll). Where they are does
+// not bound how many are near (thousands placed absolutely over the part
+// shown), so at most kMaxLiveControls ui controls live at once, in page
+// order; a control near past them has none (not shown) until a tap on its
+// box makes it and gives it the tap (its value kept here meanwhile, and sent).
 //
 // Ownership: the owner (the web view) keeps this object; the controls live
 // in the host view it is given and are removed on clear(). Main thread only.
@@ -44,6 +48,8 @@ class FormControls : public core::Object, public ui::ScrollViewDelegate {
 public:
     // Points around the part shown within which controls have ui controls.
     static constexpr float kShownMargin = 480;
+    // The most ui controls made at once (each a view with a store of its own).
+    static constexpr size_t kMaxLiveControls = 200;
 
     using Submit = std::function<void(net::UrlRequest request)>;
     static core::Ref<FormControls> make(Submit submit);
@@ -56,7 +62,8 @@ public:
     // The ui controls made (for tests counting them).
     size_t controlsMade() const;
     void clear();
-    // A tap on the page (page pixels) that a label takes; false otherwise.
+    // A tap on the page (page pixels) that a label takes, or a control
+    // past kMaxLiveControls whose box it falls in; false otherwise.
     bool tapAt(gfx::Point pagePoint);
     // The control made for the page's control named `name` (null when none).
     ui::View* controlNamed(const std::string& name) const;
@@ -92,6 +99,8 @@ private:
     void makeView(Placed& p);
     void dropView(Placed& p);
     void toggle(Placed& p);
+    // What a tap on `p`'s ui control does: focus, toggle, open its options or press it.
+    void takeTap(Placed& p);
     void openOptions(size_t index);
     void choose(size_t index, int option);
     void closeList();
@@ -105,6 +114,7 @@ private:
     std::string documentSource_;
     std::vector<WebForm> forms_;
     std::vector<Placed> placed_;
+    size_t live_ = 0;  // the placed controls with a ui control
     core::Ref<ui::Popover> openList_;
 };
 

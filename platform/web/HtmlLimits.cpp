@@ -19,6 +19,7 @@
 #include "platform/core/Format.h"
 #include "platform/web/AsciiText.h"
 #include "platform/web/PlainMarkup.h"
+#include "platform/web/TextRuns.h"
 
 namespace web {
 namespace {
@@ -83,20 +84,6 @@ GumboOutput* parseWithinBudget(ParseArena& arena, const GumboOptions& options, c
     return gumbo_parse_with_options(&options, text, length);
 }
 
-// Words and the blanks between them, as the layout engine splits text.
-long textRunsOf(const char* text) {
-    long runs = 0;
-    bool inWord = false, inBlank = false;
-    for (const char* p = text; *p; ++p) {
-        const bool blank = isHtmlBlank(*p);
-        if (blank && !inBlank) ++runs;
-        if (!blank && !inWord) ++runs;
-        inBlank = blank;
-        inWord = !blank;
-    }
-    return runs;
-}
-
 // Walks the tree without recursion (its depth is what is being checked).
 MarkupCounts countTree(const GumboNode* root) {
     MarkupCounts counts;
@@ -113,7 +100,7 @@ MarkupCounts countTree(const GumboNode* root) {
             children = &node->v.document.children;
         } else if (node->type == GUMBO_NODE_TEXT || node->type == GUMBO_NODE_WHITESPACE ||
                    node->type == GUMBO_NODE_CDATA) {
-            counts.textRuns += textRunsOf(node->v.text.text);
+            counts.textRuns += textRunsAtMost(node->v.text.text, false);
         }
         if (!children) continue;
         for (unsigned i = 0; i < children->length; ++i)

@@ -18,7 +18,8 @@
 //      elements is refused after a few megabytes; then the tree must have at
 //      most maxElements elements (those the parser adds included), depth
 //      maxDepth, and at most maxTextRuns runs of text (each word and each
-//      blank between words: the layout engine makes a node of each, and a
+//      blank between words, each letter of a script written without blanks
+//      a word of its own: TextRuns.h; the layout engine makes a node of each, and a
 //      page of nothing but short words would take it seconds and hundreds
 //      of megabytes);
 //      A page built only in part has these counts checked over the
@@ -32,7 +33,11 @@
 //      tree, before its style pass, at most maxStyleMatches (selector,
 //      element) pairs its style sheets' rules may match (StyleMatches.h):
 //      the pass keeps a record of each with its element, so a few thousand
-//      rules over a long page would take gigabytes and minutes.
+//      rules over a long page would take gigabytes and minutes; and, while
+//      the pass runs, at most maxStyleSteps steps of matching (StyleWork.h):
+//      the engine matches every selector on every element and walks
+//      ancestors and earlier siblings with full backtracking, so one rule
+//      could take hours.
 //
 // Plain markup (PlainMarkup.h: an explicit head and body of common
 // elements, each closed in order) well within the limits is checked by a
@@ -65,6 +70,9 @@ struct HtmlLimits {
     // user-agent sheet's own aside): some 38 MB and a second or two of the
     // style pass at most.
     size_t maxStyleMatches = 1000000;
+    // The steps of matching the style pass may take (the user-agent sheet's
+    // included; StyleWork.h): about a second of the pass at most.
+    size_t maxStyleSteps = 30000000;
     // The most memory the checking parse may take (its nodes, attributes
     // and texts), whatever the page's size.
     size_t parseBudgetBytes = size_t(64) << 20;

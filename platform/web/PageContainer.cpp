@@ -4,9 +4,21 @@
 // the page's surroundings
 #include "platform/web/PageContainer.h"
 
+#include <litehtml/el_anchor.h>
+#include <litehtml/el_base.h>
 #include <litehtml/el_body.h>
+#include <litehtml/el_break.h>
+#include <litehtml/el_div.h>
+#include <litehtml/el_font.h>
+#include <litehtml/el_image.h>
 #include <litehtml/el_link.h>
+#include <litehtml/el_para.h>
+#include <litehtml/el_script.h>
 #include <litehtml/el_style.h>
+#include <litehtml/el_table.h>
+#include <litehtml/el_td.h>
+#include <litehtml/el_title.h>
+#include <litehtml/el_tr.h>
 
 #include <algorithm>
 #include <cctype>
@@ -52,6 +64,22 @@ public:
 private:
     BodyAttributes replaced_;
 };
+
+// The element the engine would make for one of its own tags that we do not
+// make otherwise (its document's own choice of class), counted.
+std::shared_ptr<litehtml::element> engineElement(const std::string& tag,
+                                                 const std::shared_ptr<litehtml::document>& doc,
+                                                 StyleWork& work) {
+    if (tag == "img") return counted<litehtml::el_image>(work, doc);
+    if (tag == "td" || tag == "th") return counted<litehtml::el_td>(work, doc);
+    if (tag == "title") return counted<litehtml::el_title>(work, doc);
+    if (tag == "a") return counted<litehtml::el_anchor>(work, doc);
+    if (tag == "tr") return counted<litehtml::el_tr>(work, doc);
+    if (tag == "base") return counted<litehtml::el_base>(work, doc);
+    if (tag == "script") return counted<litehtml::el_script>(work, doc);
+    if (tag == "font") return counted<litehtml::el_font>(work, doc);
+    return nullptr;
+}
 
 // `style`: its text with its media decided (MediaQueries.h), and none of it
 // when its own `media` does not hold (the engine ignores that attribute) or
@@ -153,10 +181,12 @@ std::shared_ptr<litehtml::element> PageContainer::create_element(
         // The map is the engine's own, not const: it sets the element's attributes from it after this call.
         if (kept != style->second) const_cast<std::string&>(style->second) = std::move(kept);
     }
-    if (tag == "body") return std::make_shared<PageBody>(doc, bodyAttributes_);
-    if (tag == "style") return std::make_shared<PageStyle>(doc, attributes, media_, *this);
-    if (tag == "link") return std::make_shared<PageLink>(doc, media_);
-    return elementWithWorkarounds(tag, doc);
+    // Every element is made here, so the style pass's work is counted on all of them.
+    if (tag == "body") return counted<PageBody>(styleWork_, doc, bodyAttributes_);
+    if (tag == "style") return counted<PageStyle>(styleWork_, doc, attributes, media_, *this);
+    if (tag == "link") return counted<PageLink>(styleWork_, doc, media_);
+    if (auto element = elementWithWorkarounds(tag, doc, styleWork_)) return element;
+    return engineElement(tag, doc, styleWork_);
 }
 
 // --- fonts and text ---------------------------------------------------------------

@@ -26,6 +26,7 @@
 #include "platform/gfx/BitmapContext.h"
 #include "platform/web/MediaQueries.h"
 #include "platform/web/StyleMatches.h"
+#include "platform/web/StyleWork.h"
 #include "platform/web/WebDocument.h"
 #include "platform/web/WebFont.h"
 
@@ -59,6 +60,10 @@ public:
     // stays within it) and the page counts as over it.
     void setStyleMatchBudget(size_t pairs) { styleMatchBudget_ = pairs; }
     bool styleOverBudget() const { return styleMatchesAsked_ > styleMatchBudget_; }
+    // The work of the style pass (StyleWork.h), counted on every element the
+    // container makes while it is armed.
+    StyleWork& styleWork() { return styleWork_; }
+    const StyleWork& styleWork() const { return styleWork_; }
     // The pairs the page's sheets asked for, and those of the sheets given to the engine.
     size_t styleMatchesAsked() const { return styleMatchesAsked_; }
     size_t styleMatchesGiven() const { return styleMatchesGiven_; }
@@ -148,6 +153,7 @@ private:
     std::map<std::string, int> importDepths_;  // a sheet given to the engine → its import level
     int importsThisParse_ = 0;
     StyleMatches styleMatches_;
+    StyleWork styleWork_;
     size_t styleMatchBudget_ = size_t(-1);
     size_t styleMatchesAsked_ = 0;
     size_t styleMatchesGiven_ = 0;

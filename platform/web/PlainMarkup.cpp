@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/web/AsciiText.h"
+#include "platform/web/TextRuns.h"
 #include "platform/web/WebForms.h"
 
 namespace web {
@@ -162,22 +163,6 @@ std::string withLineFeeds(std::string_view text) {
     return out;
 }
 
-// Runs of text as HtmlLimits counts them, at most: each character
-// reference may decode to a blank inside a word.
-long textRunsAtMost(std::string_view text) {
-    long runs = 0;
-    bool inWord = false, inBlank = false;
-    for (char c : text) {
-        const bool blank = isHtmlBlank(c);
-        if (blank && !inBlank) ++runs;
-        if (!blank && !inWord) ++runs;
-        if (c == '&') runs += 2;
-        inBlank = blank;
-        inWord = !blank;
-    }
-    return runs;
-}
-
 struct Attribute {
     std::string name;  // lower case
     std::string_view value;
@@ -264,7 +249,7 @@ private:
     // Text between markup: where it stands decides whether the tree is known.
     bool text(std::string_view text) {
         if (text.empty()) return true;
-        runs_ += textRunsAtMost(text);
+        runs_ += textRunsAtMost(text, true);
         errors_ += long(std::count(text.begin(), text.end(), '&'));
         const bool blank = std::all_of(text.begin(), text.end(), isHtmlBlank);
         return blank || phase_ == Phase::InBody;
@@ -351,7 +336,7 @@ private:
             const size_t close = rawTextEndIn(html_, after, tag->name);
             if (close == std::string_view::npos) return std::nullopt;
             const std::string_view content = html_.substr(after, close - after);
-            runs_ += textRunsAtMost(content);
+            runs_ += textRunsAtMost(content, true);
             if (tag->kind == TagKind::Title) errors_ += long(std::count(content.begin(), content.end(), '&'));
             if (tag->kind == TagKind::Style) out_.styles.back().text = withLineFeeds(content);
             std::optional<TagToken> end = readTag(close);

@@ -28,6 +28,7 @@
 #include "platform/web/Outlines.h"
 #include "platform/web/PageContainer.h"
 #include "platform/web/StyleSheetAddresses.h"
+#include "platform/web/StyleWork.h"
 #include "platform/web/TextEncoding.h"
 #include "platform/web/UserAgentStyle.h"
 
@@ -280,6 +281,9 @@ struct WebDocument::Impl {
     // Lays the part built out at layoutWidth, and again once its words too
     // wide for their lines have been split where the page allows it.
     void render();
+    // Whether the part built shows nothing: its body holds no element or
+    // text displayed (a first part of only the head's style sheets, say).
+    bool partShowsNothing() const;
 };
 
 WebDocument::WebDocument() : impl_(std::make_unique<Impl>()) {}
@@ -292,6 +296,8 @@ std::optional<WebDocument::Impl::EngineDocument> WebDocument::Impl::buildEngine(
     EngineDocument built;
     built.container = std::make_unique<PageContainer>(url, viewport, bodyAttributes, over);
     built.container->setStyleMatchBudget(limits.maxStyleMatches);
+    StyleWork& styleWork = built.container->styleWork();
+    styleWork.arm(limits.maxStyleSteps);
     try {
         const bool asWritten = upTo >= source.size() && longOptions.empty();
         const std::string part = asWritten ? std::string() : engineMarkup(upTo);
@@ -299,6 +305,15 @@ std::optional<WebDocument::Impl::EngineDocument> WebDocument::Impl::buildEngine(
                                                             built.container.get(), &engineContext());
     } catch (const std::exception& e) {
         core::failWithReason(refusal, core::format("The page could not be read (%s).", e.what()));
+        return std::nullopt;
+    }
+    styleWork.disarm();
+    // The pass stopped when it had spent its budget: the styles are not all applied.
+    if (styleWork.overBudget()) {
+        core::failWithReason(refusal,
+                             core::format("The page's style rules take too long to match its elements (more "
+                                          "than %zu steps).",
+                                          limits.maxStyleSteps));
         return std::nullopt;
     }
     if (!built.document || !built.document->root()) {
@@ -368,7 +383,8 @@ bool WebDocument::Impl::buildUpTo(size_t upTo, std::string* refusal) {
     builtUpTo = std::min(upTo, source.size());
     picturesSizingTheLayout = web::picturesSizingTheLayout(engine.document->root(), *container);
     outlines = outlinesUnder(engine.document->root());
-    words = {size_t(limits.maxTextRuns), false};
+    words = WordAllowance{};
+    words.left = size_t(limits.maxTextRuns);
     breakWordsAsStyled(engine.document->root(), words);
     return true;
 }
@@ -395,6 +411,16 @@ bool WebDocument::Impl::partReaches(int downTo) const {
         return child->get_placement().y >= downTo;
     }
     return false;
+}
+
+bool WebDocument::Impl::partShowsNothing() const {
+    const litehtml::element::ptr b = body();
+    if (!b) return true;
+    for (size_t i = 0, n = b->get_children_count(); i < n; ++i) {
+        const litehtml::element::ptr child = b->get_child(int(i));
+        if (!child->is_white_space() && child->get_display() != litehtml::display_none) return false;
+    }
+    return true;
 }
 
 std::unique_ptr<WebDocument> WebDocument::parse(std::string html, std::string url, const Options& options,
@@ -462,6 +488,11 @@ std::unique_ptr<WebDocument> WebDocument::build(CheckedPage checked, const Optio
                                 std::max(1.0, double(options.viewport.width) / 320)));
     }
     if (!d.buildUpTo(upTo, refusal)) return nullptr;
+    // A part that shows nothing cannot reach the cut: more is built at once,
+    // and a page whose next part breaks a limit is refused as a first part
+    // over it is (else it would be shown blank, the reason only logged).
+    while (d.builtUpTo < d.source.size() && d.partShowsNothing())
+        if (!d.buildUpTo(d.cutFrom(d.builtUpTo + d.builtUpTo / 2 + 1), refusal)) return nullptr;
     return page;
 }
 
@@ -522,6 +553,10 @@ size_t WebDocument::formWalkSteps() const {
 
 size_t WebDocument::styleMatches() const {
     return impl_->container->styleMatchesGiven();
+}
+
+size_t WebDocument::styleSteps() const {
+    return impl_->container->styleWork().spent();
 }
 
 const std::vector<size_t>& WebDocument::cutPoints() const {

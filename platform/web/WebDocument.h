@@ -172,6 +172,10 @@ public:
     // may match: the bound the layout engine's style pass kept to
     // (HtmlLimits::maxStyleMatches).
     size_t styleMatches() const;
+    // The steps of matching the style pass of the part built took (the
+    // user-agent sheet's included): the work bounded by
+    // HtmlLimits::maxStyleSteps.
+    size_t styleSteps() const;
     // Where the markup may be cut (HtmlLimits.h); empty when the page is
     // always built whole (Options::shownHeight 0).
     const std::vector<size_t>& cutPoints() const;

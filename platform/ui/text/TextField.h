@@ -158,7 +158,7 @@ protected:
 
 private:
     // The editor's host: the delegate asked and told, the field redrawn.
-    struct EditorHost : TextEditor::Host {
+    struct EditorHost final : TextEditor::Host {
         explicit EditorHost(TextField& field) : field(field) {}
         bool shouldChangeText(TextRange range, const std::string& text) override;
         void textDidChange() override;

@@ -140,7 +140,7 @@ protected:
 
 private:
     // The editor's host: the delegate asked and told, the view refreshed.
-    struct EditorHost : TextEditor::Host {
+    struct EditorHost final : TextEditor::Host {
         explicit EditorHost(TextView& view) : view(view) {}
         bool shouldChangeText(TextRange range, const std::string& text) override;
         void textDidChange() override;

@@ -39,6 +39,10 @@ inline std::vector<HostileHtml> hostileHtmlPages() {
         {"depth 256", repeated("<div>", 254) + "deep", false, ""},
         {"formatting elements cloned for every block", cloneBomb, true, "too large a document"},
         {"a page of short words", repeated("a ", 60000), true, "runs of text"},
+        // No blanks: the container makes a word of each letter (its break opportunities).
+        {"a page of kanji", "<p>" + repeated("\u6f22\u5b57", 50001) + "</p>", true, "runs of text"},
+        {"a page of Thai", "<p>" + repeated("\u0e20\u0e32\u0e29\u0e32", 25001) + "</p>", true,
+         "runs of text"},
         {"a megabyte attribute", "<p title=\"" + std::string(size_t(1) << 20, 'x') + "\">t</p>", false, ""},
         {"twenty thousand attributes", manyAttributes, false, ""},
         {"tags that are text", "<script>" + repeated("if(a<b)", 30000) + "</script>", true, "tags"},

@@ -1,11 +1,15 @@
-// The bound on the layout engine's style pass: what each selector may match
+// The bounds on the layout engine's style pass: what each selector may match
 // by its last compound, and pages whose sheets would match their elements
-// too often refused before the pass keeps a record of every pair.
+// too often refused before the pass keeps a record of every pair; the work
+// of the pass counted while it runs (StyleWork.h, internal: read through the
+// document), the engine's walks over ancestors and earlier siblings
+// included, and a pass over its budget stopped and the page refused.
 #include "platform/web/StyleMatches.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <functional>
 #include <string>
 
 #include "platform/web/WebDocument.h"
@@ -112,6 +116,69 @@ TEST(StyleMatches, PagesWhoseRulesWouldMatchTooOftenAreRefusedBeforeTheStylePass
             ASSERT_TRUE(built) << refusal;
             EXPECT_EQ(built->styleMatches(), size_t(c.pairs));
         }
+    }
+}
+
+std::string styled(const std::string& css) {
+    return "<style>" + css + "</style>";
+}
+
+// A span inside `depth` nested divs, styled by `style`.
+std::string nestedPage(const std::string& style, int depth) {
+    std::string html = "<html><head>" + style + "</head><body>";
+    for (int i = 0; i < depth; ++i) html += "<div>";
+    html += "<span>deep</span>";
+    for (int i = 0; i < depth; ++i) html += "</div>";
+    return html + "</body></html>";
+}
+
+double choose(double n, int k) {
+    double c = 1;
+    for (int i = 0; i < k; ++i) c = c * (n - i) / (i + 1);
+    return c;
+}
+
+TEST(StyleWork, TheEnginesWalksAreCountedAndAPassOverItsBudgetIsStoppedAndRefused) {
+    constexpr size_t kBudget = 1000000;
+    const std::string negations = "p" + rules(":not(.c%d)", 100) + "{color:red}";
+    struct Case {
+        const char* name;
+        std::function<std::string(int)> page;
+        int small, large;                    // built within the budget; refused
+        std::function<double(double)> work;  // the least the engine does at a size
+    };
+    const Case cases[] = {
+        {"descendants, backtracked",
+         [](int n) { return nestedPage(styled("x div div div div span{color:red}"), n); }, 12, 60,
+         [](double n) { return choose(n, 4); }},
+        {"general siblings", [](int n) { return page(styled(rules("p~p{margin:%dpx}", 10)), n); }, 100, 1000,
+         [](double n) { return 10 * n * (n - 1) / 2; }},
+        {"adjacent siblings", [](int n) { return page(styled(rules("p+p{margin:%dpx}", 10)), n); }, 100, 1000,
+         [](double n) { return 10 * n * (n - 1) / 2; }},
+        {"places among siblings",
+         [](int n) { return page(styled(rules("p:nth-child(2n+1){margin:%dpx}", 10)), n); }, 100, 1000,
+         [](double n) { return 10 * n * (n - 1) / 2; }},
+        {"negations", [&](int n) { return page(styled(negations + negations), n); }, 20, 1000,
+         [](double n) { return 2 * 100 * n; }},
+        {"rules matching nothing", [](int n) { return page(styled(rules(".c%d{margin:1px}", 5000)), n); }, 20,
+         1000, [](double n) { return 5000 * n; }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        web::WebDocument::Options options;
+        options.limits.maxStyleSteps = kBudget;
+        std::string refusal;
+        const auto built =
+            web::WebDocument::parse(c.page(c.small), "https://api.zz.test/page.html", options, &refusal);
+        ASSERT_TRUE(built) << refusal;
+        EXPECT_GE(double(built->styleSteps()), c.work(c.small));
+        EXPECT_LE(built->styleSteps(), kBudget);
+
+        const auto refused =
+            web::WebDocument::parse(c.page(c.large), "https://api.zz.test/page.html", options, &refusal);
+        EXPECT_FALSE(refused);
+        EXPECT_EQ(refusal,
+                  "The page's style rules take too long to match its elements (more than 1000000 steps).");
     }
 }
 

@@ -333,6 +333,14 @@ TEST(WebDocument, ALongPageKeepsTheLimitsOverThePartBuilt) {
     page->layout(320, 100'000);
     EXPECT_LE(page->builtBytes(), laterPage.find("a a a"));
     EXPECT_GE(page->contentSize().height, 8192) << "the part built before stays";
+
+    // A first part that shows nothing (all head) is built further at once,
+    // and the page is refused when that breaks a limit, not shown blank.
+    const std::string blank = "<html><head><style>/*" + std::string(20'000, ' ') +
+                              "*/</style></head><body><p>" + words.text + "</p><p>End</p></body></html>";
+    why.clear();
+    EXPECT_FALSE(WebDocument::parse(blank, "https://api.zz.test/notes", inPart, &why));
+    EXPECT_NE(why.find("runs of text"), std::string::npos) << why;
 }
 
 // The links met along a row of the page, left to right, each once.

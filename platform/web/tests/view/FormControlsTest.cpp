@@ -283,4 +283,32 @@ TEST(FormControls, OnlyControlsNearThePartShownAreMadeAndTheRestKeepTheirValues)
     EXPECT_EQ(first->text(), "5") << "made again with what was typed";
 }
 
+// Controls placed absolutely over the part shown: their number, not only
+// where they are, bounds the ui controls made; one past the cap is made when
+// its box is tapped, and what is typed into it is sent.
+TEST(FormControls, AtMostTheCapOfControlsLiveAndOnePastItIsMadeWhenTapped) {
+    constexpr size_t kStacked = web::FormControls::kMaxLiveControls + 100;
+    std::string html = "<body style='margin:0'><form action='/sent'>";
+    for (size_t i = 0; i < kStacked; ++i)
+        html += "<input name=i" + std::to_string(i) + " style='position:absolute;left:0;top:0'>";
+    html += "<input name=last style='position:absolute;left:0;top:200px;width:200px;height:30px'>";
+    FormScreen s(html +
+                 "<input type=submit name=go value=Go style='position:absolute;top:300px'></form></body>");
+    s.ui.frame();
+    EXPECT_TRUE(s.web->formControlNamed("i0"));
+    EXPECT_FALSE(s.web->formControlNamed("i" + std::to_string(kStacked - 1)));
+    EXPECT_FALSE(s.web->formControlNamed("last")) << "past the cap";
+    EXPECT_FALSE(s.web->formControlNamed("go"));
+
+    s.ui.tap(gfx::Point{100, 215});
+    auto* last = dynamic_cast<ui::TextField*>(s.web->formControlNamed("last"));
+    ASSERT_TRUE(last) << "made by a tap on its box";
+    EXPECT_TRUE(last->isFirstResponder());
+    s.ui.type("7");
+    last->resignFirstResponder();
+    s.ui.tap(gfx::Point{40, 312});
+    ASSERT_EQ(s.requests->urls.size(), 1u) << "the submit button made and pressed by its tap";
+    EXPECT_NE(s.requests->urls[0].find("&last=7"), std::string::npos) << s.requests->urls[0];
+}
+
 }  // namespace
