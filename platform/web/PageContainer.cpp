@@ -3,6 +3,7 @@
 // Sections: elements · fonts and text · images and resources · painting ·
 // the page's surroundings
 #include "platform/web/PageContainer.h"
+#include "platform/core/Utf8.h"
 
 #include <litehtml/el_body.h>
 #include <litehtml/el_break.h>
@@ -338,7 +339,7 @@ void PageContainer::split_text(const char* text, const std::function<void(const 
         // split at its hyphen would move the rest of its line.
         if (breaks[i] && (gfx::isWrittenWithoutBlanks(c) || gfx::isWrittenWithoutBlanks(chars[i - 1])))
             endWord();
-        gfx::appendUtf8(c, word);
+        core::appendUtf8(c, word);
     }
     endWord();
 }
