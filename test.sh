@@ -24,7 +24,7 @@ cmake --build build/asan -j "$jobs"
 source scripts/sanitizer-env.sh
 if $whole; then
   scripts/run-suites.py build/asan --jobs "$jobs"
-  ctest --test-dir build/asan --output-on-failure -j "$jobs" --timeout 300 -LE gtest "$@"
+  ctest --test-dir build/asan --output-on-failure --no-tests=error -j "$jobs" --timeout 300 -LE gtest "$@"
 else
-  ctest --test-dir build/asan --output-on-failure -j "$jobs" --timeout 300 "$@"
+  ctest --test-dir build/asan --output-on-failure --no-tests=error -j "$jobs" --timeout 300 "$@"
 fi

@@ -2,7 +2,8 @@
 """Runs test suite binaries whole: each binary once, all its tests in one process.
 
     scripts/run-suites.py BUILD_DIR [--jobs N] [--only NAME[=FILTER] ...]
-                          [--shuffle [--seed N]] [--each-alone] [--skips FILE] [-- GTEST_ARGS...]
+                          [--shuffle [--seed N]] [--each-alone] [--repeat N] [--skips FILE]
+                          [-- GTEST_ARGS...]
 
 BUILD_DIR/test-suites.txt (written by CMake, vt_write_suite_list) lists the
 suites: name, executable, labels. --only picks suites by name or by a
@@ -21,7 +22,11 @@ on a busy machine.
 run unless --seed gives one; the seed is printed first, so a failing order
 can be run again. --each-alone runs each test of the selected suites in a
 process of its own instead (N at a time), so a test that passes only after,
-or only without, what another test of its binary did cannot hide.
+or only without, what another test of its binary did cannot hide. --repeat N
+runs each process's tests N times over in that one process
+(--gtest_repeat), so a test that passes only the first time (a setting it
+never restored, a flag of the process, something made once) fails; every
+round must pass.
 
 A suite passes only when its binary exits 0 within the time limit and says it
 passed at least one test with none failed and none skipped: a filter or a
@@ -66,6 +71,8 @@ PASSED = re.compile(r"^\[  PASSED  \] (\d+) tests?\.", re.M)
 FAILED = re.compile(r"^\[  FAILED  \] ", re.M)
 # The summary names each skipped test on a line of its own.
 SKIPPED = re.compile(r"^\[  SKIPPED \] ([A-Za-z_][\w/]*\.[\w/]+)\s*$", re.M)
+# Printed before each round when a binary runs its tests more than once.
+ROUND = re.compile(r"^Repeating all tests \(iteration \d+\)", re.M)
 SKIPS_FILE = os.path.join(os.path.dirname(os.path.abspath(__file__)), "skips.txt")
 NOTABLE = re.compile(r"Failure|FAILED|ERROR: |runtime error|ThreadSanitizer|LeakSanitizer")
 TIME_LIMIT_S = 900
@@ -109,8 +116,27 @@ def excerpt(text):
     return "\n".join(shown + ["..."] + lines[-15:])
 
 
-def run_suite(exe, gtest_args, log_path, allowed_skips):
-    """Runs the binary once; its time and what failed (None when it passed) and its output."""
+def round_problem(text, allowed_skips):
+    """What failed in one round of a binary's tests (None when it passed)."""
+    summaries = list(SUMMARY.finditer(text))
+    summary = text[summaries[-1].start():] if summaries else ""
+    passed = [int(n) for n in PASSED.findall(summary)]
+    if not summaries:
+        return "printed no summary of its tests"
+    if FAILED.search(summary):
+        return "reported failed tests"
+    if not passed or passed[-1] == 0:
+        return "ran no test (a filter or a build that selects nothing)"
+    skipped = [t for t in SKIPPED.findall(summary) if t not in allowed_skips]
+    if skipped:
+        return (f"skipped {' '.join(skipped)} (a test that may skip is listed with its "
+                f"reason in scripts/skips.txt)")
+    return None
+
+
+def run_suite(exe, gtest_args, log_path, allowed_skips, rounds=1):
+    """Runs the binary once (its tests `rounds` times over); its time and what
+    failed (None when it passed) and its output."""
     start = time.monotonic()
     started = time.time()
     crashed = None  # (pid, signal name) of a process that died by a signal
@@ -140,20 +166,15 @@ def run_suite(exe, gtest_args, log_path, allowed_skips):
     with open(log_path, errors="replace") as log:
         text = log.read()
     if problem is None:
-        summaries = list(SUMMARY.finditer(text))
-        summary = text[summaries[-1].start():] if summaries else ""
-        passed = [int(n) for n in PASSED.findall(summary)]
-        if not summaries:
-            problem = "printed no summary of its tests"
-        elif FAILED.search(summary):
-            problem = "reported failed tests"
-        elif not passed or passed[-1] == 0:
-            problem = "ran no test (a filter or a build that selects nothing)"
-        else:
-            skipped = [t for t in SKIPPED.findall(summary) if t not in allowed_skips]
-            if skipped:
-                problem = (f"skipped {' '.join(skipped)} (a test that may skip is listed with its "
-                           f"reason in scripts/skips.txt)")
+        starts = [m.start() for m in ROUND.finditer(text)] if rounds > 1 else [0]
+        if len(starts) != rounds:
+            problem = f"ran {len(starts)} rounds of its tests, not {rounds}"
+        for number, (begin, end) in enumerate(zip(starts, starts[1:] + [len(text)]), 1):
+            if problem:
+                break
+            problem = round_problem(text[begin:end], allowed_skips)
+            if problem and rounds > 1:
+                problem += f" in round {number} of {rounds}"
     return seconds, problem, text
 
 
@@ -219,12 +240,17 @@ def main():
     parser.add_argument("--shuffle", action="store_true")
     parser.add_argument("--seed", type=seed_number, metavar="1..99999")
     parser.add_argument("--each-alone", action="store_true")
+    parser.add_argument("--repeat", type=int, default=1, metavar="N")
     parser.add_argument("--skips", default=SKIPS_FILE, metavar="FILE")
     argv = sys.argv[1:]
     gtest_args = argv[argv.index("--") + 1:] if "--" in argv else []
     args = parser.parse_args(argv[:argv.index("--")] if "--" in argv else argv)
     if args.seed and not args.shuffle:
         parser.error("--seed goes with --shuffle")
+    if args.repeat < 1:
+        parser.error("--repeat takes a number of rounds, 1 or more")
+    if args.repeat > 1:
+        gtest_args += [f"--gtest_repeat={args.repeat}"]
 
     crash_stacks.allow_cores()  # for every process started from here on
     suites = read_suites(args.build)
@@ -279,7 +305,8 @@ def main():
 
     def job(unit):
         name, test, extra, log_path = unit
-        seconds, problem, text = run_suite(by_name[name][0], extra + gtest_args, log_path, allowed_skips)
+        seconds, problem, text = run_suite(by_name[name][0], extra + gtest_args, log_path, allowed_skips,
+                                           args.repeat)
         return unit, seconds, problem, text
 
     def report(result):
@@ -336,6 +363,8 @@ def main():
               file=sys.stderr)
         return 1
     how = "each test in a process of its own" if args.each_alone else "each run whole"
+    if args.repeat > 1:
+        how += f", its tests {args.repeat} times over"
     print(f"run-suites: {len(selected)} suites passed, {how}")
     return 0
 

@@ -7,6 +7,7 @@
 #include "engine/ttfont/ZFont.h"
 #include "platform/core/Exception.h"
 #include "platform/core/Format.h"
+#include "platform/core/Utf8.h"
 #include "platform/gfx/StringDrawing.h"
 
 const char* const ZFontAttributeName = "ZFontAttributeName";
@@ -124,7 +125,7 @@ std::string ZUtf8FromUtf16(const std::u16string& text) {
             cp = 0x10000 + ((cp - 0xD800) << 10) + (text[i + 1] - 0xDC00);
             ++i;
         }
-        gfx::appendUtf8(cp, out);  // a lone surrogate as U+FFFD
+        core::appendUtf8(cp, out);  // a lone surrogate as U+FFFD
     }
     return out;
 }

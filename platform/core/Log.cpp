@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "platform/core/Format.h"
+#include "platform/core/RunLoop.h"
 
 namespace core {
 
@@ -68,6 +69,7 @@ LogCapture::LogCapture(std::vector<std::string> takes, bool takesEveryLine)
     swapSink(
         [this](std::string_view line) {
             lines_.emplace_back(line);
+            onMainThread_.push_back(RunLoop::isMainThread());
             if (this->takes(line)) return;
             if (previous_) {
                 previous_(line);

@@ -42,6 +42,8 @@ public:
     // Every line logged while the capture lives, taken or handed on.
     const std::vector<std::string>& lines() const { return lines_; }
     bool contains(std::string_view text) const;
+    // Whether lines()[i] was logged on the main thread (RunLoop::initMain's).
+    bool loggedOnTheMainThread(size_t i) const { return onMainThread_.at(i); }
 
 private:
     LogCapture(std::vector<std::string> takes, bool takesEveryLine);
@@ -50,6 +52,7 @@ private:
     const std::vector<std::string> takes_;
     const bool takesEveryLine_;
     std::vector<std::string> lines_;
+    std::vector<bool> onMainThread_;
     LogSink previous_;
 };
 

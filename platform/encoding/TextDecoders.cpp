@@ -1,12 +1,12 @@
 // Sections: the encodings · tables · the decoders · decodeText
 #include "platform/encoding/TextDecoders.h"
+#include "platform/core/Utf8.h"
 
 #include <algorithm>
 #include <iterator>
 #include <utility>
 
 #include "platform/encoding/EncodingIndexes.h"
-#include "platform/gfx/StringDrawing.h"
 
 namespace encoding {
 namespace {
@@ -108,7 +108,7 @@ public:
         if (codePoint < 0x80)
             out_ += char(codePoint);
         else
-            gfx::appendUtf8(codePoint, out_);
+            core::appendUtf8(codePoint, out_);
     }
     void error() { put(kReplacement); }
     std::string take() { return std::move(out_); }

@@ -164,7 +164,5 @@ std::string isolated(const std::string& text);
 
 // UTF-8 to code points; a malformed sequence becomes U+FFFD.
 std::u32string decodeUtf8(const std::string& text);
-// Appends one code point as UTF-8; a surrogate or a value past U+10FFFF as U+FFFD.
-void appendUtf8(char32_t codePoint, std::string& out);
 
 }  // namespace gfx

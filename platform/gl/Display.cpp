@@ -436,6 +436,10 @@ void Display::requestQuit() {
     state().quit = true;
 }
 
+void Display::withdrawQuitRequest() {
+    state().quit = false;
+}
+
 void Display::setPointerHandler(std::function<void(const PointerEvent&)> handler) {
     state().pointerHandler = std::move(handler);
 }

@@ -62,6 +62,9 @@ public:
     static void pumpEvents();
     static bool quitRequested();
     static void requestQuit();
+    // Withdraws a quit request: for tests that request one, so the next
+    // test finds the display as a program starts with it. Main thread.
+    static void withdrawQuitRequest();
     // Receives pointer events during pumpEvents (null drops them).
     static void setPointerHandler(std::function<void(const PointerEvent&)> handler);
     // Hands `event` to the pointer handler at once, as pumpEvents hands it

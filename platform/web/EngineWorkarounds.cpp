@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "platform/core/Log.h"
+#include "platform/core/Utf8.h"
 #include "platform/gfx/CombiningMarks.h"
 #include "platform/gfx/StringDrawing.h"
 #include "platform/web/AsciiText.h"
@@ -265,7 +266,7 @@ std::vector<std::string> lettersOf(const std::string& word) {
     std::vector<std::string> letters;
     for (size_t i = 0; i < chars.size(); ++i) {
         if (letters.empty() || !joinsTheLetterBefore(chars[i], chars[i - 1])) letters.emplace_back();
-        gfx::appendUtf8(chars[i], letters.back());
+        core::appendUtf8(chars[i], letters.back());
     }
     return letters;
 }

@@ -3,6 +3,7 @@
 // Sections: elements · fonts and text · images and resources · painting ·
 // the page's surroundings
 #include "platform/web/PageContainer.h"
+#include "platform/core/Utf8.h"
 
 #include <litehtml/el_anchor.h>
 #include <litehtml/el_base.h>
@@ -277,7 +278,7 @@ void PageContainer::split_text(const char* text, const std::function<void(const 
             continue;
         }
         if (breaks[i]) endWord();
-        gfx::appendUtf8(c, word);
+        core::appendUtf8(c, word);
     }
     endWord();
 }

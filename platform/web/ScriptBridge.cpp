@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "platform/core/HexDigit.h"
+#include "platform/core/Utf8.h"
 #include "platform/gfx/StringDrawing.h"
 
 namespace web {
@@ -100,7 +101,7 @@ public:
                 case 'x': {
                     const auto v = hex(2);
                     if (!v) return std::nullopt;
-                    gfx::appendUtf8(char32_t(*v), out);
+                    core::appendUtf8(char32_t(*v), out);
                     break;
                 }
                 case 'u': {
@@ -112,7 +113,7 @@ public:
                         v = 0x10000 + ((*v - 0xD800) << 10) + (*low - 0xDC00);
                     }
                     if (*v >= 0xD800 && *v <= 0xDFFF) return std::nullopt;
-                    gfx::appendUtf8(char32_t(*v), out);
+                    core::appendUtf8(char32_t(*v), out);
                     break;
                 }
                 case '\n':

@@ -50,13 +50,21 @@ mapfile -t scenes < <("$app" --list-scenes | sed -n -E 's/^([a-z0-9][a-z0-9-]*) 
 rm -rf "$out"
 mkdir -p "$out" "$references"
 # Plays one scene in a home of its own, as on a fresh machine, and checks its
-# picture; a scene that fails leaves NAME.failed beside its shot.
+# picture; a scene that fails leaves NAME.failed beside its shot. A scene
+# that has not ended within scene_limit seconds (a scene takes about a
+# second; a hang would hold CI to its own limit) is killed and fails.
 play_scene() {
-  local scene=$1 shot="$out/$1.png" home
+  local scene=$1 shot="$out/$1.png" home status=0
   home=$(mktemp -d)
-  if ! XDG_CONFIG_HOME=$home/config XDG_DATA_HOME=$home/data XDG_CACHE_HOME=$home/cache \
-       DBUS_SYSTEM_BUS_ADDRESS=unix:path=$home/no-bus \
-       "$app" "${surface[@]}" --seed 1 --scene "$scene" --frames 60 --screenshot "$shot" >"$out/$scene.log" 2>&1; then
+  XDG_CONFIG_HOME=$home/config XDG_DATA_HOME=$home/data XDG_CACHE_HOME=$home/cache \
+    DBUS_SYSTEM_BUS_ADDRESS=unix:path=$home/no-bus \
+    timeout -k 10 "$scene_limit" \
+    "$app" "${surface[@]}" --seed 1 --scene "$scene" --frames 60 --screenshot "$shot" >"$out/$scene.log" 2>&1 ||
+    status=$?
+  if [ "$status" -eq 124 ] || [ "$status" -eq 137 ]; then
+    { echo "scenes: $scene did not end within $scene_limit s; its log:"; tail -n 20 "$out/$scene.log"; } >&2
+    touch "$out/$scene.failed"
+  elif [ "$status" -ne 0 ]; then
     { echo "scenes: $scene did not play; its log:"; tail -n 20 "$out/$scene.log"; } >&2
     touch "$out/$scene.failed"
   elif $window && ! grep -q "frames in a window" "$out/$scene.log"; then
@@ -83,7 +91,8 @@ export VARNOTREK_KEYBOARD=screen
 # scene (a fresh home's empty cache made each scene compile them again, a
 # third of its time): they hold no state of the game's.
 export MESA_SHADER_CACHE_DIR="${MESA_SHADER_CACHE_DIR:-${XDG_CACHE_HOME:-$HOME/.cache}/mesa_shader_cache}"
-export app pngcheck references out update window
+scene_limit=60
+export app pngcheck references out update window scene_limit
 export surface_words="${surface[*]}"
 side_by_side=$(nproc)
 if $window; then

@@ -4,7 +4,8 @@ build folder (each prints what a GoogleTest binary prints): a skipped test
 fails its suite unless the skips file lists it with a reason; a test that
 passes only after another test of its binary fails when each test runs
 alone; a shuffled run prints its seed, hands it to every binary and takes
-a given one again; a pattern that names no suite is a usage error; a suite
+a given one again; a repeated run fails a test that passes only the first
+time in its process; a pattern that names no suite is a usage error; a suite
 that dies by a signal is reported with its stack, and a core it leaves
 behind that no suite claims is removed."""
 import os
@@ -20,9 +21,11 @@ RUNNER = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "run-sui
 
 # A stand-in suite binary: TESTS maps each test to what it does ("pass",
 # "skip", "fail", "after:NAME": passes only when NAME ran before it in the
-# same process, "segv": the process dies by SIGSEGV, "child segv": passes
+# same process, "first time only": fails when it ran before in the same
+# process, "segv": the process dies by SIGSEGV, "child segv": passes
 # after a child process of its own died by SIGSEGV, as a death test's
-# does). Every argument it gets is appended to ARGS_LOG.
+# does); --gtest_repeat=N runs them N rounds over. Every argument it gets is
+# appended to ARGS_LOG.
 STAND_IN = """#!{python}
 import os
 import signal
@@ -44,8 +47,16 @@ if "--gtest_list_tests" in sys.argv:
             suite = name
         print("  " + case + "  # GetParam() = 1" if "/" in case else "  " + case)
     sys.exit(0)
-ran, passed, skipped, failed = [], [], [], []
-for test in selected:
+rounds = 1
+for arg in sys.argv[1:]:
+    if arg.startswith("--gtest_repeat="):
+        rounds = int(arg.split("=", 1)[1])
+ran, any_failed = [], False
+for round in range(rounds):
+  if rounds != 1:
+    print("\\nRepeating all tests (iteration %d) . . .\\n" % (round + 1))
+  passed, skipped, failed = [], [], []
+  for test in selected:
     what = TESTS[test]
     if what == "segv":
         sys.stdout.flush()
@@ -55,20 +66,22 @@ for test in selected:
         if child == 0:
             os.kill(os.getpid(), signal.SIGSEGV)
         os.waitpid(child, 0)
-    ok = what in ("pass", "child segv") or (what.startswith("after:") and what[6:] in ran)
+    ok = (what in ("pass", "child segv") or (what.startswith("after:") and what[6:] in ran)
+          or (what == "first time only" and test not in ran))
     (skipped if what == "skip" else passed if ok else failed).append(test)
     ran.append(test)
-print("[==========] %d tests from 1 test suite ran. (0 ms total)" % len(ran))
-print("[  PASSED  ] %d tests." % len(passed))
-if skipped:
+  print("[==========] %d tests from 1 test suite ran. (0 ms total)" % len(selected))
+  print("[  PASSED  ] %d tests." % len(passed))
+  if skipped:
     print("[  SKIPPED ] %d tests, listed below:" % len(skipped))
     for test in skipped:
         print("[  SKIPPED ] " + test)
-if failed:
+  if failed:
+    any_failed = True
     print("[  FAILED  ] %d tests, listed below:" % len(failed))
     for test in failed:
         print("[  FAILED  ] " + test)
-sys.exit(1 if failed else 0)
+sys.exit(1 if any_failed else 0)
 """
 
 
@@ -136,6 +149,22 @@ class RunSuitesTest(unittest.TestCase):
         self.assertIn("suite pages_tests: FAILED (1 of 3 tests, each in a process of its own)", out)
         self.assertIn("--gtest_filter=Page.Grid/0", build.arguments_given())
         self.assertTrue(os.path.isfile(os.path.join(build.path, "suite-logs", "pages_tests.alone", "Page.Grid_0.log")))
+
+    def test_a_repeated_run_fails_a_test_that_passes_only_the_first_time(self):
+        build = self.build({"ui_tests": {"Ui.Plain": "pass", "Ui.SetsAndKeeps": "first time only"},
+                            "gl_tests": {"Gl.Plain": "pass"}})
+        code, out = build.run()
+        self.assertEqual(code, 0, out)
+        code, out = build.run("--repeat", "2")
+        self.assertEqual(code, 1, out)
+        self.assertIn("suite ui_tests: FAILED (exited with status 1)", out)
+        self.assertIn("suite gl_tests: passed", out)
+        self.assertIn("--gtest_repeat=2", build.arguments_given())
+        code, out = build.run("--only", "gl_*", "--repeat", "2")
+        self.assertEqual(code, 0, out)
+        self.assertIn("1 suites passed, each run whole, its tests 2 times over", out)
+        code, out = build.run("--repeat", "0")
+        self.assertEqual(code, 2, out)
 
     def test_each_test_alone_passes_when_every_one_does(self):
         build = self.build({"web_tests": {"Web.A": "pass", "Web.B": "pass"}, "other_tests": {"O.A": "fail"}})

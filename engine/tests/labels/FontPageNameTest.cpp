@@ -39,6 +39,8 @@ TEST_F(FontPageNameTest, PageNamesStayInTheBundle) {
     core::Bundle::setMainBundle(core::Bundle::bundleWithPath(tree.bundle).get());
     for (const auto& [name, what] : core::testing::hostileReferencedNames(tree)) {
         SCOPED_TRACE(name + ": " + what);
+        core::testing::NameRefusals refusals;
+        core::testing::expectLog("CCBitmapFontAtlas: cannot load the page image");
         EXPECT_TRUE(core::testing::runsWithinLimits([&, name = name] {
             const std::string font = writeFont(tree, name);
             core::Ref<CCBitmapFontConfiguration> c =
@@ -46,6 +48,7 @@ TEST_F(FontPageNameTest, PageNamesStayInTheBundle) {
             if (!c || !c->atlasName().empty()) std::_Exit(1);  // named anyway: it would be loaded
             if (CCBitmapFontAtlas::bitmapFontAtlasWithString("A", font)) std::_Exit(2);
         }));
+        EXPECT_TRUE(refusals.named(name));
     }
     const std::string valid = writeFont(tree, tree.validName());
     core::Ref<CCBitmapFontConfiguration> configuration =

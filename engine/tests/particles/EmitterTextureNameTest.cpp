@@ -11,6 +11,7 @@
 #include "platform/core/PropertyList.h"
 #include "platform/core/testing/HostileNames.h"
 #include "platform/core/testing/Isolated.h"
+#include "platform/core/testing/LogExpectations.h"
 
 namespace {
 
@@ -39,6 +40,8 @@ protected:
 TEST_F(EmitterTextureNameTest, TextureNamesStayInTheBundle) {
     for (const auto& [name, what] : core::testing::hostileReferencedNames(tree_)) {
         SCOPED_TRACE(name + ": " + what);
+        core::testing::NameRefusals refusals;
+        core::testing::expectLog("CCParticleSystem: error loading the texture");
         EXPECT_TRUE(core::testing::runsWithinLimits([&, name = name] {
             try {
                 CCQuadParticleSystem::particleWithFile(writeEmitter(tree_.bundle + "/fx.plist", name));
@@ -48,6 +51,7 @@ TEST_F(EmitterTextureNameTest, TextureNamesStayInTheBundle) {
             }
             std::_Exit(1);  // a texture was loaded from a file it may not name
         }));
+        EXPECT_TRUE(refusals.named(name));
     }
 }
 

@@ -40,9 +40,11 @@ TEST_F(TmxNamedFilesTest, ExternalTilesetNamesStayInTheBundle) {
     for (const auto& [name, what] : core::testing::hostileReferencedNames(tree)) {
         SCOPED_TRACE(name + ": " + what);
         const std::string& named = name;  // clang 14 cannot capture a structured binding
+        core::testing::NameRefusals refusals;
         EXPECT_TRUE(core::testing::runsWithinLimits([&] {
             if (tilesetsFor(named) != 0) std::_Exit(1);  // a file outside was read
         }));
+        EXPECT_TRUE(refusals.named(named));
     }
     EXPECT_EQ(tilesetsFor(tree.validName()), 1u);
 }
@@ -56,9 +58,11 @@ TEST_F(TmxNamedFilesTest, TilesetImageNamesStayInTheBundle) {
     for (const auto& [name, what] : core::testing::hostileReferencedNames(tree)) {
         SCOPED_TRACE(name + ": " + what);
         const std::string& named = name;  // see above
+        core::testing::NameRefusals refusals;
         EXPECT_TRUE(core::testing::runsWithinLimits([&] {
             if (!imageFor(named).empty()) std::_Exit(1);  // named anyway: it would be loaded
         }));
+        EXPECT_TRUE(refusals.named(named));
     }
     EXPECT_EQ(imageFor(tree.validName()), tree.bundle + "/sub/ok.png");
 }

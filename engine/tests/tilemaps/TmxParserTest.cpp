@@ -322,6 +322,9 @@ TEST(TmxHostileTest, HostileMapsAreRefusedWithinLimits) {
         SCOPED_TRACE(c.name);
         const std::string path = dir.file("hostile.tmx");
         assets::writeFile(path, assets::Bytes(c.bytes.begin(), c.bytes.end()));
+        // The child's lines come back: a refusal's assertion line, and the
+        // tileset picture the maps name, which is not there.
+        core::LogCapture log{"*** Assertion failure in ", "'tiles.png' (named in "};
         EXPECT_TRUE(core::testing::runsWithinLimits([&] {
             try {
                 core::Ref<CCTMXMapInfo> info = CCTMXMapInfo::formatWithTMXFile(path);
@@ -333,6 +336,7 @@ TEST(TmxHostileTest, HostileMapsAreRefusedWithinLimits) {
             }
             throw std::runtime_error("unexpected outcome");
         }));
+        if (!c.refusal.empty()) EXPECT_TRUE(log.contains(": " + c.refusal)) << "the refusal was logged";
     }
 }
 

@@ -234,4 +234,5 @@ TEST(Accelerometer, DeliversAtTheUpdateInterval) {
     step(1.0);
     meter->deliverReading(0, 0, 0);
     EXPECT_EQ(meter->delegate(), nullptr);
+    meter->setUpdateInterval(ui::Accelerometer::kDefaultUpdateInterval);  // as every later test finds it
 }

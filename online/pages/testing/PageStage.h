@@ -47,6 +47,7 @@
 #include "online/services/social/OFProfileService.h"
 #include "platform/core/Bundle.h"
 #include "platform/core/testing/BuildAssets.h"
+#include "platform/core/testing/TempDir.h"
 #include "platform/ui/layout/ClassRegistry.h"
 
 namespace pagestesting {
@@ -129,6 +130,9 @@ protected:
     bool tapRow(int row, int section, dashboardtesting::RowSpot spot) {
         return m_stage->tapRow(row, section, spot);
     }
+    // The path of `name` in a folder of the test's own, removed with the
+    // stage (two runs on one machine never share a file).
+    std::string testFile(const std::string& name) const { return m_files.file(name); }
     bool screenshot(const std::string& path) {
         std::string error;
         const bool written = m_stage->screenshot(path, &error);
@@ -149,6 +153,7 @@ private:
 
     std::unique_ptr<OFDashboardState> m_dashboardState;  // the dashboard's and the loader's
     std::unique_ptr<dashboardtesting::DashboardStage> m_stage;
+    core::testing::TempDir m_files;
     std::unique_ptr<OFNavigationControllerTarget> m_activeTarget;
 };
 

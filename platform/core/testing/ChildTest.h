@@ -16,12 +16,16 @@
 // once-per-process singleton not yet made, a main run loop not yet set up).
 // First statement of the test body: when the binary runs other tests too,
 // the test re-runs alone in a child process, its result is checked here and
-// the body returns; run alone (as ctest runs it), the body goes on.
+// the body returns; run alone (as ctest runs it), the body goes on. A
+// process that runs its tests more than once (--gtest_repeat) re-runs such
+// a test in a child every time: by the second round the process is no
+// longer fresh.
 //
 // runEachTestAlone: a suite's own main() for suites whose every test needs
 // a fresh process (the director: its type is chosen once per process). Run
-// with more than one test selected, it re-runs each selected test alone in a
-// child and fails when any child fails; with one test, it runs it in place.
+// with more than one test selected, or more than one round of them, it
+// re-runs each selected test alone in a child and fails when any child
+// fails; with one test once, it runs it in place.
 // Like the test main, it holds every test to its log lines
 // (checkTheLogOfEveryTest, LogExpectations.h).
 #include <fcntl.h>
@@ -30,6 +34,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -107,8 +112,8 @@ inline int runTestInChild(const std::string& testName, const std::vector<std::st
     std::string report = child_detail::makeTempFile(), log = child_detail::makeTempFile();
     if (report.empty() || log.empty()) return -1;
     std::string self = "/proc/self/exe", filter = "--gtest_filter=" + testName,
-                output = "--gtest_output=json:" + report;
-    char* argv[] = {self.data(), filter.data(), output.data(), nullptr};
+                output = "--gtest_output=json:" + report, once = "--gtest_repeat=1";
+    char* argv[] = {self.data(), filter.data(), output.data(), once.data(), nullptr};
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, log.c_str(), O_WRONLY | O_TRUNC, 0);
@@ -132,6 +137,11 @@ inline int runTestInChild(const std::string& testName, const std::vector<std::st
     return kChildRanNoPassingTest;
 }
 
+// True when the process runs its tests more than once (--gtest_repeat).
+inline bool runsItsTestsAgain() {
+    return GTEST_FLAG_GET(repeat) != 1;
+}
+
 inline std::string fullName(const ::testing::TestInfo& info) {
     return std::string(info.test_suite_name()) + "." + info.name();
 }
@@ -139,7 +149,7 @@ inline std::string fullName(const ::testing::TestInfo& info) {
 // True when the running test was re-run in a child (see VT_RUN_ALONE).
 inline bool reranAlone() {
     ::testing::UnitTest* unit = ::testing::UnitTest::GetInstance();
-    if (unit->test_to_run_count() <= 1) return false;
+    if (unit->test_to_run_count() <= 1 && !runsItsTestsAgain()) return false;
     const std::string name = fullName(*unit->current_test_info());
     EXPECT_EQ(runTestInChild(name, {}), 0) << name << " failed in a process of its own";
     return true;
@@ -149,25 +159,32 @@ inline bool reranAlone() {
 // the result (see runEachTestAlone). The filter is applied by then.
 class EachTestAlone : public ::testing::EmptyTestEventListener {
     void OnTestIterationStart(const ::testing::UnitTest& unit, int) override {
-        if (unit.test_to_run_count() <= 1) return;
-        std::vector<std::string> failed;
-        int ran = 0;
-        for (int s = 0; s < unit.total_test_suite_count(); ++s) {
-            const ::testing::TestSuite* suite = unit.GetTestSuite(s);
-            for (int t = 0; t < suite->total_test_count(); ++t) {
-                const ::testing::TestInfo* info = suite->GetTestInfo(t);
-                if (!info->should_run()) continue;
-                ++ran;
-                const std::string name = fullName(*info);
-                std::fflush(stdout);
-                if (runTestInChild(name, {}) != 0) failed.push_back(name);
+        if (unit.test_to_run_count() <= 1 && !runsItsTestsAgain()) return;
+        // Every round here (the process ends after them): each a child per test.
+        const int rounds = std::max(1, int(GTEST_FLAG_GET(repeat)));
+        bool anyFailed = false;
+        for (int round = 1; round <= rounds; ++round) {
+            if (round > 1) std::printf("\nRepeating all tests (iteration %d) . . .\n\n", round);
+            std::vector<std::string> failed;
+            int ran = 0;
+            for (int s = 0; s < unit.total_test_suite_count(); ++s) {
+                const ::testing::TestSuite* suite = unit.GetTestSuite(s);
+                for (int t = 0; t < suite->total_test_count(); ++t) {
+                    const ::testing::TestInfo* info = suite->GetTestInfo(t);
+                    if (!info->should_run()) continue;
+                    ++ran;
+                    const std::string name = fullName(*info);
+                    std::fflush(stdout);
+                    if (runTestInChild(name, {}) != 0) failed.push_back(name);
+                }
             }
+            std::printf("[==========] %d tests ran, each in a process of its own\n", ran);
+            for (const std::string& name : failed) std::printf("[  FAILED  ] %s\n", name.c_str());
+            if (failed.empty()) std::printf("[  PASSED  ] %d tests.\n", ran);
+            anyFailed = anyFailed || !failed.empty();
         }
-        std::printf("[==========] %d tests ran, each in a process of its own\n", ran);
-        for (const std::string& name : failed) std::printf("[  FAILED  ] %s\n", name.c_str());
-        if (failed.empty()) std::printf("[  PASSED  ] %d tests.\n", ran);
         std::fflush(stdout);
-        std::exit(failed.empty() ? 0 : 1);
+        std::exit(anyFailed ? 1 : 0);
     }
 };
 

@@ -22,6 +22,8 @@
 #include <utility>
 #include <vector>
 
+#include "platform/core/Log.h"
+
 namespace core::testing {
 
 struct HostileNameTree {
@@ -68,5 +70,22 @@ inline std::vector<std::pair<std::string, std::string>> hostileReferencedNames(c
         {"missing" + ext, "nothing at all"},
     };
 }
+
+// The lines that say a name read from data was refused ("'NAME' (named in
+// FILE) is not found", "... leads out of BUNDLE; not followed"), taken while
+// it lives: a row of the table above holds one around its work (run in a
+// child, whose lines come back to this process: Isolated.h) and checks that
+// the loader said which name it refused.
+class NameRefusals {
+public:
+    bool named(const std::string& name) const {
+        for (const std::string& line : log_.lines())
+            if (line.find("'" + name + "' (named in ") != std::string::npos) return true;
+        return false;
+    }
+
+private:
+    core::LogCapture log_{"(named in "};
+};
 
 }  // namespace core::testing

@@ -7,22 +7,33 @@
 //
 // The limits are those of an optimised build; under the sanitizers, which
 // slow code down and add shadow memory, runsWithinLimits scales them up.
+// Lines the work logs (core::log) in the child are handed to the parent's
+// log when the child ends, in order, so the test's log check holds them as
+// its own: a row declares what its input makes the work log.
+//
 // Call from a test's main thread, before the test starts threads of its own.
+#include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <csignal>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <functional>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <thread>
+#include <utility>
 
 #include <gtest/gtest.h>
+
+#include "platform/core/Log.h"
 
 namespace core::testing {
 
@@ -108,6 +119,84 @@ inline double secondsOf(timeval time) {
     return double(time.tv_sec) + double(time.tv_usec) / 1e6;
 }
 
+// The log lines of a child, carried to its parent through a pipe: each line
+// its length (4 bytes) then its bytes. The parent keeps at most kMaxBytes
+// of them (a hostile input that logs without end is bounded) and says so.
+class ChildLogLines {
+public:
+    static constexpr size_t kMaxBytes = 4 << 20;
+
+    ChildLogLines() {
+        if (pipe2(fds_, O_CLOEXEC) != 0) fds_[0] = fds_[1] = -1;
+    }
+    ~ChildLogLines() {
+        for (int fd : fds_)
+            if (fd >= 0) close(fd);
+    }
+    ChildLogLines(const ChildLogLines&) = delete;
+    ChildLogLines& operator=(const ChildLogLines&) = delete;
+
+    // In the child: every later line goes into the pipe.
+    void sendFromChild() {
+        close(std::exchange(fds_[0], -1));
+        const int fd = fds_[1];
+        core::setLogSink([fd](std::string_view line) {
+            const uint32_t size = uint32_t(std::min<size_t>(line.size(), UINT32_MAX));
+            writeAll(fd, &size, sizeof size);
+            writeAll(fd, line.data(), size);
+        });
+    }
+    // In the parent, once forked: only the child writes.
+    void closeWriteEnd() {
+        close(std::exchange(fds_[1], -1));
+        if (fds_[0] >= 0) fcntl(fds_[0], F_SETFL, O_NONBLOCK);
+    }
+    // In the parent: what has come so far (call while waiting, so a child
+    // that logs much never blocks on a full pipe).
+    void drain() {
+        if (fds_[0] < 0) return;
+        char chunk[65536];
+        for (;;) {
+            const ssize_t got = read(fds_[0], chunk, sizeof chunk);
+            if (got <= 0) return;
+            if (bytes_.size() < kMaxBytes)
+                bytes_.append(chunk, std::min(size_t(got), kMaxBytes - bytes_.size()));
+            else
+                cut_ = true;
+        }
+    }
+    // In the parent, once the child has ended: its lines into this process's log.
+    void handOn() {
+        drain();
+        size_t at = 0;
+        while (bytes_.size() - at >= sizeof(uint32_t)) {
+            uint32_t size = 0;
+            std::memcpy(&size, bytes_.data() + at, sizeof size);
+            at += sizeof size;
+            if (size > bytes_.size() - at) break;
+            core::logLine(std::string_view(bytes_).substr(at, size));
+            at += size;
+        }
+        if (cut_ || at < bytes_.size())
+            core::logLine("the isolated work's log was cut at " + std::to_string(kMaxBytes) + " bytes");
+    }
+
+private:
+    static void writeAll(int fd, const void* data, size_t size) {
+        const char* at = static_cast<const char*>(data);
+        while (size > 0) {
+            const ssize_t put = write(fd, at, size);
+            if (put <= 0) return;
+            at += put;
+            size -= size_t(put);
+        }
+    }
+
+    int fds_[2] = {-1, -1};
+    std::string bytes_;
+    bool cut_ = false;
+};
+
 // Forks; the child runs `work` and exits 0 (3 when `work` throws). The child
 // is stopped by the kernel when its processor time passes `limits.seconds`
 // (rounded up to whole seconds, the limit's grain); the parent kills it when
@@ -118,10 +207,12 @@ inline IsolatedRun runIsolated(const std::function<void()>& work, IsolatedLimits
     IsolatedRun run;
     std::fflush(nullptr);  // nothing buffered is written twice
     run.inheritedKiB = anonymousResidentKiB();
+    ChildLogLines lines;
     const auto start = std::chrono::steady_clock::now();
     const pid_t pid = fork();
     if (pid < 0) return run;
     if (pid == 0) {
+        lines.sendFromChild();
         const auto cpuLimit = static_cast<rlim_t>(std::ceil(limits.seconds));
         const rlimit cpu{cpuLimit, cpuLimit + 1};  // SIGXCPU at the soft limit, SIGKILL at the hard one
         setrlimit(RLIMIT_CPU, &cpu);
@@ -135,6 +226,7 @@ inline IsolatedRun runIsolated(const std::function<void()>& work, IsolatedLimits
         _exit(code);
     }
     run.started = true;
+    lines.closeWriteEnd();
     const auto deadline = start + std::chrono::duration<double>(limits.seconds * kWallBackstop);
     int status = 0;
     rusage usage{};
@@ -145,8 +237,10 @@ inline IsolatedRun runIsolated(const std::function<void()>& work, IsolatedLimits
             run.timedOut = true;
             break;
         }
+        lines.drain();
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
+    lines.handOn();
     run.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     run.cpuSeconds = secondsOf(usage.ru_utime) + secondsOf(usage.ru_stime);
     run.maxResidentKiB = usage.ru_maxrss;

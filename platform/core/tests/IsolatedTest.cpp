@@ -7,7 +7,12 @@
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/core/Log.h"
 
 namespace {
 
@@ -76,6 +81,48 @@ TEST(Isolated, TheMemoryAParentAlreadyHeldIsNotTheChilds) {
     const auto clean = runIsolated([] {}, limits);
     EXPECT_GE(clean.inheritedKiB, 150L * 1024) << clean.describe();
     EXPECT_TRUE(core::testing::ranWithin(clean, limits)) << clean.describe();
+}
+
+// The lines the work logs in the child reach the parent's log, in order,
+// however the child ends: a test's log check holds them as the test's own,
+// so an undeclared one fails it as it would in the parent.
+TEST(Isolated, TheChildsLogLinesReachTheParentsLog) {
+    struct Case {
+        const char* name;
+        std::function<void()> work;
+    };
+    const Case cases[] = {
+        {"a clean run", [] {}},
+        {"a crash", [] { std::abort(); }},
+        {"an escaped exception", [] { throw 1; }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        core::LogCapture log{"child"};
+        core::testing::runIsolated(
+            [&] {
+                core::log("the child's first line");
+                core::logLine("the child's second line, with a\nline feed");
+                c.work();
+            },
+            IsolatedLimits{0.5, 64});
+        EXPECT_EQ(log.lines(), (std::vector<std::string>{"the child's first line",
+                                                         "the child's second line, with a\nline feed"}));
+    }
+}
+
+// A child that logs without end hands on a bounded part and says so.
+TEST(Isolated, AChildsLogIsBounded) {
+    core::LogCapture log{"line of the child", "the isolated work's log was cut"};
+    core::testing::runIsolated(
+        [] {
+            const std::string line = "line of the child " + std::string(1000, 'x');
+            for (int i = 0; i < 10000; ++i) core::logLine(line);
+        },
+        IsolatedLimits{5, 256});
+    ASSERT_FALSE(log.lines().empty());
+    EXPECT_LT(log.lines().size(), 10000u);
+    EXPECT_TRUE(log.contains("the isolated work's log was cut"));
 }
 
 }  // namespace

@@ -10,19 +10,18 @@
 #include "platform/core/ReadFile.h"
 #include "platform/core/ReferencedPath.h"
 #include "platform/core/testing/HostileNames.h"
+#include "platform/core/testing/TempDir.h"
 
 namespace {
 
 class ReferencedPathTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        root_ = ::testing::TempDir() + "referenced-" + std::to_string(::getpid()) + "-" + info->name();
-        std::filesystem::remove_all(root_);
+        root_ = files_.file("referenced");
         tree_ = core::testing::makeHostileNameTree(root_, "data", ".png");
     }
-    void TearDown() override { std::filesystem::remove_all(root_); }
 
+    core::testing::TempDir files_;
     std::string root_;
     core::testing::HostileNameTree tree_;
 };

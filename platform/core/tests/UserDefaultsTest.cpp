@@ -154,6 +154,9 @@ TEST(UserDefaults, IntegersOfRealsBeyondTheRangeAreClamped) {
 TEST(UserDefaults, AfterAnyMalformedFileAChangeIsSavedAndReadBack) {
     auto inputs = core::testing::hostilePropertyLists();
     for (auto& input : core::testing::hostileUserDefaults()) inputs.push_back(std::move(input));
+    // A file the reader refuses is kept aside with a line saying so (the
+    // child's lines are the test's).
+    core::testing::expectLog("is damaged");
     for (const auto& [name, bytes] : inputs) {
         SCOPED_TRACE(name);
         EXPECT_TRUE(core::testing::runsWithinLimits([&, bytes = bytes] {

@@ -14,8 +14,8 @@
 #include <sstream>
 #include <string>
 
+#include "platform/core/Utf8.h"
 #include "platform/encoding/TextDecoders.h"
-#include "platform/gfx/StringDrawing.h"
 
 namespace {
 
@@ -46,7 +46,7 @@ std::map<size_t, char32_t> readIndexFile(const std::string& name) {
 
 std::string utf8(char32_t codePoint) {
     std::string out;
-    gfx::appendUtf8(codePoint, out);
+    core::appendUtf8(codePoint, out);
     return out;
 }
 

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/core/Utf8.h"
 #include "platform/gfx/BitmapContext.h"
 #include "platform/gfx/StringDrawing.h"
 
@@ -41,7 +42,7 @@ inline std::u32string charactersDrawnAsBoxes(
     const std::string& text, const std::function<void(BitmapContext&, const std::string&)>& drawOne) {
     auto drawn = [&](char32_t c) {
         std::string utf8;
-        appendUtf8(c, utf8);
+        core::appendUtf8(c, utf8);
         return inkOf(40, 30, [&](BitmapContext& canvas) { drawOne(canvas, utf8); });
     };
     const std::vector<uint8_t> box = drawn(kCodePointNoFaceHas);

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/core/Utf8.h"
 #include "platform/gfx/BitmapContext.h"
 #include "platform/gfx/CombiningMarks.h"
 #include "platform/gfx/FontShaping.h"
@@ -31,7 +32,7 @@ std::vector<std::string> pieces(const std::string& text) {
     std::vector<std::string> out(1);
     for (size_t i = 0; i < chars.size(); ++i) {
         if (breaks[i]) out.emplace_back();
-        gfx::appendUtf8(chars[i], out.back());
+        core::appendUtf8(chars[i], out.back());
     }
     return out;
 }
@@ -101,7 +102,7 @@ TEST(LineBreaking, AsciiTextBreaksAsIcuSays) {
         const size_t letters = round % 2 ? alphabet.size() : alphabet.size() - 6;  // half without the others
         for (size_t i = 0; i < length; ++i) text += alphabet[random() % letters];
         std::string utf8;
-        for (char32_t c : text) gfx::appendUtf8(c, utf8);
+        for (char32_t c : text) core::appendUtf8(c, utf8);
         ASSERT_EQ(gfx::lineBreakOpportunities(text), icuOpportunities(text)) << "\"" << utf8 << "\"";
     }
 }

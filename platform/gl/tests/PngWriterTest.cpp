@@ -20,12 +20,6 @@ bool hasPartialFile(const std::filesystem::path& dir, const std::string& name) {
     return false;
 }
 
-// The binary's own scratch folder, removed when the process ends.
-std::filesystem::path tempDir() {
-    static core::testing::TempDir dir;
-    return dir.path();
-}
-
 // Decodes `data` into 8-bit RGBA.
 std::vector<uint8_t> decode(const std::vector<uint8_t>& data, png_uint_32* width, png_uint_32* height) {
     png_image image{};
@@ -103,7 +97,8 @@ TEST(PngWriter, BadArgumentsAreRefusedWithAReason) {
 }
 
 TEST(PngWriter, FailedWritesKeepWhatWasThere) {
-    auto dir = tempDir();
+    const core::testing::TempDir scratch;  // the test's own, removed at its end
+    const std::filesystem::path dir = scratch.path();
     const uint8_t pixels[4] = {1, 2, 3, 4};
     std::string error;
 
@@ -129,5 +124,4 @@ TEST(PngWriter, FailedWritesKeepWhatWasThere) {
 
     EXPECT_FALSE(gfx::writePngFile("", pixels, 1, 1, 4, 4, &error));
     EXPECT_FALSE(error.empty());
-    std::filesystem::remove_all(dir);
 }

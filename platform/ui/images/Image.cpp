@@ -176,6 +176,7 @@ core::Ref<Image> Image::namedIfBundled(const std::string& name) {
 
 void Image::purgeNamedCache() {
     NamedCache& c = cache();
+    c.reportedMissing.clear();
     for (auto it = c.entries.begin(); it != c.entries.end();) {
         it->second.strong = nullptr;
         if (!it->second.weak.lock())

@@ -43,7 +43,9 @@ public:
     static core::Ref<Image> withImage(gfx::Image* pixels, float scale = 1);
 
     // Drops the cache's strong hold on every named image (memory warnings
-    // call this).
+    // call this), and forgets the names it reported missing: a name asked
+    // after a purge is looked for, and reported, again (a test that checks
+    // the report purges first, so it does not depend on what ran before).
     static void purgeNamedCache();
     // Named images the cache holds strongly (for tests).
     static size_t strongCacheCount();

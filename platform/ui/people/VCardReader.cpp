@@ -1,5 +1,6 @@
 // Sections: bytes · lines · parameters · content lines · decoding · values · cards
 #include "platform/ui/people/VCardReader.h"
+#include "platform/core/Utf8.h"
 
 #include <algorithm>
 #include <array>
@@ -707,7 +708,7 @@ bool toUtf8(std::string_view bytes, Charset charset, uint8_t& kinds, std::string
             return true;
         case Charset::Latin1:
             converted.clear();
-            for (char c : bytes) gfx::appendUtf8(static_cast<unsigned char>(c), converted);
+            for (char c : bytes) core::appendUtf8(static_cast<unsigned char>(c), converted);
             out = converted;
             kinds = byteKind::kUnknownBytes;
             return true;

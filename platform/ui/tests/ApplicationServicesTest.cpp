@@ -111,13 +111,15 @@ TEST(UiApplicationServices, TheActivityIndicatorCountsOverlappingRequests) {
     app.setNetworkActivityIndicatorVisible(false);
 }
 
-TEST(UiApplicationServices, RemoteNotificationsAreRecordedAndRefusedOnce) {
+// Each request is refused with its line (a flag of the process would say it
+// to the first test only).
+TEST(UiApplicationServices, RemoteNotificationsAreRecordedAndEachRequestRefused) {
     Application& app = Application::sharedApplication();
     core::LogCapture log{"ui: remote notifications are not available"};
     app.registerForRemoteNotificationTypes(7);
     app.registerForRemoteNotificationTypes(3);
     EXPECT_EQ(app.enabledRemoteNotificationTypes(), 3u);
-    EXPECT_EQ(log.lines(), (std::vector<std::string>{"ui: remote notifications are not available"}));
+    EXPECT_EQ(log.lines(), (std::vector<std::string>(2, "ui: remote notifications are not available")));
 }
 
 TEST(UiApplicationServices, WindowChangesPostTheLifecycleEvents) {

@@ -14,6 +14,7 @@
 #include "platform/ui/controls/SearchBar.h"
 #include "platform/ui/controls/SegmentedControl.h"
 #include "platform/ui/controls/Switch.h"
+#include "platform/ui/images/Image.h"
 #include "platform/ui/layout/ClassRegistry.h"
 #include "platform/ui/layout/Layout.h"
 #include "platform/ui/text/TextField.h"
@@ -96,6 +97,7 @@ TEST(ControlLayout, PropertiesAndSegmentsComeFromTheFile) {
 }
 
 TEST(ControlLayout, BadControlValuesAreRefusedWithTheLine) {
+    ui::Image::purgeNamedCache();  // the missing picture is reported to this test, whatever ran before
     core::testing::expectLog("no image named \"NoSuchPicture.png\"");
     struct Case {
         const char* object;

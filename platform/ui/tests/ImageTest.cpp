@@ -33,6 +33,7 @@ protected:
         put("hi@2x.png", 8, 4);
         assets::writeFile(dir_.file("broken.png"), assets::Bytes{1, 2, 3});
         core::Bundle::setMainBundle(core::Bundle::bundleWithPath(dir_.path()).get());
+        ui::Image::purgeNamedCache();  // names found or reported by earlier tests are looked for again
     }
     void TearDown() override {
         ui::Image::purgeNamedCache();

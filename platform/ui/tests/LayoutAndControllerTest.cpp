@@ -143,8 +143,20 @@ TEST(Layout, MalformedFilesAreRefusedWithFileLineAndReason) {
         {std::string(ui::Layout::kMaxFileBytes + 1, ' '), 0, "larger than 1 MiB"},
     };
     for (const auto& c : cases) {
-        EXPECT_TRUE(core::testing::runsWithinLimits(
-            [&] { EXPECT_FALSE(ui::Layout::loadFromData("Bad.layout", c.text, nullptr, registry())); }));
+        {
+            // The child's line (handed to this process) says the file, the line and the reason.
+            core::LogCapture log{"LayoutError Bad.layout:"};
+            EXPECT_TRUE(core::testing::runsWithinLimits([&] {
+                core::testing::require(!ui::Layout::loadFromData("Bad.layout", c.text, nullptr, registry()),
+                                       "accepted");
+            }));
+            ASSERT_EQ(log.lines().size(), 1u) << c.reason;
+            if (c.line > 0)
+                EXPECT_NE(log.lines()[0].find("Bad.layout:" + std::to_string(c.line) + ":"),
+                          std::string::npos)
+                    << log.lines()[0];
+            EXPECT_NE(log.lines()[0].find(c.reason), std::string::npos) << log.lines()[0];
+        }
         try {
             ui::Layout::loadOrThrow("Bad.layout", c.text, nullptr, registry());
             ADD_FAILURE() << "accepted: " << c.text.substr(0, 80);

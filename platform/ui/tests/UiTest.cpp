@@ -353,10 +353,12 @@ TEST(UiDevice, VersionsCompareNumerically) {
 
 TEST(UiDevice, SystemVersionIsASetting) {
     ui::Device& device = ui::Device::currentDevice();
-    EXPECT_GE(ui::compareVersions(device.systemVersion(), "3.1"), 0);
+    const std::string before = device.systemVersion();
+    EXPECT_GE(ui::compareVersions(before, "3.1"), 0);
     device.setSystemVersion("3.0");
     EXPECT_EQ(device.systemVersion(), "3.0");
     EXPECT_LT(ui::compareVersions(device.systemVersion(), "3.1"), 0);
+    device.setSystemVersion(before);  // the device every later test starts with
 }
 
 TEST(UiApplication, StatusBarFrameFollowsVisibilityAndOrientation) {

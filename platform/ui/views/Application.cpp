@@ -236,8 +236,6 @@ void Application::setNetworkActivityIndicatorVisible(bool visible) {
 
 void Application::registerForRemoteNotificationTypes(uint32_t types) {
     remoteNotificationTypes_ = types;
-    if (remoteNotificationsLogged_) return;
-    remoteNotificationsLogged_ = true;
     core::log("ui: remote notifications are not available");
 }
 

@@ -130,7 +130,7 @@ public:
     bool isNetworkActivityIndicatorVisible() const { return networkActivity_ > 0; }
     void setNetworkActivityIndicatorVisible(bool visible);
     // Remote notifications do not exist here: the types are recorded and
-    // "not available" is logged once.
+    // "not available" is logged for each request.
     void registerForRemoteNotificationTypes(uint32_t types);
     uint32_t enabledRemoteNotificationTypes() const { return remoteNotificationTypes_; }
     // The status bar's rotation time, seconds.
@@ -160,7 +160,6 @@ private:
     int badge_ = 0;
     int networkActivity_ = 0;
     uint32_t remoteNotificationTypes_ = 0;
-    bool remoteNotificationsLogged_ = false;
     bool statusBarHidden_ = false;
     Orientation statusBarOrientation_ = Orientation::Portrait;
 };

@@ -36,7 +36,10 @@ TEST(StyleSheetAddresses, ManyImportsAreListedInLinearTime) {
         web::styleSheetsToFetch({style}, "https://api.zz.test/", kAddressesViewport, &comparisons);
     ASSERT_EQ(sheets.size(), size_t(kImports / 2));
     // About one an import (a repeat found, a rare collision), where a search
-    // of those before took twenty thousand million.
+    // of those before took twenty thousand million. At least one a repeat:
+    // each of the 100,000 repeats is found by a counted comparison, so a
+    // search that keeps the addresses elsewhere (and counts nothing) fails.
+    EXPECT_GE(comparisons, size_t(kImports / 2));
     EXPECT_LE(comparisons, size_t(2 * kImports));
     EXPECT_EQ(sheets.front(), "https://api.zz.test/0.css");
     EXPECT_EQ(sheets.back(), "https://api.zz.test/99999.css");

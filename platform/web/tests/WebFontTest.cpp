@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/core/Utf8.h"
 #include "platform/gfx/FontShaping.h"
 #include "platform/gfx/StringDrawing.h"
 #include "platform/gfx/SystemFont.h"
@@ -29,7 +30,7 @@ TEST(WebFont, AMixedNameDrawsWithoutReplacementBoxesInEveryFamily) {
                 U"");
             for (char32_t c : gfx::decodeUtf8(name)) {  // measured with the face that draws it
                 std::string one;
-                gfx::appendUtf8(c, one);
+                core::appendUtf8(c, one);
                 EXPECT_GE(font->textWidth(one), c >= 0x3000 ? 18 : c == ' ' ? 4 : 8) << uint32_t(c);
             }
         }

@@ -238,6 +238,10 @@ TEST(WebForms, ControlsFindTheirFormsInOneWalkOfThePage) {
         EXPECT_EQ(all[size_t(4 * controls + 1)].form, -1);
         steps[n - 1] = page->formWalkSteps() - before;
     }
+    // Each of the 3,600 more controls visited once by the counted walk: a
+    // listing that finds the controls or their forms some other way (a walk
+    // per control) counts nothing here and fails.
+    EXPECT_EQ(steps[1] - steps[0], size_t(4 * (1000 - 100))) << steps[0] << " then " << steps[1];
     // Ten times the controls, ten times the steps (with room); a walk per control makes it a hundred.
     EXPECT_LE(steps[1], 12 * steps[0]) << steps[0] << " then " << steps[1];
 }

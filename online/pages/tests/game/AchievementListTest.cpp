@@ -133,7 +133,7 @@ TEST_F(AchievementList, TheOwnListComesFromTheStoreWithoutAnyRequest) {
     EXPECT_EQ(rows.at("Power Hunter")->progressAmountBubbleLabel()->text(), "64%");
     EXPECT_TRUE(rows.count("Secret")) << "the untouched secret one keeps its title hidden";
     EXPECT_EQ(rows.at("Power Hunter")->gamerScoreLabel()->text(), "20");
-    screenshot(::testing::TempDir() + "achievements-own.png");
+    screenshot(testFile("achievements-own.png"));
 }
 
 TEST_F(AchievementList, TheShareRowNeedsTheClientOnlineAndSomethingUnlocked) {
@@ -245,7 +245,7 @@ TEST_F(AchievementList, AComparisonAsksTheServerAndShowsBothPlayersColumns) {
         EXPECT_EQ(cell->secondUnlockedIcon()->image(), expected[i].mine);
         EXPECT_LT(cell->gamerScoreContainer()->frame().maxX(), cell->secondIconContainer()->frame().origin.x);
     }
-    screenshot(::testing::TempDir() + "achievements-compare.png");
+    screenshot(testFile("achievements-compare.png"));
 
     // A change of the stack's users loads the first page again.
     page->profileUsersChanged(nullptr, other.get());

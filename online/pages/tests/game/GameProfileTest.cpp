@@ -135,7 +135,7 @@ TEST_F(GameProfile, TheButtonsFollowTheGamesProfileRecord) {
         << "the game is the stack's context";
     EXPECT_TRUE(page->isBannerAvailableNow()) << "the featured-game banner at the stack's root";
     EXPECT_FALSE(page->wasOfflineLastRefresh());
-    screenshot(::testing::TempDir() + "game-profile.png");
+    screenshot(testFile("game-profile.png"));
 }
 
 TEST_F(GameProfile, AFailedDownloadLeavesTheLongButtonsWithoutARecord) {

@@ -177,7 +177,7 @@ TEST_F(HighScores, BothPagesAreAskedAtOnceAndRowsShowOnlyWhenBothHaveAnswered) {
         }
     }
     EXPECT_EQ(friendsAsks, 1);
-    screenshot(::testing::TempDir() + "highscores.png");  // the evidence when a row reads wrong
+    screenshot(testFile("highscores.png"));  // the evidence when a row reads wrong
     EXPECT_EQ(sectionTitles(*page), (std::vector<std::string>{"My Score", "Friends", "Everyone"}));
     EXPECT_EQ(rowTexts(0), (std::vector<std::string>{"4. Ann | 900", OFShareHighScoreCell::kText}));
     EXPECT_EQ(rowTexts(1), (std::vector<std::string>{"1. Bo | 1200", "2. Ann | 900"}));
@@ -726,7 +726,7 @@ TEST_F(HighScoreMap, TheFirstSearchNamesNoPlaceAndShowsARedPinForThePlayerAndGre
                                                           {"lat", "-"},
                                                           {"lng", "-"}})
         EXPECT_EQ(paramOf(requests[0], name), value) << name;
-    screenshot(::testing::TempDir() + "highscore-map.png");
+    screenshot(testFile("highscore-map.png"));
 
     ASSERT_EQ(page->annotations().size(), 12u);
     OFHighScoreAnnotation* mine = page->annotationForUser();

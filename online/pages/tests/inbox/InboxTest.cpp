@@ -78,7 +78,7 @@ TEST_F(Inbox, ShowsTheSubscriptionsAndAReloadAsksForTheFirstPageAgain) {
     EXPECT_EQ(rows[1],
               "Welcome | Forum Posting | Keep it friendly, and no spoilers for the secret achievements. | 3");
     EXPECT_FALSE(inbox()->emptyDataSetMessage());
-    screenshot(::testing::TempDir() + "inbox.png");  // the evidence when a row reads wrong
+    screenshot(testFile("inbox.png"));  // the evidence when a row reads wrong
 
     struct Case {
         int row;

@@ -135,8 +135,8 @@ protected:
         c->email = email;
         return c;
     }
-    static std::string writeContacts() {
-        const std::string path = ::testing::TempDir() + "invites-contacts.vcf";
+    std::string writeContacts() const {
+        const std::string path = testFile("invites-contacts.vcf");
         std::ofstream(path, std::ios::binary) << kContactsFixture;
         return path;
     }
@@ -195,7 +195,7 @@ TEST_F(Invites, TheTypePageShowsTheDefinitionAndCountsAndRefusesAnInviteToNobody
     page->updateSelectedType(OFSelectInviteTypeController::kContacts,
                              {contact("Ann", "", "ann@example.org"), contact("Bo", "+46 70", "")});
     EXPECT_EQ(rowTexts()[1], "Contacts | 2 Friends Selected");
-    screenshot(::testing::TempDir() + "invite-type.png");
+    screenshot(testFile("invite-type.png"));
 }
 
 TEST_F(Invites, TheFriendPickerTicksFriendsAndDoneHandsThemBack) {

@@ -205,7 +205,7 @@ TEST_F(OwnTab, TheLocalPlayersFriendsAndPendingTabs) {
     EXPECT_EQ(page->friendCount(), 2);
     ASSERT_NE(page->navigationItem()->rightBarButtonItem(), nullptr);
     EXPECT_EQ(page->navigationItem()->rightBarButtonItem()->systemItem(), ui::BarButtonSystemItem::Add);
-    screenshot(::testing::TempDir() + "friends.png");
+    screenshot(testFile("friends.png"));
 
     page->onFollowersSelected();
     ASSERT_TRUE(waitLoaded());
@@ -578,7 +578,7 @@ TEST_F(LargeScreenPicture, TheLibraryOpensInAPopoverThatATouchOutsideClosesAndAP
     EXPECT_FALSE(
         popover->panelView()->convertRectToView(popover->panelView()->bounds(), nullptr).intersects(anchor))
         << "the panel leaves the row's picture in view";
-    screenshot(::testing::TempDir() + "profile-picture-popover.png");
+    screenshot(testFile("profile-picture-popover.png"));
 
     stage().driver().tap(gfx::Point{740, 1000});  // far from the panel
     stage().driver().advance(1);

@@ -208,7 +208,7 @@ TEST_F(LargeScreenFriendPicker, ItComesInAPopoverFromTheOpenersButtonAndATouchOu
     EXPECT_EQ(OFDashboard::getRootController()->modalViewController(), nullptr);
     EXPECT_EQ(picker->navigationItem()->rightBarButtonItem(), nullptr) << "no close button of its own";
     EXPECT_EQ(names(*picker), (std::vector<std::string>{"amy", "Bob", "Zed"}));
-    screenshot(::testing::TempDir() + "friend-picker-popover.png");
+    screenshot(testFile("friend-picker-popover.png"));
 
     popover->touchedOutside();
     stage().driver().advance(1);

@@ -110,7 +110,7 @@ TEST_F(SocialPages, AProfileOpenedFromAnotherPageShowsThatPlayerAndPopGivesTheBa
     EXPECT_EQ(bob->friendsSubtextLabel()->text(), "Bob has not added any friends");
     EXPECT_EQ(bob->gamesSubtextLabel()->text(), "Bob has played 2 games");
     EXPECT_FALSE(bob->actionPanelView()->isHidden()) << "another player's profile has the actions";
-    screenshot(::testing::TempDir() + "profile-bob.png");
+    screenshot(testFile("profile-bob.png"));
 
     stage().navigation()->popViewControllerAnimated(false);
     ASSERT_TRUE(settle());

@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "platform/core/testing/Isolated.h"
+#include "platform/core/testing/LogExpectations.h"
 #include "platform/core/testing/TempDir.h"
 #include "platform/desktop/Keyring.h"
 #include "platform/desktop/testing/PrivateBus.h"
@@ -149,6 +150,7 @@ TEST_F(KeyringStore, ALockedKeyringKeepsTokensForTheSessionOnlyAndNeverWaits) {
     EXPECT_TRUE(launch([](desktop::Keyring& store) { require(store.add(kKey, "kept"), "not stored"); }));
     stopKeyring();
     ASSERT_TRUE(startKeyring(std::nullopt));  // the login keyring exists, locked
+    core::testing::expectLog("the keyring is locked or missing; tokens are kept for this session only");
     EXPECT_TRUE(launch([](desktop::Keyring& store) {
         require(!store.find(kKey), "a locked token was read");
         require(store.add(kKey, "session"), "refused");

@@ -38,12 +38,6 @@ void clearTo(float r, float g, float b) {
     glClear(GL_COLOR_BUFFER_BIT);
 }
 
-// A file in the binary's own scratch folder, removed when the process ends.
-std::filesystem::path tempPath(const std::string& name) {
-    static core::testing::TempDir dir;
-    return dir.file(name);
-}
-
 // A framebuffer of the current context drawing into `drawable`.
 GLuint framebufferFor(Drawable* drawable) {
     GLuint framebuffer = 0;
@@ -327,6 +321,8 @@ TEST(GLDrawable, ScreenshotIsATopDownPNG) {
     OffscreenContext::fillRect(0, 32, 32, 32, kBlue);  // top half blue
     gl.present();
 
+    const core::testing::TempDir scratch;  // the test's own, removed at its end
+    const auto tempPath = [&](const std::string& name) { return std::filesystem::path(scratch.file(name)); };
     auto path = tempPath("shot.png");
     std::string error;
     ASSERT_TRUE(gl.drawable()->writeScreenshot(path.string(), &error)) << error;
@@ -356,7 +352,6 @@ TEST(GLDrawable, ScreenshotIsATopDownPNG) {
     EXPECT_FALSE(gl.drawable()->writeScreenshot(missing.string(), &error));
     EXPECT_NE(error.find(missing.string()), std::string::npos);
     EXPECT_FALSE(std::filesystem::exists(missing));
-    std::filesystem::remove_all(path.parent_path());
 }
 
 // With no window system reachable, SDL would fall back to a video driver
@@ -399,6 +394,8 @@ TEST(GLDisplay, WindowCannotOpenOverTheHeadlessDisplay) {
     EXPECT_FALSE(gl::Display::quitRequested());
     gl::Display::requestQuit();
     EXPECT_TRUE(gl::Display::quitRequested());
+    gl::Display::withdrawQuitRequest();
+    EXPECT_FALSE(gl::Display::quitRequested());
     gl::Display::setPointerHandler(nullptr);
 }
 

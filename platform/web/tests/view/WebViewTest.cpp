@@ -1059,19 +1059,13 @@ TEST(WebView, PicturesAreDecodedOffTheMainThread) {
     servePictures(s, "/good.png", good);
     servePictures(s, "/broken.png", broken);
     s.server.start();
-    std::mutex mutex;
-    std::vector<std::pair<std::string, bool>> lines;  // a line, and whether the main thread logged it
-    core::LogSink previous = core::setLogSink([&](std::string_view line) {
-        std::lock_guard<std::mutex> lock(mutex);
-        lines.emplace_back(std::string(line), core::Thread::isMainThread());
-    });
+    core::LogCapture log{"Image: cannot decode"};
     s.load("/page");
-    core::setLogSink(previous);
     bool decoderComplained = false;
-    for (const auto& [line, onMain] : lines)
-        if (line.find("Image: cannot decode") != std::string::npos) {
+    for (size_t i = 0; i < log.lines().size(); ++i)
+        if (log.lines()[i].find("Image: cannot decode") != std::string::npos) {
             decoderComplained = true;
-            EXPECT_FALSE(onMain) << line;
+            EXPECT_FALSE(log.loggedOnTheMainThread(i)) << log.lines()[i];
         }
     EXPECT_TRUE(decoderComplained);
     s.ui.frame();
