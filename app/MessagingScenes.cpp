@@ -263,7 +263,8 @@ void registerMessagingScenes(SceneRegistry& registry) {
     registry.add(
         "dashboard-conversation-long-name",
         "a conversation with Maximiliane Oberhauser-Lindqvist: her long name and each line's date "
-        "atop her grey bubbles, Ann's green ones",
+        "atop her grey bubbles, Ann's green ones, and her online line with the name cut to keep "
+        "\"is ONLINE\" whole",
         [] { return menuSceneWithUi(messagingStack(&conversationWithALongName, &maximilianeOnline)); });
     registry.add(
         "dashboard-conversation-thai",

@@ -31,7 +31,9 @@ public:
     virtual ~Online() = default;
     virtual void initialize(const ProductCredentials& credentials) = 0;
     virtual void launchDashboard() = 0;
-    virtual void postScore(const std::string& leaderboard, int64_t score) = 0;
+    // `displayText`: how the score reads on the board's rows ("2 Kms"), as
+    // the server answers it for the board; empty for a bare number.
+    virtual void postScore(const std::string& leaderboard, int64_t score, const std::string& displayText) = 0;
     virtual void reportAchievement(const std::string& achievement, double percentComplete) = 0;
     // True while the client still has something of the player's to finish:
     // a login under way, or scores and unlocks the server has not confirmed

@@ -36,9 +36,11 @@ void OnlineClient::reportAchievement(const std::string& achievement, double perc
         achievements->updateAchievement(achievement, percentComplete, true, OFDelegate(), OFDelegate());
 }
 
-void OnlineClient::postScore(const std::string& leaderboard, int64_t score) {
+void OnlineClient::postScore(const std::string& leaderboard, int64_t score, const std::string& displayText) {
+    OFHighScoreService::ScoreDetails details;
+    if (!displayText.empty()) details.displayText = displayText;
     if (OFHighScoreService* highScores = OFRunningClient::highScores())
-        highScores->setHighScore(score, leaderboard, OFDelegate(), OFDelegate());
+        highScores->setHighScore(score, leaderboard, details, OFDelegate(), OFDelegate());
 }
 
 bool OnlineClient::isBusy() {

@@ -39,7 +39,7 @@ public:
 
     void initialize(const ProductCredentials& credentials) override;
     void launchDashboard() override;
-    void postScore(const std::string& leaderboard, int64_t score) override;
+    void postScore(const std::string& leaderboard, int64_t score, const std::string& displayText) override;
     void reportAchievement(const std::string& achievement, double percentComplete) override;
     bool isBusy() override;
     void shutdown() override;

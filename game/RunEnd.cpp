@@ -66,8 +66,10 @@ void HelloWorld::whetherScoreIsHigh() {
     }
     if (row < rows.size()) {
         for (size_t j = rows.size() - 1; j > row; --j) rows[j] = rows[j - 1];
-        online().postScore(kDistanceLeaderboard, s_.distance);
-        online().postScore(kPointsLeaderboard, s_.score);
+        // The distance reads "<n> Kms" on every row of its board, those the
+        // server formats and those only stored here while offline alike.
+        online().postScore(kDistanceLeaderboard, s_.distance, kmsText(s_.distance));
+        online().postScore(kPointsLeaderboard, s_.score, {});
         rows[row].kms = kmsText(s_.distance);  // the name is the row's old one until the alert is answered
         s_.check = 1;
         addBlackImage();

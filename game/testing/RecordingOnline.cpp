@@ -22,8 +22,10 @@ void RecordingOnline::launchDashboard() {
     calls_.push_back("launchDashboard");
 }
 
-void RecordingOnline::postScore(const std::string& leaderboard, int64_t score) {
+void RecordingOnline::postScore(const std::string& leaderboard, int64_t score,
+                                const std::string& displayText) {
     calls_.push_back(core::format("postScore %s %lld", leaderboard.c_str(), static_cast<long long>(score)));
+    if (!displayText.empty()) calls_.back() += " \"" + displayText + "\"";
 }
 
 void RecordingOnline::reportAchievement(const std::string& achievement, double percentComplete) {

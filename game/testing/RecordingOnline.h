@@ -20,7 +20,7 @@ public:
 
     void initialize(const ProductCredentials& credentials) override;
     void launchDashboard() override;
-    void postScore(const std::string& leaderboard, int64_t score) override;
+    void postScore(const std::string& leaderboard, int64_t score, const std::string& displayText) override;
     void reportAchievement(const std::string& achievement, double percentComplete) override;
 
     const std::vector<std::string>& calls() const { return calls_; }

@@ -13,6 +13,7 @@
 #include "game/HelloWorld.h"
 #include "game/Online.h"
 #include "game/OnlineClient.h"
+#include "game/ScoreFile.h"
 #include "online/services/testing/ServicesNet.h"
 #include "platform/core/testing/LogExpectations.h"
 
@@ -51,8 +52,8 @@ protected:
 
     // What the run's end and its frames ask of the seam.
     static void endRun(int32_t distance, int32_t points) {
-        game::online().postScore(game::kDistanceLeaderboard, distance);
-        game::online().postScore(game::kPointsLeaderboard, points);
+        game::online().postScore(game::kDistanceLeaderboard, distance, game::kmsText(distance));
+        game::online().postScore(game::kPointsLeaderboard, points, {});
     }
     static void playFrames(int32_t distance, int32_t points, int frames) {
         for (int i = 0; i < frames; ++i) game::checkAchievements(distance, points, game::online());

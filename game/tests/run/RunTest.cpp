@@ -1047,7 +1047,7 @@ INSTANTIATE_TEST_SUITE_P(
                ShownAlert::Kind::NameEntry,
                "NEW HIGHSCORE",
                "Your Score is 2 Kms.\n\nPlease Enter Your Name\n\n",
-               {"postScore 623114 2", "postScore 623124 20"}}),
+               {"postScore 623114 2 \"2 Kms\"", "postScore 623124 20"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 struct Typed {

@@ -2,7 +2,6 @@
 
 #include <cstdio>
 
-#include "online/client/front/ZaruZudiv.h"
 #include "platform/ui/controls/Button.h"
 #include "platform/ui/images/Image.h"
 
@@ -79,11 +78,10 @@ std::string OFHighScoreAnnotation::title() const {
     if (!m_player.location) return name;
     const double metres =
         geo::distanceInMetres(*m_player.location, {m_highScore->latitude, m_highScore->longitude});
+    // Kilometres whatever the distance-unit option says: the game counts
+    // its scores in kilometres, and the callout sits over those scores.
     char distance[64];
-    if (ZaruZudiv::userDistanceUnit() == 2)
-        std::snprintf(distance, sizeof distance, " [%.1f %s]", metres * kMilesPerMetre, "miles");
-    else
-        std::snprintf(distance, sizeof distance, " [%.1f %s]", metres / 1000, "kms");
+    std::snprintf(distance, sizeof distance, " [%.1f %s]", metres / 1000, "kms");
     return name + distance;
 }
 

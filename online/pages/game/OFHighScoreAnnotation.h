@@ -7,8 +7,8 @@
 // Annotation: the local player's pin (no score, or a score of his own) is
 // red and stands at the client's user location; another player's is green
 // and stands at the score's position. The badge reads the rank from 1 to 9,
-// "-" otherwise. Title "<name> [1.5 kms]" (miles under distance unit 2; no
-// distance without a score or without a user location), subtitle "Rank in
+// "-" otherwise. Title "<name> [1.5 kms]" (always kilometres, as the game's
+// scores; no distance without a score or without a user location), subtitle "Rank in
 // area 3. 1200" or "No Score".
 //
 // Ownership: the annotation retains its score, leaderboard and badge; the
@@ -35,7 +35,6 @@ struct OFMapPlayer {
 
 class OFHighScoreAnnotation : public ui::MapAnnotation {
 public:
-    static constexpr double kMilesPerMetre = 0.000621371;
     static constexpr const char* kNoScore = "No Score";
 
     // `score` null: the local player's pin before his score is known.

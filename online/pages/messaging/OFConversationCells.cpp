@@ -12,6 +12,7 @@
 #include "online/pages/social/OFProfileController.h"
 #include "online/services/community/OFDateFormats.h"
 #include "platform/gfx/StringDrawing.h"
+#include "platform/gfx/TextFitting.h"
 #include "platform/ui/images/Image.h"
 
 namespace {
@@ -52,9 +53,22 @@ core::Ref<OFOnlineStatus> OFOnlineStatus::statusWithUser(OFResource* user, bool 
     return status;
 }
 
+std::string OFOnlineStatus::name() const {
+    return m_user ? m_user->fieldText("name").value_or("") : std::string();
+}
+
+std::string OFOnlineStatus::statusAfterName() const {
+    return std::string(" is ") + (m_isOnline ? "ONLINE" : "offline");
+}
+
 std::string OFOnlineStatus::text() const {
-    const std::string name = m_user ? m_user->fieldText("name").value_or("") : std::string();
-    return gfx::isolated(name) + " is " + (m_isOnline ? "ONLINE" : "offline");
+    return gfx::isolated(name()) + statusAfterName();
+}
+
+std::string OFOnlineStatus::textWithin(const gfx::SystemFont* font, float width) const {
+    const std::string status = statusAfterName();
+    const float room = width - gfx::sizeWithFont(status, font).width;
+    return gfx::isolated(gfx::tailTruncatedToWidth(name(), font, room)) + status;
 }
 
 void OFOnlineStatusCell::registerClasses(ui::ClassRegistry& registry) {
@@ -74,8 +88,19 @@ bool OFOnlineStatusCell::initWithStyle(ui::TableViewCellStyle style, std::string
 }
 
 void OFOnlineStatusCell::onResourceChanged(core::Object* record) {
-    auto* status = dynamic_cast<OFOnlineStatus*>(record);
-    m_statusLabel->setText(status ? status->text() : std::string());
+    m_status = core::keepAlive(dynamic_cast<OFOnlineStatus*>(record));
+    showStatus();
+}
+
+void OFOnlineStatusCell::layoutSubviews() {
+    OFTableCellHelper::layoutSubviews();
+    showStatus();
+}
+
+void OFOnlineStatusCell::showStatus() {
+    m_statusLabel->setText(
+        m_status ? m_status->textWithin(m_statusLabel->font(), m_statusLabel->bounds().size.width)
+                 : std::string());
 }
 
 // ---- one post

@@ -16,6 +16,7 @@
 #include "online/client/resource/OFResource.h"
 #include "online/dashboard/pictures/OFImageView.h"
 #include "online/dashboard/tables/OFTableCellHelper.h"
+#include "platform/gfx/SystemFont.h"
 #include "platform/ui/controls/Button.h"
 #include "platform/ui/controls/Label.h"
 #include "platform/ui/images/ImageView.h"
@@ -28,11 +29,17 @@ public:
     bool isOnline() const { return m_isOnline; }
     // "<name> is ONLINE" / "<name> is offline".
     std::string text() const;
+    // The same within `width` in `font`: a name too long ends in "…" so the
+    // status after it stays whole.
+    std::string textWithin(const gfx::SystemFont* font, float width) const;
 
 protected:
     OFOnlineStatus() = default;
 
 private:
+    std::string name() const;
+    std::string statusAfterName() const;
+
     core::Ref<OFResource> m_user;
     bool m_isOnline = false;
 };
@@ -82,11 +89,16 @@ public:
     bool initWithStyle(ui::TableViewCellStyle style, std::string reuseIdentifier) override;
     void onResourceChanged(core::Object* record) override;
     bool hasConstantHeight() const override { return true; }
+    void layoutSubviews() override;
     ui::Label* statusLabel() const { return m_statusLabel.get(); }
 
 protected:
     OFOnlineStatusCell() = default;
 
 private:
+    // The status within the label's width as it now stands.
+    void showStatus();
+
+    core::Ref<OFOnlineStatus> m_status;
     core::Ref<ui::Label> m_statusLabel;
 };

@@ -116,8 +116,13 @@ void OFFriendImporter::pushCompleteControllerWithMessage(const std::string& mess
         for (ui::ControlState state : {ui::ControlStateBit::Normal, ui::ControlStateBit::Highlighted,
                                        ui::ControlStateBit::Disabled, ui::ControlStateBit::Selected})
             button->setTitle("OK", state);
+    // OK returns to where the player asked for the import: the host that
+    // shows the buttons inside itself, else the page under the pushed page
+    // that holds them.
     ui::NavigationController* stack = m_controller ? m_controller->navigationController() : nullptr;
-    if (stack && stack->viewControllers().size() > 1) {
+    if (stack && m_controllerHostsButtons) {
+        screen->setControllerToPopTo(m_controller);
+    } else if (stack && stack->viewControllers().size() > 1) {
         const auto& pages = stack->viewControllers();
         screen->setControllerToPopTo(pages[pages.size() - 2].get());
     }

@@ -42,7 +42,13 @@ public:
     void findByName();
     void controllerDealloced() { m_controller = nullptr; }
     ui::ViewController* controller() const { return m_controller; }
-    void setController(ui::ViewController* controller) { m_controller = controller; }
+    // A host that shows the import buttons inside itself (the friends
+    // list's empty view): the import pushes on its stack, and OK on the
+    // message at the end returns to the host itself.
+    void setController(ui::ViewController* controller) {
+        m_controller = controller;
+        m_controllerHostsButtons = true;
+    }
     void setService(OFUsersCredentialService* service) { m_service = core::keepAlive(service); }
 
     const std::string& credentialType() const { return m_credentialType; }
@@ -64,6 +70,7 @@ private:
     OFUsersCredentialService* service();
 
     ui::ViewController* m_controller = nullptr;  // not owned
+    bool m_controllerHostsButtons = false;       // set by setController
     std::string m_importCompleteMessage;
     std::string m_credentialType;
     std::string m_linkCredentialControllerName;

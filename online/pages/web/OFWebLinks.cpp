@@ -159,9 +159,10 @@ std::string errorPage(std::string_view bodyHtml) {
                "<html>\t<head>\t\t<meta http-equiv=\"Content-Type\" content=\"text/html; "
                "charset=iso-8859-1\">"
                "\t\t<meta name=\"viewport\" content=\"width=device-width, user-scalable=no\" />\t</head>"
-               "\t<body bgcolor=\"#000000\" style=\"width:320px;height:480px;margin:0px;padding:0px; "
-               "color: white; font-family: Helvetica\">\t\t<table width=\"320\" height=\"480\">"
-               "\t\t\t<tr valign=\"middle\">\t\t\t\t<td align=\"center\">") +
+               "\t<body bgcolor=\"#000000\" style=\"width:100%;height:480px;margin:0px;padding:0px; "
+               "color: white; font-family: Helvetica\">\t\t<table width=\"100%\" height=\"480\">"
+               "\t\t\t<tr valign=\"middle\">\t\t\t\t<td align=\"center\" style=\"padding: 0px "
+               "16px\">") +
            std::string(bodyHtml) + "</td>\t\t\t</tr>\t\t</table>\t</body></html>";
 }
 

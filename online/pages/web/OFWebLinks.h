@@ -90,7 +90,8 @@ inline constexpr const char* kCannotOpenMessage = "No web browser could be start
 bool openOutside(const std::string& url);
 
 // The page shown when a page fails: `bodyHtml` centred in white on a black
-// 320 x 480 table. The body is markup: callers escape what they put in.
+// page as wide as the view and 480 high, its lines kept 16 pixels off the
+// sides. The body is markup: callers escape what they put in.
 std::string errorPage(std::string_view bodyHtml);
 // "You must be connected to the Internet." with the gray hint.
 std::string offlineErrorPage();

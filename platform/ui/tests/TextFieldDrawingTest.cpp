@@ -4,7 +4,9 @@
 // marked text.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
+#include <numeric>
 #include <string>
 #include <vector>
 
@@ -149,6 +151,47 @@ TEST(UiTextFieldDrawing, TheCaretWhileEditingAndTheLineUnderMarkedText) {
     const float markedWidth = gfx::sizeWithFont("cd", field->font()).width;
     EXPECT_GT(marked.at(int(withMarked.minX() - markedWidth / 2), underline)[3], 200);
     EXPECT_EQ(marked.at(1, underline)[3], 0);
+    ui::Application::sharedApplication().setKeyWindow(nullptr);
+}
+
+// An empty field being edited: its caret stands before the placeholder,
+// not over its first letter (left), nor over its last (right). The
+// placeholder's grey ink is as much as when the field is idle, and none of
+// it lies in the caret's columns.
+TEST(UiTextFieldDrawing, TheCaretOfAnEmptyFieldLeavesThePlaceholderWhole) {
+    Ref<ui::Window> window = ui::Window::windowWithFrame(makeRect(0, 0, 320, 480));
+    window->makeKeyAndVisible();
+    // Grey ink: a pixel whose colour has no blue cast (the caret is blue).
+    const auto greyColumns = [](const Canvas& canvas) {
+        std::vector<int> pixelsInColumn(kWidth, 0);
+        for (int x = 0; x < kWidth; ++x)
+            for (int y = 0; y < kHeight; ++y) {
+                const uint8_t* p = canvas.at(x, y);
+                if (p[3] > 0 && std::abs(p[2] - p[0]) <= 8) ++pixelsInColumn[size_t(x)];
+            }
+        return pixelsInColumn;
+    };
+    for (const gfx::TextAlignment alignment : {gfx::TextAlignment::Left, gfx::TextAlignment::Right}) {
+        SCOPED_TRACE(static_cast<int>(alignment));
+        Ref<ui::TextField> field = fieldWith("");
+        field->setPlaceholder("Message");
+        field->setTextAlignment(alignment);
+        window->addSubview(field);
+        Canvas idle;
+        field->drawRect(field->bounds());
+        const std::vector<int> idleGrey = greyColumns(idle);
+        ASSERT_TRUE(field->becomeFirstResponder());
+        Canvas editing;
+        field->drawRect(field->bounds());
+        const std::vector<int> editingGrey = greyColumns(editing);
+        const gfx::Rect caret = field->caretRect();
+        for (int x = int(caret.minX()); x < int(std::ceil(caret.maxX())); ++x)
+            EXPECT_EQ(editingGrey[size_t(x)], 0) << "placeholder ink under the caret at " << x;
+        EXPECT_EQ(std::accumulate(editingGrey.begin(), editingGrey.end(), 0),
+                  std::accumulate(idleGrey.begin(), idleGrey.end(), 0));
+        field->resignFirstResponder();
+        field->removeFromSuperview();
+    }
     ui::Application::sharedApplication().setKeyWindow(nullptr);
 }
 

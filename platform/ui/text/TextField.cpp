@@ -1,3 +1,4 @@
+// Sections: making and properties · editing · touches and drawing
 #include "platform/ui/text/TextField.h"
 
 #include <algorithm>
@@ -16,6 +17,8 @@ constexpr float kBorderInset = 7;  // text inset inside a rounded border
 constexpr float kCornerRadius = 5;
 
 }  // namespace
+
+// ---- making and properties ----
 
 core::Ref<TextField> TextField::textFieldWithFrame(const gfx::Rect& frame) {
     return core::makeInitialised(new TextField, [&](TextField& f) { return f.initWithFrame(frame); });
@@ -259,6 +262,25 @@ float TextField::textOriginX(const gfx::LaidOutText& display) const {
     return r.minX();
 }
 
+gfx::Rect TextField::placeholderRect(const gfx::Rect& textBox) const {
+    // While the caret shows, it stands at the placeholder's leading edge
+    // (left or right): the placeholder steps aside by the caret and a
+    // point so its first letter stays whole. Centred, the caret sits
+    // mid-word and nothing moves.
+    if (!editing_ || !selection_.empty()) return textBox;
+    const float aside = editing::kCaretWidth + 1;
+    switch (alignment_) {
+        case gfx::TextAlignment::Left:
+            return gfx::makeRect(textBox.minX() + aside, textBox.minY(), textBox.width() - aside,
+                                 textBox.height());
+        case gfx::TextAlignment::Right:
+            return gfx::makeRect(textBox.minX(), textBox.minY(), textBox.width() - aside, textBox.height());
+        case gfx::TextAlignment::Center:
+            break;
+    }
+    return textBox;
+}
+
 gfx::Rect TextField::caretRect() const {
     const gfx::LaidOutText& display = laidOutDisplay();
     const size_t caret = editor_.caret();
@@ -302,7 +324,8 @@ void TextField::drawRect(const gfx::Rect&) {
     }
     if (display.text().empty() && !placeholder_.empty()) {
         context->setFillColor(gfx::Color::gray(0.7f, 1));
-        gfx::drawInRect(placeholder_, textBox, font_.get(), gfx::LineBreakMode::TailTruncation, alignment_);
+        gfx::drawInRect(placeholder_, placeholderRect(textBox), font_.get(),
+                        gfx::LineBreakMode::TailTruncation, alignment_);
     } else {
         context->setFillColor(textColor_.value_or(Color::blackColor()).rgba());
         const float x = textOriginX(display);

@@ -171,6 +171,9 @@ private:
     float xAtOffset(size_t offset) const;
     // The rectangle the text is drawn in, inside the border.
     gfx::Rect textRect() const;
+    // Where the placeholder is drawn within `textBox`: beside the caret
+    // while it shows.
+    gfx::Rect placeholderRect(const gfx::Rect& textBox) const;
     // Where the display text starts in x, for the alignment.
     float textOriginX(const gfx::LaidOutText& display) const;
     // The display text laid out: kept while it and the font stay the same,

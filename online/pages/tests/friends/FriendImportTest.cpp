@@ -101,6 +101,19 @@ TEST_F(FriendImport, ALinkedNetworksFriendsAreImportedAndTheWaitIsExplained) {
     }
 }
 
+// Shown inside the friends list (its empty view), the import's OK returns
+// to the list itself, not past it.
+TEST_F(FriendImport, OkReturnsToTheListThatShowsTheImportButtonsInside) {
+    srv().model().account().linkCredential(m_user, "fbauth");
+    core::Ref<OFImportFriendsController> inside = OFPages::load<OFImportFriendsController>();
+    ASSERT_NE(inside, nullptr);
+    inside->setController(m_root.get());
+    press(*inside, "Import from Fanbase");
+    OFShowMessageAndReturnController* done = messageScreen();
+    ASSERT_NE(done, nullptr);
+    EXPECT_EQ(done->controllerToPopTo(), m_root.get());
+}
+
 TEST_F(FriendImport, ANetworkNotLinkedSendsNoImportAndOffersItsLoginPage) {
     srv().model().account().linkCredential(m_user, "fbauth");
     core::Ref<OFImportFriendsController> page = importPage();

@@ -894,7 +894,7 @@ TEST_F(HighScoreMap, ViewsComeBackFromTheReuseQueueShowingTheirNewPins) {
     EXPECT_EQ(size_t(reused), before.size()) << "no new view was made";
 }
 
-TEST_F(HighScoreMap, TitlesGiveTheDistanceInTheUnitTheOptionNames) {
+TEST_F(HighScoreMap, TitlesGiveTheDistanceInKilometresUnderEveryUnit) {
     seedPositions();
     core::Ref<OFHighScoreMapViewController> page = showMap();
     ASSERT_NE(page, nullptr);
@@ -903,7 +903,7 @@ TEST_F(HighScoreMap, TitlesGiveTheDistanceInTheUnitTheOptionNames) {
     const struct {
         int64_t unit;
         const char* title;
-    } cases[] = {{0, "Bo [1.5 kms]"}, {1, "Bo [1.5 kms]"}, {2, "Bo [0.9 miles]"}};
+    } cases[] = {{0, "Bo [1.5 kms]"}, {1, "Bo [1.5 kms]"}, {2, "Bo [1.5 kms]"}};
     for (const auto& c : cases) {
         ZaruZudiv::setUserDistanceUnit(c.unit);
         EXPECT_EQ(bo->title(), c.title) << "unit " << c.unit;

@@ -20,6 +20,7 @@
 #include "platform/core/NotificationCenter.h"
 #include "platform/gfx/BitmapContext.h"
 #include "platform/gfx/FontShaping.h"
+#include "platform/gfx/StringDrawing.h"
 #include "platform/gfx/testing/HostileText.h"
 #include "platform/ui/tables/TableView.h"
 #include "platform/ui/testing/KeyboardMode.h"
@@ -263,6 +264,38 @@ TEST_F(Conversation, PresenceOfTheOtherPlayerAddsOnlineLinesAndOtherRecordsAreLe
     announce("post_discovered", &elsewhere);
     EXPECT_EQ(lastRowText(), "Bo is ONLINE") << "a post of another conversation";
     EXPECT_EQ(page->numCellsInSection(0), 3);
+}
+
+// However long the other player's name, the line keeps its status whole:
+// the name gives way, ending in "…", and the line fits its label.
+TEST_F(Conversation, ALongNameEndsBeforeTheStatusAndTheStatusStaysWhole) {
+    const struct {
+        const char* name;
+        const char* shown;  // the whole line, or only its end when the name is cut
+        bool cut;
+    } cases[] = {
+        {"Bo", "Bo is offline", false},
+        {"Bartholomew Featherstonehaugh-Cholmondeley of Kirkcudbright", "\u2026 is offline", true},
+    };
+    for (const auto& c : cases) {
+        core::Ref<OFUser> player = addPlayer(c.name);
+        const std::string id = startConversationWith(*player);
+        OFConversationController* page = open(id, player.get());
+        ASSERT_NE(page, nullptr) << c.name;
+        const int rows = page->numCellsInSection(0);
+        auto* cell = dynamic_cast<OFOnlineStatusCell*>(
+            page->tableView()->cellForRowAtIndexPath(ui::IndexPath{0, rows - 1}));
+        ASSERT_NE(cell, nullptr) << c.name;
+        cell->layoutIfNeeded();
+        ui::Label* label = cell->statusLabel();
+        const std::string text = label->text();
+        const std::string shown = c.shown;
+        if (c.cut)
+            EXPECT_TRUE(text.size() > shown.size() && text.ends_with(shown)) << text;
+        else
+            EXPECT_EQ(text, shown);
+        EXPECT_LE(gfx::sizeWithFont(text, label->font()).width, label->bounds().size.width) << text;
+    }
 }
 
 TEST_F(Conversation, AFailedPollClosesThePage) {

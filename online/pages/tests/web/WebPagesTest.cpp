@@ -29,6 +29,7 @@
 #include "platform/ui/alerts/AlertView.h"
 #include "platform/ui/alerts/ModalSheet.h"
 #include "platform/ui/views/Application.h"
+#include "platform/web/WebDocument.h"
 
 namespace {
 
@@ -315,6 +316,37 @@ TEST_F(WebPages, AFailedLoadShowsTheErrorPageWithItsTextEscaped) {
     const std::string unreachable = web->dumpPage();
     EXPECT_TRUE(contains(unreachable, *OFErrorText::transportFailure(refused))) << unreachable;
     EXPECT_FALSE(contains(unreachable, "api.zz.test")) << unreachable;
+}
+
+// The error pages' text keeps off the sides of the web view it is shown
+// in, however long its lines: no ink in a band along either side.
+TEST_F(WebPages, TheErrorPagesTextKeepsOffTheSidesOfItsView) {
+    core::Ref<OFWebViewController> help = showWebPage<OFHelpController>();
+    ASSERT_NE(help, nullptr);
+    const int width = int(help->webView()->bounds().size.width);
+    constexpr int kHeight = 480, kBand = 10;
+    const std::string pages[] = {
+        OFWebLinks::offlineErrorPage(),
+        OFWebLinks::failureErrorPage("The server answered 500 while the harbour ferry timetable was "
+                                     "being fetched for the evening crossing"),
+    };
+    for (const std::string& html : pages) {
+        std::string why;
+        auto page = web::WebDocument::parse(html, "about:blank", {}, &why);
+        ASSERT_TRUE(page) << why;
+        page->layout(width);
+        auto context = gfx::BitmapContext::create(nullptr, width, kHeight, 8, width * 4, gfx::ColorSpace::RGB,
+                                                  gfx::AlphaInfo::PremultipliedLast);
+        page->draw(*context, gfx::Rect{{0, 0}, {float(width), float(kHeight)}});
+        int inkAtSides = 0;
+        for (int y = 0; y < kHeight; ++y)
+            for (int x = 0; x < width; ++x) {
+                if (x >= kBand && x < width - kBand) continue;
+                const uint8_t* pixel = context->data() + y * width * 4 + x * 4;
+                if (std::max({pixel[0], pixel[1], pixel[2]}) > 64) ++inkAtSides;
+            }
+        EXPECT_EQ(inkAtSides, 0) << html;
+    }
 }
 
 // A page the server answers with an error status shows the web page's own
