@@ -22,15 +22,20 @@
 namespace bench {
 
 // One row of the closing table: a piece of work measured two ways. Both
-// sides must witness the same work (sameWorkFailures), unless the baseline
-// is a floor: a plain loop doing less than ours, of another kind (one quad
-// filling the screen against a list's frame), whose work is not ours.
+// sides must witness the same work (unequalSides), unless the row says its
+// sides witness in units of their own (kOwnUnits): a floor of other work
+// (one quad filling the screen against a list's frame), or witnesses not
+// yet made alike (bytes with and without a header, the pixels of two
+// drawings; docs/benchmarks.md lists them).
 struct Row {
-    std::string work;      // label printed in the first column
-    std::string ours;      // benchmark name of our implementation
-    std::string baseline;  // benchmark name of the baseline
-    bool floor = false;    // the baseline is a floor of other work
+    std::string work;       // label printed in the first column
+    std::string ours;       // benchmark name of our implementation
+    std::string baseline;   // benchmark name of the baseline
+    bool ownUnits = false;  // the sides' work counters are not compared
 };
+
+// A row's fourth member: its sides witness work in units of their own.
+inline constexpr bool kOwnUnits = true;
 
 // Console options as Google Benchmark's own reporter picks its colours from
 // --benchmark_color (true, false or auto, the default: colour on a terminal
@@ -80,14 +85,11 @@ public:
             benchmark::BenchmarkName plain = r.run_name;
             plain.time_type.clear();
             plain.repetitions.clear();
+            const std::string suffix = r.run_type == Run::RT_Aggregate ? "_" + r.aggregate_name : "";
+            figures[plain.str() + suffix] = f;  // with its iterations part, if any
             plain.iterations.clear();
+            figures[plain.str() + suffix] = f;
             ran.insert(plain.str());
-            if (!r.run_name.time_type.empty() || !r.run_name.repetitions.empty() ||
-                !r.run_name.iterations.empty()) {
-                std::string alias = plain.str();
-                if (r.run_type == Run::RT_Aggregate) alias += "_" + r.aggregate_name;
-                figures[alias] = f;
-            }
         }
     }
     const Figures* find(const std::string& name) const {
@@ -212,7 +214,7 @@ inline std::vector<std::string> idleSides(const std::vector<TableLine>& lines) {
     return idle;
 }
 
-// The rows of `lines` whose sides witnessed different work (floor rows
+// The rows of `lines` whose sides witnessed different work (kOwnUnits rows
 // aside), as "\"label\": ours 11, baseline 12 a run": a ratio of two
 // different pieces of work says nothing of either. Sides that witnessed
 // none are idleSides' to name.
@@ -224,7 +226,7 @@ inline std::vector<std::string> unequalSides(const std::vector<TableLine>& lines
     };
     for (const TableLine& l : lines) {
         const double ours = work(l.ours), base = work(l.base);
-        if (l.row->floor || !(ours > 0) || !(base > 0)) continue;
+        if (l.row->ownUnits || !(ours > 0) || !(base > 0)) continue;
         if (std::abs(ours - base) <= 1e-9 * std::max(ours, base)) continue;
         char text[96];
         std::snprintf(text, sizeof text, "ours %.6g, baseline %.6g a run", ours, base);

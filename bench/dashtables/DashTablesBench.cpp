@@ -20,7 +20,7 @@
 //           taking the same records and reloading
 // The plain source's table sits where the helper's does on its stack (below
 // its bar, framed or not), so both show the same rows; the fill limit is a
-// floor of other work (bench::Row::floor).
+// floor of other work (bench::kOwnUnits).
 // Both sides show the shared sample records and cells (OFDashboardSamples).
 // Allocations per frame are counted once warm. Every side witnesses its work
 // (bench::witnessWork): the record rows its table shows after the last frame
@@ -318,7 +318,7 @@ int main(int argc, char** argv) {
     return bench::runWithRatios(
         argc, argv,
         {{"1,000-row list scrolled a frame", "Scroll_Helper", "Scroll_Plain"},
-         {"the same against the fill limit", "Scroll_Helper", "Scroll_FillLimit", true},
+         {"the same against the fill limit", "Scroll_Helper", "Scroll_FillLimit", bench::kOwnUnits},
          {"the same against its rows drawn directly", "Scroll_Helper", "Scroll_HelperDirect"},
          {"the same framed as the dashboard shows it", "Scroll_HelperFramed", "Scroll_PlainFramed"},
          {"95-row paged list reloaded", "Reload_Helper", "Reload_Plain"}},

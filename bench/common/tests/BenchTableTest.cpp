@@ -162,17 +162,17 @@ TEST_F(BenchTable, ARowFailsWhenASideWitnessedNoWork) {
 
 TEST_F(BenchTable, ARowFailsWhenItsSidesDidDifferentWork) {
     // A list of 11 rows timed against a table of 12 says nothing of either;
-    // a floor row's baseline does other work by design.
+    // a row whose sides witness in units of their own says so.
     struct Case {
         const char* what;
         double ours, base;
-        bool floor;
+        bool ownUnits;
         bool fails;
     } cases[] = {
         {"the same work", 11, 11, false, false},
         {"one row fewer", 11, 12, false, true},
         {"one row more", 12, 11, false, true},
-        {"other work against a floor", 11, 1, true, false},
+        {"a floor of other work, in units of its own", 11, 1, true, false},
         {"an idle side is idleSides' to name", 0, 12, false, false},
     };
     for (const Case& c : cases) {
@@ -183,7 +183,7 @@ TEST_F(BenchTable, ARowFailsWhenItsSidesDidDifferentWork) {
             run.counters[bench::kWorkCounter] = work;
             reporter.ReportRuns({run});
         }
-        const std::vector<bench::Row> rows = {{"drawing at 20 km", "Draw/20", "PlainDraw/20", c.floor}};
+        const std::vector<bench::Row> rows = {{"drawing at 20 km", "Draw/20", "PlainDraw/20", c.ownUnits}};
         const auto unequal = bench::unequalSides(bench::pairRows(reporter, rows, nullptr));
         ASSERT_EQ(unequal.size(), c.fails ? 1u : 0u) << c.what;
         if (c.fails) {
