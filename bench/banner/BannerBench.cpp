@@ -119,7 +119,7 @@ BENCHMARK(MenuFrameWithChallengeBanner)->Unit(benchmark::kMillisecond);
 int main(int argc, char** argv) {
     return bench::runWithRatios(
         argc, argv,
-        {{"menu frame", "MenuFrameWithBanner", "MenuFrame"},
+        {{"menu frame", "MenuFrameWithBanner", "MenuFrame", bench::kOwnUnits},
          {"menu frame, challenge banner", "MenuFrameWithChallengeBanner", "MenuFrame"}},
         "(320 x 480 headless; director frame and compositor frame, real time)");
 }

@@ -103,15 +103,16 @@ int main(int argc, char** argv) {
     const std::string warmUp = saveGameBytes(1 << 20);
     benchmark::DoNotOptimize(OFCompressableData::uncompressedDataFromSerializedData(
         OFCompressableData::serializedDataFromData(warmUp)));
-    return bench::runWithRatios(argc, argv,
-                                {{"pack 1 KB", "BM_Pack_Ours/1024", "BM_Pack_Zlib/1024"},
-                                 {"pack 50 KB", "BM_Pack_Ours/51200", "BM_Pack_Zlib/51200"},
-                                 {"pack 256 KB", "BM_Pack_Ours/262144", "BM_Pack_Zlib/262144"},
-                                 {"pack 1 MB", "BM_Pack_Ours/1048576", "BM_Pack_Zlib/1048576"},
-                                 {"unpack 1 KB", "BM_Unpack_Ours/1024", "BM_Unpack_Zlib/1024"},
-                                 {"unpack 50 KB", "BM_Unpack_Ours/51200", "BM_Unpack_Zlib/51200"},
-                                 {"unpack 256 KB", "BM_Unpack_Ours/262144", "BM_Unpack_Zlib/262144"},
-                                 {"unpack 1 MB", "BM_Unpack_Ours/1048576", "BM_Unpack_Zlib/1048576"}},
-                                "(real time per iteration; the baseline is zlib alone at the same level, "
-                                "into buffers made once)");
+    return bench::runWithRatios(
+        argc, argv,
+        {{"pack 1 KB", "BM_Pack_Ours/1024", "BM_Pack_Zlib/1024", bench::kOwnUnits},
+         {"pack 50 KB", "BM_Pack_Ours/51200", "BM_Pack_Zlib/51200", bench::kOwnUnits},
+         {"pack 256 KB", "BM_Pack_Ours/262144", "BM_Pack_Zlib/262144", bench::kOwnUnits},
+         {"pack 1 MB", "BM_Pack_Ours/1048576", "BM_Pack_Zlib/1048576", bench::kOwnUnits},
+         {"unpack 1 KB", "BM_Unpack_Ours/1024", "BM_Unpack_Zlib/1024"},
+         {"unpack 50 KB", "BM_Unpack_Ours/51200", "BM_Unpack_Zlib/51200"},
+         {"unpack 256 KB", "BM_Unpack_Ours/262144", "BM_Unpack_Zlib/262144"},
+         {"unpack 1 MB", "BM_Unpack_Ours/1048576", "BM_Unpack_Zlib/1048576"}},
+        "(real time per iteration; the baseline is zlib alone at the same level, "
+        "into buffers made once)");
 }

@@ -153,8 +153,9 @@ BENCHMARK(Types_Plain)->Unit(benchmark::kMillisecond);
 }  // namespace
 
 int main(int argc, char** argv) {
-    return bench::runWithRatios(argc, argv,
-                                {{"200 pending challenges: answer to frame", "Pending_Page", "Pending_Plain"},
-                                 {"200 challenge types: answer to frame", "Types_Page", "Types_Plain"}},
-                                "(320 x 480 headless; compositor frame, real time)");
+    return bench::runWithRatios(
+        argc, argv,
+        {{"200 pending challenges: answer to frame", "Pending_Page", "Pending_Plain"},
+         {"200 challenge types: answer to frame", "Types_Page", "Types_Plain", bench::kOwnUnits}},
+        "(320 x 480 headless; compositor frame, real time)");
 }

@@ -99,7 +99,7 @@ BENCHMARK(BM_Parse_27Sections)->Unit(benchmark::kMicrosecond);
 int main(int argc, char** argv) {
     return bench::runWithRatios(
         argc, argv,
-        {{"500-record reply", "BM_Decode_500Records", "BM_Parse_500Records"},
+        {{"500-record reply", "BM_Decode_500Records", "BM_Parse_500Records", bench::kOwnUnits},
          {"27-section reply (540 records)", "BM_Decode_27Sections", "BM_Parse_27Sections"}},
         "baseline: the same bytes parsed into the XML document alone; goal ratio <= 2. "
         "allocs/iter divided by the records gives allocations per record.");

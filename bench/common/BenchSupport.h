@@ -9,22 +9,33 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
 namespace bench {
 
-// One row of the closing table: a piece of work measured two ways.
+// One row of the closing table: a piece of work measured two ways. Both
+// sides must witness the same work (unequalSides), unless the row says its
+// sides witness in units of their own (kOwnUnits): a floor of other work
+// (one quad filling the screen against a list's frame), or witnesses not
+// yet made alike (bytes with and without a header, the pixels of two
+// drawings; docs/benchmarks.md lists them).
 struct Row {
-    std::string work;      // label printed in the first column
-    std::string ours;      // benchmark name of our implementation
-    std::string baseline;  // benchmark name of the baseline
+    std::string work;       // label printed in the first column
+    std::string ours;       // benchmark name of our implementation
+    std::string baseline;   // benchmark name of the baseline
+    bool ownUnits = false;  // the sides' work counters are not compared
 };
+
+// A row's fourth member: its sides witness work in units of their own.
+inline constexpr bool kOwnUnits = true;
 
 // Console options as Google Benchmark's own reporter picks its colours from
 // --benchmark_color (true, false or auto, the default: colour on a terminal
@@ -51,9 +62,9 @@ inline benchmark::ConsoleReporter::OutputOptions consoleOptions(int argc, char**
 
 // Keeps real time per iteration (ns) and every user counter of each run,
 // under the run's full name ("Load_Ours/repeats:7/real_time") and, when the
-// name has a time-kind or a repetitions part, also without them
-// ("Load_Ours"), so rows need not repeat UseRealTime(), UseManualTime() or
-// Repetitions().
+// name has a time-kind, an iterations or a repetitions part, also without
+// them ("Load_Ours"), so rows need not repeat UseRealTime(), UseManualTime(),
+// Iterations() (which a smoke run shrinks) or Repetitions().
 class FiguresReporter : public benchmark::ConsoleReporter {
 public:
     struct Figures {
@@ -71,14 +82,14 @@ public:
             for (const auto& [name, counter] : r.counters) f.counters[name] = counter.value;
             if (r.run_type == Run::RT_Aggregate) f.repetitions = r.repetitions;
             figures[r.benchmark_name()] = f;
-            if (!r.run_name.time_type.empty() || !r.run_name.repetitions.empty()) {
-                benchmark::BenchmarkName plain = r.run_name;
-                plain.time_type.clear();
-                plain.repetitions.clear();
-                std::string alias = plain.str();
-                if (r.run_type == Run::RT_Aggregate) alias += "_" + r.aggregate_name;
-                figures[alias] = f;
-            }
+            benchmark::BenchmarkName plain = r.run_name;
+            plain.time_type.clear();
+            plain.repetitions.clear();
+            const std::string suffix = r.run_type == Run::RT_Aggregate ? "_" + r.aggregate_name : "";
+            figures[plain.str() + suffix] = f;  // with its iterations part, if any
+            plain.iterations.clear();
+            figures[plain.str() + suffix] = f;
+            ran.insert(plain.str());
         }
     }
     const Figures* find(const std::string& name) const {
@@ -101,6 +112,9 @@ public:
         return most;
     }
     std::map<std::string, Figures> figures;
+    // The name of every benchmark that ran, without its time-kind,
+    // iterations and repetitions parts ("Load_Ours/2").
+    std::set<std::string> ran;
 };
 
 // A time in the unit that keeps it between 1 and 1000: "14.530 ns",
@@ -200,6 +214,47 @@ inline std::vector<std::string> idleSides(const std::vector<TableLine>& lines) {
     return idle;
 }
 
+// The rows of `lines` whose sides witnessed different work (kOwnUnits rows
+// aside), as "\"label\": ours 11, baseline 12 a run": a ratio of two
+// different pieces of work says nothing of either. Sides that witnessed
+// none are idleSides' to name.
+inline std::vector<std::string> unequalSides(const std::vector<TableLine>& lines) {
+    std::vector<std::string> unequal;
+    auto work = [](const FiguresReporter::Figures* f) {
+        auto it = f->counters.find(kWorkCounter);
+        return it == f->counters.end() ? 0.0 : it->second;
+    };
+    for (const TableLine& l : lines) {
+        const double ours = work(l.ours), base = work(l.base);
+        if (l.row->ownUnits || !(ours > 0) || !(base > 0)) continue;
+        if (std::abs(ours - base) <= 1e-9 * std::max(ours, base)) continue;
+        char text[96];
+        std::snprintf(text, sizeof text, "ours %.6g, baseline %.6g a run", ours, base);
+        unequal.push_back("\"" + l.row->work + "\": " + text);
+    }
+    return unequal;
+}
+
+// The benchmarks that ran named as baselines ("..._Baseline" in their
+// name's function part) that no row of `rows` pairs: a goal measured and
+// never printed.
+inline std::vector<std::string> unpairedBaselines(const FiguresReporter& reporter,
+                                                  const std::vector<Row>& rows) {
+    static const std::string kSuffix = "_Baseline";
+    std::vector<std::string> unpaired;
+    for (const std::string& name : reporter.ran) {
+        const std::string function = name.substr(0, name.find('/'));
+        if (function.size() < kSuffix.size() ||
+            function.compare(function.size() - kSuffix.size(), kSuffix.size(), kSuffix) != 0)
+            continue;
+        const bool paired = std::any_of(rows.begin(), rows.end(), [&](const Row& row) {
+            return row.baseline == name || row.baseline.rfind(name + "/", 0) == 0;
+        });
+        if (!paired) unpaired.push_back(name);
+    }
+    return unpaired;
+}
+
 // Prints the closing table of `lines` to `out`: a header line starting with
 // "work" (it names the repetitions when the figures are medians), then one
 // line per row: our time, the baseline's, their ratio (ours / baseline;
@@ -240,7 +295,9 @@ inline void printTable(std::FILE* out, const std::vector<TableLine>& lines, cons
 // filtered out are left out; without a filter, a row whose benchmark did not
 // run (failed, or misnamed in the row) is an error: it is named on stderr
 // and the exit status is 1. A side of a printed row that witnessed no work
-// (idleSides) is named on stderr too and fails the run, filtered or not.
+// (idleSides), a row whose sides witnessed different work (unequalSides)
+// and a baseline no row prints (unpairedBaselines) are named on stderr too
+// and fail the run, filtered or not.
 inline int runWithRatios(int argc, char** argv, const std::vector<Row>& rows, const char* note = "") {
     const bool narrowed = filtered(argc, argv);
     FiguresReporter reporter(consoleOptions(argc, argv));
@@ -259,6 +316,14 @@ inline int runWithRatios(int argc, char** argv, const std::vector<Row>& rows, co
     }
     for (const std::string& name : idleSides(lines)) {
         std::fprintf(stderr, "bench: the row %s witnessed no work: its figures time nothing\n", name.c_str());
+        status = 1;
+    }
+    for (const std::string& text : unequalSides(lines)) {
+        std::fprintf(stderr, "bench: the row %s: its sides did different work\n", text.c_str());
+        status = 1;
+    }
+    for (const std::string& name : unpairedBaselines(reporter, rows)) {
+        std::fprintf(stderr, "bench: the baseline %s ran but no row prints it: add its row\n", name.c_str());
         status = 1;
     }
     if (!lines.empty()) printTable(stdout, lines, note);

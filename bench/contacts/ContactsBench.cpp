@@ -95,5 +95,6 @@ BENCHMARK(ReadAndSort_Baseline)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
     return bench::runWithRatios(
-        argc, argv, {{"5,000 people read and sorted A-Z", "ReadAndSort_Ours", "ReadAndSort_Baseline"}});
+        argc, argv,
+        {{"5,000 people read and sorted A-Z", "ReadAndSort_Ours", "ReadAndSort_Baseline", bench::kOwnUnits}});
 }

@@ -18,6 +18,9 @@
 //           the helper's whole road (sections from the reply, the load-more
 //           row, the table's reload and layout), against the plain source
 //           taking the same records and reloading
+// The plain source's table sits where the helper's does on its stack (below
+// its bar, framed or not), so both show the same rows; the fill limit is a
+// floor of other work (bench::kOwnUnits).
 // Both sides show the shared sample records and cells (OFDashboardSamples).
 // Allocations per frame are counted once warm. Every side witnesses its work
 // (bench::witnessWork): the record rows its table shows after the last frame
@@ -148,6 +151,10 @@ void scroll(benchmark::State& state, ui::TableView& table) {
         for (auto _ : state) frame();
     }
     c.finishFrames();
+    // Where the loop ended depends on how many frames it ran: the rows are
+    // counted at the top, the same place on both sides.
+    table.setContentOffset({0, 0});
+    stage().window->layoutIfNeeded();
     witnessRowsShown(state, table);
 }
 
@@ -173,15 +180,50 @@ void Scroll_HelperDirect(benchmark::State& state) {
     scrollHelper(state, false, false);
 }
 
-void Scroll_Plain(benchmark::State& state) {
+// Where the helper's list table sits in the window on its stack (framed or
+// not), below the stack's bar, and the height its measuring cell gives a
+// record row: the plain table takes both, so that both sides show the same rows.
+struct HelperTable {
+    gfx::Rect frame;
+    float rowHeight = 0;
+};
+HelperTable helperTable(bool framed) {
+    ShownList shown(scrollRecords(), framed);
+    ui::TableView& table = *shown.list->tableView();
+    HelperTable result{table.convertRectToView(table.bounds(), nullptr), table.rowHeight()};
+    for (ui::TableViewCell* cell : table.visibleCells())
+        if (dynamic_cast<OFSampleLeaderboardCell*>(cell)) result.rowHeight = cell->frame().size.height;
+    return result;
+}
+
+// A plain table where the helper's sits, its rows as tall as the helper's.
+core::Ref<ui::TableView> plainTableLikeHelpers(bool framed) {
+    const HelperTable helper = helperTable(framed);
     core::Ref<ui::TableView> table =
-        ui::TableView::tableViewWithFrame(gfx::makeRect(0, 0, 320, kHeight), ui::TableViewStyle::Plain);
+        ui::TableView::tableViewWithFrame(helper.frame, ui::TableViewStyle::Plain);
+    table->setRowHeight(helper.rowHeight);
+    return table;
+}
+
+// The plain source's table where the helper's sits on its stack (framed or
+// not), so that both sides show the same rows each frame.
+void scrollPlain(benchmark::State& state, bool framed) {
+    if (!rowPicturesFound(state)) return;
+    core::Ref<ui::TableView> table = plainTableLikeHelpers(framed);
     core::Ref<PlainSource> source(new PlainSource);
     source->rows = scrollRecords()->objects();
     table->setDataSource(source.get());
     stage().window->addSubview(table.get());
     scroll(state, *table);
     table->removeFromSuperview();
+}
+
+void Scroll_Plain(benchmark::State& state) {
+    scrollPlain(state, false);
+}
+
+void Scroll_PlainFramed(benchmark::State& state) {
+    scrollPlain(state, true);
 }
 
 // One opaque textured quad over the whole target a frame, drawn without
@@ -246,8 +288,8 @@ void Reload_Helper(benchmark::State& state) {
 }
 
 void Reload_Plain(benchmark::State& state) {
-    core::Ref<ui::TableView> table =
-        ui::TableView::tableViewWithFrame(gfx::makeRect(0, 0, 320, kHeight), ui::TableViewStyle::Plain);
+    if (!rowPicturesFound(state)) return;
+    core::Ref<ui::TableView> table = plainTableLikeHelpers(false);
     core::Ref<PlainSource> source(new PlainSource);
     table->setDataSource(source.get());
     stage().window->addSubview(table.get());
@@ -264,6 +306,7 @@ void Reload_Plain(benchmark::State& state) {
 BENCHMARK(Scroll_Helper)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(Scroll_HelperFramed)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(Scroll_Plain)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(Scroll_PlainFramed)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(Scroll_FillLimit)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(Scroll_HelperDirect)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(Reload_Helper)->Unit(benchmark::kMicrosecond);
@@ -275,9 +318,9 @@ int main(int argc, char** argv) {
     return bench::runWithRatios(
         argc, argv,
         {{"1,000-row list scrolled a frame", "Scroll_Helper", "Scroll_Plain"},
-         {"the same against the fill limit", "Scroll_Helper", "Scroll_FillLimit"},
+         {"the same against the fill limit", "Scroll_Helper", "Scroll_FillLimit", bench::kOwnUnits},
          {"the same against its rows drawn directly", "Scroll_Helper", "Scroll_HelperDirect"},
-         {"the same framed as the dashboard shows it", "Scroll_HelperFramed", "Scroll_Plain"},
+         {"the same framed as the dashboard shows it", "Scroll_HelperFramed", "Scroll_PlainFramed"},
          {"95-row paged list reloaded", "Reload_Helper", "Reload_Plain"}},
         "(real time per frame or reload)");
 }

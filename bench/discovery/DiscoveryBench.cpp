@@ -230,8 +230,9 @@ BENCHMARK(Page_Plain)->Unit(benchmark::kMillisecond);
 }  // namespace
 
 int main(int argc, char** argv) {
-    return bench::runWithRatios(argc, argv,
-                                {{"featured banner cross-fade frame", "Banner_Featured", "Banner_ImageView"},
-                                 {"30 + 30 discovery rows: reply to frame", "Page_Discovery", "Page_Plain"}},
-                                "(320 x 480 headless; compositor frame, real time)");
+    return bench::runWithRatios(
+        argc, argv,
+        {{"featured banner cross-fade frame", "Banner_Featured", "Banner_ImageView"},
+         {"30 + 30 discovery rows: reply to frame", "Page_Discovery", "Page_Plain", bench::kOwnUnits}},
+        "(320 x 480 headless; compositor frame, real time)");
 }

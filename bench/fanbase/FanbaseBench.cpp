@@ -186,9 +186,9 @@ int main(int argc, char** argv) {
     return bench::runWithRatios(
         argc, argv,
         {{"sign and build 1,000 REST bodies", "BM_Rest_SignAndBuild", "BM_Rest_Concatenate"},
-         {"translations reply (500) vs event parser", "BM_Translations_Values",
-          "BM_Translations_ParserAlone"},
+         {"translations reply (500) vs event parser", "BM_Translations_Values", "BM_Translations_ParserAlone",
+          bench::kOwnUnits},
          {"translations reply (500) vs kernel document", "BM_Translations_Values",
-          "BM_Translations_KernelDocument"}},
+          "BM_Translations_KernelDocument", bench::kOwnUnits}},
         "(goals: bodies <= 1.5, reply vs parser <= 2)");
 }

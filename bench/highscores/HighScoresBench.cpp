@@ -221,8 +221,9 @@ BENCHMARK(TickerScrolling)->Unit(benchmark::kMillisecond);
 }  // namespace
 
 int main(int argc, char** argv) {
-    return bench::runWithRatios(argc, argv,
-                                {{"2 x 25 scores: second reply to frame", "Table_Page", "Table_Plain"},
-                                 {"ticker frame", "TickerScrolling", "TickerStill"}},
-                                "(320 x 480 headless; compositor frame, real time)");
+    return bench::runWithRatios(
+        argc, argv,
+        {{"2 x 25 scores: second reply to frame", "Table_Page", "Table_Plain", bench::kOwnUnits},
+         {"ticker frame", "TickerScrolling", "TickerStill"}},
+        "(320 x 480 headless; compositor frame, real time)");
 }

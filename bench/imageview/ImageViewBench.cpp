@@ -164,9 +164,9 @@ BENCHMARK(UnclippedBlendLoop)->Unit(benchmark::kMicrosecond);
 }  // namespace
 
 int main(int argc, char** argv) {
-    return bench::runWithRatios(
-        argc, argv,
-        {{"20 views cross-fading", "ImageViewsCrossFading", "PlainBlendLoop"},
-         {"the views against the unclipped frame", "ImageViewsCrossFading", "UnclippedBlendLoop"}},
-        "(48 x 48 views on a 320 x 480 software canvas, 1/30 s fade steps)");
+    return bench::runWithRatios(argc, argv,
+                                {{"20 views cross-fading", "ImageViewsCrossFading", "PlainBlendLoop"},
+                                 {"the views against the unclipped frame", "ImageViewsCrossFading",
+                                  "UnclippedBlendLoop", bench::kOwnUnits}},
+                                "(48 x 48 views on a 320 x 480 software canvas, 1/30 s fade steps)");
 }

@@ -128,10 +128,10 @@ int main(int argc, char** argv) {
         {{"SHA-1 of 1 MB", "BM_SHA1_Ours", "BM_SHA1_OpenSsl"},
          {"SHA-1 of 1 MB, portable", "BM_SHA1_Portable", "BM_SHA1_OpenSsl"},
          {"HMAC-SHA1 of 1 MB", "BM_HMAC_Ours", "BM_HMAC_OpenSsl"},
-         {"Base64 of 1 MB", "BM_Base64_Ours", "BM_Base64_OpenSsl"},
+         {"Base64 of 1 MB", "BM_Base64_Ours", "BM_Base64_OpenSsl", bench::kOwnUnits},
          {"one signed GET (13 parameters)", "BM_RequestSignature_Ours", "BM_RequestSignature_OpenSsl"},
-         {"1,000 attributes", "BM_XmlAttributes_Ours/1000", "BM_XmlAttributes_Set/1000"},
-         {"10,000 attributes", "BM_XmlAttributes_Ours/10000", "BM_XmlAttributes_Set/10000"},
+         {"1,000 attributes", "BM_XmlAttributes_Ours/1000", "BM_XmlAttributes_Set/1000", bench::kOwnUnits},
+         {"10,000 attributes", "BM_XmlAttributes_Ours/10000", "BM_XmlAttributes_Set/10000", bench::kOwnUnits},
          {"8,000 children by name", "BM_XmlChildrenByName_Ours/8000", "BM_XmlChildrenByName_Scan/8000"},
          {"80,000 children by name", "BM_XmlChildrenByName_Ours/80000", "BM_XmlChildrenByName_Scan/80000"}},
         "(real time per iteration; OpenSSL uses its assembly SHA-1; the attribute rows "

@@ -293,10 +293,13 @@ BENCHMARK_CAPTURE(fieldRedrawnEachAskAnew, Latin, kLatin)->Unit(benchmark::kMicr
 int main(int argc, char** argv) {
     return bench::runWithRatios(
         argc, argv,
-        {{"Latin name measured (label vs shaped)", "measured/Latin", "shapedMeasured/Latin"},
+        {{"Latin name measured (label vs shaped)", "measured/Latin", "shapedMeasured/Latin",
+          bench::kOwnUnits},
          {"Latin name drawn (label vs shaped)", "drawn/Latin", "shapedDrawn/Latin"},
-         {"mixed names measured (label, shaped, vs one by one)", "measured/Mixed", "characterMeasured/Mixed"},
-         {"mixed names drawn (label, shaped, vs one by one)", "drawn/Mixed", "characterDrawn/Mixed"},
+         {"mixed names measured (label, shaped, vs one by one)", "measured/Mixed", "characterMeasured/Mixed",
+          bench::kOwnUnits},
+         {"mixed names drawn (label, shaped, vs one by one)", "drawn/Mixed", "characterDrawn/Mixed",
+          bench::kOwnUnits},
          {"Latin paragraph wrapped (breaks vs cut)", "wrapped/Latin", "wrapped/LatinCut"},
          {"Thai paragraph wrapped (breaks vs cut)", "wrapped/Thai", "wrapped/ThaiCut"},
          {"letter under 100,000 marks drawn (vs 30)", "markedDrawn/Marks100000", "markedDrawn/Marks30"},

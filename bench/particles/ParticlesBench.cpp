@@ -228,9 +228,10 @@ int main(int argc, char** argv) {
     std::vector<bench::Row> rows;
     for (int i = 0; i < 3; ++i) {
         const std::string arg = "/" + std::to_string(i);
-        rows.push_back({std::string(kNames[i]) + ", quads (a/c)", "BM_Quad" + arg, "BM_Plain" + arg});
         rows.push_back(
-            {std::string(kNames[i]) + ", point sprites (b/c)", "BM_Point" + arg, "BM_Plain" + arg});
+            {std::string(kNames[i]) + ", quads (a/c)", "BM_Quad" + arg, "BM_Plain" + arg, bench::kOwnUnits});
+        rows.push_back({std::string(kNames[i]) + ", point sprites (b/c)", "BM_Point" + arg, "BM_Plain" + arg,
+                        bench::kOwnUnits});
     }
     const char* threads = std::getenv("LP_NUM_THREADS");
     const std::string note =

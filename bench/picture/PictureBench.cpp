@@ -82,7 +82,8 @@ BENCHMARK(Square_Baseline)->Unit(benchmark::kMillisecond);
 }  // namespace
 
 int main(int argc, char** argv) {
-    return bench::runWithRatios(argc, argv,
-                                {{"3000 x 2000 JPEG to a 50 x 50 JPEG", "Square_Ours", "Square_Baseline"}},
-                                "(per picture)");
+    return bench::runWithRatios(
+        argc, argv,
+        {{"3000 x 2000 JPEG to a 50 x 50 JPEG", "Square_Ours", "Square_Baseline", bench::kOwnUnits}},
+        "(per picture)");
 }

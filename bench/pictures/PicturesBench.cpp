@@ -494,9 +494,10 @@ int main(int argc, char** argv) {
         {{"100 PNG textures, addImage", "LoadSync_Ours", "LoadSync_Baseline"},
          {"100 PNG textures, addImageAsync", "LoadAsync_Ours", "LoadSync_Baseline"},
          {"500 characters measured", "Measure_Ours", "Measure_Baseline"},
-         {"500 characters drawn", "Draw_Ours", "Draw_Baseline"},
+         {"500 characters drawn", "Draw_Ours", "Draw_Baseline", bench::kOwnUnits},
          {"512 x 512 GIF of 16 colours decoded", "GifDecode_Ours", "GifDecode_Baseline"},
          {"picker's first screen of 24 large PNGs, longest main-thread frame",
-          "PickerFirstScreen_Ours/iterations:2", "PickerFirstScreen_Baseline/iterations:2"}},
+          "PickerFirstScreen_Ours/iterations:2", "PickerFirstScreen_Baseline/iterations:2",
+          bench::kOwnUnits}},
         "(real time per iteration)");
 }

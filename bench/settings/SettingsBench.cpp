@@ -123,6 +123,7 @@ BENCHMARK(Load_Plain)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
     return bench::runWithRatios(
-        argc, argv, {{"40 settings in five sections: load to first frame", "Load_Page", "Load_Plain"}},
+        argc, argv,
+        {{"40 settings in five sections: load to first frame", "Load_Page", "Load_Plain", bench::kOwnUnits}},
         "(320 x 480 headless; compositor frame, real time)");
 }

@@ -367,9 +367,10 @@ BENCHMARK(Table_Baseline)->Unit(benchmark::kMillisecond)->UseRealTime();
 }  // namespace
 
 int main(int argc, char** argv) {
-    return bench::runWithRatios(argc, argv,
-                                {{"300-view screen composed", "Compose_Ours", "Compose_Baseline"},
-                                 {"label re-rastered", "Raster_Ours", "Raster_Baseline"},
-                                 {"10,000-row table scrolled a frame", "Table_Ours", "Table_Baseline"}},
-                                "(real time per frame)");
+    return bench::runWithRatios(
+        argc, argv,
+        {{"300-view screen composed", "Compose_Ours", "Compose_Baseline", bench::kOwnUnits},
+         {"label re-rastered", "Raster_Ours", "Raster_Baseline", bench::kOwnUnits},
+         {"10,000-row table scrolled a frame", "Table_Ours", "Table_Baseline"}},
+        "(real time per frame)");
 }

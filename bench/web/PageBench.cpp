@@ -440,12 +440,14 @@ void loadPage(benchmark::State& state, const std::string& path, bool mayBeRefuse
     }
     const auto [peak, rise] = memory[path];
     double layoutsPerFrame = 0;
-    double layouts = 0;  // the witness: the loads' layouts of their pages
+    // The witness: the loads' layouts of their pages; a page that may be
+    // refused and was counts its refusal, with its clear error, as one.
+    double layouts = 0;
     Load last;
     for (auto _ : state) {
         last = loadAndCompose(path);
         state.PauseTiming();
-        layouts += double(last.work.layouts);
+        layouts += mayBeRefused && last.refused ? 1.0 : double(last.work.layouts);
         if (!last.failure.empty() && !(mayBeRefused && last.refused)) {
             state.SkipWithError(last.failure.c_str());
             return;

@@ -448,16 +448,25 @@ int main(int argc, char** argv) {
     gl::Display::keepFreedHeapForFrames();
     return bench::runWithRatios(
         argc, argv,
-        {{"help page: load, lay out, draw", "Help_Ours", "Help_Baseline"},
-         {"help page: the layout engine alone", "HelpEngine_Ours", "Help_Baseline"},
-         {"200 paragraphs: load, lay out, draw", "Long_Ours", "Long_Baseline"},
-         {"200 paragraphs: the layout engine alone", "LongEngine_Ours", "Long_Baseline"},
+        {{"help page: load, lay out, draw", "Help_Ours", "Help_Baseline", bench::kOwnUnits},
+         {"help page: the layout engine alone", "HelpEngine_Ours", "Help_Baseline", bench::kOwnUnits},
+         {"200 paragraphs: load, lay out, draw", "Long_Ours", "Long_Baseline", bench::kOwnUnits},
+         {"200 paragraphs: the layout engine alone", "LongEngine_Ours", "Long_Baseline", bench::kOwnUnits},
          {"200 paragraphs: scroll a frame", "Scroll_Ours", "Scroll_Baseline"},
          {"200 paragraphs, then help, in one view", "PagesInTurn_Ours", "PagesInTurn_Baseline"},
-         {"512 KB sheet of @media without rules", "HostileSheet_Ours", "HostileSheet_Baseline"},
-         {"190 KB page, sheet, 20 pictures", "RealPage_Ours", "RealPage_Baseline"}},
+         {"512 KB sheet of @media without rules", "HostileSheet_Ours", "HostileSheet_Baseline",
+          bench::kOwnUnits},
+         {"190 KB page, sheet, 20 pictures", "RealPage_Ours", "RealPage_Baseline", bench::kOwnUnits},
+         {"1.5 MB option in a form", "HugeOption_Ours", "HugeOption_Baseline"},
+         {"1 MB of prose", "LongProse_Ours", "LongProse_Baseline"},
+         {"19,000 paragraphs under 1,001 rules", "ManyRules_Ours", "ManyRules_Baseline"},
+         {"9,900 inputs in one form", "ManyInputs_Ours", "ManyInputs_Baseline"},
+         {"9,900 inputs naming a missing form", "FormNaming_Ours", "FormNaming_Baseline"}},
         "(320 px wide; goals: the help page at most 1.5 x, 200 paragraphs at most 2 x, "
         "scroll at most 1.3 x, pages in turn at most 1 x, the real-size page at most 1.5 x the layout engine "
-        "alone, the hostile sheet "
-        "at most 2 x its size in a comment)");
+        "alone, the hostile sheet at most 2 x its size in a comment, the huge option at most 2 x its text in "
+        "a "
+        "comment, the prose at most 1.5 x its first 16 KB, the rules, the inputs and the missing form at "
+        "most "
+        "1.5 x)");
 }

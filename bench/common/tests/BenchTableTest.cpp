@@ -160,4 +160,53 @@ TEST_F(BenchTable, ARowFailsWhenASideWitnessedNoWork) {
     }
 }
 
+TEST_F(BenchTable, ARowFailsWhenItsSidesDidDifferentWork) {
+    // A list of 11 rows timed against a table of 12 says nothing of either;
+    // a row whose sides witness in units of their own says so.
+    struct Case {
+        const char* what;
+        double ours, base;
+        bool ownUnits;
+        bool fails;
+    } cases[] = {
+        {"the same work", 11, 11, false, false},
+        {"one row fewer", 11, 12, false, true},
+        {"one row more", 12, 11, false, true},
+        {"a floor of other work, in units of its own", 11, 1, true, false},
+        {"an idle side is idleSides' to name", 0, 12, false, false},
+    };
+    for (const Case& c : cases) {
+        bench::FiguresReporter reporter;
+        reporter.SetOutputStream(&console_);
+        for (const auto& [function, work] : {std::pair{"Draw", c.ours}, std::pair{"PlainDraw", c.base}}) {
+            benchmark::BenchmarkReporter::Run run = timedRun(function, "20", 0.1);
+            run.counters[bench::kWorkCounter] = work;
+            reporter.ReportRuns({run});
+        }
+        const std::vector<bench::Row> rows = {{"drawing at 20 km", "Draw/20", "PlainDraw/20", c.ownUnits}};
+        const auto unequal = bench::unequalSides(bench::pairRows(reporter, rows, nullptr));
+        ASSERT_EQ(unequal.size(), c.fails ? 1u : 0u) << c.what;
+        if (c.fails) {
+            EXPECT_EQ(unequal[0].rfind("\"drawing at 20 km\": ours ", 0), 0u) << unequal[0];
+        }
+    }
+}
+
+TEST_F(BenchTable, ABaselineThatRanIsPrintedByARow) {
+    // A baseline no row names is a goal measured and never printed. A fixed
+    // iteration count ("iterations:3", which a smoke run shrinks) is no part
+    // of the name a row gives.
+    benchmark::BenchmarkReporter::Run rules = timedRun("Rules_Baseline", "4", 1);
+    rules.run_name.iterations = "iterations:3";
+    feed(reporter_, {timedRun("Draw", "20", 0.3), timedRun("PlainDraw", "20", 0.1),
+                     timedRun("Prose_Ours", "", 2), timedRun("Prose_Baseline", "", 1), rules});
+    EXPECT_EQ(bench::unpairedBaselines(reporter_, rows_),
+              (std::vector<std::string>{"Prose_Baseline", "Rules_Baseline/4"}));
+    std::vector<bench::Row> rows = rows_;
+    rows.push_back({"prose", "Prose_Ours", "Prose_Baseline/real_time"});
+    rows.push_back({"rules", "Rules_Ours/4", "Rules_Baseline/4"});
+    EXPECT_TRUE(bench::unpairedBaselines(reporter_, rows).empty());
+    EXPECT_NE(reporter_.median("Rules_Baseline/4"), nullptr);
+}
+
 }  // namespace

@@ -1,8 +1,8 @@
 // Right-to-left ordering against Unicode's own conformance data
 // (BidiCharacterTest.txt and BidiTest.txt of the unicode-data package):
-// every line of the first is ordered character by character, and the lines
-// of both word by word as the web view orders the words of a laid out line,
-// and must come out in the order the data gives. Embeddings, overrides,
+// every line of both is ordered character by character, and their lines
+// word by word as the web view orders the words of a laid out line, and
+// must come out in the order the data gives. Embeddings, overrides,
 // isolates around words and Arabic-Indic digits among left-to-right letters
 // are among them.
 #include <gtest/gtest.h>
@@ -109,6 +109,22 @@ std::vector<size_t> shownOrder(const std::vector<size_t>& order, const std::vect
     return out;
 }
 
+// True when `text`, each character a piece of its own, ordered under `base`
+// has the data's `levels` (kRemoved for a character left out) and shows its
+// characters in the data's `visual` order.
+bool charactersOrderedAsData(const std::u32string& text, const std::vector<uint8_t>& expectedLevels,
+                             const std::vector<size_t>& visual, TextDirection base) {
+    std::vector<size_t> starts(text.size());
+    std::iota(starts.begin(), starts.end(), 0);
+    const gfx::PieceOrder order = gfx::orderPieces(text, starts, base);
+    std::vector<bool> shows(text.size());
+    for (size_t i = 0; i < text.size(); ++i) {
+        shows[i] = expectedLevels[i] != kRemoved;
+        if (shows[i] && order.levels[i] != expectedLevels[i]) return false;
+    }
+    return shownOrder(order.order, shows) == visual;
+}
+
 TEST(BidiConformance, EveryCharacterTestLineIsOrderedAsUnicodeSays) {
     const std::vector<CharacterCase>& cases = characterCases();
     ASSERT_GT(cases.size(), 90000u) << kCharacterTests
@@ -116,18 +132,8 @@ TEST(BidiConformance, EveryCharacterTestLineIsOrderedAsUnicodeSays) {
     int wrong = 0;
     for (const CharacterCase& c : cases) {
         const TextDirection base = baseOf(c);
-        // Each character a piece of its own: the line's own ordering.
-        std::vector<size_t> starts(c.text.size());
-        std::iota(starts.begin(), starts.end(), 0);
-        const gfx::PieceOrder order = gfx::orderPieces(c.text, starts, base);
-        const std::vector<uint8_t>& levels = order.levels;
-        std::vector<bool> shows(c.text.size());
-        bool levelsRight = (base == TextDirection::RightToLeft) == (c.paragraphLevel == 1);
-        for (size_t i = 0; i < c.text.size(); ++i) {
-            shows[i] = c.levels[i] != kRemoved;
-            if (shows[i] && levels[i] != c.levels[i]) levelsRight = false;
-        }
-        if (!levelsRight || shownOrder(order.order, shows) != c.visual) {
+        const bool paragraphRight = (base == TextDirection::RightToLeft) == (c.paragraphLevel == 1);
+        if (!paragraphRight || !charactersOrderedAsData(c.text, c.levels, c.visual, base)) {
             if (++wrong <= 10) ADD_FAILURE() << describe(c);
         }
     }
@@ -194,17 +200,18 @@ char32_t characterOfType(std::string_view type) {
     return 0;
 }
 
-// The lines of BidiTest.txt (type sequences under each paragraph direction
-// its bit set names), each as characters, word by word: isolates,
-// embeddings and overrides around words, Arabic-Indic digits between
-// left-to-right letters. Lines with a paragraph separator are left out (a
-// laid out line never holds one).
-TEST(BidiConformance, WordsOfEveryTypeTestLineAreOrderedAsUnicodeSays) {
+// Every line of BidiTest.txt (type sequences under each paragraph direction
+// its bit set names, some 770,000 cases), each as characters: ordered
+// character by character, levels and order as the data gives them; and
+// word by word where it has words on one line (a blank and no paragraph
+// separator: a laid out line never holds one): isolates, embeddings and
+// overrides around words, Arabic-Indic digits between left-to-right letters.
+TEST(BidiConformance, EveryTypeTestLineIsOrderedAsUnicodeSaysByCharacterAndByWord) {
     std::ifstream in(kTypeTests);
     ASSERT_TRUE(in) << kTypeTests << " (the unicode-data package) is missing";
     std::vector<uint8_t> levels;
     std::vector<size_t> visual;
-    int wrong = 0, compared = 0;
+    int wrong = 0, compared = 0, charactersCompared = 0;
     std::string row;
     for (int number = 1; std::getline(in, row); ++number) {
         if (row.empty() || row[0] == '#') continue;
@@ -223,8 +230,6 @@ TEST(BidiConformance, WordsOfEveryTypeTestLineAreOrderedAsUnicodeSays) {
         std::istringstream types(row.substr(0, semicolon));
         for (std::string type; types >> type;) text.push_back(characterOfType(type));
         ASSERT_EQ(text.find(char32_t(0)), std::u32string::npos) << "line " << number << ": an unknown type";
-        if (text.find(char32_t(0x2029)) != std::u32string::npos || text.find(U' ') == std::u32string::npos)
-            continue;
         ASSERT_EQ(text.size(), levels.size()) << "line " << number;
         const int directions = std::stoi(row.substr(semicolon + 1));
         const std::pair<int, TextDirection> kDirections[] = {
@@ -232,8 +237,14 @@ TEST(BidiConformance, WordsOfEveryTypeTestLineAreOrderedAsUnicodeSays) {
             {2, TextDirection::LeftToRight},
             {4, TextDirection::RightToLeft},
         };
+        const bool wordsOnALine =
+            text.find(char32_t(0x2029)) == std::u32string::npos && text.find(U' ') != std::u32string::npos;
         for (const auto& [bit, base] : kDirections) {
             if (!(directions & bit)) continue;
+            ++charactersCompared;
+            if (!charactersOrderedAsData(text, levels, visual, base) && ++wrong <= 10)
+                ADD_FAILURE() << "line " << number << ": " << row << " (bit " << bit << "), by character";
+            if (!wordsOnALine) continue;
             const WordOrder order = wordOrder(text, levels, visual, base);
             if (!order.comparable) continue;
             ++compared;
@@ -241,8 +252,9 @@ TEST(BidiConformance, WordsOfEveryTypeTestLineAreOrderedAsUnicodeSays) {
                 ADD_FAILURE() << "line " << number << ": " << row << " (bit " << bit << ")";
         }
     }
+    EXPECT_GT(charactersCompared, 700000) << kTypeTests << " is cut short";
     EXPECT_GT(compared, 10000) << "most lines keep their words together";
-    EXPECT_EQ(wrong, 0) << "lines whose words are ordered otherwise than the data says";
+    EXPECT_EQ(wrong, 0) << "lines ordered otherwise than the data says";
 }
 
 }  // namespace
