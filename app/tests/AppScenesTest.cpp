@@ -59,8 +59,8 @@ TEST(AppScenes, TheDefaultIsRegisteredAndEveryNameIsListedOnce) {
                                                   std::string(" ") + app::kDemosGroup + ":",
                                                   std::string(" ") + app::kDashboardGroup + ":"}));
     // The web view's own demos; every other "web-" scene is a dashboard page.
-    const std::set<std::string> webViewDemos = {"web-view",     "web-right-to-left", "web-japanese",
-                                                "web-select",   "web-pictures",      "web-outlines",
+    const std::set<std::string> webViewDemos = {"web-view",      "web-right-to-left", "web-japanese",
+                                                "web-select",    "web-pictures",      "web-outlines",
                                                 "web-greetings", "web-wrapping"};
     for (const app::SceneEntry& entry : scenes.entries())
         EXPECT_EQ(entry.group == app::kDashboardGroup,

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "platform/core/Utf8.h"
 #include "platform/gfx/CombiningMarks.h"
 #include "platform/gfx/StringDrawing.h"
 
@@ -17,9 +18,9 @@ std::string tailTruncatedToWidth(const std::string& text, const SystemFont* font
     const size_t count = std::min(chars.size(), stops.size());
     size_t kept = 0;
     for (size_t i = 1; i < count && stops[i] <= room; ++i)
-        if (!isCombiningMark(chars[i])) kept = i;
+        if (!attachesToCluster(chars[i])) kept = i;
     std::string out;
-    for (size_t i = 0; i < kept; ++i) appendUtf8(chars[i], out);
+    for (size_t i = 0; i < kept; ++i) core::appendUtf8(chars[i], out);
     return out + ellipsis;
 }
 

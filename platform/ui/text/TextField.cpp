@@ -267,7 +267,7 @@ gfx::Rect TextField::placeholderRect(const gfx::Rect& textBox) const {
     // (left or right): the placeholder steps aside by the caret and a
     // point so its first letter stays whole. Centred, the caret sits
     // mid-word and nothing moves.
-    if (!editing_ || !selection_.empty()) return textBox;
+    if (!editing_ || !editor_.selection().empty()) return textBox;
     const float aside = editing::kCaretWidth + 1;
     switch (alignment_) {
         case gfx::TextAlignment::Left:
