@@ -357,6 +357,9 @@ const std::map<std::string, std::vector<std::string>>& sceneLines() {
         {"ui-form", {"ui-form: ready for typing", "ui-form: Name \"\""}},
         // The help page without a server, shown as offline on purpose.
         {"web-offline", {"no client or no server to ask for help.iphone; shown as offline"}},
+        // The game tab's client has no server: a request it sends fails, and
+        // the transport's own words go to the log (OFErrorText).
+        {"dashboard-game-tab", {"Request failed: "}},
     };
     return *lines;
 }
