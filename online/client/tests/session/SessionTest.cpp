@@ -283,7 +283,8 @@ TEST_F(ClientSession, ACertificateFailureShowsTheOfflineBannerThenTheDateAdvice)
     // Not yet valid or expired (-1201) and untrusted (-1202) alike.
     for (testserver::CertProfile profile :
          {testserver::CertProfile::Expired, testserver::CertProfile::WrongHost}) {
-        expectLog("Online client: SSL certificate problem");
+        expectLog("Online client: The server's certificate was refused");
+        expectLog("Request failed: SSL certificate problem");  // the transport's own words
         core::ManualClock clock;
         srv().api().setCertProfile(profile);
         srv().api().dropConnections();

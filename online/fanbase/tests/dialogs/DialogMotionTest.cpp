@@ -12,6 +12,7 @@
 #include "online/fanbase/tests/network/FanbaseNet.h"
 #include "platform/ui/controls/Label.h"
 #include "platform/ui/testing/Driver.h"
+#include "platform/ui/testing/KeyboardMode.h"
 #include "platform/ui/views/Application.h"
 #include "platform/ui/views/Device.h"
 #include "platform/ui/views/Notifications.h"
@@ -164,6 +165,11 @@ TEST_F(DialogMotion, TheKeyboardGrowsTheWebViewOverTheTitleOnlyInLandscape) {
 
 class LargeScreenDialog : public DialogMotion {
 protected:
+    // The on-screen keyboard's device: a page's first field is not focused
+    // as it opens (as at a desktop), so only the keyboard notices these
+    // tests post slide the dialog.
+    const ui::testing::KeyboardMode m_screenKeyboard{"screen"};
+
     gfx::Size screenSize() const override { return {768, 1024}; }
     core::Ref<OFFBDialog> shownInView(ui::View* view, int orientation) {
         ui::Application::sharedApplication().setStatusBarOrientation(

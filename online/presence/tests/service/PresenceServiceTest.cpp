@@ -284,6 +284,8 @@ TEST_F(PresenceServiceTest, AGetIsPipedAndCompletedFromTheReplyWhileAPostGoesOve
 }
 
 TEST_F(PresenceServiceTest, PipedRequestsFailOnATimeOutAndWhenTheSessionIsLost) {
+    core::testing::expectLog("Request failed: no reply over the presence connection");
+    core::testing::expectLog("Request failed: the presence connection was lost");
     core::ManualClock clock(1000);
     srv().on(testserver::get("scores.xml")).reply(Reply::xml("<resources></resources>"));
     m_service->setPipeHttpOverPresence(true);

@@ -73,6 +73,13 @@ TEST_F(Challenges, EachListOperationSendsItsRequest) {
     };
     auto s = [](Recorder& r) { return r.onSuccess(); };
     auto f = [](Recorder& r) { return r.onFailure(); };
+    // A challenge the signed-in player received: only a challenge's players
+    // may read who else received it.
+    testserver::SocialState::Challenge received;
+    received.definitionId = 1;
+    received.senderId = 3;
+    const std::string receivedId =
+        std::to_string(srv().model().social().sendChallenge(received, {std::stoi(context.userId)}));
     const Row rows[] = {
         {"users to challenge",
          [&](Recorder& r) { return challenges->getUsersToChallenge("3", 2, s(r), f(r)); },
@@ -84,9 +91,11 @@ TEST_F(Challenges, EachListOperationSendsItsRequest) {
           {"not_sectioned", "yes"},
           {"challenger_user_id", "3"}}},
         {"receivers of a challenge",
-         [&](Recorder& r) { return challenges->getUsersWhoReceivedChallengeWithId("5", "", 1, s(r), f(r)); },
+         [&](Recorder& r) {
+             return challenges->getUsersWhoReceivedChallengeWithId(receivedId, "", 1, s(r), f(r));
+         },
          "/challenges_users.xml",
-         {{"challenge_id", "5"}, {"client_application_id", "1"}, {"page", "1"}}},
+         {{"challenge_id", receivedId}, {"client_application_id", "1"}, {"page", "1"}}},
         {"pending",
          [&](Recorder& r) { return challenges->getPendingChallenges("", 3, "", s(r), f(r)); },
          "/challenges_users.xml",
