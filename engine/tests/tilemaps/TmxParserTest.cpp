@@ -336,7 +336,9 @@ TEST(TmxHostileTest, HostileMapsAreRefusedWithinLimits) {
             }
             throw std::runtime_error("unexpected outcome");
         }));
-        if (!c.refusal.empty()) EXPECT_TRUE(log.contains(": " + c.refusal)) << "the refusal was logged";
+        if (!c.refusal.empty()) {
+            EXPECT_TRUE(log.contains(": " + c.refusal)) << "the refusal was logged";
+        }
     }
 }
 

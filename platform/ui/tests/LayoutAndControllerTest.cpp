@@ -151,10 +151,11 @@ TEST(Layout, MalformedFilesAreRefusedWithFileLineAndReason) {
                                        "accepted");
             }));
             ASSERT_EQ(log.lines().size(), 1u) << c.reason;
-            if (c.line > 0)
+            if (c.line > 0) {
                 EXPECT_NE(log.lines()[0].find("Bad.layout:" + std::to_string(c.line) + ":"),
                           std::string::npos)
                     << log.lines()[0];
+            }
             EXPECT_NE(log.lines()[0].find(c.reason), std::string::npos) << log.lines()[0];
         }
         try {

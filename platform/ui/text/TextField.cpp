@@ -129,9 +129,13 @@ bool TextField::resignFirstResponder() {
 }
 
 bool TextField::EditorHost::shouldChangeText(TextRange range, const std::string& text) {
-    const auto self = core::keepAlive(&field);
-    return field.delegate_.ask(
-        true, [&](TextFieldDelegate& d) { return d.shouldChangeCharactersInRange(&field, range, text); });
+    return field.delegateAllowsChange(range, text);
+}
+
+bool TextField::delegateAllowsChange(TextRange range, const std::string& text) {
+    const auto self = core::keepAlive(this);
+    return delegate_.ask(
+        true, [&](TextFieldDelegate& d) { return d.shouldChangeCharactersInRange(this, range, text); });
 }
 
 void TextField::EditorHost::textDidChange() {

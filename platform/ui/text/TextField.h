@@ -157,6 +157,9 @@ protected:
     TextField() : host_(*this), editor_(host_, kMaxBytes, false) {}
 
 private:
+    // True when the delegate lets `range` become `text` (the field kept
+    // alive while it answers).
+    bool delegateAllowsChange(TextRange range, const std::string& text);
     // The editor's host: the delegate asked and told, the field redrawn.
     struct EditorHost final : TextEditor::Host {
         explicit EditorHost(TextField& field) : field(field) {}

@@ -169,7 +169,9 @@ TEST_F(TestServerChallenges, OnlyThePlayersOfAChallengeReadItsCopies) {
         SCOPED_TRACE(c.what);
         const auto read = send("GET", c.path, c.params);
         EXPECT_EQ(read.status, c.status) << read.body;
-        if (read.status == 200) EXPECT_EQ(challengeCopyIds(read.body).size(), c.copies) << read.body;
+        if (read.status == 200) {
+            EXPECT_EQ(challengeCopyIds(read.body).size(), c.copies) << read.body;
+        }
     }
 }
 

@@ -449,7 +449,9 @@ TEST_F(TestServerEndpoints, FirstRunAccountsAreMadeChosenSignedIntoAndRenamed) {
         o = load(signedRequest("POST", api("users/update_name.xml"), {{"user[name]", r.name}, {"id", "me"}},
                                fresh, now()));
         EXPECT_EQ(o.status, r.status) << o.body;
-        if (r.fieldError) EXPECT_NE(o.body.find(r.fieldError), std::string::npos) << o.body;
+        if (r.fieldError) {
+            EXPECT_NE(o.body.find(r.fieldError), std::string::npos) << o.body;
+        }
     }
     EXPECT_NE(o.body.find("<name>Dana</name>"), std::string::npos);
     EXPECT_EQ(srv().model().userName(made), "Dana");
