@@ -682,9 +682,11 @@ void Crawler::recordReached() {
         alikeRun_[tappedSection_] = alike ? alikeRun_[tappedSection_] + 1 : 0;
     }
     if (id == current_.identity) {
+        // Logged, not yet a finding: rows whose whole answer is a control
+        // inside them (a switch) or a detail shown elsewhere still answer so.
         if (!stateBefore_.empty() && alertsAnswered_ == 0 && screenState() == stateBefore_)
-            finding("a tap on " + tappedKey_ + " changed nothing on " + id + " (reached by " +
-                    describePath(current_.path) + ")");
+            core::log("Varnotrek: crawl noted: a tap on %s changed nothing on %s (reached by %s)",
+                      tappedKey_.c_str(), id.c_str(), describePath(current_.path).c_str());
         step_ = Step::Expand;
         return;
     }

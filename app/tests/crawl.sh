@@ -83,6 +83,7 @@ NOT_TAPPED=(
 ALERTS=(
     "alert \"\": We will never ask for your password | the forums' rules, shown before the forums open"
     "alert \"No Friends Selected\" | an invitation's Done with no friend picked: the form says so"
+    "alert \"Enable Account Retrieval\" | the developer newsletter's switch turned on by an account without an e-mail sign-in: the settings page asks for one first"
     "alert \"Oops! There was a problem:\": Enter your Twitter details. | the Twitter form's Connect with its fields empty (the crawler types nothing): the server's answer, shown"
 )
 # Requests the server may answer with an error status, with why.
