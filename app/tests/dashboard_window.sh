@@ -7,12 +7,12 @@
 #  - the high-score screen's ONLINE SCORES opens the dashboard;
 #  - My Ruzez, Settings, the developer newsletter's switch: the account has
 #    no e-mail sign-in, so "Secure Account" opens with the alert "Enable
-#    Account Retrieval"; OK; the e-mail, the password and its confirmation
-#    typed with Tab between them, Return: the server is sent the typed
+#    Account Retrieval"; OK; the e-mail (its field takes the keys as the
+#    form opens), the password and its confirmation typed with Tab between them, Return: the server is sent the typed
 #    e-mail and the password twice (POST users_credentials.xml) and the
 #    account is secured;
 #  - a conversation: Continue, My Ruzez, My Friends, Find by Name, "tester"
-#    typed into the search field and Return (the search), Tester's row, his
+#    typed into the search field (focused as the page opens) and Return (the search), Tester's row, his
 #    profile's Message (the conversation starts), a line typed and Return:
 #    the server is sent the line, and the thread's next poll brings it back;
 #    the bar's back button goes back to the profile;
@@ -90,7 +90,7 @@ wait_for_request "GET .*/users/@me/settings.xml"
 click_until 'page "Secure Account"' 0 257 349
 wait_for_line 'alert "Enable Account Retrieval"' 0
 click_until 'alert closed: "Enable Account Retrieval"' 0 160 290  # OK, until the alert has gone
-click_until "typing into" 0 160 210  # the e-mail field
+wait_for_line "typing into" 0  # the e-mail field, focused as the form opens
 xdotool type --delay 40 "$email"
 xdotool key Tab
 xdotool type --delay 40 "$password"
@@ -115,8 +115,9 @@ shot account-secured.png
 click_until "[OFUserSettingController]" 1 160 357  # Continue
 click_until "[OFMyRuzezController]" 1 160 462
 click_until 'page "Ruzez Friends"' 0 160 364
+typed_into=$(count_of "typing into")
 click_until "[OFFindUserController]" 0 160 392
-click_until "typing into" "$(count_of "typing into")" 160 97  # the search field
+wait_for_line "typing into" "$typed_into"  # the search field, focused as the page opens
 xdotool type --delay 40 tester
 xdotool key Return
 wait_for_request "GET .*/users.xml\\?name=tester"

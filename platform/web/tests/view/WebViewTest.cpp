@@ -341,9 +341,9 @@ TEST(WebView, WebNavigationPagesEmitTheirActionLinks) {
 }
 
 TEST(WebView, SharesTheCookieStore) {
-    WebScreen s;
-    std::string cookieSeen;
+    std::string cookieSeen;  // before the server, whose handler writes it
     std::mutex mutex;
+    WebScreen s;
     s.server->Get("/set", [](const httplib::Request&, httplib::Response& res) {
         res.set_header("Set-Cookie", "sid=abc123; Path=/");
         res.set_content("<p>set</p>", "text/html");
@@ -362,12 +362,14 @@ TEST(WebView, SharesTheCookieStore) {
 }
 
 TEST(WebView, StoppedOrReplacedLoadsFailAsCancelled) {
-    WebScreen s;
+    // Declared before the server, whose handler threads may still wake from
+    // the wait below until the server stops.
     std::mutex mutex;
     std::condition_variable released;
     bool release = false;
     std::atomic<int> held{0};
     core::RunLoop* loop = core::RunLoop::current();
+    WebScreen s;
     s.serve("/one", kLinkPage);
     s.serve("/two", kSecondPage);
     s.server->Get("/slow", [&](const httplib::Request&, httplib::Response& res) {
