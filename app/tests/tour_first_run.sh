@@ -50,8 +50,8 @@ STEPS=(
     "I already have an account | [OFZaruZudivAccountLoginController] | POST .*/bootstrap.xml                | account-login"
     "Use Fanbase or Twitter | [OFSelectAccountTypeController]  |                                              | account-types"
     "Back              | [OFZaruZudivAccountLoginController]   |                                              |"
-    "Create a new account | page \"Creating New Account\": Submit  | POST .*/bootstrap.xml                        | new-account"
-    "Submit            | [OFLinkSocialNetworksController]      |                                              | link-networks"
+    "Create a new account | page \"Creating New Account\": OK      | POST .*/bootstrap.xml                        | new-account"
+    "OK                | [OFLinkSocialNetworksController]      |                                              | link-networks"
     "Continue          | dashboard tabs                        |                                              | dashboard-approved"
     # Approved: the game's pages load.
     "Leaderboards      | [OFLeaderboardController]             | GET .*/leaderboards.xml                      | leaderboards-approved"

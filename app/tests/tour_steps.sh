@@ -107,7 +107,7 @@ check_steps() {
 # it. Needs $game, $work, $defaults and $shots (its screenshots go there).
 FIRST_LAUNCH=(
     "Use ZaruZudiv     | [OFNewAccountController]              | GET .*/users/for_device.xml\\?udid=           | first-launch-approval"
-    "Submit            | [OFLinkSocialNetworksController]      | POST .*/bootstrap.xml                        | first-launch-linking"
+    "OK                | [OFLinkSocialNetworksController]      | POST .*/bootstrap.xml                        | first-launch-linking"
     "Continue          | dashboard                             |                                              | first-launch-done"
 )
 first_launch() {
