@@ -126,4 +126,20 @@ bool isWrittenWithoutBlanks(char32_t c) {
     }
 }
 
+bool isWordInterior(char32_t c) {
+    if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')) return true;
+    switch (u_getIntPropertyValue(UChar32(c), UCHAR_LINE_BREAK)) {
+        case U_LB_ALPHABETIC:
+        case U_LB_HEBREW_LETTER:
+        case U_LB_NUMERIC:
+        case U_LB_COMBINING_MARK:
+        case U_LB_ZWJ:
+        case U_LB_GLUE:
+        case U_LB_QUOTATION:
+            return true;
+        default:
+            return false;
+    }
+}
+
 }  // namespace gfx

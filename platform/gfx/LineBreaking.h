@@ -30,6 +30,14 @@ std::vector<uint8_t> lineBreakOpportunities(std::u32string_view paragraph);
 // JV and JT): each such letter may be a word of its own in a web page.
 bool isWrittenWithoutBlanks(char32_t c);
 
+// True for a character a line never breaks beside when the character on
+// the other side is one too: letters and digits of the scripts written with
+// blanks, their marks and joiners, quotation marks and no-break characters
+// (the line breaking classes AL, HL, NU, CM, ZWJ, GL and QU). So every
+// break opportunity inside a run of non-blank characters lies beside a
+// character that is not one: a bound on the words a text splits into.
+bool isWordInterior(char32_t c);
+
 // A character that ends its line: line feed, carriage return, next line,
 // line and paragraph separators.
 inline bool isLineEnd(char32_t c) {

@@ -7,12 +7,15 @@
 namespace web {
 namespace {
 
-// The character of the UTF-8 sequence at `at`, whose lead byte is 0xE0 or
-// above, and its length; U+FFFD when cut short.
-char32_t wideCharacterAt(std::string_view text, size_t at, size_t* length) {
+// The character of the UTF-8 sequence at `at` and its length; U+FFFD for a
+// sequence cut short or a stray continuation byte.
+char32_t characterAt(std::string_view text, size_t at, size_t* length) {
     const auto lead = static_cast<unsigned char>(text[at]);
-    const size_t n = lead >= 0xF0 ? 4 : 3;
-    char32_t c = lead & (n == 4 ? 0x07 : 0x0F);
+    *length = 1;
+    if (lead < 0x80) return lead;
+    if (lead < 0xC0) return 0xFFFD;
+    const size_t n = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : 2;
+    char32_t c = lead & (n == 4 ? 0x07 : n == 3 ? 0x0F : 0x1F);
     for (size_t i = 1; i < n; ++i) {
         if (at + i >= text.size() || (static_cast<unsigned char>(text[at + i]) & 0xC0) != 0x80) {
             *length = i;
@@ -32,14 +35,13 @@ long textRunsAtMost(std::string_view text, bool references) {
     for (size_t i = 0; i < text.size();) {
         const char c = text[i];
         size_t length = 1;
-        const bool wide = static_cast<unsigned char>(c) >= 0xE0;
-        const bool ownRun = wide && gfx::isWrittenWithoutBlanks(wideCharacterAt(text, i, &length));
         const bool blank = isHtmlBlank(c);
+        const bool interior = !blank && gfx::isWordInterior(characterAt(text, i, &length));
         if (blank && !inBlank) ++runs;
-        if (!blank && (!inWord || ownRun)) ++runs;
+        if (!blank && (!inWord || !interior)) ++runs;
         if (references && c == '&') runs += 2;
         inBlank = blank;
-        inWord = !blank && !ownRun;
+        inWord = interior;
         i += length;
     }
     return runs;

@@ -105,4 +105,38 @@ TEST(WebLineBreaks, WordsSplitForThePageAreBounded) {
     EXPECT_GT(page->contentSize().width, kColumn);
 }
 
+// The limit on runs of text counts every word the page's text splits into,
+// breaks between non-blanks included: a paragraph of paths, dashes or CJK
+// full stops after Latin letters is many words with no blank in it, each
+// counted, and refused past the limit as a paragraph of blank-parted words is.
+TEST(WebLineBreaks, TheLimitOnRunsCountsTheWordsBetweenNonBlanks) {
+    struct Case {
+        const char* why;
+        const char* piece;  // a word at least, repeated 60 times: past the limit of 50
+    };
+    const Case cases[] = {
+        {"a path's slashes", "a/"},     {"hyphens", "a-"},
+        {"em dashes", "a\u2014"},       {"Latin before CJK full stops", "A\u3002"},
+        {"ideographs", "\u8A0A\u606F"}, {"an open parenthesis after a comma", "1,("},
+    };
+    web::WebDocument::Options options;
+    options.limits.maxTextRuns = 50;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        std::string paragraph;
+        for (int i = 0; i < 60; ++i) paragraph += c.piece;
+        std::string why;
+        EXPECT_FALSE(web::WebDocument::parse("<html><body><p>" + paragraph + "</p></body></html>",
+                                             "https://api.zz.test/", options, &why));
+        EXPECT_NE(why.find("runs of text"), std::string::npos) << why;
+    }
+    // Words parted by blanks within the limit, punctuation and quotes in them.
+    std::string prose;
+    for (int i = 0; i < 8; ++i) prose += "don't \"stop\", ";
+    std::string why;
+    EXPECT_TRUE(web::WebDocument::parse("<html><body><p>" + prose + "</p></body></html>",
+                                        "https://api.zz.test/", options, &why))
+        << why;
+}
+
 }  // namespace
