@@ -105,13 +105,17 @@ check_steps() {
 # approval asked over the menu, the device's new account, the linking
 # screen; then the game quits, having saved that the player is done with
 # it. Needs $game, $work, $defaults and $shots (its screenshots go there).
-FIRST_LAUNCH=(
-    "Use ZaruZudiv     | [OFNewAccountController]              | GET .*/users/for_device.xml\\?udid=           | first-launch-approval"
-    "OK                | [OFLinkSocialNetworksController]      | POST .*/bootstrap.xml                        | first-launch-linking"
-    "Continue          | dashboard                             |                                              | first-launch-done"
-)
+# The new-account page's button reads "OK" while its name field is not
+# focused, as with the on-screen keyboard (the tours), and "Submit" once it
+# is, as at a desktop, where the page opens with it focused (the crawler).
 first_launch() {
-    STEPS=("${FIRST_LAUNCH[@]}") taps=()
+    local accept=Submit
+    [[ ${VARNOTREK_KEYBOARD:-} == screen ]] && accept=OK
+    STEPS=(
+        "Use ZaruZudiv     | [OFNewAccountController]              | GET .*/users/for_device.xml\\?udid=           | first-launch-approval"
+        "$accept           | [OFLinkSocialNetworksController]      | POST .*/bootstrap.xml                        | first-launch-linking"
+        "Continue          | dashboard                             |                                              | first-launch-done"
+    ) taps=()
     plan_steps 150
     "$game" --headless --seed 7 --frames "$((frame + GAP))" "${taps[@]}" "${shotsArgs[@]}" \
         >"$work/first-launch.log" 2>&1 || fail "the first launch did not finish"

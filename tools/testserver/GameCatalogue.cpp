@@ -11,7 +11,7 @@ std::string GameCatalogue::profilePageInfo(const std::string& appId, bool offers
            xmlElement("short_name", "Trek") + xmlElement("has_leaderboards", "true") +
            xmlElement("has_challenges", "1") +
            xmlElement("has_achievements", offersAchievements ? "1" : "0") + xmlElement("has_ipurchase", "1") +
-           xmlElement("is_owned_by_local_player", "true") +
+           xmlElement("has_featured_application", "1") + xmlElement("is_owned_by_local_player", "true") +
            xmlElement("suggestions_topic_id", kSuggestionsTopicId) + "</game_profile_page_info>";
 }
 

@@ -77,7 +77,8 @@ public:
     // The game's profile page record ("game_profile_page_info"), as the
     // bootstrap nests it for the running game and apps/<id>.xml answers it:
     // leaderboards, challenges, in-game items (so its fan club offers
-    // invitations) and, when offered, achievements.
+    // invitations), a featured application (its fan club's "More Games",
+    // the "developers_picks" page) and, when offered, achievements.
     static std::string profilePageInfo(const std::string& appId, bool offersAchievements);
     // A game's name by application id: a sample game's, any other
     // "Game <id>".

@@ -371,6 +371,8 @@ TEST_F(TestServerGameTab, TheGamesProfilePageInfoAndTheTickersMessages) {
     EXPECT_NE(body.find("<game_profile_page_info><id>1</id>"), std::string::npos) << body;
     EXPECT_EQ(textsOf(body, "has_leaderboards"), std::vector<std::string>{"true"});
     EXPECT_EQ(textsOf(body, "has_ipurchase"), std::vector<std::string>{"1"}) << "the game offers invitations";
+    EXPECT_EQ(textsOf(body, "has_featured_application"), std::vector<std::string>{"1"})
+        << "the fan club's More Games: the studio's picks (developers_picks)";
     // Achievements are offered once the game defines one.
     EXPECT_EQ(textsOf(body, "has_achievements"), std::vector<std::string>{"0"});
     model().achievementBoard().addAchievement({.id = "789642", .title = "100 km", .description = "100 km"});
