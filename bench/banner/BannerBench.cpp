@@ -4,7 +4,8 @@
 // again each time its 0.25-s slide ends (outside the timing), so every timed
 // frame has one moving. The program prints both times per frame and their
 // ratio (goal: at most 1.2). Each side witnesses its work (bench::witnessWork):
-// the frames it composed, with the banner shown on the banner's sides.
+// the frames it composed while timed (not those that show the banner again),
+// with the banner shown on the banner's sides.
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
@@ -90,16 +91,19 @@ void framesWithSlidingBanner(benchmark::State& state, void (*showBanner)()) {
     };
     show();
     const bench::ComposedFrames frames;
+    double reshown = 0;  // frames composed outside the timing
     for (auto _ : state) {
         if (++frame > 14) {  // the slide lasts 15 frames
             state.PauseTiming();
+            const double before = frames.total();
             show();
+            reshown += frames.total() - before;
             state.ResumeTiming();
         }
         w.stage.frame();
     }
     if (!shownBanner()) state.SkipWithError("no banner was shown");
-    bench::witnessWork(state, shownBanner() ? frames.total() : 0);
+    bench::witnessWork(state, shownBanner() ? frames.total() - reshown : 0);
 }
 
 void MenuFrameWithBanner(benchmark::State& state) {
@@ -119,7 +123,7 @@ BENCHMARK(MenuFrameWithChallengeBanner)->Unit(benchmark::kMillisecond);
 int main(int argc, char** argv) {
     return bench::runWithRatios(
         argc, argv,
-        {{"menu frame", "MenuFrameWithBanner", "MenuFrame", bench::kOwnUnits},
+        {{"menu frame", "MenuFrameWithBanner", "MenuFrame"},
          {"menu frame, challenge banner", "MenuFrameWithChallengeBanner", "MenuFrame"}},
         "(320 x 480 headless; director frame and compositor frame, real time)");
 }

@@ -2,7 +2,9 @@
 // (uncompressedDataFromSerializedData) of save-game-like bytes, each beside
 // zlib's compress2 at the default level and uncompress into a buffer of the
 // known size — the same zlib work without the container around it. Each side
-// witnesses its work (bench::witnessWork): the bytes it wrote out.
+// witnesses its work (bench::witnessWork): the bytes of the compressed stream
+// it wrote out (the container's header left out, so both count the same
+// stream), or of the data it unpacked.
 #include <benchmark/benchmark.h>
 #include <zlib.h>
 
@@ -36,7 +38,8 @@ void BM_Pack_Ours(benchmark::State& state) {
     for (auto _ : state) {
         std::string packed = OFCompressableData::serializedDataFromData(blob);
         benchmark::DoNotOptimize(packed.data());
-        written += double(packed.size());
+        if (packed.size() > OFCompressableData::kHeaderSize)
+            written += double(packed.size() - OFCompressableData::kHeaderSize);
     }
     state.SetBytesProcessed(int64_t(state.iterations()) * state.range(0));
     bench::witnessWork(state, written);
@@ -103,16 +106,15 @@ int main(int argc, char** argv) {
     const std::string warmUp = saveGameBytes(1 << 20);
     benchmark::DoNotOptimize(OFCompressableData::uncompressedDataFromSerializedData(
         OFCompressableData::serializedDataFromData(warmUp)));
-    return bench::runWithRatios(
-        argc, argv,
-        {{"pack 1 KB", "BM_Pack_Ours/1024", "BM_Pack_Zlib/1024", bench::kOwnUnits},
-         {"pack 50 KB", "BM_Pack_Ours/51200", "BM_Pack_Zlib/51200", bench::kOwnUnits},
-         {"pack 256 KB", "BM_Pack_Ours/262144", "BM_Pack_Zlib/262144", bench::kOwnUnits},
-         {"pack 1 MB", "BM_Pack_Ours/1048576", "BM_Pack_Zlib/1048576", bench::kOwnUnits},
-         {"unpack 1 KB", "BM_Unpack_Ours/1024", "BM_Unpack_Zlib/1024"},
-         {"unpack 50 KB", "BM_Unpack_Ours/51200", "BM_Unpack_Zlib/51200"},
-         {"unpack 256 KB", "BM_Unpack_Ours/262144", "BM_Unpack_Zlib/262144"},
-         {"unpack 1 MB", "BM_Unpack_Ours/1048576", "BM_Unpack_Zlib/1048576"}},
-        "(real time per iteration; the baseline is zlib alone at the same level, "
-        "into buffers made once)");
+    return bench::runWithRatios(argc, argv,
+                                {{"pack 1 KB", "BM_Pack_Ours/1024", "BM_Pack_Zlib/1024"},
+                                 {"pack 50 KB", "BM_Pack_Ours/51200", "BM_Pack_Zlib/51200"},
+                                 {"pack 256 KB", "BM_Pack_Ours/262144", "BM_Pack_Zlib/262144"},
+                                 {"pack 1 MB", "BM_Pack_Ours/1048576", "BM_Pack_Zlib/1048576"},
+                                 {"unpack 1 KB", "BM_Unpack_Ours/1024", "BM_Unpack_Zlib/1024"},
+                                 {"unpack 50 KB", "BM_Unpack_Ours/51200", "BM_Unpack_Zlib/51200"},
+                                 {"unpack 256 KB", "BM_Unpack_Ours/262144", "BM_Unpack_Zlib/262144"},
+                                 {"unpack 1 MB", "BM_Unpack_Ours/1048576", "BM_Unpack_Zlib/1048576"}},
+                                "(real time per iteration; the baseline is zlib alone at the same level, "
+                                "into buffers made once)");
 }

@@ -5,9 +5,9 @@
 //            against a plain table view taking the same 200 records in one
 //            titled section (the same row cells) and drawing them
 //   Types    the same with the "History" tab's 200 challenge types.
-// Each side witnesses its work (bench::witnessWork): the record rows its table
-// showed in each frame composed. The program prints both times and their
-// ratios (goal: at most 1.5).
+// Each side witnesses its work (bench::witnessWork): the rows its table holds
+// while it shows records, in each frame composed (bench::rowsLoadedAndShown). The program prints both times
+// and their ratios (goal: at most 1.5).
 #include <benchmark/benchmark.h>
 
 #include "bench/common/BenchSupport.h"
@@ -81,7 +81,8 @@ void Page(benchmark::State& state, int type) {
         page->reloadDataFromServer();  // answered at once
         s.driver.frame();
     }
-    bench::witnessShownFrames(state, frames, bench::rowsShown<OFTableCellHelper>(*page->tableView()));
+    bench::witnessShownFrames(state, frames,
+                              bench::rowsLoadedAndShown<OFTableCellHelper>(*page->tableView()));
     if (page->sections().size() != 1 || page->sections().front()->page->count() != kRows)
         state.SkipWithError("the rows did not load");
     page->view()->removeFromSuperview();
@@ -128,7 +129,7 @@ void Plain(benchmark::State& state, int type) {
         table->reloadData();
         s.driver.frame();
     }
-    bench::witnessShownFrames(state, frames, bench::rowsShown<OFTableCellHelper>(*table));
+    bench::witnessShownFrames(state, frames, bench::rowsLoadedAndShown<OFTableCellHelper>(*table));
     table->removeFromSuperview();
 }
 
@@ -153,9 +154,8 @@ BENCHMARK(Types_Plain)->Unit(benchmark::kMillisecond);
 }  // namespace
 
 int main(int argc, char** argv) {
-    return bench::runWithRatios(
-        argc, argv,
-        {{"200 pending challenges: answer to frame", "Pending_Page", "Pending_Plain"},
-         {"200 challenge types: answer to frame", "Types_Page", "Types_Plain", bench::kOwnUnits}},
-        "(320 x 480 headless; compositor frame, real time)");
+    return bench::runWithRatios(argc, argv,
+                                {{"200 pending challenges: answer to frame", "Pending_Page", "Pending_Plain"},
+                                 {"200 challenge types: answer to frame", "Types_Page", "Types_Plain"}},
+                                "(320 x 480 headless; compositor frame, real time)");
 }

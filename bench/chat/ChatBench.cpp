@@ -68,7 +68,6 @@ BENCHMARK(Append_Plain)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
     return bench::runWithRatios(
-        argc, argv,
-        {{"500-line room: a polled line and the scroll", "Append_Page", "Append_Plain", bench::kOwnUnits}},
+        argc, argv, {{"500-line room: a polled line and the scroll", "Append_Page", "Append_Plain"}},
         "(320 x 480 headless; compositor frame, real time)");
 }

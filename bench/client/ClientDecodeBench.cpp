@@ -2,10 +2,12 @@
 // against parsing the same bytes into the XML document alone, the floor the
 // decoding builds on. Goal: decoding within 2x of the parse alone. Each side
 // witnesses its work (bench::witnessWork): the records (or sections) decoded
-// into the series, the elements parsed under the document's root.
+// into the series, the record (or section) elements parsed under the
+// document's root (counted in the last document, per document parsed).
 #include <benchmark/benchmark.h>
 
 #include <string>
+#include <utility>
 
 #include "bench/common/BenchSupport.h"
 #include "bench/common/CountingNew.h"
@@ -62,31 +64,38 @@ void decode(benchmark::State& state, const std::string& reply, int records) {
     bench::witnessWork(state, double(decoded));
 }
 
-void parseOnly(benchmark::State& state, const std::string& reply, int records) {
+// `recordName`: the name of the root's children the series holds.
+void parseOnly(benchmark::State& state, const std::string& reply, int records, const char* recordName) {
     size_t parsed = 0;
+    core::Ref<OFXmlDocument> last;
     {
         bench::AllocationCounter counter(state);
         for (auto _ : state) {
             core::Ref<OFXmlDocument> document = OFXmlDocument::xmlDocumentWithData(reply);
             benchmark::DoNotOptimize(document.get());
-            if (document && document->documentRoot()) parsed += document->documentRoot()->getChildCount();
+            if (document && document->documentRoot()) ++parsed;
+            last = std::move(document);  // the one before freed here, as each was before
         }
     }
+    size_t recordsInLast = 0;
+    if (last && last->documentRoot())
+        for (size_t i = 0; i < last->documentRoot()->getChildCount(); ++i)
+            recordsInLast += last->documentRoot()->getChildAt(i)->getName() == recordName;
     state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * records);
-    bench::witnessWork(state, double(parsed));
+    bench::witnessWork(state, double(parsed) * double(recordsInLast));
 }
 
 void BM_Decode_500Records(benchmark::State& state) {
     decode(state, flatReply(), 500);
 }
 void BM_Parse_500Records(benchmark::State& state) {
-    parseOnly(state, flatReply(), 500);
+    parseOnly(state, flatReply(), 500, "high_score");
 }
 void BM_Decode_27Sections(benchmark::State& state) {
     decode(state, sectionedReply(), kSections * kPerSection);
 }
 void BM_Parse_27Sections(benchmark::State& state) {
-    parseOnly(state, sectionedReply(), kSections * kPerSection);
+    parseOnly(state, sectionedReply(), kSections * kPerSection, "resource_section");
 }
 
 BENCHMARK(BM_Decode_500Records)->Unit(benchmark::kMicrosecond);
@@ -99,7 +108,7 @@ BENCHMARK(BM_Parse_27Sections)->Unit(benchmark::kMicrosecond);
 int main(int argc, char** argv) {
     return bench::runWithRatios(
         argc, argv,
-        {{"500-record reply", "BM_Decode_500Records", "BM_Parse_500Records", bench::kOwnUnits},
+        {{"500-record reply", "BM_Decode_500Records", "BM_Parse_500Records"},
          {"27-section reply (540 records)", "BM_Decode_27Sections", "BM_Parse_27Sections"}},
         "baseline: the same bytes parsed into the XML document alone; goal ratio <= 2. "
         "allocs/iter divided by the records gives allocations per record.");

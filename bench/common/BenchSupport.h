@@ -24,9 +24,8 @@ namespace bench {
 // One row of the closing table: a piece of work measured two ways. Both
 // sides must witness the same work (unequalSides), unless the row says its
 // sides witness in units of their own (kOwnUnits): a floor of other work
-// (one quad filling the screen against a list's frame), or witnesses not
-// yet made alike (bytes with and without a header, the pixels of two
-// drawings; docs/benchmarks.md lists them).
+// (one quad filling the screen against a list's frame, another drawing of
+// the same text; docs/benchmarks.md lists them with their reasons).
 struct Row {
     std::string work;       // label printed in the first column
     std::string ours;       // benchmark name of our implementation

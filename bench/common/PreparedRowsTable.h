@@ -38,15 +38,16 @@ public:
 
 // The content rows each timed frame drew into scroll layers, as the counter
 // "layer rows": what the frames redrew of the table, besides the copy of its
-// viewport to the screen; also the side's witness of work (each step draws
-// its new row). Started just before the timed loop.
+// viewport to the screen. Started just before the timed loop. The side's
+// witness of work is the rows its table gained (one a step, on either side),
+// while its frames drew rows: the two sides redraw rows of their own.
 class LayerRowsCounter {
 public:
     LayerRowsCounter() : start_(ui::Compositor::shared().scrollLayerRowsDrawn()) {}
-    void report(benchmark::State& state) const {
+    void report(benchmark::State& state, double rowsAdded) const {
         const uint64_t drawn = ui::Compositor::shared().scrollLayerRowsDrawn() - start_;
         state.counters["layer rows"] = benchmark::Counter(double(drawn), benchmark::Counter::kAvgIterations);
-        witnessWork(state, double(drawn));
+        witnessWork(state, drawn > 0 ? rowsAdded : 0);
     }
 
 private:
@@ -97,7 +98,7 @@ void runPlainAppend(benchmark::State& state, ui::Window& window, ui::testing::Dr
         state.ResumeTiming();
         insertLastRow(*table, *rows, driver);
     }
-    layerRows.report(state);
+    layerRows.report(state, double(table->numberOfRowsInSection(0)) - double(count));
     table->removeFromSuperview();
 }
 
@@ -123,7 +124,7 @@ void runPageAppend(benchmark::State& state, ui::Window& window, ui::testing::Dri
         scrollToEnd(*page.tableView(), page.numCellsInSection(0));
         driver.frame();
     }
-    layerRows.report(state);
+    layerRows.report(state, double(page.numCellsInTable()) - double(count));
     if (page.numCellsInTable() != next - 1) state.SkipWithError("the polled records were not all added");
     // An alert over the page (a second appearance once made the chat page
     // rejoin its room and fail) would be timed with it.

@@ -49,6 +49,19 @@ int rowsShown(ui::TableView& table) {
     return rows;
 }
 
+// The rows `table` holds, every section's, while it shows at least one whose
+// cell is a `Cell`; else 0. Two tables of one list laid out apart (a bar above
+// one, taller rows, another section header) show different rows of it, but a
+// list loaded whole and drawn holds the same rows in either.
+template <class Cell>
+int rowsLoadedAndShown(ui::TableView& table) {
+    if (rowsShown<Cell>(table) == 0) return 0;
+    int rows = 0;
+    for (int section = 0; section < table.numberOfSections(); ++section)
+        rows += table.numberOfRowsInSection(section);
+    return rows;
+}
+
 // The views of `root`'s tree, itself included.
 inline size_t viewsInTree(ui::View& root) {
     size_t views = 1;

@@ -4,7 +4,8 @@
 // without understanding them: the least any reader has to do. After the
 // usual Google Benchmark table, the row prints ours, the baseline and their
 // ratio (ours / baseline; below 1 is faster). Each side witnesses its work
-// (bench::witnessWork): the people read into the store, the lines split.
+// (bench::witnessWork): the file's bytes got through (read whole into the
+// store, every person in it; read and split into lines).
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -48,18 +49,18 @@ const ContactsFile& contactsFile() {
 
 void ReadAndSort_Ours(benchmark::State& state) {
     const ContactsFile& file = contactsFile();
-    double people = 0;
+    double read = 0;
     for (auto _ : state) {
         core::Ref<ui::ContactsStore> store = ui::ContactsStore::storeWithContentsOfFile(file.path);
         if (store->people().size() != kPeople || store->problemCount() != 0) {
             state.SkipWithError("the sample address book did not read whole");
             break;
         }
-        people += double(store->people().size());
+        read += double(file.bytes);
         benchmark::DoNotOptimize(store->sections().data());
     }
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(file.bytes));
-    bench::witnessWork(state, people);
+    bench::witnessWork(state, read);
 }
 
 // Reads the file and splits it at line ends, keeping each line's view.
@@ -82,7 +83,7 @@ void ReadAndSort_Baseline(benchmark::State& state) {
             start = end + 1;
         }
         benchmark::DoNotOptimize(lines.data());
-        split += double(lines.size());
+        if (!lines.empty()) split += double(text->size());
     }
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(file.bytes));
     bench::witnessWork(state, split);
@@ -95,6 +96,5 @@ BENCHMARK(ReadAndSort_Baseline)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
     return bench::runWithRatios(
-        argc, argv,
-        {{"5,000 people read and sorted A-Z", "ReadAndSort_Ours", "ReadAndSort_Baseline", bench::kOwnUnits}});
+        argc, argv, {{"5,000 people read and sorted A-Z", "ReadAndSort_Ours", "ReadAndSort_Baseline"}});
 }

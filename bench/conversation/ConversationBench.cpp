@@ -69,8 +69,7 @@ BENCHMARK(Append_Plain)->Unit(benchmark::kMillisecond);
 }  // namespace
 
 int main(int argc, char** argv) {
-    return bench::runWithRatios(argc, argv,
-                                {{"500-post conversation: a polled post and the scroll", "Append_Page",
-                                  "Append_Plain", bench::kOwnUnits}},
-                                "(320 x 480 headless; compositor frame, real time)");
+    return bench::runWithRatios(
+        argc, argv, {{"500-post conversation: a polled post and the scroll", "Append_Page", "Append_Plain"}},
+        "(320 x 480 headless; compositor frame, real time)");
 }

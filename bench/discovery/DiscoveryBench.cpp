@@ -12,7 +12,8 @@
 //           table view in the same framed stack taking the same 60 records
 //           in the same row cells and drawing them.
 // Each side witnesses its work (bench::witnessWork): the banner's frames
-// composed, the record rows the page's table shows after each reply.
+// composed, the rows the table holds after each reply while it shows records
+// (bench::rowsLoadedAndShown).
 // The program prints both times and their ratios (goals: the banner at most
 // 1.2, the page at most 1.5).
 #include <benchmark/benchmark.h>
@@ -118,10 +119,11 @@ void Banner_ImageView(benchmark::State& state) {
 
 // ---- the page
 
-// Witnesses a loop whose every reply ended showing `table` as now: its record
-// rows shown, per iteration.
-void witnessRowsShown(benchmark::State& state, ui::TableView& table) {
-    bench::witnessWork(state, bench::rowsShown<OFTableCellHelper>(table) * double(state.iterations()));
+// Witnesses a loop whose every reply ended with `table` as now: the rows it
+// holds while it shows records, per iteration.
+void witnessRowsLoaded(benchmark::State& state, ui::TableView& table) {
+    bench::witnessWork(state,
+                       bench::rowsLoadedAndShown<OFTableCellHelper>(table) * double(state.iterations()));
 }
 
 void Page_Discovery(benchmark::State& state) {
@@ -164,7 +166,7 @@ void Page_Discovery(benchmark::State& state) {
     }
     if (page->sections().empty() || page->sections()[0]->page->count() != 2 * kRecords)
         state.SkipWithError("the reply did not become the page's rows");
-    witnessRowsShown(state, *page->tableView());
+    witnessRowsLoaded(state, *page->tableView());
     stack->view()->removeFromSuperview();
 }
 
@@ -218,7 +220,7 @@ void Page_Plain(benchmark::State& state) {
         s.driver.frame();
         ui::Compositor::shared().finishFrames();  // the frame drawn, as on the page's side
     }
-    witnessRowsShown(state, *table);
+    witnessRowsLoaded(state, *table);
     stack->view()->removeFromSuperview();
 }
 
@@ -230,9 +232,8 @@ BENCHMARK(Page_Plain)->Unit(benchmark::kMillisecond);
 }  // namespace
 
 int main(int argc, char** argv) {
-    return bench::runWithRatios(
-        argc, argv,
-        {{"featured banner cross-fade frame", "Banner_Featured", "Banner_ImageView"},
-         {"30 + 30 discovery rows: reply to frame", "Page_Discovery", "Page_Plain", bench::kOwnUnits}},
-        "(320 x 480 headless; compositor frame, real time)");
+    return bench::runWithRatios(argc, argv,
+                                {{"featured banner cross-fade frame", "Banner_Featured", "Banner_ImageView"},
+                                 {"30 + 30 discovery rows: reply to frame", "Page_Discovery", "Page_Plain"}},
+                                "(320 x 480 headless; compositor frame, real time)");
 }

@@ -7,8 +7,8 @@
 //     event parser with handlers that do nothing (goal ≤ 2×), and against the
 //     kernel's XML document over the same bytes.
 // Each side witnesses its work (bench::witnessWork): the body bytes built,
-// the plain values read from the reply (of its last read, per read), the
-// reply's bytes parsed whole.
+// the reply's bytes parsed whole (into values only while the last read gave
+// some).
 #include <benchmark/benchmark.h>
 
 #include <strings.h>
@@ -135,13 +135,17 @@ size_t plainValuesIn(const core::Value& value) {
 
 void BM_Translations_Values(benchmark::State& state) {
     FBRequest::Parsed last;  // the last reply read, freed at the next as each was before
+    double read = 0;
     for (auto _ : state) {
         FBRequest::Parsed parsed = FBRequest::parseXMLResponse(translationsReply(), "sn-api");
-        if (parsed.error) state.SkipWithError("parse failed");
+        if (parsed.error)
+            state.SkipWithError("parse failed");
+        else
+            read += double(translationsReply().size());
         benchmark::DoNotOptimize(parsed.result.getArray());
         last = std::move(parsed);
     }
-    bench::witnessWork(state, double(plainValuesIn(last.result)) * double(state.iterations()));
+    bench::witnessWork(state, plainValuesIn(last.result) > 0 ? read : 0);
 }
 BENCHMARK(BM_Translations_Values)->Unit(benchmark::kMicrosecond);
 
@@ -186,9 +190,9 @@ int main(int argc, char** argv) {
     return bench::runWithRatios(
         argc, argv,
         {{"sign and build 1,000 REST bodies", "BM_Rest_SignAndBuild", "BM_Rest_Concatenate"},
-         {"translations reply (500) vs event parser", "BM_Translations_Values", "BM_Translations_ParserAlone",
-          bench::kOwnUnits},
+         {"translations reply (500) vs event parser", "BM_Translations_Values",
+          "BM_Translations_ParserAlone"},
          {"translations reply (500) vs kernel document", "BM_Translations_Values",
-          "BM_Translations_KernelDocument", bench::kOwnUnits}},
+          "BM_Translations_KernelDocument"}},
         "(goals: bodies <= 1.5, reply vs parser <= 2)");
 }

@@ -12,8 +12,9 @@
 //           same frame with the same strip and the same label moved back
 //           and forth by hand as far as a frame of the scroll moves it (an
 //           unchanged frame draws nothing).
-// Each side witnesses its work (bench::witnessWork): the score rows its table
-// showed in each frame composed, the ticker's frames composed. The program
+// Each side witnesses its work (bench::witnessWork): the rows its table holds
+// while it shows scores, in each frame composed (bench::rowsLoadedAndShown),
+// the ticker's frames composed. The program
 // prints both times and their ratios (goals: the table at most 1.5, the
 // ticker at most 1.2).
 #include <benchmark/benchmark.h>
@@ -116,7 +117,7 @@ void Table_Page(benchmark::State& state) {
         s.driver.frame();
     }
     if (page->sections().size() != 2) state.SkipWithError("the replies were not merged into two sections");
-    bench::witnessShownFrames(state, frames, bench::rowsShown<OFHighScoreCell>(*page->tableView()));
+    bench::witnessShownFrames(state, frames, bench::rowsLoadedAndShown<OFHighScoreCell>(*page->tableView()));
     page->view()->removeFromSuperview();
 }
 
@@ -167,7 +168,7 @@ void Table_Plain(benchmark::State& state) {
         table->reloadData();
         s.driver.frame();
     }
-    bench::witnessShownFrames(state, frames, bench::rowsShown<OFHighScoreCell>(*table));
+    bench::witnessShownFrames(state, frames, bench::rowsLoadedAndShown<OFHighScoreCell>(*table));
     table->removeFromSuperview();
 }
 
@@ -221,9 +222,8 @@ BENCHMARK(TickerScrolling)->Unit(benchmark::kMillisecond);
 }  // namespace
 
 int main(int argc, char** argv) {
-    return bench::runWithRatios(
-        argc, argv,
-        {{"2 x 25 scores: second reply to frame", "Table_Page", "Table_Plain", bench::kOwnUnits},
-         {"ticker frame", "TickerScrolling", "TickerStill"}},
-        "(320 x 480 headless; compositor frame, real time)");
+    return bench::runWithRatios(argc, argv,
+                                {{"2 x 25 scores: second reply to frame", "Table_Page", "Table_Plain"},
+                                 {"ticker frame", "TickerScrolling", "TickerStill"}},
+                                "(320 x 480 headless; compositor frame, real time)");
 }

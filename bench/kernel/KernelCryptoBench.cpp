@@ -2,9 +2,10 @@
 // OpenSSL doing the same work. SHA-1 runs as the processor allows (the SHA
 // extensions where present) and once more with the portable code. The benchmark's main() is here: it also
 // lists the XML rows of KernelXmlBench.cpp. Each side witnesses its work
-// (bench::witnessWork): the bytes it hashed, signed or encoded; the signed
-// query's bytes; the bytes of the tag the parser got through and the names
-// checked; the children read back.
+// (bench::witnessWork): the bytes it hashed, signed or encoded (the input's,
+// so that line breaks in one side's output do not count); the signed
+// query's bytes; the bytes of the tag got through (by the parser, or by the
+// scan once it checked every name); the children read back.
 #include <benchmark/benchmark.h>
 #include <openssl/evp.h>
 #include <openssl/hmac.h>
@@ -105,7 +106,7 @@ void BM_Base64_Ours(benchmark::State& state) {
         size_t length = out.size();
         const bool done = Base64EncodeData(data, size, out.data(), &length);
         benchmark::DoNotOptimize(out.data());
-        return done ? length : 0;
+        return done ? size : 0;
     });
 }
 BENCHMARK(BM_Base64_Ours)->Unit(benchmark::kMicrosecond);
@@ -115,7 +116,7 @@ void BM_Base64_OpenSsl(benchmark::State& state) {
     overMessage(state, [&](const uint8_t* data, size_t size) {
         const int length = EVP_EncodeBlock(reinterpret_cast<unsigned char*>(out.data()), data, int(size));
         benchmark::DoNotOptimize(out.data());
-        return size_t(std::max(length, 0));
+        return length > 0 ? size : 0;
     });
 }
 BENCHMARK(BM_Base64_OpenSsl)->Unit(benchmark::kMicrosecond);
@@ -128,10 +129,10 @@ int main(int argc, char** argv) {
         {{"SHA-1 of 1 MB", "BM_SHA1_Ours", "BM_SHA1_OpenSsl"},
          {"SHA-1 of 1 MB, portable", "BM_SHA1_Portable", "BM_SHA1_OpenSsl"},
          {"HMAC-SHA1 of 1 MB", "BM_HMAC_Ours", "BM_HMAC_OpenSsl"},
-         {"Base64 of 1 MB", "BM_Base64_Ours", "BM_Base64_OpenSsl", bench::kOwnUnits},
+         {"Base64 of 1 MB", "BM_Base64_Ours", "BM_Base64_OpenSsl"},
          {"one signed GET (13 parameters)", "BM_RequestSignature_Ours", "BM_RequestSignature_OpenSsl"},
-         {"1,000 attributes", "BM_XmlAttributes_Ours/1000", "BM_XmlAttributes_Set/1000", bench::kOwnUnits},
-         {"10,000 attributes", "BM_XmlAttributes_Ours/10000", "BM_XmlAttributes_Set/10000", bench::kOwnUnits},
+         {"1,000 attributes", "BM_XmlAttributes_Ours/1000", "BM_XmlAttributes_Set/1000"},
+         {"10,000 attributes", "BM_XmlAttributes_Ours/10000", "BM_XmlAttributes_Set/10000"},
          {"8,000 children by name", "BM_XmlChildrenByName_Ours/8000", "BM_XmlChildrenByName_Scan/8000"},
          {"80,000 children by name", "BM_XmlChildrenByName_Ours/80000", "BM_XmlChildrenByName_Scan/80000"}},
         "(real time per iteration; OpenSSL uses its assembly SHA-1; the attribute rows "

@@ -57,7 +57,8 @@ BENCHMARK(BM_XmlAttributes_Ours)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicros
 // in a std::unordered_set.
 void BM_XmlAttributes_Set(benchmark::State& state) {
     const std::string text = tagWithAttributes(static_cast<size_t>(state.range(0)));
-    double checked = 0;
+    const auto count = static_cast<size_t>(state.range(0));
+    double read = 0;
     for (auto _ : state) {
         std::unordered_set<std::string> names;
         bool duplicate = false;
@@ -66,9 +67,9 @@ void BM_XmlAttributes_Set(benchmark::State& state) {
             duplicate |= !names.insert(text.substr(at + 1, end - at - 1)).second;
         }
         benchmark::DoNotOptimize(duplicate);
-        checked += double(names.size());
+        if (names.size() == count) read += double(text.size());  // the scan ran through every name
     }
-    bench::witnessWork(state, checked);
+    bench::witnessWork(state, read);
 }
 BENCHMARK(BM_XmlAttributes_Set)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
 

@@ -27,7 +27,7 @@
 //          path before: an Arabic name shaped five times), in Arabic and
 //          in Latin letters.
 // Each side witnesses its work (bench::witnessWork): the measures that gave
-// the text a size, the glyphs measured, the canvas pixels inked.
+// the text a size (or glyphs), the canvas pixels inked.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -128,14 +128,14 @@ void scanned(benchmark::State& state, const char* text) {
 void shapedMeasured(benchmark::State& state, const char* text) {
     LabelCanvas canvas;
     std::vector<float> advances;
-    double glyphs = 0;
+    double measured = 0;
     for (auto _ : state) {
         advances.clear();
         gfx::shapedAdvances(*canvas.font->font(), gfx::decodeUtf8(text), kPointSize, &advances);
         benchmark::DoNotOptimize(advances.data());
-        glyphs += double(advances.size());
+        measured += !advances.empty();
     }
-    bench::witnessWork(state, glyphs);
+    bench::witnessWork(state, measured);
 }
 void shapedDrawn(benchmark::State& state, const char* text) {
     LabelCanvas canvas;
@@ -155,15 +155,15 @@ void characterMeasured(benchmark::State& state, const char* text) {
     LabelCanvas canvas;
     std::vector<gfx::FaceGlyph> glyphs;
     std::vector<float> advances;
-    double measuredGlyphs = 0;
+    double measured = 0;
     for (auto _ : state) {
         glyphs.clear();
         advances.clear();
         gfx::glyphsWithFallback(*canvas.font->font(), gfx::decodeUtf8(text), kPointSize, &glyphs, &advances);
         benchmark::DoNotOptimize(advances.data());
-        measuredGlyphs += double(advances.size());
+        measured += !advances.empty();
     }
-    bench::witnessWork(state, measuredGlyphs);
+    bench::witnessWork(state, measured);
 }
 void characterDrawn(benchmark::State& state, const char* text) {
     LabelCanvas canvas;
@@ -293,11 +293,9 @@ BENCHMARK_CAPTURE(fieldRedrawnEachAskAnew, Latin, kLatin)->Unit(benchmark::kMicr
 int main(int argc, char** argv) {
     return bench::runWithRatios(
         argc, argv,
-        {{"Latin name measured (label vs shaped)", "measured/Latin", "shapedMeasured/Latin",
-          bench::kOwnUnits},
+        {{"Latin name measured (label vs shaped)", "measured/Latin", "shapedMeasured/Latin"},
          {"Latin name drawn (label vs shaped)", "drawn/Latin", "shapedDrawn/Latin"},
-         {"mixed names measured (label, shaped, vs one by one)", "measured/Mixed", "characterMeasured/Mixed",
-          bench::kOwnUnits},
+         {"mixed names measured (label, shaped, vs one by one)", "measured/Mixed", "characterMeasured/Mixed"},
          {"mixed names drawn (label, shaped, vs one by one)", "drawn/Mixed", "characterDrawn/Mixed",
           bench::kOwnUnits},
          {"Latin paragraph wrapped (breaks vs cut)", "wrapped/Latin", "wrapped/LatinCut"},

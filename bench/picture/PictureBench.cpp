@@ -9,7 +9,8 @@
 // The ratio is what cropping and scaling add (goal: at most 1.2). After the
 // usual Google Benchmark table the pair prints ours, the baseline and their
 // ratio (ours / baseline; below 1 is faster). Each side witnesses its work
-// (bench::witnessWork): the JPEG bytes written after a picture was decoded.
+// (bench::witnessWork): the pixels of the 50 × 50 squares it encoded after a
+// picture was decoded.
 #include <benchmark/benchmark.h>
 
 #include <vector>
@@ -52,8 +53,8 @@ void Square_Ours(benchmark::State& state) {
         out.clear();
         if (!picture || !gfx::encodeCentredSquareJpeg(*picture, kSide, kQuality, &out))
             state.SkipWithError("the picture path failed");
-        else
-            written += double(out.size());
+        else if (!out.empty())
+            written += double(kSide) * kSide;
         benchmark::DoNotOptimize(out.data());
     }
     bench::witnessWork(state, written);
@@ -69,8 +70,8 @@ void Square_Baseline(benchmark::State& state) {
         out.clear();
         if (!gfx::encodeJpeg(f.prescaled.data(), kSide, kSide, 4, size_t(kSide) * 4, kQuality, &out))
             state.SkipWithError("the JPEG writer failed");
-        else if (picture)
-            written += double(out.size());
+        else if (picture && !out.empty())
+            written += double(kSide) * kSide;
         benchmark::DoNotOptimize(out.data());
     }
     bench::witnessWork(state, written);
@@ -82,8 +83,7 @@ BENCHMARK(Square_Baseline)->Unit(benchmark::kMillisecond);
 }  // namespace
 
 int main(int argc, char** argv) {
-    return bench::runWithRatios(
-        argc, argv,
-        {{"3000 x 2000 JPEG to a 50 x 50 JPEG", "Square_Ours", "Square_Baseline", bench::kOwnUnits}},
-        "(per picture)");
+    return bench::runWithRatios(argc, argv,
+                                {{"3000 x 2000 JPEG to a 50 x 50 JPEG", "Square_Ours", "Square_Baseline"}},
+                                "(per picture)");
 }

@@ -6,6 +6,12 @@
 //              longest_turn_ms is the main thread's processor time in its
 //              costliest iteration of the run loop (uploads and call-backs)
 //   baseline   libpng decoding of the same files plus glTexImage2D
+//   LargeUpload  one 2048 × 2048 PNG through addImageAsync, decoded before
+//              the timing: the longest turn of the main run loop among those
+//              that upload its texture (a band of rows a turn), against the
+//              whole upload the cache made before in one turn (the decoded
+//              picture made a texture with CCTexture2D::textureWithImage);
+//              goal: at most 4 ms
 //   Measure    a 500-character paragraph measured by the text layout, against
 //              summing FreeType's advances of its characters
 //   Draw       the paragraph drawn into a bitmap context, against FreeType
@@ -25,14 +31,16 @@
 // After the usual Google Benchmark table, each pair prints ours, the baseline
 // and their ratio (ours / baseline; below 1 is faster). Each side witnesses
 // its work (bench::witnessWork): the textures made, the characters measured,
-// the canvas pixels inked, the pixels decoded, the picker's pixels presented
-// or the thumbnails made.
+// the canvas pixels inked, the pixels decoded, the thumbnails of the
+// picker's screen (those of full screens presented, or those made).
 //
-// Sections: textures and text · the image picker's first screen · GIF
+// Sections: textures and text · a large picture's upload · the image picker's
+//   first screen · GIF
 #include <benchmark/benchmark.h>
 #include <ft2build.h>
 #include FT_FREETYPE_H
 #include <gif_lib.h>
+#include <malloc.h>
 #include <png.h>
 
 #include <algorithm>
@@ -265,6 +273,98 @@ void Draw_Baseline(benchmark::State& state) {
     FT_Done_FreeType(lib);
 }
 
+// --- a large picture's upload ---
+
+constexpr int kLargeSide = 2048;
+
+// One 2048 × 2048 PNG (a smoke run: 512 × 512) beside the fixture's, written once.
+struct LargePicture {
+    LargePicture() {
+        side = bench::smokeRun() ? 512 : kLargeSide;
+        const assets::Bytes px = assets::pattern(side, side, [](int x, int y) {
+            return assets::Rgba{uint8_t(x), uint8_t(y), uint8_t(x ^ y), 255};
+        });
+        assets::writeFile(fixture().dir.file(name), assets::encodePng(px, side, side));
+    }
+    std::string name = "large.png";
+    int side = 0;
+};
+
+LargePicture& largePicture() {
+    static LargePicture* p = new LargePicture;  // lives for the process
+    return *p;
+}
+
+using TurnClock = std::chrono::steady_clock;
+
+// One heap that keeps what it gets, for both sides: the texture's 16 MiB
+// store is otherwise mapped fresh or not as the C library's adaptive limits
+// happen to stand (the banded side's every store was, the whole upload's
+// none), and a fresh store costs this machine 4,096 page faults, 25–100 ms,
+// whichever way its pixels then go up. Set by the first of the two to run;
+// they run after every other benchmark of the program, whose heap it would
+// change.
+void keepFreedHeap() {
+    mallopt(M_TRIM_THRESHOLD, 256 << 20);
+    mallopt(M_MMAP_THRESHOLD, 256 << 20);
+}
+
+// Each iteration's time is the longest turn of the main loop that uploaded
+// (runOnce, then glFinish, so the GL's copy is inside the turn).
+void LargeUpload_Ours(benchmark::State& state) {
+    keepFreedHeap();
+    Fixture& f = fixture();
+    LargePicture& picture = largePicture();
+    CCTextureCache::setMainContext(f.gl.context());
+    core::Ref<Counter> counter = Counter::make();
+    double turns = 0, longestProcessor = 0, pixels = 0;
+    for (auto _ : state) {
+        counter->count = 0;
+        CCTextureCache* cache = CCTextureCache::sharedTextureCache();
+        cache->addImageAsync(picture.name, counter.get(), CORE_SELECTOR(Counter, loaded));
+        CCTextureCache::waitForLoaderThreads();  // decoded and handed over: only uploads remain
+        double longest = 0;
+        const auto deadline = TurnClock::now() + std::chrono::seconds(60);
+        while (counter->count == 0 && TurnClock::now() < deadline) {
+            const double processor = threadSeconds();
+            const auto start = TurnClock::now();
+            core::RunLoop::main()->runOnce(false);
+            glFinish();
+            longest = std::max(longest, std::chrono::duration<double>(TurnClock::now() - start).count());
+            longestProcessor = std::max(longestProcessor, threadSeconds() - processor);
+            ++turns;
+        }
+        state.SetIterationTime(longest);
+        // Released before the next iteration's, as the baseline's texture is.
+        if (core::Ref<CCTexture2D> made = cache->textureForKey(picture.name); made && counter->count == 1)
+            pixels += double(made->pixelsWide()) * made->pixelsHigh();
+        CCTextureCache::purgeSharedTextureCache();
+    }
+    state.counters["turns"] = benchmark::Counter(turns, benchmark::Counter::kAvgIterations);
+    state.counters["longest_turn_cpu_ms"] = longestProcessor * 1e3;
+    bench::witnessWork(state, pixels);  // the texture's pixels, padding included
+}
+
+// The whole upload in one turn, as the cache made it before: the decoded
+// picture (decoded before the timing) made a texture at once.
+void LargeUpload_Baseline(benchmark::State& state) {
+    keepFreedHeap();
+    LargePicture& picture = largePicture();
+    core::Ref<gfx::Image> image = gfx::Image::imageWithContentsOfFile(fixture().dir.file(picture.name));
+    double longestProcessor = 0, pixels = 0;
+    for (auto _ : state) {
+        const double processor = threadSeconds();
+        const auto start = TurnClock::now();
+        core::Ref<CCTexture2D> texture = CCTexture2D::textureWithImage(image.get());
+        glFinish();
+        state.SetIterationTime(std::chrono::duration<double>(TurnClock::now() - start).count());
+        longestProcessor = std::max(longestProcessor, threadSeconds() - processor);
+        if (texture) pixels += double(texture->pixelsWide()) * texture->pixelsHigh();
+    }
+    state.counters["longest_turn_cpu_ms"] = longestProcessor * 1e3;
+    bench::witnessWork(state, pixels);
+}
+
 // --- the image picker's first screen -------------------------------------------------------------
 
 constexpr int kPickerPictures = 24;  // the first screen's: 4 columns of 6 rows
@@ -341,6 +441,7 @@ double threadSeconds() {
 void PickerFirstScreen_Ours(benchmark::State& state) {
     PickerScreen& s = pickerScreen();
     double frames = 0, fullAfter = 0, firstFrame = 0, longestLater = 0, longestProcessor = 0;
+    double thumbnails = 0;  // those of full screens: every one asked for came
     for (auto _ : state) {
         core::Ref<ui::ImagePicker> picker = ui::ImagePicker::imagePickerWithFolder(s.folder.dir.path());
         picker->view()->setFrame(s.window->bounds());
@@ -364,6 +465,7 @@ void PickerFirstScreen_Ours(benchmark::State& state) {
         longestLater += *std::max_element(took.begin() + 1, took.end());
         longestProcessor += processor;
         state.SetIterationTime(*std::max_element(took.begin(), took.end()));
+        thumbnails += kPickerPictures;
         picker->view()->removeFromSuperview();
     }
     using benchmark::Counter;
@@ -373,7 +475,7 @@ void PickerFirstScreen_Ours(benchmark::State& state) {
     state.counters["later_max_ms"] = Counter(longestLater * 1e3, Counter::kAvgIterations);
     state.counters["cpu_max_ms"] = Counter(longestProcessor * 1e3, Counter::kAvgIterations);
     const gl::Drawable* screen = s.driver.compositor().screenTarget();
-    bench::witnessWork(state, screen ? bench::pixelsPresented(*screen) * double(state.iterations()) : 0);
+    bench::witnessWork(state, screen && bench::pixelsPresented(*screen) > 0 ? thumbnails : 0);
 }
 
 // The picker before: its first frame decoded each picture of the screen
@@ -485,6 +587,9 @@ BENCHMARK(GifDecode_Baseline)->Unit(benchmark::kMillisecond);
 // Each iteration loads the whole screen (seconds); its time is the longest frame.
 BENCHMARK(PickerFirstScreen_Ours)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(2);
 BENCHMARK(PickerFirstScreen_Baseline)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(2);
+// Last: they change the heap's limits (keepFreedHeap).
+BENCHMARK(LargeUpload_Ours)->Unit(benchmark::kMillisecond)->UseManualTime();
+BENCHMARK(LargeUpload_Baseline)->Unit(benchmark::kMillisecond)->UseManualTime();
 
 }  // namespace
 
@@ -496,8 +601,9 @@ int main(int argc, char** argv) {
          {"500 characters measured", "Measure_Ours", "Measure_Baseline"},
          {"500 characters drawn", "Draw_Ours", "Draw_Baseline", bench::kOwnUnits},
          {"512 x 512 GIF of 16 colours decoded", "GifDecode_Ours", "GifDecode_Baseline"},
+         {"2048 x 2048 picture uploaded, longest main-thread turn (goal <= 4 ms)", "LargeUpload_Ours",
+          "LargeUpload_Baseline"},
          {"picker's first screen of 24 large PNGs, longest main-thread frame",
-          "PickerFirstScreen_Ours/iterations:2", "PickerFirstScreen_Baseline/iterations:2",
-          bench::kOwnUnits}},
+          "PickerFirstScreen_Ours/iterations:2", "PickerFirstScreen_Baseline/iterations:2"}},
         "(real time per iteration)");
 }

@@ -7,9 +7,10 @@
 //   Load_Plain  a plain table view of the same five titled sections whose
 //               data source makes a cell with a name label and a switch per
 //               row shown; reloaded, one frame; then taken down.
-// Each side witnesses its work (bench::witnessWork): the rows its table
-// showed in the frames it composed. The program prints both times and their
-// ratio (goal: at most 1.5).
+// Each side witnesses its work (bench::witnessWork): the rows its table holds
+// while it shows them, once per frame composed (bench::rowsLoadedAndShown:
+// the two tables show different numbers of them on screen). The program
+// prints both times and their ratio (goal: at most 1.5).
 #include <benchmark/benchmark.h>
 
 #include <string>
@@ -43,19 +44,19 @@ void Load_Page(benchmark::State& state) {
     s.window->addSubview(stack->view());
     s.driver.frame();
     size_t shownRows = 0;
-    double rowsDrawn = 0;
+    double rowsLoaded = 0;
     const bench::ComposedFrames frames;
     for (auto _ : state) {
         core::Ref<OFUserSettingController> page = OFSettingsSamples::answeringPage([&list] { return list; });
         stack->pushViewController(page.get(), false);
         s.driver.frame();
         shownRows = page->numCellsInTable();
-        rowsDrawn += double(bench::rowsShown<ui::TableViewCell>(*page->tableView()));
+        rowsLoaded += double(bench::rowsLoadedAndShown<ui::TableViewCell>(*page->tableView()));
         stack->popViewControllerAnimated(false);
     }
     stack->view()->removeFromSuperview();
     if (shownRows != kRows) state.SkipWithError("the page did not show every row");
-    bench::witnessWork(state, frames.total() > 0 ? rowsDrawn : 0);
+    bench::witnessWork(state, frames.total() > 0 ? rowsLoaded : 0);
 }
 
 // The same sections as a plain data source: a titled section per eight rows,
@@ -100,7 +101,7 @@ void Load_Plain(benchmark::State& state) {
     bench::PageBenchStage& s = stage();
     const core::Ref<OFPaginatedSeries> list = OFSettingsSamples::manySwitches(kRows);
     const core::Ref<PlainSettings> rows(new PlainSettings(*list));
-    double rowsDrawn = 0;
+    double rowsLoaded = 0;
     const bench::ComposedFrames frames;
     for (auto _ : state) {
         core::Ref<ui::TableView> table =
@@ -110,10 +111,10 @@ void Load_Plain(benchmark::State& state) {
         s.window->addSubview(table.get());
         table->reloadData();
         s.driver.frame();
-        rowsDrawn += double(bench::rowsShown<ui::TableViewCell>(*table));
+        rowsLoaded += double(bench::rowsLoadedAndShown<ui::TableViewCell>(*table));
         table->removeFromSuperview();
     }
-    bench::witnessWork(state, frames.total() > 0 ? rowsDrawn : 0);
+    bench::witnessWork(state, frames.total() > 0 ? rowsLoaded : 0);
 }
 
 BENCHMARK(Load_Page)->Unit(benchmark::kMillisecond);
@@ -123,7 +124,6 @@ BENCHMARK(Load_Plain)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
     return bench::runWithRatios(
-        argc, argv,
-        {{"40 settings in five sections: load to first frame", "Load_Page", "Load_Plain", bench::kOwnUnits}},
+        argc, argv, {{"40 settings in five sections: load to first frame", "Load_Page", "Load_Plain"}},
         "(320 x 480 headless; compositor frame, real time)");
 }

@@ -18,8 +18,8 @@
 // Both sides wait for their last frame (the compositor in its own context,
 // Compositor::finishFrames). Allocations per frame are counted (goal for a
 // screen whose views only change colour: none). Each side witnesses its work
-// (bench::witnessWork): the frames composed (times the rows shown, for the
-// tables), the pixels drawn or rastered.
+// (bench::witnessWork): the frames composed or drawn (times the rows shown,
+// for the tables), the pixels rastered.
 #include <benchmark/benchmark.h>
 #include <ft2build.h>
 #include FT_FREETYPE_H
@@ -141,7 +141,8 @@ void Compose_Baseline(benchmark::State& state) {
         }
         glFinish();
     }
-    bench::witnessWork(state, bench::pixelsDrawn() * double(state.iterations()));
+    // The frames drawn, as the compositor's side counts its frames composed.
+    bench::witnessWork(state, bench::pixelsDrawn() > 0 ? double(state.iterations()) : 0);
 }
 
 const char* kText = "Your Score is 1234 Kms. Please Enter Your Name";
@@ -367,10 +368,9 @@ BENCHMARK(Table_Baseline)->Unit(benchmark::kMillisecond)->UseRealTime();
 }  // namespace
 
 int main(int argc, char** argv) {
-    return bench::runWithRatios(
-        argc, argv,
-        {{"300-view screen composed", "Compose_Ours", "Compose_Baseline", bench::kOwnUnits},
-         {"label re-rastered", "Raster_Ours", "Raster_Baseline", bench::kOwnUnits},
-         {"10,000-row table scrolled a frame", "Table_Ours", "Table_Baseline"}},
-        "(real time per frame)");
+    return bench::runWithRatios(argc, argv,
+                                {{"300-view screen composed", "Compose_Ours", "Compose_Baseline"},
+                                 {"label re-rastered", "Raster_Ours", "Raster_Baseline", bench::kOwnUnits},
+                                 {"10,000-row table scrolled a frame", "Table_Ours", "Table_Baseline"}},
+                                "(real time per frame)");
 }

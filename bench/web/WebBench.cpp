@@ -296,7 +296,7 @@ void pageWithSheet(benchmark::State& state, const std::string& sheet) {
         }
         page->layout(kWidth);
         benchmark::DoNotOptimize(page->contentSize());
-        if (page->contentSize().height > 0) sheetsRead += double(sheet.size());
+        if (page->contentSize().height > 0) ++sheetsRead;
     }
     state.counters["sheet_KB"] = double(sheet.size()) / 1024;
     bench::witnessWork(state, sheetsRead);
@@ -454,8 +454,7 @@ int main(int argc, char** argv) {
          {"200 paragraphs: the layout engine alone", "LongEngine_Ours", "Long_Baseline", bench::kOwnUnits},
          {"200 paragraphs: scroll a frame", "Scroll_Ours", "Scroll_Baseline"},
          {"200 paragraphs, then help, in one view", "PagesInTurn_Ours", "PagesInTurn_Baseline"},
-         {"512 KB sheet of @media without rules", "HostileSheet_Ours", "HostileSheet_Baseline",
-          bench::kOwnUnits},
+         {"512 KB sheet of @media without rules", "HostileSheet_Ours", "HostileSheet_Baseline"},
          {"190 KB page, sheet, 20 pictures", "RealPage_Ours", "RealPage_Baseline", bench::kOwnUnits},
          {"1.5 MB option in a form", "HugeOption_Ours", "HugeOption_Baseline"},
          {"1 MB of prose", "LongProse_Ours", "LongProse_Baseline"},

@@ -57,7 +57,30 @@ uint32_t nextPOT(uint32_t x) {
 
 // --- Creation from data -------------------------------------------------------------
 
-namespace {}  // namespace
+namespace {
+
+// A pixel format's GL internal format and type; {0, 0} outside the enumeration.
+struct GLPixelFormat {
+    GLenum internal = 0;
+    GLenum type = 0;
+};
+GLPixelFormat glPixelFormat(CCTexture2DPixelFormat format) {
+    switch (format) {
+        case CCTexture2DPixelFormat::RGBA8888:
+            return {GL_RGBA, GL_UNSIGNED_BYTE};
+        case CCTexture2DPixelFormat::RGB565:
+            return {GL_RGB, GL_UNSIGNED_SHORT_5_6_5};
+        case CCTexture2DPixelFormat::A8:
+            return {GL_ALPHA, GL_UNSIGNED_BYTE};
+        case CCTexture2DPixelFormat::RGBA4444:
+            return {GL_RGBA, GL_UNSIGNED_SHORT_4_4_4_4};
+        case CCTexture2DPixelFormat::RGB5A1:
+            return {GL_RGBA, GL_UNSIGNED_SHORT_5_5_5_1};
+    }
+    return {};
+}
+
+}  // namespace
 
 core::Ref<CCTexture2D> CCTexture2D::alloc() {
     return core::Ref<CCTexture2D>(new CCTexture2D);
@@ -102,24 +125,7 @@ void CCTexture2D::adoptName(GLuint name) {
 
 bool CCTexture2D::initWithData(const void* data, CCTexture2DPixelFormat format, uint32_t pixelsWide,
                                uint32_t pixelsHigh, gfx::Size contentSize) {
-    GLenum internal = 0, type = 0;
-    switch (format) {
-        case CCTexture2DPixelFormat::RGBA8888:
-            internal = GL_RGBA, type = GL_UNSIGNED_BYTE;
-            break;
-        case CCTexture2DPixelFormat::RGB565:
-            internal = GL_RGB, type = GL_UNSIGNED_SHORT_5_6_5;
-            break;
-        case CCTexture2DPixelFormat::A8:
-            internal = GL_ALPHA, type = GL_UNSIGNED_BYTE;
-            break;
-        case CCTexture2DPixelFormat::RGBA4444:
-            internal = GL_RGBA, type = GL_UNSIGNED_SHORT_4_4_4_4;
-            break;
-        case CCTexture2DPixelFormat::RGB5A1:
-            internal = GL_RGBA, type = GL_UNSIGNED_SHORT_5_5_5_1;
-            break;
-    }
+    const auto [internal, type] = glPixelFormat(format);
     CORE_ASSERT(internal != 0, "");
     GLuint name = 0;
     glGenTextures(1, &name);
@@ -156,30 +162,41 @@ CCTexture2DPixelFormat CCTexture2D::defaultAlphaPixelFormat() {
 
 // --- Images --------------------------------------------------------------------------
 
-bool CCTexture2D::initWithImage(const gfx::Image* image) {
+namespace {
+
+// The power-of-two size of an image's texture in `w` and `h`; false when
+// there is no image or a side exceeds the maximum texture size.
+bool imageTextureSize(const gfx::Image* image, uint32_t* w, uint32_t* h) {
     if (!image) return false;
-    const uint32_t w = nextPOT(uint32_t(image->width())), h = nextPOT(uint32_t(image->height()));
+    *w = nextPOT(uint32_t(image->width()));
+    *h = nextPOT(uint32_t(image->height()));
     const uint32_t maxSize = uint32_t(CCConfiguration::sharedConfiguration()->maxTextureSize());
-    if (w > maxSize || h > maxSize) return false;
-    return initPremultipliedATextureWithImage(image, w, h);
+    return *w <= maxSize && *h <= maxSize;
 }
 
-bool CCTexture2D::initPremultipliedATextureWithImage(const gfx::Image* image, uint32_t W, uint32_t H) {
-    const bool hasAlpha = image->hasAlpha();
+}  // namespace
+
+bool CCTexture2D::initWithImage(const gfx::Image* image) {
+    uint32_t w = 0, h = 0;
+    return imageTextureSize(image, &w, &h) && initPremultipliedATextureWithImage(image, w, h);
+}
+
+CCTexture2DPixelFormat CCTexture2D::formatForImage(const gfx::Image& image, bool* premultiplied) {
+    const bool hasAlpha = image.hasAlpha();
     CCTexture2DPixelFormat format = defaultAlphaPixelFormat();
-    if (image->colorSpace() == gfx::ColorSpace::None)
+    if (image.colorSpace() == gfx::ColorSpace::None)
         format = CCTexture2DPixelFormat::A8;
-    else if (!hasAlpha && image->bitsPerComponent() < 8)
+    else if (!hasAlpha && image.bitsPerComponent() < 8)
         format = CCTexture2DPixelFormat::RGB565;
 
     // The alpha kind a bitmap context of the format would get: premultiplied
     // for the formats that keep alpha when the image has it.
-    bool premultiplied = false;
+    *premultiplied = false;
     switch (format) {
         case CCTexture2DPixelFormat::RGBA8888:
         case CCTexture2DPixelFormat::RGBA4444:
         case CCTexture2DPixelFormat::RGB5A1:
-            premultiplied = hasAlpha;
+            *premultiplied = hasAlpha;
             break;
         case CCTexture2DPixelFormat::RGB565:
         case CCTexture2DPixelFormat::A8:
@@ -187,11 +204,43 @@ bool CCTexture2D::initPremultipliedATextureWithImage(const gfx::Image* image, ui
         default:
             CORE_ASSERT(false, "Invalid pixel format");
     }
+    return format;
+}
+
+bool CCTexture2D::initPremultipliedATextureWithImage(const gfx::Image* image, uint32_t W, uint32_t H) {
+    bool premultiplied = false;
+    const CCTexture2DPixelFormat format = formatForImage(*image, &premultiplied);
     // Drawn, padded and packed in one pass (TexturePixels.h).
     const TexturePixels pixels = TexturePixels::fromImage(*image, format, W, H, premultiplied);
     initWithData(pixels.data(), format, W, H, gfx::Size{float(image->width()), float(image->height())});
     hasPremultipliedAlpha_ = premultiplied;
     return true;
+}
+
+bool CCTexture2D::initStorageWithImage(const gfx::Image* image) {
+    uint32_t w = 0, h = 0;
+    if (!imageTextureSize(image, &w, &h)) return false;
+    bool premultiplied = false;
+    const CCTexture2DPixelFormat format = formatForImage(*image, &premultiplied);
+    initWithData(nullptr, format, w, h, gfx::Size{float(image->width()), float(image->height())});
+    hasPremultipliedAlpha_ = premultiplied;
+    return true;
+}
+
+size_t CCTexture2D::uploadImageRows(const gfx::Image& image, uint32_t firstRow, uint32_t rows) {
+    if (rows == 0) return 0;
+    const TexturePixels band =
+        TexturePixels::fromImageRows(image, format_, width_, height_, firstRow, rows, hasPremultipliedAlpha_);
+    const auto [internal, type] = glPixelFormat(format_);
+    glBindTexture(GL_TEXTURE_2D, name_);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, GLint(firstRow), GLsizei(width_), GLsizei(rows), internal, type,
+                    band.data());
+    return band.size();
+}
+
+size_t CCTexture2D::bytesPerRow() const {
+    return size_t(width_) * TexturePixels::bytesPerPixel(format_);
 }
 
 // --- Text ------------------------------------------------------------------------------

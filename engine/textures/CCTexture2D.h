@@ -71,6 +71,19 @@ public:
     // default format).
     bool initPremultipliedATextureWithImage(const gfx::Image* image, uint32_t pixelsWide,
                                             uint32_t pixelsHigh);
+    // As initWithImage, but the texture's storage is made without its pixels
+    // (glTexImage2D of no data): the caller fills every row with
+    // uploadImageRows before the texture is drawn, for its texels are
+    // undefined until then. False as initWithImage.
+    bool initStorageWithImage(const gfx::Image* image);
+    // Uploads rows [firstRow, firstRow + rows) of the texture of `image` (the
+    // image the texture was made from by initStorageWithImage; the padding
+    // included) with one glTexSubImage2D and returns the bytes uploaded. The
+    // texture's context, or one of its share group, is current.
+    size_t uploadImageRows(const gfx::Image& image, uint32_t firstRow, uint32_t rows);
+    // The bytes of one row of the texture's pixels (pixelsWide × the format's
+    // bytes per pixel).
+    size_t bytesPerRow() const;
     // An A8 texture of the text drawn white in a power-of-two box at least
     // 1×1 (the content size stays `dimensions`); false when a side exceeds
     // the maximum texture size. A TrueType font of the font manager is
@@ -122,6 +135,9 @@ protected:
 
 private:
     void adoptName(GLuint name);
+    // The format and alpha kind a texture made from `image` gets; asserts
+    // "Invalid pixel format" for a bad default format.
+    static CCTexture2DPixelFormat formatForImage(const gfx::Image& image, bool* premultiplied);
 
     GLuint name_ = 0;
     gfx::Size size_;

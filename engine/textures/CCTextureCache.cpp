@@ -9,6 +9,7 @@
 #include <atomic>
 #include <cctype>
 #include <chrono>
+#include <cstdint>
 #include <cstdlib>
 #include <deque>
 #include <iterator>
@@ -22,6 +23,7 @@
 
 #include "engine/support/CCFileUtils.h"
 #include "engine/support/PVRTC.h"
+#include "engine/textures/TextureBands.h"
 #include "platform/core/AutoreleasePool.h"
 #include "platform/core/Exception.h"
 #include "platform/core/Format.h"
@@ -37,13 +39,13 @@ struct CCTextureCache::AsyncLoad {
     core::Ref<CCAsyncObject> async;
     std::string path;
     bool dropped = false;      // the process exits: no load, no call-back
-    bool needsUpload = false;  // decoded (or a PVR file), not yet uploaded
-    size_t uploadBytes = 0;    // what its upload counts against a turn's budget
+    bool needsUpload = false;  // decoded (or a PVR file), not yet uploaded whole
     // The main context at the request: the texture is made in its share
     // group. Once it has gone (its stage ended) the load calls back with null.
     core::Weak<gl::Context> context;
     bool hadContext = false;
     core::Ref<gfx::Image> image;     // the decoded pixels until their upload
+    TextureBands bands;              // the texture, its rows uploaded so far
     core::Ref<CCTexture2D> texture;  // the result (null when the load failed)
 };
 
@@ -82,8 +84,9 @@ struct Loaders {
     bool exitHookInstalled = false;
     core::Weak<gl::Context> mainContext;
     // Main thread only, without the lock: the decoded loads handed over, in
-    // their order, not yet uploaded, and whether a turn of uploads is posted.
-    // Pixel bytes uploaded in the loop's iteration `uploadIteration`.
+    // their order, not yet uploaded whole, and whether a turn of uploads is
+    // posted. The texture bytes (padding included) uploaded in the loop's
+    // iteration `uploadIteration`.
     std::deque<LoadRequest> toUpload;
     bool uploadTurnPosted = false;
     uint64_t uploadIteration = 0;
@@ -305,6 +308,7 @@ core::Ref<CCTexture2D> CCTextureCache::addImage(const std::string& path) {
     if (core::Ref<CCTexture2D> hit = lookup(path)) return hit;
     const std::string fullPath = CCFileUtils::fullPathFromRelativePath(path);
     if (isPVRPath(path)) return addPVRTCImage(fullPath);
+    if (core::Ref<CCTexture2D> waiting = finishWaitingUpload(path)) return waiting;
     // PNG and JPEG alike: decoded straight to pixels (a JPEG needs no
     // re-encoding to come out opaque and 8 bits per component).
     core::Ref<gfx::Image> image = gfx::Image::imageWithContentsOfFile(fullPath);
@@ -429,12 +433,10 @@ void CCTextureCache::decodeInBackground(AsyncLoad& load) {
     if ((load.texture = load.cache->lookup(load.path))) return;
     if (isPVRPath(load.path)) {
         load.needsUpload = true;  // its size is known once read: a turn of its own
-        load.uploadBytes = kUploadBytesPerIteration;
         return;
     }
     load.image = gfx::Image::imageWithContentsOfFile(CCFileUtils::fullPathFromRelativePath(load.path));
     load.needsUpload = bool(load.image);
-    if (load.image) load.uploadBytes = size_t(load.image->width()) * size_t(load.image->height()) * 4;
 }
 
 void CCTextureCache::handOverToMainThread(std::vector<AsyncLoad>&& batch) {
@@ -462,21 +464,26 @@ void CCTextureCache::runUploadTurn() {
         l.uploadIteration = main->iterationCount();
         l.uploadedBytes = 0;
     }
+    // The loads completed in this turn, to call back. A load whose rows do
+    // not all fit stays first in the queue, its texture unseen, and the loads
+    // behind it wait: call-backs keep their order.
     std::vector<AsyncLoad> turn;
-    while (!l.toUpload.empty() && l.uploadedBytes < kUploadBytesPerIteration) {
-        l.uploadedBytes += l.toUpload.front().needsUpload ? l.toUpload.front().uploadBytes : 0;
-        turn.push_back(std::move(l.toUpload.front()));
-        l.toUpload.pop_front();
-    }
-    if (!l.toUpload.empty()) postUploadTurn();
     {
         core::AutoreleasePool pool;
-        for (AsyncLoad& load : turn) {
-            if (!std::exchange(load.needsUpload, false)) continue;
-            upload(load);
-            load.image = nullptr;  // its pixels are in the texture now
+        while (!l.toUpload.empty()) {
+            AsyncLoad& load = l.toUpload.front();
+            if (load.needsUpload) {
+                const bool firstOfTurn = l.uploadedBytes == 0;
+                // A PVR file, read at its upload, takes a turn of its own.
+                if (!load.image ? !firstOfTurn : l.uploadedBytes >= kUploadBytesPerIteration) break;
+                l.uploadedBytes += uploadBand(load, kUploadBytesPerIteration - l.uploadedBytes, firstOfTurn);
+                if (load.needsUpload) break;  // its next rows in the next turn
+            }
+            turn.push_back(std::move(load));
+            l.toUpload.pop_front();
         }
     }
+    if (!l.toUpload.empty()) postUploadTurn();
     // The call-backs, with the texture or null, in their order, once the
     // previous context is current again. Should one throw, the loads after
     // it call back in the next turn.
@@ -508,20 +515,56 @@ void CCTextureCache::postUploadTurn() {
     });
 }
 
-void CCTextureCache::upload(AsyncLoad& load) {
+size_t CCTextureCache::uploadBand(AsyncLoad& load, size_t budget, bool atLeastOneRow) {
+    auto complete = [&load](core::Ref<CCTexture2D> texture) {
+        load.texture = std::move(texture);
+        load.needsUpload = false;
+        load.image = nullptr;  // its pixels are in the texture now, or nowhere
+        load.bands = TextureBands();
+    };
     core::Ref<gl::Context> context = load.context.lock();
-    if (!context && load.hadContext) return;  // no one is left to draw it
+    if (!context && load.hadContext) {  // no one is left to draw it
+        complete(nullptr);
+        return 0;
+    }
     if (!context) context = core::Ref<gl::Context>(gl::Context::currentContext());
     // The calling thread's context serves when it shares with the load's.
     gl::ShareGroupScope scope(context.get());
     if (!scope.active() || gFailContexts) {
         core::log("TextureCache: no GL context for loading %s", load.path.c_str());
-        return;
+        complete(nullptr);
+        return 0;
     }
     CCTextureCache& cache = *load.cache;
-    if ((load.texture = cache.lookup(load.path))) return;  // added meanwhile
-    load.texture =
-        load.image ? cache.addDecodedImage(load.path, load.image.get()) : cache.addImage(load.path);
+    if (core::Ref<CCTexture2D> hit = cache.lookup(load.path)) {  // added meanwhile
+        complete(std::move(hit));
+        return 0;
+    }
+    if (!load.image) {  // a PVR file
+        complete(cache.addImage(load.path));
+        return kUploadBytesPerIteration;
+    }
+    if (!load.bands.started() && !load.bands.start(load.image)) {  // too large for a texture
+        complete(nullptr);
+        return 0;
+    }
+    const size_t uploaded = load.bands.uploadRows(budget, atLeastOneRow);
+    if (load.bands.complete()) complete(cache.store(load.path, load.bands.texture()));
+    return uploaded;
+}
+
+core::Ref<CCTexture2D> CCTextureCache::finishWaitingUpload(const std::string& path) {
+    if (!core::RunLoop::isMainThread()) return nullptr;
+    for (AsyncLoad& load : loaders().toUpload) {
+        if (load.cache.get() != this || load.path != path || !load.needsUpload || !load.image) continue;
+        core::Ref<gfx::Image> image = load.image;
+        uploadBand(load, SIZE_MAX, true);  // every row left, counted against no turn
+        if (load.texture) return load.texture;
+        // Its request's context has gone (it calls back with null): the
+        // texture is made in the caller's.
+        return addDecodedImage(path, image.get());
+    }
+    return nullptr;
 }
 
 // --- Removing -------------------------------------------------------------------------------

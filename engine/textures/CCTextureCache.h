@@ -16,10 +16,17 @@
 // the queue is empty) go together, in their order, through the main run
 // loop. The main thread uploads them in the main context's share group and
 // then calls each back with the texture, or with null when the file could not
-// be loaded or no GL context could be made current. It uploads about
-// kUploadBytesPerIteration of pixels in one iteration of its run loop and
-// leaves the rest to the next ones, after the frame, so a burst of loads
-// does not stall a frame. Loader threads make no GL call: the GL driver
+// be loaded or no GL context could be made current. It uploads at most
+// kUploadBytesPerIteration of texture bytes (the power-of-two padding
+// included) in one iteration of its run loop and leaves the rest to the next
+// ones, after the frame, so neither a burst of loads nor one large picture
+// stalls a frame: a picture is uploaded in bands of whole rows
+// (glTexSubImage2D), across as many iterations as its bytes need, and its
+// texture is stored and called back only once every row is in. Until then
+// nothing has the texture: whoever asked draws what it drew before the call-
+// back (nothing, or its own placeholder), as for a picture still decoding.
+// The loads behind a picture in bands wait for it, so call-backs keep their
+// order. Loader threads make no GL call: the GL driver
 // reads every context's rendering state while it uploads, and so must not
 // upload on one thread while another draws. A hit calls back at once, on the
 // calling thread. A purged cache finishes its loads (its requests keep it
@@ -87,15 +94,21 @@ public:
     // Waits until every queued request has been decoded and handed to the
     // main thread (tests, shutdown); not from the main thread's call-backs.
     static void waitForLoaderThreads();
-    // The pixel bytes (width × height × 4 of the decoded images) the main
-    // thread uploads for background loads in one iteration of its run loop
-    // before it leaves the rest to the next (a PVR file counts as all of them).
+    // The most texture bytes (rows of the power-of-two texture, padding
+    // included, in its pixel format) the main thread uploads for background
+    // loads in one iteration of its run loop before it leaves the rest to the
+    // next. A PVR file, read at its upload, takes an iteration of its own.
     static constexpr size_t kUploadBytesPerIteration = size_t(1) << 20;
 
     bool init();
 
     // The texture for a PNG, JPEG or PVR file (asserts a non-empty path);
-    // null when it cannot be loaded or is too large.
+    // null when it cannot be loaded or is too large. On the main thread, a
+    // picture of the same path decoded in the background and waiting for its
+    // upload (handed over to the main loop, maybe partly uploaded) is not
+    // decoded again: its upload is finished at once, whatever this
+    // iteration's budget, and its request calls back with the same texture in
+    // its turn.
     core::Ref<CCTexture2D> addImage(const std::string& path);
     // Calls `selector` of `target` with the texture (or null) on the main
     // thread; at once for a cached path. Throws std::system_error when no
@@ -145,16 +158,25 @@ private:
     // which uploads and calls them back in their order.
     static void handOverToMainThread(std::vector<AsyncLoad>&& batch);
     // On the main thread: uploads the loads handed over, in their order,
-    // until kUploadBytesPerIteration have been uploaded in this iteration of
-    // the main loop (the last may cross it), then calls them back; posts a
-    // turn for the next iteration when loads remain.
+    // until kUploadBytesPerIteration bytes have been uploaded in this
+    // iteration of the main loop (a picture whose rows do not all fit gets as
+    // many as do, and the rest in the next iterations), then calls back the
+    // loads completed; posts a turn for the next iteration when loads remain.
     static void runUploadTurn();
     static void postUploadTurn();
-    // Uploads the load's image (or reads its PVR file) into `load.texture`, in
+    // Uploads the next rows of the load's image that fit in `budget` bytes
+    // (at least one when `atLeastOneRow`), or reads its PVR file whole, in
     // the share group of the main context of its request (or, when there was
-    // none, the calling thread's current context); nothing once that context
-    // has gone.
-    static void upload(AsyncLoad& load);
+    // none, the calling thread's current context); returns the bytes counted
+    // (a PVR file counts kUploadBytesPerIteration). Once every row is in, the
+    // load is complete (`needsUpload` false) with its texture stored; it is
+    // complete with null once that context has gone, when no context can be
+    // made current or when the image is too large.
+    static size_t uploadBand(AsyncLoad& load, size_t budget, bool atLeastOneRow);
+    // Main thread: the texture of this cache's load of `path` waiting in the
+    // upload queue, its rows all uploaded now; null when none waits (or on
+    // another thread).
+    core::Ref<CCTexture2D> finishWaitingUpload(const std::string& path);
     core::Ref<CCTexture2D> addDecodedImage(const std::string& key, const gfx::Image* image);
     core::Ref<CCTexture2D> lookup(const std::string& key) const;
     // Stores `made` under `key` unless the key already has a texture; returns

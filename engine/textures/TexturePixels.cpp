@@ -24,14 +24,21 @@ inline uint32_t drawnPixel(uint32_t p, bool skipAlpha) {
     return rb | g << 8 | alpha << 24;
 }
 
-// Writes each image pixel, drawn, through `pack` (a drawn pixel to one
-// output pixel) into rows of `wide` pixels, then zeroes the padding.
+// Writes rows [firstRow, firstRow + rows) of the texture through `pack` (a
+// drawn pixel to one output pixel) into rows of `wide` pixels: the image's
+// pixels drawn, the padding to the right of them and the rows below the
+// image zero.
 template <class Pixel, class Pack>
-void fill(const gfx::Image& image, Pixel* out, uint32_t wide, uint32_t high, bool skipAlpha, Pack pack) {
+void fill(const gfx::Image& image, Pixel* out, uint32_t wide, uint32_t firstRow, uint32_t rows,
+          bool skipAlpha, Pack pack) {
     const size_t iw = size_t(image.width()), ih = size_t(image.height());
-    for (size_t y = 0; y < ih; ++y) {
+    for (size_t y = firstRow; y < size_t(firstRow) + rows; ++y) {
+        Pixel* row = out + (y - firstRow) * wide;
+        if (y >= ih) {
+            std::memset(row, 0, wide * sizeof(Pixel));
+            continue;
+        }
         const uint8_t* s = image.rgba() + y * iw * 4;
-        Pixel* row = out + y * wide;
         for (size_t x = 0; x < iw; ++x) {
             uint32_t p;
             std::memcpy(&p, s + x * 4, 4);
@@ -39,20 +46,42 @@ void fill(const gfx::Image& image, Pixel* out, uint32_t wide, uint32_t high, boo
         }
         std::memset(row + iw, 0, (wide - iw) * sizeof(Pixel));
     }
-    std::memset(out + ih * wide, 0, (size_t(high) - ih) * wide * sizeof(Pixel));
 }
 
 }  // namespace
 
 TexturePixels TexturePixels::fromImage(const gfx::Image& image, CCTexture2DPixelFormat format,
                                        uint32_t pixelsWide, uint32_t pixelsHigh, bool keepAlpha) {
+    return fromImageRows(image, format, pixelsWide, pixelsHigh, 0, pixelsHigh, keepAlpha);
+}
+
+size_t TexturePixels::bytesPerPixel(CCTexture2DPixelFormat format) {
+    switch (format) {
+        case CCTexture2DPixelFormat::RGBA8888:
+            return 4;
+        case CCTexture2DPixelFormat::RGB565:
+        case CCTexture2DPixelFormat::RGBA4444:
+        case CCTexture2DPixelFormat::RGB5A1:
+            return 2;
+        case CCTexture2DPixelFormat::A8:
+            return 1;
+    }
+    CORE_ASSERT(false, "Invalid pixel format");
+    return 0;
+}
+
+TexturePixels TexturePixels::fromImageRows(const gfx::Image& image, CCTexture2DPixelFormat format,
+                                           uint32_t pixelsWide, uint32_t pixelsHigh, uint32_t firstRow,
+                                           uint32_t rows, bool keepAlpha) {
     CORE_ASSERT(uint32_t(image.width()) <= pixelsWide && uint32_t(image.height()) <= pixelsHigh,
                 "TexturePixels: the texture is smaller than the image");
-    const size_t pixels = size_t(pixelsWide) * pixelsHigh;
+    CORE_ASSERT(firstRow <= pixelsHigh && rows <= pixelsHigh - firstRow,
+                "TexturePixels: rows past the texture");
+    const size_t pixels = size_t(pixelsWide) * rows;
     const bool skip = !keepAlpha && format != CCTexture2DPixelFormat::A8;  // a mask keeps its coverage
     auto make = [&](auto pixel, auto pack) {
         TexturePixels result(pixels * sizeof(pixel));
-        fill(image, reinterpret_cast<decltype(pixel)*>(result.bytes_.get()), pixelsWide, pixelsHigh, skip,
+        fill(image, reinterpret_cast<decltype(pixel)*>(result.bytes_.get()), pixelsWide, firstRow, rows, skip,
              pack);
         return result;
     };

@@ -31,6 +31,15 @@ public:
     // format".
     static TexturePixels fromImage(const gfx::Image& image, CCTexture2DPixelFormat format,
                                    uint32_t pixelsWide, uint32_t pixelsHigh, bool keepAlpha);
+    // Rows [firstRow, firstRow + rows) of what fromImage gives, alone: a band
+    // of the texture to upload with glTexSubImage2D (rows within the texture,
+    // asserted).
+    static TexturePixels fromImageRows(const gfx::Image& image, CCTexture2DPixelFormat format,
+                                       uint32_t pixelsWide, uint32_t pixelsHigh, uint32_t firstRow,
+                                       uint32_t rows, bool keepAlpha);
+    // The bytes of one pixel of the format: 4, 2 or 1 (asserts "Invalid pixel
+    // format" outside the enumeration).
+    static size_t bytesPerPixel(CCTexture2DPixelFormat format);
 
     const void* data() const { return bytes_.get(); }
     size_t size() const { return size_; }

@@ -7,6 +7,7 @@
 #include <set>
 
 #include "engine/testing/TextureTestSupport.h"
+#include "engine/tests/textures/UploadCounts.h"
 #include "engine/textures/CCTextureCache.h"
 #include "platform/core/Bundle.h"
 #include "platform/core/Exception.h"
@@ -311,6 +312,140 @@ TEST_F(TextureCache, ABurstOfUploadsIsSpreadOverIterations) {
     for (const core::Ref<CCTexture2D>& t : r->textures) received.insert(t.get());
     EXPECT_EQ(received, cached);
     EXPECT_EQ(received.size(), size_t(kLarge));
+}
+
+// A large picture's side, and the side it is drawn at to check it.
+constexpr int kBandedSide = 2048, kShownSide = 256;
+
+// A picture whose every 8 × 8 block has a colour of its own: red the block's
+// row, green its column. Drawn shrunk to kShownSide, each pixel shows one block.
+assets::Bytes banded(int side) {
+    return assets::pattern(side, side, [](int x, int y) {
+        return Rgba{uint8_t(y / 8), uint8_t(x / 8), 100, 255};
+    });
+}
+
+// Draws a texture of a banded() kBandedSide picture shrunk into kShownSide ×
+// kShownSide pixels at the origin and checks blocks from its top band to
+// its last.
+void expectBandedDrawnRight(const gl::testing::OffscreenContext& gl, CCTexture2D* t) {
+    glClear(GL_COLOR_BUFFER_BIT);
+    t->setAliasTexParameters();
+    t->drawInRect(gfx::makeRect(0, 0, kShownSide, kShownSide));
+    ASSERT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+    for (const int row : {0, 1, 64, 127, 128, 200, 254, 255})
+        for (const int column : {0, 100, 255})
+            EXPECT_EQ(gl.pixel(column, kShownSide - 1 - row),
+                      texturetest::rgba(unsigned(row), unsigned(column), 100, 255))
+                << "block row " << row << ", column " << column;
+}
+
+// Background loads never upload more than kUploadBytesPerIteration of texture
+// bytes in one iteration of the main loop, counted as the GL receives them
+// (the power-of-two padding included): a picture larger than that goes up in
+// bands of rows over several iterations, and its texture is stored and
+// called back only once every row is in, complete and drawn right.
+TEST_F(TextureCache, NoIterationUploadsMoreThanItsBudget) {
+    constexpr size_t kBudget = CCTextureCache::kUploadBytesPerIteration;
+    const struct {
+        const char* what;
+        int side, pictures;
+        size_t iterations;  // at least, for their padded bytes
+    } cases[] = {
+        {"one 2048 × 2048 picture: 16 MiB", kBandedSide, 1, 16},
+        {"three 300 × 300 pictures, each padded to 512 × 512: 1 MiB", 300, 3, 3},
+        {"ten 256 × 256 pictures: four to an iteration", 256, 10, 3},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        CCTextureCache::purgeSharedTextureCache();
+        cache = CCTextureCache::sharedTextureCache();
+        std::vector<std::string> paths;
+        std::vector<core::Ref<Receiver>> receivers;
+        for (int i = 0; i < c.pictures; ++i) {
+            paths.push_back(core::format("budget%d_%d.png", c.side, i));
+            assets::writeFile(dir.file(paths.back()), assets::encodePng(banded(c.side), c.side, c.side));
+            receivers.push_back(Receiver::make());
+        }
+        for (size_t i = 0; i < paths.size(); ++i)
+            cache->addImageAsync(paths[i], receivers[i].get(), CORE_SELECTOR(Receiver, loaded));
+        CCTextureCache::waitForLoaderThreads();
+        auto calledBack = [&] {
+            size_t n = 0;
+            for (const auto& r : receivers) n += r->textures.size();
+            return n;
+        };
+        std::vector<size_t> uploaded;  // texture bytes, each iteration
+        while (calledBack() < paths.size() && uploaded.size() < 100) {
+            const size_t before = uploadcount::texelBytesUploaded();
+            const size_t calledBefore = calledBack();
+            core::RunLoop::main()->runOnce(false);
+            uploaded.push_back(uploadcount::texelBytesUploaded() - before);
+            // Nothing has a picture's texture before its last row is in.
+            for (size_t i = 0; i < paths.size(); ++i) {
+                if (receivers[i]->textures.empty()) {
+                    EXPECT_FALSE(cache->textureForKey(paths[i]))
+                        << paths[i] << ", iteration " << uploaded.size();
+                }
+            }
+            if (calledBack() == calledBefore) {
+                EXPECT_GT(uploaded.back(), 0u) << "an iteration did nothing";
+            }
+        }
+        ASSERT_EQ(calledBack(), paths.size());
+        const size_t padded = size_t(nextPOT(uint32_t(c.side))) * nextPOT(uint32_t(c.side)) * 4;
+        size_t total = 0;
+        for (size_t i = 0; i < uploaded.size(); ++i) {
+            EXPECT_LE(uploaded[i], kBudget) << "iteration " << i;
+            total += uploaded[i];
+        }
+        EXPECT_EQ(total, padded * paths.size());
+        EXPECT_GE(uploaded.size(), c.iterations);
+        for (size_t i = 0; i < paths.size(); ++i) {
+            ASSERT_EQ(receivers[i]->textures.size(), 1u) << paths[i];
+            ASSERT_TRUE(receivers[i]->textures[0]) << paths[i];
+            EXPECT_EQ(receivers[i]->textures[0].get(), cache->textureForKey(paths[i]).get());
+            EXPECT_EQ(receivers[i]->textures[0]->contentSize().width, float(c.side));
+        }
+        if (c.side == kBandedSide) expectBandedDrawnRight(gl_, receivers[0]->textures[0].get());
+    }
+}
+
+// addImage of a picture a background load has decoded and that waits for its
+// upload (partly uploaded, or queued behind one that is) takes the decoded
+// picture: no PNG is decoded again, the texture is whole at once, and the
+// request calls back in its turn with that same texture.
+TEST_F(TextureCache, AddImageTakesAPictureWaitingForItsUpload) {
+    assets::writeFile(dir.file("large.png"),
+                      assets::encodePng(banded(kBandedSide), kBandedSide, kBandedSide));
+    std::vector<core::Ref<Receiver>> receivers;
+    for (const char* path : {"large.png", "img3.png"}) {  // handed over in this order
+        receivers.push_back(Receiver::make());
+        cache->addImageAsync(path, receivers.back().get(), CORE_SELECTOR(Receiver, loaded));
+        CCTextureCache::waitForLoaderThreads();
+    }
+    core::RunLoop::main()->runOnce(false);  // the large picture's first band
+    EXPECT_TRUE(receivers[0]->textures.empty()) << "the large picture went up in one iteration";
+    EXPECT_FALSE(cache->textureForKey("large.png"));
+    ASSERT_TRUE(receivers[1]->textures.empty());
+
+    const int decodes = uploadcount::pngDecodes();
+    core::Ref<CCTexture2D> large = cache->addImage("large.png");  // partly uploaded
+    EXPECT_EQ(uploadcount::pngDecodes(), decodes) << "large.png decoded again";
+    core::Ref<CCTexture2D> small = cache->addImage("img3.png");  // waiting whole
+    EXPECT_EQ(uploadcount::pngDecodes(), decodes) << "img3.png decoded again";
+    ASSERT_TRUE(large);
+    ASSERT_TRUE(small);
+    EXPECT_EQ(cache->textureForKey("large.png").get(), large.get());
+    EXPECT_EQ(cache->textureForKey("img3.png").get(), small.get());
+    expectBandedDrawnRight(gl_, large.get());
+    drawContent(small.get());
+    EXPECT_EQ(texel(small.get(), 2, 2), texturetest::rgba(36, 100, 200, 255));
+
+    runUntilEachCalled(receivers);
+    EXPECT_EQ(receivers[0]->textures.at(0).get(), large.get());
+    EXPECT_EQ(receivers[1]->textures.at(0).get(), small.get());
+    EXPECT_EQ(uploadcount::pngDecodes(), decodes);
 }
 
 // A purge while loads are in flight: the purged cache finishes its loads and
