@@ -362,11 +362,13 @@ TEST(WebView, SharesTheCookieStore) {
 }
 
 TEST(WebView, StoppedOrReplacedLoadsFailAsCancelled) {
-    WebScreen s;
+    // Made before the screen, so they outlive its server's handlers, which
+    // may still be waking from the wait below when the test ends.
     std::mutex mutex;
     std::condition_variable released;
     bool release = false;
     std::atomic<int> held{0};
+    WebScreen s;
     core::RunLoop* loop = core::RunLoop::current();
     s.serve("/one", kLinkPage);
     s.serve("/two", kSecondPage);
