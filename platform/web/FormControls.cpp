@@ -75,9 +75,9 @@ std::string standInText(const std::string& text, size_t lines) {
     return text.substr(0, end);
 }
 
-// The part of a stand-in drawn opaque, from its edges (negative: none): a
+// How far inside a stand-in's edges it is drawn opaque (StandIns::Item): a
 // rounded field's box inside its corners, the others' whole face (their
-// background colour).
+// background colour) but the edge's blended pixels.
 float opaqueInset(FormControl::Kind kind) {
     return isTextKind(kind) ? 6 : 1;
 }

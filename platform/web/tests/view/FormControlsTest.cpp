@@ -401,10 +401,11 @@ TEST(FormControls, ControlsPastTheCapAreDrawnAsTheirLiveControlsLook) {
         const bool edge = unlike(s.ui.pixel(170, rowTop(i) + k.height / 2), 0xFFFFFFFFu, 8) ||
                           unlike(s.ui.pixel(171, rowTop(i) + k.height / 2), 0xFFFFFFFFu, 8);
         EXPECT_EQ(edge, k.edge) << "its left edge";
-        if (k.ink)
+        if (k.ink) {
             EXPECT_GT(ink, 6u) << "its value's ink";
-        else
+        } else {
             EXPECT_EQ(ink, 0u);
+        }
     }
 
     // A tap on a stand-in makes its control, with its value, and gives it the tap.
@@ -470,15 +471,17 @@ TEST(FormControls, OnlyTheStandInsNearThePartShownAreDrawn) {
                 nearControls += control.frame && control.frame->intersects(near);
             const web::WebView::PageWork work = s.web->pageWork();
             ASSERT_GT(nearControls, web::FormControls::kMaxLiveControls);
-            if (!c.overlapping)
+            if (!c.overlapping) {
                 EXPECT_LT(nearControls, size_t(kInputs)) << "the page holds more than are near";
+            }
             EXPECT_EQ(work.liveControls, web::FormControls::kMaxLiveControls);
             EXPECT_EQ(work.standInsGiven, nearControls - web::FormControls::kMaxLiveControls);
             EXPECT_GT(work.standInsDrawn, 0u);
-            if (c.overlapping)
+            if (c.overlapping) {
                 EXPECT_LE(work.standInsDrawn, 400u) << "of " << work.standInsGiven << ": 400 places";
-            else
+            } else {
                 EXPECT_EQ(work.standInsDrawn, work.standInsGiven) << "none under another";
+            }
         }
     }
 }
