@@ -591,6 +591,65 @@ void showSelectList(UiHost& host, ui::Window* window) {
     });
 }
 
+// A season's entries: a row of seven controls for each of 60 rounds (the
+// driver, the car, the three days raced, the entry code, a button), more
+// near the part shown than FormControls keeps live, so the rows past the cap
+// are drawn as stand-ins; a notes box and Send at the foot.
+std::string seasonEntriesPage() {
+    static constexpr std::array<const char*, 6> kDrivers = {"Ana", "Bo", "Chidi", "Dana", "Emre", "Femi"};
+    static constexpr std::array<const char*, 3> kCars = {"Kart", "Rally", "GT"};
+    std::string page = R"html(<!DOCTYPE html>
+<html><head><title>Season Entries</title>
+<style>
+body { margin: 0; font-size: 12px; color: #202830; background: #f4f1ea }
+h1 { margin: 0; padding: 10px 12px 8px; font-size: 18px; color: white; background: #2a5d8c }
+p { margin: 8px 12px; color: #6a727c }
+table { margin: 0 4px; border-collapse: collapse }
+td { padding: 1px 1px; height: 24px }
+.round { width: 18px; text-align: right; color: #2a5d8c; font-weight: bold }
+.driver { width: 74px; height: 22px }
+select { width: 62px; height: 22px }
+.day { width: 18px; height: 18px; margin: 0 1px }
+.code { width: 44px; height: 22px }
+.go { width: 34px; height: 22px }
+textarea { margin: 10px 12px; width: 290px; height: 54px }
+.send { margin: 0 12px 14px; width: 120px; height: 30px }
+</style></head>
+<body>
+<h1>Season entries</h1>
+<p>Each round: the driver, the car, the days raced (Fri, Sat, Sun) and the entry code.</p>
+<form action="https://api.zz.test/entries" method="post"><table>
+)html";
+    for (int round = 1; round <= 60; ++round) {
+        const std::string n = std::to_string(round);
+        page += "<tr><td class=round>" + n + "</td><td><input class=driver name=driver" + n + " value=\"" +
+                kDrivers[size_t(round) % kDrivers.size()] + "\"></td><td><select name=car" + n + ">";
+        for (size_t car = 0; car < kCars.size(); ++car)
+            page += std::string(car == size_t(round) % kCars.size() ? "<option selected>" : "<option>") +
+                    kCars[car] + "</option>";
+        page += "</select></td><td>";
+        for (int day = 0; day < 3; ++day)
+            page += "<input type=checkbox class=day name=day" + n + "-" + std::to_string(day) +
+                    ((round + day) % 3 ? " checked>" : ">");
+        page += "</td><td><input type=password class=code name=code" + n + " value=\"" + n +
+                "77\"></td><td><input type=submit class=go name=go" + n + " value=Go></td></tr>\n";
+    }
+    return page + R"html(</table>
+<textarea name=notes>Round 30 runs at night.
+Bring lights.</textarea>
+<input type=submit class=send name=send value="Send all">
+</form></body></html>)html";
+}
+
+// The season's entries scrolled to rounds 11 to 27: the rows above the cap
+// live, those below drawn as stand-ins, alike to the eye.
+void showSeasonEntries(UiHost& host, ui::Window* window) {
+    const std::string page = seasonEntriesPage();
+    showWebPage(host, window, page.c_str(), [](web::WebView& view) {
+        view.scrollView()->setContentOffset({0, 800});
+    });
+}
+
 // The pictures page drawn by the web view's page view, its pictures from memory.
 void showPictures(UiHost& host, ui::Window* window) {
     core::Ref<ScenePictures> pictures(new ScenePictures);
@@ -656,6 +715,12 @@ void registerWebScenes(SceneRegistry& registry) {
         "a race's settings as a form of selects, the track's options open in a popover list with the "
         "chosen one ticked",
         [] { return sceneWithUi(showSelectList); });
+    registry.add(
+        "web-many-controls",
+        "a season's entries: 60 rows of seven form controls each (a driver's name, a car, three days "
+        "ticked or not, an entry code, a button), more near the part shown than live at once, so the "
+        "lower rows are drawn from their values as stand-ins that look as the live rows do",
+        [] { return sceneWithUi(showSeasonEntries); });
     registry.add(
         "web-pictures",
         "pictures and backgrounds away from the page's corner: a striped band, images in nested boxes, "

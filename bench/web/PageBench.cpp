@@ -30,7 +30,9 @@
 // or refused). ManyInputs: 9,900 text inputs in one form,
 // against the same page with boxes of their size in their place (goal: at
 // most 1.5 times); StackedInputs: 19,990 inputs placed absolutely over the
-// part shown (goal: the first frame within 2 s and 400 MB); FormNaming: the
+// part shown, 200 live and the rest drawn as stand-ins in one view (goal: the
+// first frame within 2 s and 400 MB; live_controls and stand_ins_drawn: the
+// controls made, and the stand-ins the first frame drew); FormNaming: the
 // 9,900 inputs naming a form that is not
 // there (`form=nowhere`), against the same inputs inside their form (goal:
 // at most 1.5 times). No baseline for the rest: their time, the process's peak memory
@@ -464,6 +466,10 @@ void loadPage(benchmark::State& state, const std::string& path, bool mayBeRefuse
     state.counters["layouts/frame"] = layoutsPerFrame;
     state.counters["decodes"] = double(last.work.pictureDecodes);
     state.counters["decoded_MPx"] = double(last.work.peakPicturePixels) / double(1 << 20);
+    if (last.work.liveControls > 0) {
+        state.counters["live_controls"] = double(last.work.liveControls);
+        state.counters["stand_ins_drawn"] = double(last.work.standInsDrawn);
+    }
     bench::witnessWork(state, layouts);
 }
 

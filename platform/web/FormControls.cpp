@@ -1,3 +1,5 @@
+// Sections: making and placing · near the part shown · controls and stand-ins · taps on
+//     controls · submitting · option lists and taps on the page
 #include "platform/web/FormControls.h"
 
 #include <algorithm>
@@ -50,7 +52,39 @@ bool isTextKind(FormControl::Kind kind) {
            kind == FormControl::Kind::Email;
 }
 
+// Whether a control is shown on the page (a ui control, or a stand-in):
+// laid out, and neither hidden nor a label.
+bool isShownControl(const FormControl& c) {
+    return c.frame && c.kind != FormControl::Kind::Hidden && c.kind != FormControl::Kind::Label;
+}
+
+// A stand-in draws at most this many characters a line of its value, and a
+// text area at most a line for each kStandInLinePoints of its height: what
+// its box can show, whatever the value's length (a one-line field's value
+// has one line).
+constexpr size_t kStandInLineCharacters = 300;
+constexpr float kStandInLinePoints = 12;
+
+std::string standInText(const std::string& text, size_t lines) {
+    size_t end = 0, shown = 0, breaks = 0;
+    while (end < text.size() && shown < lines * kStandInLineCharacters) {
+        if (text[end] == '\n' && ++breaks == lines) break;
+        end = ui::utf8::nextBoundary(text, end);
+        ++shown;
+    }
+    return text.substr(0, end);
+}
+
+// How far inside a stand-in's edges it is drawn opaque (StandIns::Item): a
+// rounded field's box inside its corners, the others' whole face (their
+// background colour) but the edge's blended pixels.
+float opaqueInset(FormControl::Kind kind) {
+    return isTextKind(kind) ? 6 : 1;
+}
+
 }  // namespace
+
+// --- making and placing --------------------------------------------------------------------------
 
 core::Ref<FormControls> FormControls::make(Submit submit) {
     core::Ref<FormControls> controls(new FormControls);
@@ -68,6 +102,10 @@ void FormControls::clear() {
         if (p.view) p.view->removeFromSuperview();
     placed_.clear();
     live_ = 0;
+    if (standIns_) {
+        standIns_->show(gfx::Rect{}, {});
+        standIns_->removeFromSuperview();
+    }
     forms_.clear();
     document_ = nullptr;
     host_ = nullptr;
@@ -95,12 +133,24 @@ void FormControls::place(const WebDocument* document, float zoom, ui::View* host
         if (p.view) p.view->removeFromSuperview();
     placed_.clear();
     live_ = 0;
+    if (standIns_) {
+        standIns_->show(gfx::Rect{}, {});
+        standIns_->removeFromSuperview();
+    }
     document_ = document;
     host_ = host;
     zoom_ = zoom;
     documentSource_ = document ? document->source() : std::string();
     forms_ = document ? document->forms() : std::vector<WebForm>{};
     if (!document) return;
+    if (!standIns_) {
+        core::Weak<FormControls> weakSelf(this);
+        standIns_ = StandIns::make([weakSelf](size_t index) {
+            const core::Ref<FormControls> self = weakSelf.lock();
+            return self ? self->standInLook(index) : core::Ref<ui::View>();
+        });
+    }
+    if (host_) host_->insertSubviewAtIndex(standIns_.get(), 0);  // over the page, under the live controls
     const std::vector<FormControl> controls = document->formControls();
     placed_.reserve(controls.size());
     for (size_t i = 0; i < controls.size(); ++i) {
@@ -135,6 +185,8 @@ gfx::Rect FormControls::shownPart() const {
     return scroller->convertRectToView(scroller->bounds(), host_);
 }
 
+// --- near the part shown -------------------------------------------------------------------------
+
 void FormControls::scrollViewDidScroll(ui::ScrollView*) {
     if (document_) showNear(shownPart());
 }
@@ -143,9 +195,7 @@ void FormControls::showNear(const gfx::Rect& shown) {
     const gfx::Rect near{{shown.origin.x - kShownMargin, shown.origin.y - kShownMargin},
                          {shown.size.width + 2 * kShownMargin, shown.size.height + 2 * kShownMargin}};
     const auto isNear = [&](const Placed& p) {
-        const FormControl& c = p.control;
-        return c.frame && c.kind != FormControl::Kind::Hidden && c.kind != FormControl::Kind::Label &&
-               scaled(*c.frame, zoom_).intersects(near);
+        return isShownControl(p.control) && scaled(*p.control.frame, zoom_).intersects(near);
     };
     // Those gone far first, so the near ones have their places.
     for (Placed& p : placed_)
@@ -154,6 +204,40 @@ void FormControls::showNear(const gfx::Rect& shown) {
         if (live_ >= kMaxLiveControls) break;
         if (!p.view && isNear(p)) makeView(p);
     }
+    updateStandIns();
+}
+
+void FormControls::updateStandIns() {
+    if (!host_ || !standIns_) return;
+    const gfx::Rect hostBounds = host_->bounds();
+    const gfx::Rect shown = shownPart().intersection(hostBounds);
+    gfx::Rect area = standIns_->frame();
+    // Kept while the part shown stays inside it, so scrolling draws nothing new.
+    if (shown.isEmpty() || area.isEmpty() || shown.intersection(area) != shown) {
+        const gfx::Rect part = shownPart();
+        area = gfx::Rect{{part.origin.x - kShownMargin, part.origin.y - kShownMargin},
+                         {part.size.width + 2 * kShownMargin, part.size.height + 2 * kShownMargin}}
+                   .intersection(hostBounds);
+        if (area.isNull()) area = gfx::Rect{};
+    }
+    std::vector<StandIns::Item> items;
+    if (live_ >= kMaxLiveControls)  // below the cap every control near is live
+        for (size_t i = 0; i < placed_.size(); ++i) {
+            const Placed& p = placed_[i];
+            if (p.view || !isShownControl(p.control)) continue;
+            const gfx::Rect frame = scaled(*p.control.frame, zoom_);
+            if (frame.intersects(area)) items.push_back({i, frame, opaqueInset(p.control.kind)});
+        }
+    standIns_->show(area, std::move(items));
+}
+
+core::Ref<ui::View> FormControls::standInLook(size_t index) const {
+    if (index >= placed_.size()) return nullptr;
+    const Placed& p = placed_[index];
+    const size_t lines = p.control.kind == FormControl::Kind::TextArea
+                             ? size_t(scaled(*p.control.frame, zoom_).height() / kStandInLinePoints) + 1
+                             : 1;
+    return controlFor(p, standInText(p.control.value, lines));
 }
 
 void FormControls::dropView(Placed& p) {
@@ -163,26 +247,35 @@ void FormControls::dropView(Placed& p) {
     --live_;
 }
 
+// --- controls and stand-ins ----------------------------------------------------------------------
+
 size_t FormControls::controlsMade() const {
     return live_;
 }
 
-void FormControls::makeView(Placed& p) {
+size_t FormControls::standInsGiven() const {
+    return standIns_ ? standIns_->given() : 0;
+}
+
+size_t FormControls::standInsDrawn() const {
+    return standIns_ ? standIns_->drawnLastTime() : 0;
+}
+
+core::Ref<ui::View> FormControls::controlFor(const Placed& p, const std::string& value) const {
     const FormControl& c = p.control;
     const gfx::Rect frame = scaled(*c.frame, zoom_);
+    core::Ref<ui::View> view;
     if (isTextKind(c.kind)) {
         core::Ref<ui::TextField> field = ui::TextField::textFieldWithFrame(frame);
         field->setBorderStyle(ui::TextBorderStyle::RoundedRect);
-        field->setText(c.value);
+        field->setText(value);
         field->setSecureTextEntry(c.kind == FormControl::Kind::Password);
         if (c.kind == FormControl::Kind::Email) field->setKeyboardType(ui::KeyboardType::EmailAddress);
-        field->addTarget(this, CORE_SELECTOR(FormControls, fieldReturned),
-                         ui::ControlEvent::EditingDidEndOnExit);
-        p.view = field;
+        view = field;
     } else if (c.kind == FormControl::Kind::TextArea) {
         core::Ref<ui::TextView> area = ui::TextView::textViewWithFrame(frame);
-        area->setText(c.value);
-        p.view = area;
+        area->setText(value);
+        view = area;
     } else {
         core::Ref<ui::Button> button = ui::Button::buttonWithType(ui::ButtonType::Custom);
         button->setFrame(frame);
@@ -199,16 +292,28 @@ void FormControls::makeView(Placed& p) {
             button->setTitle(c.text, ui::ControlStateBit::Normal);
             button->titleLabel()->setFont(gfx::SystemFont::boldSystemFontOfSize(14).get());
         }
-        button->addTarget(this, CORE_SELECTOR(FormControls, controlTapped), ui::ControlEvent::TouchUpInside);
-        p.view = button;
+        view = button;
     }
     // A disabled control takes no taps and no typing (and is not sent: formFields).
-    if (auto* control = dynamic_cast<ui::Control*>(p.view.get())) control->setEnabled(!c.disabled);
-    if (auto* area = dynamic_cast<ui::TextView*>(p.view.get())) area->setEditable(!c.disabled);
+    if (auto* control = dynamic_cast<ui::Control*>(view.get())) control->setEnabled(!c.disabled);
+    if (auto* area = dynamic_cast<ui::TextView*>(view.get())) area->setEditable(!c.disabled);
+    return view;
+}
+
+void FormControls::makeView(Placed& p) {
+    const FormControl& c = p.control;
+    p.view = controlFor(p, c.value);
+    if (auto* field = dynamic_cast<ui::TextField*>(p.view.get()))
+        field->addTarget(this, CORE_SELECTOR(FormControls, fieldReturned),
+                         ui::ControlEvent::EditingDidEndOnExit);
+    else if (auto* button = dynamic_cast<ui::Button*>(p.view.get()))
+        button->addTarget(this, CORE_SELECTOR(FormControls, controlTapped), ui::ControlEvent::TouchUpInside);
     p.view->setDebugName(!c.name.empty() ? c.name : c.id);
     host_->addSubview(p.view.get());
     ++live_;
 }
+
+// --- taps on controls ----------------------------------------------------------------------------
 
 void FormControls::toggle(Placed& p) {
     p.checked = !p.checked;
@@ -255,6 +360,8 @@ void FormControls::fieldReturned(core::Object* sender) {
     if (oneLine == 1) submitForm(form, -1);
 }
 
+// --- submitting ----------------------------------------------------------------------------------
+
 void FormControls::submitForm(int form, int pressed) {
     if (form < 0 || size_t(form) >= forms_.size()) return;
     std::string refusal;
@@ -278,6 +385,8 @@ FormFields FormControls::fields(int form, int pressed) const {
     }
     return formFields(now, form, pressed);
 }
+
+// --- option lists and taps on the page -----------------------------------------------------------
 
 void FormControls::openOptions(size_t index) {
     closeList();
@@ -320,10 +429,9 @@ bool FormControls::tapAt(gfx::Point pagePoint) {
     for (size_t i = placed_.size(); i > 0; --i) {
         Placed& p = placed_[i - 1];
         const FormControl& c = p.control;
-        if (p.view || !c.frame || c.kind == FormControl::Kind::Hidden || c.kind == FormControl::Kind::Label ||
-            !c.frame->containsPoint(pagePoint))
-            continue;
+        if (p.view || !isShownControl(c) || !c.frame->containsPoint(pagePoint)) continue;
         makeView(p);
+        updateStandIns();
         takeTap(p);
         return true;
     }
@@ -333,9 +441,10 @@ bool FormControls::tapAt(gfx::Point pagePoint) {
         if (!label.control.frame->containsPoint(pagePoint) || label.control.labelFor.empty()) continue;
         for (Placed& target : placed_) {
             if (target.control.id != label.control.labelFor) continue;
-            if (!target.view && target.control.frame && target.control.kind != FormControl::Kind::Hidden &&
-                target.control.kind != FormControl::Kind::Label)
-                makeView(target);  // a control far from its label, not made yet
+            if (!target.view && isShownControl(target.control)) {
+                makeView(target);  // a control far from its label, or past the cap, not made yet
+                updateStandIns();
+            }
             if (!target.view) continue;
             if (target.control.disabled) return true;  // the label takes the tap; its control does nothing
             if (target.control.kind == FormControl::Kind::Checkbox)

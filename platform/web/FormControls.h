@@ -26,8 +26,11 @@
 // view's delegate is this object: scrollViewDidScroll). Where they are does
 // not bound how many are near (thousands placed absolutely over the part
 // shown), so at most kMaxLiveControls ui controls live at once, in page
-// order; a control near past them has none (not shown) until a tap on its
-// box makes it and gives it the tap (its value kept here meanwhile, and sent).
+// order. A control near past them has none until a tap on its box makes it
+// and gives it the tap (its value kept here meanwhile, and sent); until
+// then it is drawn as it would look, from its value here, in one view for
+// all of them under the live controls (StandIns.h: only those in the part
+// shown and a margin around it, never a view each).
 //
 // Ownership: the owner (the web view) keeps this object; the controls live
 // in the host view it is given and are removed on clear(). Main thread only.
@@ -40,6 +43,7 @@
 #include "platform/ui/popover/Popover.h"
 #include "platform/ui/tables/ScrollView.h"
 #include "platform/ui/views/View.h"
+#include "platform/web/StandIns.h"
 #include "platform/web/WebDocument.h"
 
 namespace web {
@@ -61,6 +65,11 @@ public:
     void scrollViewDidScroll(ui::ScrollView* scrollView) override;
     // The ui controls made (for tests counting them).
     size_t controlsMade() const;
+    // The controls drawn as stand-ins: given to the stand-ins' view (those
+    // near past the cap) and drawn by its last drawing (for tests and
+    // benchmarks counting them).
+    size_t standInsGiven() const;
+    size_t standInsDrawn() const;
     void clear();
     // A tap on the page (page pixels) that a label takes, or a control
     // past kMaxLiveControls whose box it falls in; false otherwise.
@@ -96,7 +105,15 @@ private:
     void showNear(const gfx::Rect& shown);
     // The part of the host its scroll view shows (all of it without one).
     gfx::Rect shownPart() const;
+    // The ui control showing `p` as the model has it (its value `value`),
+    // at its box, in no view and with no target.
+    core::Ref<ui::View> controlFor(const Placed& p, const std::string& value) const;
     void makeView(Placed& p);
+    // Gives the stand-ins' view the controls near that have no ui control;
+    // its part of the host moves only when the part shown leaves it.
+    void updateStandIns();
+    // The stand-in of control `index`: its ui control with the start of its value.
+    core::Ref<ui::View> standInLook(size_t index) const;
     void dropView(Placed& p);
     void toggle(Placed& p);
     // What a tap on `p`'s ui control does: focus, toggle, open its options or press it.
@@ -114,7 +131,8 @@ private:
     std::string documentSource_;
     std::vector<WebForm> forms_;
     std::vector<Placed> placed_;
-    size_t live_ = 0;  // the placed controls with a ui control
+    size_t live_ = 0;               // the placed controls with a ui control
+    core::Ref<StandIns> standIns_;  // in the host under the live controls while a page is placed
     core::Ref<ui::Popover> openList_;
 };
 

@@ -553,6 +553,9 @@ WebView::PageWork WebView::pageWork() const {
     work.pictureDecodes = resources_->decodesStarted();
     work.picturePixels = resources_->picturePixels();
     work.peakPicturePixels = resources_->peakPicturePixels();
+    work.liveControls = forms_->controlsMade();
+    work.standInsGiven = forms_->standInsGiven();
+    work.standInsDrawn = forms_->standInsDrawn();
     return work;
 }
 

@@ -215,6 +215,12 @@ public:
         size_t pictureDecodes = 0;
         size_t picturePixels = 0;
         size_t peakPicturePixels = 0;
+        // The page's form controls now: ui controls made, and the stand-ins of
+        // those near past the cap (FormControls.h) given to their view and
+        // drawn by its last drawing.
+        size_t liveControls = 0;
+        size_t standInsGiven = 0;
+        size_t standInsDrawn = 0;
     };
     PageWork pageWork() const;
     // The queue the page shown decodes its pictures on (null before its

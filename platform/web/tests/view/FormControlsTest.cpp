@@ -3,10 +3,13 @@
 // and options a page disables (neither editable nor chosen nor sent).
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <iterator>
 #include <string>
 #include <vector>
 
 #include "platform/core/RunLoop.h"
+#include "platform/core/testing/LogExpectations.h"
 #include "platform/ui/controls/Button.h"
 #include "platform/ui/tables/TableView.h"
 #include "platform/ui/testing/Driver.h"
@@ -309,6 +312,178 @@ TEST(FormControls, AtMostTheCapOfControlsLiveAndOnePastItIsMadeWhenTapped) {
     s.ui.tap(gfx::Point{40, 312});
     ASSERT_EQ(s.requests->urls.size(), 1u) << "the submit button made and pressed by its tap";
     EXPECT_NE(s.requests->urls[0].find("&last=7"), std::string::npos) << s.requests->urls[0];
+}
+
+}  // namespace
+
+namespace {
+
+// The channels of two pixels (0xRRGGBBAA) apart by more than `tolerance`.
+bool unlike(uint32_t a, uint32_t b, int tolerance) {
+    for (int shift = 8; shift < 32; shift += 8)
+        if (std::abs(int((a >> shift) & 0xFF) - int((b >> shift) & 0xFF)) > tolerance) return true;
+    return false;
+}
+
+// A pixel darker than the faces and borders the controls draw: a
+// letter's, a bullet's or a tick's ink.
+bool isInk(uint32_t p) {
+    return int(p >> 24) + int((p >> 16) & 0xFF) + int((p >> 8) & 0xFF) < 3 * 110;
+}
+
+// Past the cap the controls near are drawn from their values, each with the
+// look of its live control: a page of 400 controls whose first 200 live,
+// with a twin of each kind live on the left and past the cap on the right,
+// compared pixel by pixel; a tap on a stand-in makes it live with its value.
+TEST(FormControls, ControlsPastTheCapAreDrawnAsTheirLiveControlsLook) {
+    ui::testing::KeyboardMode keyboard("screen");  // no field focused: a caret would differ
+    struct Kind {
+        const char* name;
+        const char* control;  // "%s" for its name and position
+        float width, height;
+        bool edge;  // a border or face at its left edge (a text area is a white box, as the page)
+        bool ink;   // its value, tick or title drawn dark
+    };
+    const Kind kinds[] = {
+        {"text", "<input name=%s value='Road 7' style='%s'>", 140, 26, true, true},
+        {"password", "<input type=password name=%s value=secret style='%s'>", 140, 26, true, true},
+        {"ticked", "<input type=checkbox name=%s checked style='%s'>", 26, 26, true, true},
+        {"unticked", "<input type=checkbox name=%s style='%s'>", 26, 26, true, false},
+        {"submit", "<input type=submit name=%s value=Send style='%s'>", 90, 28, true, true},
+        {"select", "<select name=%s style='%s'><option>Small<option selected>Large</select>", 120, 28, true,
+         true},
+        {"textarea", "<textarea name=%s style='%s'>First line\nSecond line</textarea>", 140, 50, false, true},
+    };
+    const auto control = [&](const Kind& k, const std::string& name, float left, float top) {
+        const std::string style = "position:absolute;margin:0;left:" + std::to_string(int(left)) +
+                                  "px;top:" + std::to_string(int(top)) +
+                                  "px;width:" + std::to_string(int(k.width)) +
+                                  "px;height:" + std::to_string(int(k.height)) + "px";
+        std::string html = k.control;
+        html.replace(html.find("%s"), 2, name);
+        html.replace(html.find("%s"), 2, style);
+        return html;
+    };
+    const auto rowTop = [](size_t row) { return 10.0f + 62 * float(row); };
+    constexpr size_t kControls = 400, kKinds = std::size(kinds);
+    std::string html = "<body style='margin:0'><form action='/sent'>";
+    for (size_t i = 0; i < kKinds; ++i)
+        html += control(kinds[i], std::string("live-") + kinds[i].name, 10, rowTop(i));
+    // Near the part shown but below it: the rest of the 200 that live.
+    for (size_t i = kKinds; i < web::FormControls::kMaxLiveControls; ++i)
+        html += "<input name=f" + std::to_string(i) + " style='position:absolute;left:0;top:700px'>";
+    for (size_t i = 0; i < kKinds; ++i)
+        html += control(kinds[i], std::string("past-") + kinds[i].name, 170, rowTop(i));
+    for (size_t i = web::FormControls::kMaxLiveControls + kKinds; i < kControls; ++i)
+        html += "<input name=f" + std::to_string(i) + " value=" + std::to_string(i) +
+                " style='position:absolute;left:0;top:800px'>";
+    FormScreen s(html + "</form></body>");
+    s.ui.frame();
+    EXPECT_EQ(s.web->pageWork().liveControls, web::FormControls::kMaxLiveControls);
+    EXPECT_EQ(s.web->pageWork().standInsGiven, kControls - web::FormControls::kMaxLiveControls);
+
+    for (size_t i = 0; i < kKinds; ++i) {
+        const Kind& k = kinds[i];
+        SCOPED_TRACE(k.name);
+        ASSERT_TRUE(s.web->formControlNamed(std::string("live-") + k.name));
+        ASSERT_FALSE(s.web->formControlNamed(std::string("past-") + k.name)) << "past the cap";
+        size_t unlikeItsTwin = 0, ink = 0, drawn = 0;
+        for (float y = 0; y < k.height; ++y)
+            for (float x = 0; x < k.width; ++x) {
+                const uint32_t past = s.ui.pixel(170 + x, rowTop(i) + y);
+                unlikeItsTwin += unlike(past, s.ui.pixel(10 + x, rowTop(i) + y), 40);
+                ink += isInk(past);
+                drawn += unlike(past, 0xFFFFFFFFu, 8);
+            }
+        const size_t area = size_t(k.width * k.height);
+        EXPECT_LE(unlikeItsTwin, area / 50) << "of " << area << " pixels unlike the live control's";
+        EXPECT_GT(drawn, area / 20) << "its border or face drawn over the white page";
+        const bool edge = unlike(s.ui.pixel(170, rowTop(i) + k.height / 2), 0xFFFFFFFFu, 8) ||
+                          unlike(s.ui.pixel(171, rowTop(i) + k.height / 2), 0xFFFFFFFFu, 8);
+        EXPECT_EQ(edge, k.edge) << "its left edge";
+        if (k.ink) {
+            EXPECT_GT(ink, 6u) << "its value's ink";
+        } else {
+            EXPECT_EQ(ink, 0u);
+        }
+    }
+
+    // A tap on a stand-in makes its control, with its value, and gives it the tap.
+    s.ui.tap(gfx::Point{200, rowTop(0) + 13});
+    auto* field = dynamic_cast<ui::TextField*>(s.web->formControlNamed("past-text"));
+    ASSERT_TRUE(field) << "made by a tap on its stand-in";
+    EXPECT_EQ(field->text(), "Road 7");
+    EXPECT_TRUE(field->isFirstResponder());
+    s.ui.tap(gfx::Point{180, rowTop(3) + 13});
+    ui::Button* unticked = s.button("past-unticked");
+    ASSERT_TRUE(unticked);
+    EXPECT_TRUE(unticked->currentTitle()) << "ticked by the tap that made it";
+    EXPECT_EQ(s.web->pageWork().standInsGiven, kControls - web::FormControls::kMaxLiveControls - 2)
+        << "a control made is no longer drawn as a stand-in";
+}
+
+// The stand-ins' drawing is bounded by the part shown, not by the page: of
+// 19,990 inputs, only those past the cap within the part shown and its
+// margin are given to the one view that draws them, and of those, ones
+// wholly under later ones are not drawn.
+TEST(FormControls, OnlyTheStandInsNearThePartShownAreDrawn) {
+    constexpr int kInputs = 19990;
+    struct Case {
+        const char* what;
+        std::string (*input)(int i);
+        bool overlapping;
+    };
+    const Case cases[] = {
+        {"in rows down a long page",
+         [](int i) {
+             return "<input name=i" + std::to_string(i) +
+                    " style='display:inline-block;width:28px;height:14px;margin:0 2px 2px 0;padding:0'>";
+         },
+         false},
+        {"placed absolutely over the part shown",
+         [](int i) {
+             return "<input name=i" + std::to_string(i) +
+                    " style='position:absolute;left:" + std::to_string(i % 100) +
+                    "px;top:" + std::to_string(i % 400) + "px'>";
+         },
+         true},
+    };
+    ui::testing::KeyboardMode keyboard("screen");  // no field focused, kept live far away
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (!c.overlapping) core::testing::expectLog("it is shown cut to");  // built in part
+        std::string html = "<body style='margin:0'><form action='/sent'>";
+        for (int i = 0; i < kInputs; ++i) html += c.input(i);
+        FormScreen s(html + "</form></body>");
+        s.ui.frame();
+        ui::ScrollView* scroll = s.web->scrollView();
+        for (float offset : {0.0f, 3000.0f}) {
+            if (offset > 0 && offset > scroll->contentSize().height - 480) continue;
+            SCOPED_TRACE(offset);
+            scroll->setContentOffset({0, offset});
+            s.ui.frame();
+            // The part shown and the margin around it, within the page.
+            const gfx::Rect near = gfx::makeRect(
+                -web::FormControls::kShownMargin, offset - web::FormControls::kShownMargin,
+                320 + 2 * web::FormControls::kShownMargin, 480 + 2 * web::FormControls::kShownMargin);
+            size_t nearControls = 0;
+            for (const web::FormControl& control : s.web->document()->formControls())
+                nearControls += control.frame && control.frame->intersects(near);
+            const web::WebView::PageWork work = s.web->pageWork();
+            ASSERT_GT(nearControls, web::FormControls::kMaxLiveControls);
+            if (!c.overlapping) {
+                EXPECT_LT(nearControls, size_t(kInputs)) << "the page holds more than are near";
+            }
+            EXPECT_EQ(work.liveControls, web::FormControls::kMaxLiveControls);
+            EXPECT_EQ(work.standInsGiven, nearControls - web::FormControls::kMaxLiveControls);
+            EXPECT_GT(work.standInsDrawn, 0u);
+            if (c.overlapping) {
+                EXPECT_LE(work.standInsDrawn, 400u) << "of " << work.standInsGiven << ": 400 places";
+            } else {
+                EXPECT_EQ(work.standInsDrawn, work.standInsGiven) << "none under another";
+            }
+        }
+    }
 }
 
 }  // namespace
