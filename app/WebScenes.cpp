@@ -39,22 +39,34 @@ namespace {
 
 // --- pages --------------------------------------------------------------------------------
 
-constexpr const char* kHelpPage = R"html(<!DOCTYPE html>
-<html><head><title>Help</title>
-<style>
+// The help site's look, which its pages share (as a site's pages share one
+// sheet): put before each page's own rules, which come after it and win.
+constexpr const char* kHelpSiteStyle = R"css(
 body { margin: 0; font-size: 15px; color: #202830; background: #f4f1ea }
 h1 { margin: 0; padding: 12px 14px 10px; font-size: 22px; color: white; background: #2a5d8c }
 h2 { margin: 14px 14px 6px; font-size: 17px; color: #2a5d8c }
 p { margin: 6px 14px }
+a[href] { color: #1c6fd1 }
+.note { margin: 12px 14px; padding: 8px 10px; border: 1px solid #d9a43a; border-radius: 6px; background: #fff4d6;
+        font-size: 13px }
+)css";
+
+// `page` with the help site's look before the rules of its first style element.
+std::string helpSitePage(const char* page) {
+    std::string html = page;
+    const size_t style = html.find("<style>");
+    return style == std::string::npos ? html : html.insert(style + 7, kHelpSiteStyle);
+}
+
+constexpr const char* kHelpPage = R"html(<!DOCTYPE html>
+<html><head><title>Help</title>
+<style>
 ul { margin: 4px 14px 4px 34px }
 li { margin: 3px 0 }
-a[href] { color: #1c6fd1 }
 table { margin: 8px 14px; border-collapse: collapse; width: 292px }
 th { background: #dfe6ee; text-align: left; padding: 3px 6px; font-size: 13px }
 td { border-top: 1px solid #c8ccd2; padding: 3px 6px; font-size: 13px }
 td.best { text-align: right; font-weight: bold }
-.note { margin: 12px 14px; padding: 8px 10px; border: 1px solid #d9a43a; border-radius: 6px; background: #fff4d6;
-        font-size: 13px }
 </style></head>
 <body>
 <h1>How to play</h1>
@@ -239,16 +251,9 @@ p { margin: 10px 14px; font-size: 12px; color: #7a7360 }
 constexpr const char* kRightToLeftHelpPage = R"html(<!DOCTYPE html>
 <html dir="rtl"><head><meta charset="utf-8"><title>مساعدة</title>
 <style>
-body { margin: 0; font-size: 15px; color: #202830; background: #f4f1ea }
-h1 { margin: 0; padding: 12px 14px 10px; font-size: 22px; color: white; background: #2a5d8c }
-h2 { margin: 14px 14px 6px; font-size: 17px; color: #2a5d8c }
-p { margin: 6px 14px }
-a[href] { color: #1c6fd1 }
 table { margin: 8px 14px; border-collapse: collapse; width: 292px }
 th { background: #dfe6ee; padding: 3px 6px; font-size: 13px }
 td { border-top: 1px solid #c8ccd2; padding: 3px 6px; font-size: 13px }
-.note { margin: 12px 14px; padding: 8px 10px; border: 1px solid #d9a43a; border-radius: 6px; background: #fff4d6;
-        font-size: 13px }
 </style></head>
 <body>
 <h1>كيف تلعب</h1>
@@ -270,13 +275,6 @@ td { border-top: 1px solid #c8ccd2; padding: 3px 6px; font-size: 13px }
 constexpr const char* kJapaneseHelpPage = R"html(<!DOCTYPE html>
 <html lang="ja"><head><meta charset="utf-8"><title>ヘルプ</title>
 <style>
-body { margin: 0; font-size: 15px; color: #202830; background: #f4f1ea }
-h1 { margin: 0; padding: 12px 14px 10px; font-size: 22px; color: white; background: #2a5d8c }
-h2 { margin: 14px 14px 6px; font-size: 17px; color: #2a5d8c }
-p { margin: 6px 14px }
-a[href] { color: #1c6fd1 }
-.note { margin: 12px 14px; padding: 8px 10px; border: 1px solid #d9a43a; border-radius: 6px; background: #fff4d6;
-        font-size: 13px }
 </style></head>
 <body>
 <h1>あそびかた</h1>
@@ -291,9 +289,7 @@ a[href] { color: #1c6fd1 }
 constexpr const char* kGreetingsPage = R"html(<!DOCTYPE html>
 <html><head><meta charset="utf-8"><title>Greetings</title>
 <style>
-body { margin: 0; font-size: 15px; color: #202830; background: #f4f1ea }
 h1 { margin: 0; padding: 12px 14px 10px; font-size: 20px; color: white; background: #2a5d8c }
-p { margin: 6px 14px }
 table { margin: 0 8px; border-collapse: collapse; width: 304px }
 td { padding: 2px 4px 3px; border-bottom: 1px solid #ddd6c8; font-size: 16px; width: 33%; vertical-align: top }
 .lang { font-size: 11px; color: #6a727c }
@@ -319,11 +315,9 @@ td { padding: 2px 4px 3px; border-bottom: 1px solid #ddd6c8; font-size: 16px; wi
 constexpr const char* kInstallHelpPage = R"html(<!DOCTYPE html>
 <html><head><meta charset="utf-8"><title>Installing</title>
 <style>
-body { margin: 0; font-size: 15px; color: #202830; background: #f4f1ea }
 h1 { margin: 0; padding: 12px 14px 10px; font-size: 20px; color: white; background: #2a5d8c }
 p { margin: 8px 14px }
 code { font-family: monospace; font-size: 14px; color: #7a3b12 }
-a[href] { color: #1c6fd1 }
 .note { margin: 10px 14px; padding: 8px 10px; border: 1px solid #d9a43a; border-radius: 6px; background: #fff4d6;
         font-size: 13px }
 .code { overflow-wrap: break-word; font-family: monospace; font-size: 14px; color: #7a3b12 }
@@ -344,7 +338,6 @@ a[href] { color: #1c6fd1 }
 constexpr const char* kRaceSettingsPage = R"html(<!DOCTYPE html>
 <html><head><title>Race Settings</title>
 <style>
-body { margin: 0; font-size: 15px; color: #202830; background: #f4f1ea }
 h1 { margin: 0; padding: 12px 14px 10px; font-size: 20px; color: white; background: #2a5d8c }
 form { margin: 10px 14px }
 label { display: block; margin: 12px 0 4px; font-size: 13px; font-weight: bold; color: #2a5d8c }
@@ -493,7 +486,7 @@ void showFramed(UiHost& host, ui::Window* window, ui::ViewController* page) {
 // Help as the service serves it (the page given as text: no network).
 void showWebHelp(UiHost& host, ui::Window* window) {
     core::Ref<OFWebViewController> help = loadWebPage<OFHelpController>(host);
-    help->showPageText(kHelpPage, "");
+    help->showPageText(helpSitePage(kHelpPage), "");
     showFramed(host, window, help.get());
 }
 
@@ -560,23 +553,23 @@ void showWebPage(UiHost& host, ui::Window* window, const char* html,
 }
 
 void showHelpPage(UiHost& host, ui::Window* window) {
-    showWebPage(host, window, kHelpPage, {});
+    showWebPage(host, window, helpSitePage(kHelpPage).c_str(), {});
 }
 
 void showRightToLeftHelpPage(UiHost& host, ui::Window* window) {
-    showWebPage(host, window, kRightToLeftHelpPage, {});
+    showWebPage(host, window, helpSitePage(kRightToLeftHelpPage).c_str(), {});
 }
 
 void showJapaneseHelpPage(UiHost& host, ui::Window* window) {
-    showWebPage(host, window, kJapaneseHelpPage, {});
+    showWebPage(host, window, helpSitePage(kJapaneseHelpPage).c_str(), {});
 }
 
 void showGreetingsPage(UiHost& host, ui::Window* window) {
-    showWebPage(host, window, kGreetingsPage, {});
+    showWebPage(host, window, helpSitePage(kGreetingsPage).c_str(), {});
 }
 
 void showInstallHelpPage(UiHost& host, ui::Window* window) {
-    showWebPage(host, window, kInstallHelpPage, {});
+    showWebPage(host, window, helpSitePage(kInstallHelpPage).c_str(), {});
 }
 
 void showTrophiesPage(UiHost& host, ui::Window* window) {
@@ -585,7 +578,7 @@ void showTrophiesPage(UiHost& host, ui::Window* window) {
 
 // The race settings with the track's option list open.
 void showSelectList(UiHost& host, ui::Window* window) {
-    showWebPage(host, window, kRaceSettingsPage, [](web::WebView& view) {
+    showWebPage(host, window, helpSitePage(kRaceSettingsPage).c_str(), [](web::WebView& view) {
         if (auto* track = dynamic_cast<ui::Button*>(view.formControlNamed("track")))
             track->sendActionsForControlEvents(ui::ControlEvent::TouchUpInside);
     });
