@@ -126,6 +126,7 @@ TEST(PlatformHelpers, TheImageCacheIsBoundedInEntriesAndBytesDroppingTheLeastRec
 // order asked; its result comes back on the main loop. A cache shut down
 // before a result comes back drops it.
 TEST(ImageCacheDecoding, DecodesRunOffTheMainThreadAndComeBackOnIt) {
+    core::RunLoop::initMain();
     const std::thread::id mainThread = std::this_thread::get_id();
     OFImageCache::initializeCache();
     OFImageCache& cache = *OFImageCache::sharedInstance();
