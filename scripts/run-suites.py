@@ -20,7 +20,9 @@ on a busy machine.
 
 --shuffle runs each suite's tests in a random order, with a new seed each
 run unless --seed gives one; the seed is printed first, so a failing order
-can be run again. --each-alone runs each test of the selected suites in a
+can be run again. With --repeat, each round runs in an order of its own
+(GoogleTest draws the next round's seed from the one before), so the
+printed seed with the same --repeat gives every round's order again. --each-alone runs each test of the selected suites in a
 process of its own instead (N at a time), so a test that passes only after,
 or only without, what another test of its binary did cannot hide. --repeat N
 runs each process's tests N times over in that one process
@@ -263,8 +265,10 @@ def main():
     if args.shuffle:
         seed = args.seed or random.randint(1, 99999)
         gtest_args += ["--gtest_shuffle", f"--gtest_random_seed={seed}"]
-        print(f"run-suites: each suite's tests in a shuffled order, seed {seed} "
-              f"(the same order again: --shuffle --seed {seed})", flush=True)
+        again = f"--shuffle --seed {seed}" + (f" --repeat {args.repeat}" if args.repeat > 1 else "")
+        rounds = f", each of its {args.repeat} rounds in another" if args.repeat > 1 else ""
+        print(f"run-suites: each suite's tests in a shuffled order{rounds}, seed {seed} "
+              f"(the same order again: {again})", flush=True)
 
     log_dir = os.path.join(args.build, "suite-logs")
     os.makedirs(log_dir, exist_ok=True)

@@ -5,6 +5,7 @@
 #include "online/client/front/OFClientServices.h"
 #include "online/client/front/OFFrontContext.h"
 #include "online/client/front/ZaruZudiv.h"
+#include "online/client/resource/OFFieldConversion.h"
 #include "online/client/resource/OFPaginatedSeries.h"
 #include "online/dashboard/dashboard/OFDashboard.h"
 #include "online/dashboard/ticker/OFTickerProxy.h"
@@ -140,6 +141,7 @@ void OFRunningClient::stop() {
     OFServiceTable::unregisterFromClient();
     m_storeSession->unregisterFromClient();
     m_storeSession = nullptr;
+    forgetReportedFields();  // the next run says each unreadable field once again
 }
 
 void OFRunningClient::launchDashboard() {

@@ -4,7 +4,7 @@ build folder (each prints what a GoogleTest binary prints): a skipped test
 fails its suite unless the skips file lists it with a reason; a test that
 passes only after another test of its binary fails when each test runs
 alone; a shuffled run prints its seed, hands it to every binary and takes
-a given one again; a repeated run fails a test that passes only the first
+a given one again, a repeated one too; a repeated run fails a test that passes only the first
 time in its process; a pattern that names no suite is a usage error; a suite
 that dies by a signal is reported with its stack, and a core it leaves
 behind that no suite claims is removed."""
@@ -185,6 +185,12 @@ class RunSuitesTest(unittest.TestCase):
         self.assertEqual(code, 0, out)
         self.assertIn("seed 4711", out)
         self.assertEqual(build.arguments_given()[-1], "--gtest_shuffle --gtest_random_seed=4711")
+        code, out = build.run("--shuffle", "--seed", "4711", "--repeat", "2")
+        self.assertEqual(code, 0, out)
+        self.assertIn("each of its 2 rounds in another, seed 4711 "
+                      "(the same order again: --shuffle --seed 4711 --repeat 2)", out)
+        self.assertEqual(build.arguments_given()[-1],
+                         "--gtest_repeat=2 --gtest_shuffle --gtest_random_seed=4711")
         for bad in (["--seed", "4711"], ["--shuffle", "--seed", "0"]):
             with self.subTest(" ".join(bad)):
                 code, out = build.run(*bad)

@@ -1,7 +1,8 @@
 #pragma once
 // The fixture of the running client's suites against the local test server:
 // the kernel's network fixture (the server, its trust and the settings file
-// naming it), empty user defaults in a folder of the test's own, a shown
+// naming it), empty user defaults and data (the offline store, which
+// remembers unlocks and scores) in a folder of the test's own, a shown
 // 320 × 480 window, the UI driver and the running client, started by
 // start() and stopped (the dashboard destroyed first) at tear-down. The
 // player's position is none (an empty VARNOTREK_LOCATION): a located player
@@ -12,7 +13,9 @@
 #include <cstdlib>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
+#include <utility>
 
 #include "online/app/OFRunningClient.h"
 #include "online/client/front/OFClientServices.h"
@@ -37,7 +40,9 @@ class RunningClientNet : public kernelnet::KernelNet {
 protected:
     void SetUp() override {
         KernelNet::SetUp();
+        m_processHomes = {variable("XDG_CONFIG_HOME"), variable("XDG_DATA_HOME")};
         setenv("XDG_CONFIG_HOME", m_dir.file("config").c_str(), 1);
+        setenv("XDG_DATA_HOME", m_dir.file("data").c_str(), 1);
         setenv("VARNOTREK_LOCATION", "", 1);
         core::UserDefaults::resetStandard();
         m_window = ui::Window::windowWithFrame(gfx::makeRect(0, 0, 320, 480));
@@ -49,7 +54,8 @@ protected:
         m_window = nullptr;
         core::UserDefaults::resetStandard();
         unsetenv("VARNOTREK_LOCATION");
-        unsetenv("XDG_CONFIG_HOME");
+        restore("XDG_CONFIG_HOME", m_processHomes.first);
+        restore("XDG_DATA_HOME", m_processHomes.second);
         KernelNet::TearDown();
     }
     // The client's start logs its version and server.
@@ -118,7 +124,23 @@ protected:
                net::testing::runUntilNoConnectionLoads();
     }
 
+    // The process's value of an environment variable (none when unset), and
+    // putting it back: the next test (this one again, in a repeated run)
+    // starts from the process's folders.
+    static std::optional<std::string> variable(const char* name) {
+        const char* value = std::getenv(name);
+        return value ? std::optional<std::string>(value) : std::nullopt;
+    }
+    static void restore(const char* name, const std::optional<std::string>& value) {
+        if (value) {
+            setenv(name, value->c_str(), 1);
+        } else {
+            unsetenv(name);
+        }
+    }
+
     core::testing::TempDir m_dir;
+    std::pair<std::optional<std::string>, std::optional<std::string>> m_processHomes;  // config, data
     ui::testing::Driver m_ui;
     core::Ref<ui::Window> m_window;
     OFRunningClient m_client;

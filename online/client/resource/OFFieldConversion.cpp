@@ -15,11 +15,21 @@ std::string_view trimmed(std::string_view text) {
     return text.substr(first, text.find_last_not_of(" \t\r\n") - first + 1);
 }
 
+// The fields reported since the process started or the reports were last forgotten.
+struct ReportedFields {
+    std::mutex mutex;
+    std::set<std::string> names;
+};
+
+ReportedFields& reportedFields() {
+    static ReportedFields reported;
+    return reported;
+}
+
 bool firstReport(const char* recordName, const char* fieldName) {
-    static std::mutex mutex;
-    static std::set<std::string> reported;
-    std::lock_guard lock(mutex);
-    return reported.insert(std::string(recordName) + "." + fieldName).second;
+    ReportedFields& reported = reportedFields();
+    std::lock_guard lock(reported.mutex);
+    return reported.names.insert(std::string(recordName) + "." + fieldName).second;
 }
 
 }  // namespace
@@ -37,4 +47,10 @@ bool setIntegerField(std::string_view text, int64_t& field, const char* recordNa
         core::log("%s: field %s is not a whole number; the default is kept", recordName, fieldName);
     }
     return false;
+}
+
+void forgetReportedFields() {
+    ReportedFields& reported = reportedFields();
+    std::lock_guard lock(reported.mutex);
+    reported.names.clear();
 }

@@ -26,6 +26,10 @@ protected:
     }
     void TearDown() override {
         releaseWhenLoaderIsDone(engine_);
+        // The mixer's rate and its hook are the class's, not an engine's: the
+        // next test (this one again, in a repeated run) starts from the defaults.
+        CDSoundEngine::setMixerSampleRate(CDSoundEngine::kDefaultMixerSampleRate);
+        CDSoundEngine::setMixerOutputRateFunction(nullptr);
         SoundTest::TearDown();
     }
     // The background loader holds the engine until its operation has gone;
@@ -81,7 +85,8 @@ TEST_F(CDSoundEngineTest, WithACategoryItSetsTheSessionAndFollowsInterruptions) 
 }
 
 TEST_F(CDSoundEngineTest, PassesTheMixerRateToTheOutputRateHookWhenThereIsOne) {
-    static std::vector<double> rates;
+    static std::vector<double> rates;  // a plain function's record: kept across runs of the test
+    rates.clear();
     CDSoundEngine::setMixerOutputRateFunction([](double rate) { rates.push_back(rate); });
     engine_ = CDSoundEngine::soundEngine();
     CDSoundEngine::setMixerSampleRate(22050);

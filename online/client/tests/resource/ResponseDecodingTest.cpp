@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "online/client/front/OFDelegatesContainer.h"
+#include "online/client/resource/OFFieldConversion.h"
 #include "online/client/resource/OFResponseDecoder.h"
 #include "online/client/resource/OFServerNotification.h"
 #include "online/client/resource/OFTableSectionDescription.h"
@@ -278,6 +279,7 @@ TEST(ResponseDecoding, TextThatDoesNotConvertKeepsTheDefaultAndIsLoggedOnce) {
     };
     const Case cases[] = {
         {"12", 12}, {" -3 ", -3}, {"+4", 4}, {"abc", -1}, {"7x", -1}, {"", -1}, {"99999999999999999999", -1}};
+    forgetReportedFields();  // the field may have been reported before: by this test in an earlier round
     core::LogCapture log{"rank"};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.rank);
