@@ -74,7 +74,7 @@ fail() {
 game_pid=$!
 open_window
 wait_for_line "showing high-scores" 0
-wait_for 30 grep -q "Online client: Welcome back, " "$log" || fail "the game did not log in"
+wait_for 30 logged_in "$log" || fail "the game did not log in"
 
 # The dashboard from the high-score screen.
 click_until "dashboard tabs" 0 160 463  # ONLINE SCORES
@@ -115,8 +115,11 @@ shot account-secured.png
 click_until "[OFUserSettingController]" 1 160 357  # Continue
 click_until "[OFMyRuzezController]" 1 160 462
 click_until 'page "Ruzez Friends"' 0 160 364
+# The search field takes the keys: counted before Find by Name, since a
+# second click there (the page slow to come) can already focus it.
+typed=$(count_of "typing into")
 click_until "[OFFindUserController]" 0 160 392
-click_until "typing into" "$(count_of "typing into")" 160 97  # the search field
+click_until "typing into" "$typed" 160 97  # the search field
 xdotool type --delay 40 tester
 xdotool key Return
 wait_for_request "GET .*/users.xml\\?name=tester"
