@@ -164,6 +164,7 @@ CommandLine readCommandLine(const std::vector<std::string>& args, const SceneReg
                             std::string_view defaultScene, std::string_view program) {
     const Invocation invocation{program, defaultScene};
     PlayOptions options;
+    options.playersLaunch = args.empty();
     std::optional<std::string> sceneName;
     bool help = false;
     bool list = false;

@@ -10,7 +10,8 @@
 //              [--crawl-skip TEXT]...]
 //   varnotrek --list-scenes
 //
-// Frames are counted as presented, from 1. A tap is a press and a release at
+// Without arguments the game plays as a player starts it: its window fits
+// the desktop (WindowSize.h). Frames are counted as presented, from 1. A tap is a press and a release at
 // X,Y (screen points, origin top left, as the window's pointer events) handed
 // to the view after frame FRAME was presented; --tap-text taps the middle of
 // the visible view showing TEXT (its text or accessibility label) at that
@@ -91,6 +92,10 @@ struct PlayOptions {
     int32_t untilKm = kDefaultUntilKm;  // with the autopilot
     std::optional<int32_t> crashAtKm;   // for checks of the game over
     std::optional<CrawlOptions> crawl;  // --crawl
+    // No argument at all: a player's launch, whose window fits the desktop
+    // and keeps the size the player gives it (WindowSize.h). Any argument
+    // makes a scripted launch, whose window is the scene's screen size.
+    bool playersLaunch = false;
 };
 
 struct CommandLine {

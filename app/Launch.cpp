@@ -18,6 +18,7 @@
 #include "app/RunDriver.h"
 #include "app/ScreenLog.h"
 #include "app/WindowLifecycle.h"
+#include "app/WindowSize.h"
 #include "engine/director/CCDirector.h"
 #include "engine/support/KeyboardTilt.h"
 #include "game/Online.h"
@@ -27,6 +28,7 @@
 #include "platform/core/Clock.h"
 #include "platform/core/Log.h"
 #include "platform/core/RunLoop.h"
+#include "platform/core/UserDefaults.h"
 #include "platform/gl/Display.h"
 #include "platform/ui/render/Compositor.h"
 #include "platform/ui/views/Application.h"
@@ -56,6 +58,42 @@ void routeInputToTheApplication(app::RunDriver& driver) {
         [&driver](const gl::InputEvent& event) { app::deliverInput(event, driver.runKeys()); });
 }
 
+// A player's window (WindowSize.h): opened at the size chosen for the
+// desktop's work area, chosen again once the window manager's frame is
+// known, and its size kept in the settings at the end when the player (or
+// the window manager) changed it.
+class PlayersWindow {
+public:
+    explicit PlayersWindow(app::WindowExtent game) : game_(game) {
+        int width = 0, height = 0;
+        if (gl::Display::desktopWorkArea(&width, &height)) workArea_ = app::WindowExtent{width, height};
+        stored_ = app::storedWindowSize(core::UserDefaults::standard());
+        chosen_ = app::chooseWindowSize(game_, workArea_, {}, stored_);
+    }
+    app::WindowExtent opening() const { return chosen_; }
+    void opened() {
+        app::WindowExtent frame;
+        gl::Display::windowDecorations(&frame.width, &frame.height);
+        const app::WindowExtent fitted = app::chooseWindowSize(game_, workArea_, frame, stored_);
+        if (fitted != chosen_) gl::Display::resizeWindow(fitted.width, fitted.height);
+        chosen_ = fitted;
+    }
+    void keepThePlayersSize() const {
+        app::WindowExtent now;
+        gl::Display::windowSize(&now.width, &now.height);
+        if (now.width <= 0 || now.height <= 0 || now == chosen_) return;
+        core::UserDefaults& settings = core::UserDefaults::standard();
+        app::storeWindowSize(settings, now);
+        settings.synchronize();
+    }
+
+private:
+    app::WindowExtent game_;
+    std::optional<app::WindowExtent> workArea_;
+    std::optional<app::WindowExtent> stored_;
+    app::WindowExtent chosen_;
+};
+
 int play(const app::PlayOptions& options) {
     gl::Display::keepFreedHeapForFrames();
     core::RunLoop* loop = core::RunLoop::initMain();
@@ -64,11 +102,18 @@ int play(const app::PlayOptions& options) {
     const gfx::Rect screen = ui::Screen::mainScreen().bounds();
 
     bool headless = options.headless || !hasDisplay();
-    if (!headless && !gl::Display::openWindow("Varnotrek", static_cast<int>(screen.width()),
-                                              static_cast<int>(screen.height()))) {
+    const app::WindowExtent gameSize{static_cast<int>(screen.width()), static_cast<int>(screen.height())};
+    std::optional<PlayersWindow> playersWindow;
+    if (!headless && options.playersLaunch) playersWindow.emplace(gameSize);
+    const app::WindowExtent opening = playersWindow ? playersWindow->opening() : gameSize;
+    if (!headless && !gl::Display::openWindow(
+                         "Varnotrek", opening.width, opening.height,
+                         playersWindow ? gl::Display::Sizing::Resizable : gl::Display::Sizing::Fixed)) {
         core::log("Varnotrek: no window can be opened; playing headless");
         headless = true;
+        playersWindow.reset();
     }
+    if (playersWindow) playersWindow->opened();
     if (headless && !gl::Display::openHeadless()) {
         core::log("Varnotrek: no OpenGL ES 1.1 display");
         return 1;
@@ -156,6 +201,7 @@ int play(const app::PlayOptions& options) {
     if (crawler && !crawler->finished()) core::log("Varnotrek: the crawl was stopped before its end");
     if (driver.decidesTheEnd())
         core::log("Varnotrek: the run %s", app::RunDriver::describe(outcome, director).c_str());
+    if (playersWindow) playersWindow->keepThePlayersSize();
     gl::Display::setWindowEventHandler(nullptr);
     gl::Display::setPointerHandler(nullptr);
     gl::Display::setInputHandler(nullptr);

@@ -15,7 +15,10 @@
 // (the scenes' binary, varnotrek-scenes, takes the same words).
 //
 // Without a display (neither DISPLAY nor WAYLAND_DISPLAY set), or when no
-// window can be opened, it plays headless. Headless it stops after 120 frames
+// window can be opened, it plays headless. A window is the scene's screen
+// size, except at a player's launch (no arguments): that window fits the
+// desktop's work area at a whole multiple of the screen, can be resized, and
+// opens again at the size the player left it (WindowSize.h). Headless it stops after 120 frames
 // unless --frames says otherwise; in a window it plays until the window is
 // closed or N frames were presented. Taps and screenshots are played against
 // the presented frames (FrameScript.h); taps by text that wait for their

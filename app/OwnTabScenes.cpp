@@ -3,6 +3,7 @@
 #include "app/SamplePage.h"
 #include "app/ScoreScenes.h"
 #include "online/client/front/OFClientContext.h"
+#include "online/client/front/ZaruZudiv.h"
 #include "online/dashboard/dashboard/OFDashboard.h"
 #include "online/dashboard/loader/OFControllerLoader.h"
 #include "online/pages/OFPages.h"
@@ -86,13 +87,16 @@ public:
     core::Ref<OFUser> player = OFDashboardSamples::bannerPlayer(1, "Tester", 1250, "Varnotrek", true);
 };
 
+// The badges from the client's counts, as the last login left them: two
+// friend requests; an invitation waiting, a conversation and a starred
+// thread unread (the message centre's 3).
 core::Ref<ui::ViewController> myPage() {
+    ZaruZudiv::setPendingFriendsCount(2);
+    ZaruZudiv::setUnreadIMCount(1, 1, 1);
     core::Ref<OFMyRuzezController> page = OFPages::load<OFMyRuzezController>();
     if (!page) return nullptr;
     page->setTitle("My Ruzez");
     page->view();
-    page->friendsBadge()->setValue(2);
-    page->inboxBadge()->setValue(3);
     page->friendsPlayingThisGame()->setText("4 of your friends play Varnotrek");
     return page;
 }
@@ -132,10 +136,11 @@ UiHost::Build withSignedInPlayer(UiHost::Build build) {
 
 void registerOwnTabScenes(SceneRegistry& registry) {
     registry.startGroup(kDashboardGroup);
-    registry.add("dashboard-my-page",
-                 "the player's own page: help, settings, the message centre with 3 unread, games and friends "
-                 "with 2 requests",
-                 [] { return menuSceneWithUi(withSignedInPlayer(dashboardPageStack(myPage))); });
+    registry.add(
+        "dashboard-my-page",
+        "the player's own page: help, settings, the message centre with 3 unread (an invitation "
+        "waiting among them), games and friends with 2 requests, the badges from the client's counts",
+        [] { return menuSceneWithUi(withSignedInPlayer(dashboardPageStack(myPage))); });
     registry.add(
         "dashboard-friends",
         "the player's friends on the Pending tab: three friend requests, the tab's badge and the Edit "

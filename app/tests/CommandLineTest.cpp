@@ -177,6 +177,11 @@ TEST(CommandLine, KeepsTheOptionsItPlaysWith) {
     EXPECT_EQ(plain.options.frames, 0u);  // the display's default
     EXPECT_TRUE(plain.options.screenshots.empty());
     EXPECT_TRUE(plain.options.taps.empty());
+    EXPECT_TRUE(plain.options.playersLaunch) << "nothing named: the window fits the desktop";
+    for (const std::vector<std::string>& scripted :
+         {std::vector<std::string>{"--scene", "first"}, {"--frames", "5"}, {"--seed", "1"}, {"--headless"}})
+        EXPECT_FALSE(app::readCommandLine(scripted, scenes, "first").options.playersLaunch)
+            << scripted[0] << ": the scene's own screen size";
 }
 
 TEST(CommandLine, TapsScreenshotsAndTheSeedAreKeptInOrder) {

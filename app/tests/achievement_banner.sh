@@ -25,7 +25,8 @@ achievement_banner='banner [OFAchievementNotificationView]'
 "$game" --seed 7 --autopilot --crash-at-km 30 >"$log" 2>&1 &
 game_pid=$!
 open_window
-wait_for_line "banner [OFNotificationView]: Welcome back" 0  # logged in
+greeting_shown() { grep -Eq "banner \\[OFNotificationView\\]: (Welcome back|Hi [^!]+! You have)" "$log"; }
+wait_for 60 greeting_shown || fail "the game did not get to the login's greeting"  # logged in
 wait_for 240 written_more_than "$achievement_banner" 0 || fail "no achievement banner came: $(tail -n 5 "$log")"
 # The seeded game runs faster than real time: the banner's four seconds of
 # the run's clock can pass within a real second, so the game is held

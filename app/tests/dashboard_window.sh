@@ -74,7 +74,7 @@ fail() {
 game_pid=$!
 open_window
 wait_for_line "showing high-scores" 0
-wait_for 30 grep -q "Online client: Welcome back, " "$log" || fail "the game did not log in"
+wait_for 30 logged_in "$log" || fail "the game did not log in"
 
 # The dashboard from the high-score screen.
 click_until "dashboard tabs" 0 160 463  # ONLINE SCORES

@@ -35,7 +35,7 @@ approve_in_defaults
 "$game" --headless --scene high-scores --frames 1500 --tap 160,463@400 \
     --tap 83,115@650 --tap 160,98@850 --tap 160,92@1100 --tap 160,172@1250 \
     --screenshot "$work/dashboard.png@1500" >"$work/run.log" 2>&1 || fail "the game failed"
-grep -q "Online client: Welcome back, " "$work/run.log" || fail "the game did not log in"
+logged_in "$work/run.log" || fail "the game did not log in"
 grep -q "Varnotrek: showing high-scores" "$work/run.log" || fail "the high-score screen did not show"
 
 dashboard=$(grep "Varnotrek: dashboard tabs" "$work/run.log" | tail -n 1)
@@ -69,7 +69,7 @@ today=$(grep "GET .*/high_scores.xml?leaderboard_id=.*interval=1" "$work/server.
 [[ $(grep -c . <<<"$today") == 2 ]] || fail "\"Today\" did not ask both pages again with interval=1: $today"
 # The row is the player's own: the player's profile (profiles/me), titled
 # with the name the login welcomed.
-player=$(sed -n 's/^Online client: Welcome back, //p' "$work/run.log" | tail -n 1)
+player=$(greeted_player "$work/run.log")
 [[ -n $player ]] || fail "the login named no player"
 grep -q "GET .*/profiles/me/" "$work/server.log" || fail "the player's row did not ask for the player's own profile"
 profile=$(grep -o 'page "[^"]*'"'"'s Profile" \[OFProfileController\]' "$work/run.log" | tail -n 1 || true)

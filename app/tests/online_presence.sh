@@ -22,7 +22,7 @@ play_against_test_server
 approve_in_defaults
 
 "$game" --headless --seed 7 --autopilot --crash-at-km "$km" >"$work/run.log" 2>&1 || fail "the run failed"
-grep -q "Online client: Welcome back, " "$work/run.log" || fail "the game did not log in"
+logged_in "$work/run.log" || fail "the game did not log in"
 
 # The game: connected to the presence face the settings name, as its user.
 presence_port=$(grep -o '"presence": [0-9]*' "$work/ts/ports.json" | grep -o '[0-9]*$')

@@ -42,7 +42,7 @@ run=(--headless --seed 7 --autopilot --crash-at-km "$km")
 case $mode in
 online)
     VARNOTREK_HOST_MAP=$up "$game" "${run[@]}" >"$work/run.log" 2>&1 || fail "the run failed"
-    grep -q "Online client: Welcome back, " "$work/run.log" || fail "the game did not log in"
+    logged_in "$work/run.log" || fail "the game did not log in"
     wait_for 5 one_score_post || fail "no score post reached the server"
     ;;
 offline)
@@ -54,7 +54,7 @@ offline)
     game_pid=
     [[ $(score_posts) == 0 ]] || fail "a score was posted while the server refused connections"
     VARNOTREK_HOST_MAP=$up "$game" --headless --frames 240 >"$work/login.log" 2>&1 || fail "the next launch failed"
-    grep -q "Online client: Welcome back, " "$work/login.log" || fail "the next launch did not log in"
+    logged_in "$work/login.log" || fail "the next launch did not log in"
     # The launch has ended: whatever it was going to post has reached the server.
     wait_for 10 one_score_post || fail "the pending scores were not posted after login"
     ;;
@@ -65,7 +65,7 @@ hang)
     grep -q "Varnotrek: the online client is still busy after .* stays pending for the next launch" \
         "$work/run.log" || fail "the game did not end after its settle time, or did not say what stays pending"
     VARNOTREK_HOST_MAP=$up "$game" --headless --frames 240 >"$work/login.log" 2>&1 || fail "the next launch failed"
-    grep -q "Online client: Welcome back, " "$work/login.log" || fail "the next launch did not log in"
+    logged_in "$work/login.log" || fail "the next launch did not log in"
     expected_posts=2
     ;;
 *) fail "unknown mode $mode" ;;

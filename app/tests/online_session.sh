@@ -20,7 +20,7 @@ approve_in_defaults
 
 # 1. The first launch logs in.
 "$game" --headless --frames 240 >"$work/launch1.log" 2>&1 || fail "the first launch failed"
-grep -q "Online client: Welcome back, " "$work/launch1.log" || fail "the first launch did not log in"
+logged_in "$work/launch1.log" || fail "the first launch did not log in"
 [[ $(bootstraps) == 1 ]] || fail "expected one bootstrap, saw $(bootstraps)"
 grep -q "oauth ok" "$work/server.log" || fail "the bootstrap was not signed correctly"
 grep -q "  user_id=" "$work/server.log" && fail "a fresh install sent a user id"
@@ -42,7 +42,7 @@ grep -q "</plist>" "$defaults" || fail "the user defaults are not whole"
 
 # 3. The third launch logs in as the same user.
 "$game" --headless --frames 240 >"$work/launch3.log" 2>&1 || fail "the third launch failed"
-grep -q "Online client: Welcome back, " "$work/launch3.log" || fail "the third launch did not log in"
+logged_in "$work/launch3.log" || fail "the third launch did not log in"
 [[ $(bootstraps) == 3 ]] || fail "expected three bootstraps, saw $(bootstraps)"
 [[ $(grep -c "  user_id=$user_id\$" "$work/server.log") == 2 ]] || fail "user_id $user_id not sent by both later launches"
 echo "PASS: logged in as user $user_id, survived SIGKILL mid-bootstrap, logged in again"

@@ -20,6 +20,17 @@ fail() {
     for f in "$work"/*.log; do echo "--- $f"; tail -n 40 "$f"; done
     exit 1
 }
+# The login's greeting in a game's log: "Online client: Welcome back, NAME",
+# or "Online client: Hi NAME! You have 1 new challenge." while something
+# waits for the player (testserver-run's game seed welcomes each new player
+# with a challenge and an invitation, and the bootstrap counts them).
+# logged_in LOG: the log holds one; greeted_player LOG: the name the last
+# one gave.
+login_greeting='^Online client: (Welcome back, |Hi [^!]+! You have )'
+logged_in() { grep -Eq "$login_greeting" "$1"; }
+greeted_player() {
+    sed -En 's/^Online client: (Welcome back, (.*)|Hi ([^!]+)! You have .*)$/\2\3/p' "$1" | tail -n 1
+}
 # Waits up to $1 seconds for the command in the other arguments to succeed.
 wait_for() {
     local seconds=$1

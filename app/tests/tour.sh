@@ -52,7 +52,6 @@ GAME_TAB=(
     "Ok                |                                       |                                              |"
     "General           | [OFForumThreadListController]         | GET .*/topics/[0-9]+/discussions.xml         | forum-threads"
     "Welcome           | [OFForumThreadViewController]         | GET .*/discussions/[0-9]+/posts.xml          | forum-thread"
-    "Load 1 More       |                                       | GET .*/posts.xml\\?page=2                    | forum-thread-more"
     "General           | [OFForumThreadListController]         |                                              |"
     "Compose           | [OFPostNewMessage]                    |                                              | forum-compose"
     "General           | [OFForumThreadListController]         |                                              |"

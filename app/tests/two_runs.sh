@@ -10,6 +10,11 @@
 #         the game still runs and the score file still holds the name.
 # Screenshots of the window go to SHOTS: name-entry.png (the name typed),
 # after-run-1.png (the high-score screen) and after-run-2.png (the menu).
+# Then three launches as a player starts the game (no arguments), on a
+# desktop whose work area the script sets (_NET_WORKAREA): the window opens
+# at 640 × 960, the largest whole multiple of 320 × 480 that fits 1280 ×
+# 1000; resized to 400 × 600 and closed, it opens at 400 × 600 again; on a
+# work area 560 high, which that size no longer fits, at 320 × 480.
 # Usage: two_runs.sh VARNOTREK SHOTS
 set -euo pipefail
 game=$1
@@ -17,7 +22,7 @@ shots=$2
 mkdir -p "$shots"
 source "$(dirname "$0")/script_support.sh"
 source "$(dirname "$0")/window_support.sh"
-own_x_server "$0" "$@"
+WINDOW_SCREEN_SIZE=1280x1024 own_x_server "$0" "$@"
 fresh_install
 scores=$VARNOTREK_DOCUMENTS/newScore.plist
 log=$work/game.log
@@ -54,4 +59,31 @@ alive
 grep -q "<string>Zoe</string>" "$scores" || fail "the name is gone from the score file: $(names_of_rows)"
 sleep 0.5
 shot after-run-2.png
-echo "PASS: two runs in a row; the game still runs; the score file holds Zoe"
+
+# The player's window.
+window_size() { xdotool getwindowgeometry --shell "$window" | sed -n 's/^WIDTH=//p; s/^HEIGHT=//p' | paste -sd x; }
+size_is() { [[ $(window_size) == "$1" ]]; }
+work_area() { xprop -root -f _NET_WORKAREA 32c -set _NET_WORKAREA "0,0,$1,$2"; }
+end_game() {  # as a player closes it (SDL hears SIGTERM as the window's close)
+    kill -TERM "$game_pid"
+    wait "$game_pid" || true  # the exit status is the sanitizers' to judge elsewhere
+    game_pid=
+}
+players_launch() {
+    "$game" >"$work/player.log" 2>&1 &
+    game_pid=$!
+    open_window
+    wait_for 10 size_is "$1" || fail "a player's launch opened at $(window_size), not $1"
+}
+end_game
+work_area 1280 1000
+players_launch 640x960
+shot player-window.png
+xdotool windowsize "$window" 400 600
+wait_for 10 size_is 400x600 || fail "the window was not resized: $(window_size)"
+end_game
+players_launch 400x600
+end_game
+work_area 1280 560
+players_launch 320x480
+echo "PASS: two runs in a row; the game still runs; the score file holds Zoe; a player's window fits the work area and keeps the size he gives it"

@@ -3,7 +3,8 @@
 # sourced after script_support.sh. The script runs under its own virtual X
 # server whose screen file the screenshots are cut from: a script calls
 # own_x_server "$0" "$@" first, which runs it again under xvfb-run and exits
-# with its status. Then, with $log (the game's output), $game_pid, $shots
+# with its status (a screen of WINDOW_SCREEN_SIZE, 640x640 unless the
+# script sets it before). Then, with $log (the game's output), $game_pid, $shots
 # and, once open_window has found it, $window:
 #  count_of TEXT, written_more_than TEXT N: the game's log lines
 #    "Varnotrek: ..." holding TEXT (the screen log, app/ScreenLog.h);
@@ -25,7 +26,8 @@ own_x_server() {
     # -noreset: the server resets whenever its last client leaves (each
     # xdotool call that polls for the window is one), and a game connecting
     # during a reset is refused and cannot open its window.
-    WINDOW_SCREEN=$screen xvfb-run -a -s "-screen 0 640x640x24 -fbdir $screen -noreset" bash "$script" "$@" || status=$?
+    WINDOW_SCREEN=$screen xvfb-run -a -s "-screen 0 ${WINDOW_SCREEN_SIZE:-640x640}x24 -fbdir $screen -noreset" \
+        bash "$script" "$@" || status=$?
     rm -rf "$screen"
     exit "$status"
 }

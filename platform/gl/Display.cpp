@@ -8,6 +8,7 @@
 #include <SDL.h>
 #include <malloc.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdlib>
 #include <cstring>
@@ -131,7 +132,7 @@ bool Display::openHeadless() {
     return openHeadlessLocked(s);
 }
 
-bool Display::openWindow(const std::string& title, int width, int height) {
+bool Display::openWindow(const std::string& title, int width, int height, Sizing sizing) {
     State& s = state();
     std::lock_guard<std::mutex> lock(s.mutex);
     if (s.kind != DisplayKind::Unopened) {
@@ -156,8 +157,10 @@ bool Display::openWindow(const std::string& title, int width, int height) {
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 1);
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
     SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 0);
-    SDL_Window* window = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                          width, height, SDL_WINDOW_OPENGL | SDL_WINDOW_SHOWN);
+    const Uint32 flags =
+        SDL_WINDOW_OPENGL | SDL_WINDOW_SHOWN | (sizing == Sizing::Resizable ? SDL_WINDOW_RESIZABLE : 0);
+    SDL_Window* window =
+        SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height, flags);
     if (!window) {
         failWindow(nullptr, nullptr, SDL_GetError());
         return false;
@@ -224,6 +227,43 @@ void Display::windowPixelSize(int* width, int* height) {
     if (SDL_Window* window = state().backend.window) SDL_GL_GetDrawableSize(window, &w, &h);
     if (width) *width = w;
     if (height) *height = h;
+}
+
+// SDL's usable bounds are the X work area (_NET_WORKAREA) cut to the first
+// screen, or the screen itself when the root window has none. Video is
+// started for the question and stopped again (SDL counts the starts, so an
+// open window keeps its own).
+bool Display::desktopWorkArea(int* width, int* height) {
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
+    SDL_Rect area{};
+    bool known = !showsNothingUnasked(SDL_GetCurrentVideoDriver()) &&
+                 (SDL_GetDisplayUsableBounds(0, &area) == 0 || SDL_GetDisplayBounds(0, &area) == 0) &&
+                 area.w > 0 && area.h > 0;
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    if (!known) return false;
+    if (width) *width = area.w;
+    if (height) *height = area.h;
+    return true;
+}
+
+void Display::windowDecorations(int* width, int* height) {
+    int top = 0, left = 0, bottom = 0, right = 0;
+    SDL_Window* window = state().backend.window;
+    if (!window || SDL_GetWindowBordersSize(window, &top, &left, &bottom, &right) != 0)
+        top = left = bottom = right = 0;
+    if (width) *width = std::max(0, left + right);
+    if (height) *height = std::max(0, top + bottom);
+}
+
+void Display::windowSize(int* width, int* height) {
+    int w = 0, h = 0;
+    if (SDL_Window* window = state().backend.window) SDL_GetWindowSize(window, &w, &h);
+    if (width) *width = w;
+    if (height) *height = h;
+}
+
+void Display::resizeWindow(int width, int height) {
+    if (SDL_Window* window = state().backend.window) SDL_SetWindowSize(window, width, height);
 }
 
 bool Display::isMainThread() {

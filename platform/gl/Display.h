@@ -41,10 +41,31 @@ public:
     // already was); false, with one logged line, when EGL cannot give an
     // OpenGL ES 1 display.
     static bool openHeadless();
+    // Whether the player may resize the window (its frame's handles and
+    // maximising); a fixed window keeps the size it opened at.
+    enum class Sizing { Fixed, Resizable };
     // Opens a window of `width` × `height` points with an ES 1.1 capable
     // surface. Fails (false, one logged line) when no display server is
     // reachable or it offers no ES 1.1, and when a display is already open.
-    static bool openWindow(const std::string& title, int width, int height);
+    static bool openWindow(const std::string& title, int width, int height, Sizing sizing = Sizing::Fixed);
+
+    // The desktop's work area in points: the part of the first screen that
+    // the desktop leaves to windows (on X the root window's _NET_WORKAREA,
+    // panels and docks taken off), the whole screen when the desktop names
+    // none. False, with both left alone, when no window system can be
+    // reached. Before or after a window is open. Main thread.
+    static bool desktopWorkArea(int* width, int* height);
+    // How much the window manager's frame (title bar and borders) adds to
+    // the open window, in points: 0 × 0 headless, without a frame, and while
+    // the window manager has not said. Main thread.
+    static void windowDecorations(int* width, int* height);
+    // The open window's size in points (its inside, without the frame; 0 × 0
+    // headless). Main thread.
+    static void windowSize(int* width, int* height);
+    // Asks for the open window's inside to be `width` × `height` points; the
+    // window manager may answer another (windowSize says). Nothing headless.
+    // Main thread.
+    static void resizeWindow(int width, int height);
 
     static DisplayKind kind();
     static bool isWindowed() { return kind() == DisplayKind::Window; }

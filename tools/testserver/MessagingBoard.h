@@ -24,7 +24,10 @@
 // "updated_at" is its last post's.
 //
 // Replies are the documented XML records; lists page by kPageSize with a
-// pagination_header. An unknown id answers 404; a missing required field 422
+// pagination_header: the service's page of 25, the one the client's forum,
+// inbox and chat-room lists are made for (they name no page size, and their
+// load-more row reads "Load 25 More"), so a thread a player starts shows on
+// the first page of its topic. An unknown id answers 404; a missing required field 422
 // with form errors.
 //
 // Threads: any; one mutex, never held across I/O.
@@ -44,7 +47,7 @@ class Model;
 
 class MessagingBoard {
 public:
-    static constexpr int kPageSize = 2;
+    static constexpr int kPageSize = 25;
     // The announcements' texts: each announcement's discussion's first post,
     // and its body in the announcements' list (endpoints/Social.cpp), by id.
     static constexpr const char* kCoastRoadText =  // 11

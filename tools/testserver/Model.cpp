@@ -146,16 +146,17 @@ std::string Model::authorise(AuthClass cls, const Request& request, const oauth:
 }
 
 Reply Model::bootstrap(const Request& request, const oauth::Verdict&) {
-    int newPlayer = 0;
-    Reply reply = bootstrapAnswer(request, newPlayer);
+    bool created = false;
+    const int userId = bootstrapPlayer(request, created);
     std::function<void(int)> welcome;
     {
         std::lock_guard<std::mutex> g(mutex_);
         welcome = welcome_;
     }
-    // Outside the lock: the welcome may use the model as any test does.
-    if (newPlayer && welcome) welcome(newPlayer);
-    return reply;
+    // Outside the lock: the welcome may use the model as any test does. Before
+    // the answer: what waits for the new player is in its counts.
+    if (created && welcome) welcome(userId);
+    return bootstrapAnswer(request, userId, created);
 }
 
 void Model::onNewPlayer(std::function<void(int)> welcome) {
@@ -163,9 +164,8 @@ void Model::onNewPlayer(std::function<void(int)> welcome) {
     welcome_ = std::move(welcome);
 }
 
-Reply Model::bootstrapAnswer(const Request& request, int& newPlayer) {
+int Model::bootstrapPlayer(const Request& request, bool& created) {
     std::lock_guard<std::mutex> g(mutex_);
-    ++bootstraps_;
     const std::string udid = request.param("udid") ? *request.param("udid") : "";
     int userId = 0;
     const std::string* wanted = request.param("user_id");
@@ -179,16 +179,21 @@ Reply Model::bootstrapAnswer(const Request& request, int& newPlayer) {
     } else if (device != devices_.end()) {
         userId = device->second;
     }
-    const bool created = userId == 0;
+    created = userId == 0;
     if (created) {
         users_.push_back("Player " + std::to_string(users_.size() + 1));
         userId = static_cast<int>(users_.size());
-        newPlayer = userId;
     }
     if (!udid.empty()) {
         devices_[udid] = userId;
         deviceAccounts_.add(udid, userId);
     }
+    return userId;
+}
+
+Reply Model::bootstrapAnswer(const Request& request, int userId, bool created) {
+    std::lock_guard<std::mutex> g(mutex_);
+    ++bootstraps_;
     const std::string token = issueToken(true, userId);
     const Token& t = tokens_[token];
     if (!options_.seed.appId.empty()) social_.playNow(userId, options_.seed.appId);
@@ -223,6 +228,10 @@ Reply Model::bootstrapAnswer(const Request& request, int& newPlayer) {
     body += xmlElement("access_token", token);
     body += xmlElement("access_token_secret", t.secret);
     body += xmlElement("client_application_id", options_.seed.appId);
+    // What waits for the player, as the badges count it: challenges not yet
+    // viewed, invitations not yet listed.
+    body += xmlElement("unviewed_challenges_count", std::to_string(social_.unviewedCount(userId)));
+    body += xmlElement("invites_unread_count", std::to_string(social_.unviewedInviteCount(userId)));
     // The running game's profile, so the client knows what the game offers
     // before any page asks.
     if (!options_.seed.appId.empty()) {

@@ -168,7 +168,10 @@ private:
         std::optional<int64_t> expiresAt;
         std::string sessionHandle;
     };
-    Reply bootstrapAnswer(const Request& request, int& newPlayer);
+    // The player a bootstrap logs in (made when new: `created`), joined to
+    // the device's accounts.
+    int bootstrapPlayer(const Request& request, bool& created);
+    Reply bootstrapAnswer(const Request& request, int userId, bool created);
     std::string randomText(size_t length);  // alphanumerics
     std::string issueToken(bool access, int userId);
     int64_t nowLocked() const;

@@ -238,6 +238,13 @@ void SocialState::markInvitesViewed(int receiver) {
         if (invite.receiverId == receiver) invite.viewed = true;
 }
 
+int SocialState::unviewedInviteCount(int receiver) {
+    std::lock_guard<std::mutex> g(mutex_);
+    return static_cast<int>(std::count_if(invites_.begin(), invites_.end(), [&](const auto& entry) {
+        return entry.second.receiverId == receiver && !entry.second.viewed;
+    }));
+}
+
 bool SocialState::ignoreInvite(int receiver, int id) {
     std::lock_guard<std::mutex> g(mutex_);
     const auto found = invites_.find(id);

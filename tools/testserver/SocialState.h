@@ -119,6 +119,8 @@ public:
     // The receiver's invites not ignored, oldest first.
     std::vector<ReceivedInvite> invitesOf(int receiver);
     void markInvitesViewed(int receiver);
+    // The receiver's invites not viewed (nor ignored).
+    int unviewedInviteCount(int receiver);
     // Drops the receiver's invite; false when the receiver has no such invite.
     bool ignoreInvite(int receiver, int id);
 

@@ -124,7 +124,10 @@ core::Ref<OFTabbedDashboardController> OFTabbedDashboardController::dashboardInC
     c->addTabs();
     c->m_hostView->bringSubviewToFront(c->m_tickerView.get());
     if (OFControllerLoader::device().landscape) c->addTouchTakingView(bounds.size.width);
-    if (!ZaruZudiv::isOnline()) c->setOfflineMode();
+    if (ZaruZudiv::isOnline())
+        c->showBadgeCounts();
+    else
+        c->setOfflineMode();
     c->setDelegate(c.get());
     c->addModalContentController();
     return c;
@@ -154,7 +157,10 @@ void OFTabbedDashboardController::viewDidLoad() {
     addTabs();
     const OFControllerLoader::Device device = OFControllerLoader::device();
     if (device.landscape && !device.largeScreen) addTouchTakingView(m_hostView->frame().size.width);
-    if (!ZaruZudiv::isOnline()) setOfflineMode();
+    if (ZaruZudiv::isOnline())
+        showBadgeCounts();
+    else
+        setOfflineMode();
 }
 
 gfx::Rect OFTabbedDashboardController::tabAreaFrame() {
@@ -309,14 +315,17 @@ OFNavigationController* OFTabbedDashboardController::navigationController() cons
     return dynamic_cast<OFNavigationController*>(tabBar()->selectedViewController());
 }
 
+void OFTabbedDashboardController::showBadgeCounts() {
+    for (const auto& item : tabBarItems()) {
+        if (item->viewControllerName() == kTabNowPlaying) item->setBadgeValue(int(gameTabBadgeCount()));
+        if (item->viewControllerName() == kTabMyRuzez) item->setBadgeValue(int(myRuzezBadgeCount()));
+    }
+}
+
 void OFTabbedDashboardController::setOnlineMode() {
     enableAllTabs();
     unloadTabBarItemNamed(kTabNowPlaying);
-    const auto& items = tabBarItems();
-    if (items.size() >= 2) {
-        items[0]->setBadgeValue(int(gameTabBadgeCount()));
-        items[1]->setBadgeValue(int(myRuzezBadgeCount()));
-    }
+    showBadgeCounts();
     OFTickerProxy::getNextMessage(this);
 }
 

@@ -19,9 +19,11 @@
 // "IPad" on a large screen, "Landscape" in landscape, else "Portrait".
 // A tab is added once per controller name, however often the tabs are
 // asked for. Badges are decimal; zero reads "0" (and the badge hides).
-// Offline, "MyRuzez" and "GameDiscovery" are disabled; going online
-// enables them, rebuilds the game tab's stack, recomputes both badges and
-// asks the ticker for a message. Selecting a tab marks the other loaded
+// Built while the client is online, both badges start from the counts (so
+// they show what waits for the player from the first opening, before any
+// tab's page is loaded). Offline, "MyRuzez" and "GameDiscovery" are
+// disabled; going online enables them, rebuilds the game tab's stack,
+// recomputes both badges and asks the ticker for a message. Selecting a tab marks the other loaded
 // stacks as in a hidden tab. Error screens go onto the selected tab's stack
 // (navigationTarget). When the game tab's root page is the game's profile
 // page (an OFGameTabRootPage), it takes the game's short name as its title
@@ -210,6 +212,8 @@ private:
         OFTabbedDashboardController& m_owner;
     };
 
+    // The game tab's and the player's tab's badges from the counts now.
+    void showBadgeCounts();
     // Below the strip in the dashboard's bounds.
     static gfx::Rect tabAreaFrame();
     core::Ref<OFTickerView> makeTickerView(const gfx::Rect& frame);

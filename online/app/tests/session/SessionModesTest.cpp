@@ -35,6 +35,7 @@
 #include "online/pages/game/OFLeaderboardController.h"
 #include "online/pages/shell/OFDeadEndErrorController.h"
 #include "online/pages/shell/OFShowMessageAndReturnController.h"
+#include "online/pages/social/OFMyRuzezController.h"
 #include "online/pages/social/OFSendSocialNotificationController.h"
 #include "online/services/achievements/OFAchievementService.h"
 #include "online/services/testing/SampleBoards.h"
@@ -75,11 +76,11 @@ protected:
     }
     // A player who approved before (and, unless `firstRun`, is done with
     // the first run's linking screen) starts the game; answers once the
-    // bootstrap has ended.
-    bool startApproved(bool firstRun = false) {
+    // bootstrap has ended; `loginBanner`, the login's banner.
+    bool startApproved(bool firstRun = false, const char* loginBanner = "Welcome back, Player 2") {
         core::UserDefaults::standard().setString(ZaruZudivKeys::kUserRuzezApproval, "YES");
         if (!firstRun) ZaruZudiv::setDoneWithGetTheMost(true);
-        core::testing::expectLog("Welcome back, Player 2");  // the login's banner
+        core::testing::expectLog(loginBanner);
         startClient();
         bool ended = false;
         ZaruZudiv::whenBootstrapped([&](bool) { ended = true; });
@@ -237,6 +238,44 @@ TEST_F(SessionModes, LogoutAndLoginSwitchTheDashboardsModeAndTheOfflineDashboard
     EXPECT_EQ(online, 1);
     EXPECT_TRUE(OFDashboard::isInOnlineMode());
     EXPECT_EQ(tabsEnabled(*dashboard), (std::vector<bool>{true, true, true}));
+}
+
+// What waits for a new player (a friend's challenge and invitation, left as
+// his account is made) comes with his login and shows on the badges the
+// first time he opens the dashboard: the game tab's Challenges button and
+// the tab, the Message Center button on his own page and his tab.
+TEST_F(SessionModes, WhatWaitsForANewPlayerShowsOnTheBadgesAtTheFirstOpening) {
+    srv().model().onNewPlayer([this](int player) {
+        testserver::SocialState::Challenge challenge;
+        challenge.definitionId = 1;
+        challenge.senderId = 1;
+        challenge.description = "Drive farther than 3 km on the coast road";
+        srv().model().social().sendChallenge(challenge, {player});
+        srv().model().social().receiveInvite(1, player, "Come race with me on the coast road");
+    });
+    ASSERT_TRUE(startApproved(false, "Hi Player 2! You have 1 new challenge."));
+    OFTabbedDashboardController* dashboard = openDashboard();
+    ASSERT_NE(dashboard, nullptr);
+    EXPECT_EQ(tabItem(*dashboard, OFTabbedDashboardController::kTabMyRuzez)->badgeView()->valueText(), "1")
+        << "the invitation, before the player's tab was ever shown";
+    auto* profile =
+        dynamic_cast<OFGameProfileController*>(dashboard->navigationController()->topViewController());
+    ASSERT_NE(profile, nullptr);
+    ASSERT_TRUE(until([&] { return profile->gameProfileInfo() != nullptr; })) << "the game's profile";
+    m_ui.advance(0.5);
+    OFBadgeView* challenges = profile->challengesButton()->badgeView();
+    EXPECT_EQ(challenges->valueText(), "1");
+    EXPECT_FALSE(challenges->isHidden()) << "the new challenge's badge on the Challenges tile";
+    OFBadgeView* gameTab = tabItem(*dashboard, OFTabbedDashboardController::kTabNowPlaying)->badgeView();
+    EXPECT_TRUE(until([&] { return gameTab->valueText() == "5"; }, 5))
+        << "the challenge and the server's 4 announcements: " << gameTab->valueText();
+
+    dashboard->showTabViewControllerNamed(OFTabbedDashboardController::kTabMyRuzez);
+    m_ui.advance(0.5);
+    auto* own = dynamic_cast<OFMyRuzezController*>(dashboard->navigationController()->topViewController());
+    ASSERT_NE(own, nullptr);
+    EXPECT_EQ(own->inboxBadge()->valueText(), "1");
+    EXPECT_FALSE(own->inboxBadge()->isHidden()) << "the unviewed invitation's badge on Message Center";
 }
 
 // The server gone while the dashboard is open: the leaderboards' request

@@ -161,14 +161,21 @@ TEST_F(MessagingServicesTest, ForumOperationsSendTheirRequestsAndDecodeTheReplie
              EXPECT_EQ(nameOf(thread.lastPostAuthor), "Moderator");
          }},
         {"second page of a thread's posts",
-         [&](auto& s, auto& f) { forums->getPostsForThread("10", 2, s, f); },
+         [&](auto& s, auto& f) {
+             // 23 posts after the 3 seeded: the 26th alone on the second page of 25.
+             for (int i = 1; i <= 23; ++i) {
+                 const std::string body = "Lap " + std::to_string(i) + ", and no spoilers";
+                 srv().model().messaging().addPost(srv().model(), m_other, 10, &body);
+             }
+             forums->getPostsForThread("10", 2, s, f);
+         },
          "GET",
          fixed("/discussions/10/posts.xml"),
          {{"page", "2"}},
          [](OFPaginatedSeries& series) {
              ASSERT_EQ(series.count(), 1u);
              auto& post = record<OFForumPost>(series, 0);
-             EXPECT_EQ(post.body, "Keep it friendly, and no spoilers for the secret achievements.");
+             EXPECT_EQ(post.body, "Lap 23, and no spoilers");
              EXPECT_EQ(post.discussionId, "10");
              EXPECT_FALSE(post.isDiscussionConversation);
              ASSERT_NE(series.header(), nullptr);

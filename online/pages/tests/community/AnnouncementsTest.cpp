@@ -86,9 +86,10 @@ TEST_F(Announcements, ThePageShowsTheTextInTheHeaderAndTheDiscussionBelow) {
     EXPECT_EQ(header->titleLabel()->text(), "Coast road open");
     EXPECT_EQ(header->bodyLabel()->text(), testserver::MessagingBoard::kCoastRoadText)
         << "the discussion's first post";
-    EXPECT_EQ(rowTexts(), (std::vector<std::string>{"Add To My Conversations    ",
-                                                    "Marta | Finally! The cliffs at dusk are something.",
-                                                    "Load 1 More | Showing 2 of 3"}))
+    EXPECT_EQ(rowTexts(),
+              (std::vector<std::string>{
+                  "Add To My Conversations    ", "Marta | Finally! The cliffs at dusk are something.",
+                  "Bo | Watch the hairpin after the lighthouse.", "No More To Load | Showing 3 of 3"}))
         << "the text is the header, not a row; the discussion pages as a thread does";
     EXPECT_TRUE(header->buyButton()->isHidden()) << "no linked game";
     EXPECT_EQ(header->view()->frame().size.height, OFAnnouncementDetailHeaderController::kMinimumHeight +

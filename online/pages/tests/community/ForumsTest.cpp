@@ -112,8 +112,9 @@ TEST_F(Forums, TheSubscriptionButtonAddsAndRemovesTheThreadAndAFailureChangesNot
                   "Add To My Conversations    ",
                   "Moderator | Welcome to the Varnotrek forums! Say hello and share your best distance.",
                   "Moderator | Tips and questions go in General, ideas for new roads in Suggestions.",
-                  "Load 1 More | Showing 2 of 3"}))
-        << "the leading row, then the first page of posts";
+                  "Moderator | Keep it friendly, and no spoilers for the secret achievements.",
+                  "No More To Load | Showing 3 of 3"}))
+        << "the leading row, then the thread's one page of posts";
     ui::Button* button = subscribeButton(*page);
     ASSERT_NE(button, nullptr);
     EXPECT_EQ(button->titleForState(ui::ControlStateBit::Normal), "Add To My Conversations    ")
@@ -221,9 +222,14 @@ TEST_F(Forums, ANewThreadSendsSubjectAndBodyAndEmptyFieldsAreRefused) {
         << "the list reloads after composing";
     ASSERT_TRUE(stage().waitUntil([&] {
         settle();
-        return !rowTexts().empty() && rowTexts().back() == "Load 1 More | Showing 2 of 3";
-    })) << "the new thread on the next page: "
+        return !rowTexts().empty() && rowTexts().back() == "No More To Load | Showing 3 of 3";
+    })) << "the new thread on the first page: "
         << (rowTexts().empty() ? "" : rowTexts().back());
+    EXPECT_EQ(rowTexts(),
+              (std::vector<std::string>{"Sticky | Welcome | Last post by Moderator | 3",
+                                        "Rules | Last post by Moderator", "Carpool | Last post by Ann | 1",
+                                        "No More To Load | Showing 3 of 3"}))
+        << "shown with the others, never behind \"Load 1 More\"";
     EXPECT_EQ(srv().log().count(get("topics/1/discussions.xml")), 2u) << "reloaded once";
 }
 
@@ -276,6 +282,11 @@ TEST_F(Forums, AFormPutsItsTopicOrThreadIdIntoItsPathAsOneEscapedSegment) {
 }
 
 TEST_F(Forums, AReplyHasNoSubjectReloadsTheThreadBelowToItsEndAndAFailedSendKeepsTheText) {
+    // A thread longer than a page (the server's 25): 3 seeded posts and 24 more.
+    for (int i = 1; i <= 24; ++i) {
+        const std::string body = "Lap " + std::to_string(i);
+        srv().model().messaging().addPost(srv().model(), m_user, 10, &body);
+    }
     OFForumThreadViewController* page = openWelcomeThread();
     ASSERT_NE(page, nullptr);
     page->reply();
@@ -320,7 +331,7 @@ TEST_F(Forums, AReplyHasNoSubjectReloadsTheThreadBelowToItsEndAndAFailedSendKeep
         return last.size() == 2 && last[1].rfind("No More To Load", 0) == 0;
     }));
     EXPECT_EQ(lastPostAndTrailer(), (std::vector<std::string>{"Ann | See you at the lighthouse",
-                                                              "No More To Load | Showing 4 of 4"}));
+                                                              "No More To Load | Showing 28 of 28"}));
     ui::TableView* table = page->tableView();
     const int section = table->numberOfSections() - 1;
     const gfx::Rect last = table->rectForRowAtIndexPath({section, table->numberOfRowsInSection(section) - 2});

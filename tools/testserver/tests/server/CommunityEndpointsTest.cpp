@@ -70,6 +70,37 @@ TEST_F(TestServerCommunity, ForumsListTheChatEntryAndThreadsCarryTheirFlagsForTh
         << "an announcement's discussion starts with its text";
 }
 
+// Lists page by the client's page of 25 (its lists name no page size): a
+// thread a player starts shows on the first page of its topic, and a page
+// is full before the next begins.
+TEST_F(TestServerCommunity, ListsPageByTwentyFiveSoANewThreadShowsOnTheFirstPage) {
+    const auto page = [this](const char* number) {
+        return send("GET", "topics/1/discussions.xml", {{"page", number}});
+    };
+    ASSERT_EQ(send("POST", "topics/1/discussions.xml",
+                   {{"discussion[subject]", "Carpool"}, {"discussion[body]", "Who drives on Sunday?"}})
+                  .status,
+              200);
+    selftest::Outcome first = page("1");
+    ASSERT_EQ(first.status, 200);
+    EXPECT_EQ(elementTextsOf(first.body, "subject"),
+              (std::vector<std::string>{"Welcome", "Rules", "Carpool"}))
+        << "the new thread with the seeded ones";
+    EXPECT_EQ(elementTextsOf(first.body, "per_page"), std::vector<std::string>{"25"});
+    EXPECT_EQ(elementTextsOf(first.body, "total_pages"), std::vector<std::string>{"1"});
+
+    const std::string body = "More roads";
+    for (int i = 4; i <= 26; ++i) {
+        const std::string subject = "Thread " + std::to_string(i);
+        ASSERT_EQ(srv().model().messaging().addThread(srv().model(), ann_, 1, &subject, &body).statusCode,
+                  200);
+    }
+    first = page("1");
+    EXPECT_EQ(elementTextsOf(first.body, "subject").size(), 25u);
+    EXPECT_EQ(elementTextsOf(first.body, "total_pages"), std::vector<std::string>{"2"});
+    EXPECT_EQ(elementTextsOf(page("2").body, "subject"), std::vector<std::string>{"Thread 26"});
+}
+
 TEST_F(TestServerCommunity, EveryAnnouncementOpensItsDiscussionStartingWithItsText) {
     selftest::Outcome list = send("GET", "client_applications/1/forums/announcements.xml", {});
     ASSERT_EQ(list.status, 200);
@@ -150,19 +181,29 @@ TEST_F(TestServerCommunity, AConversationPagesFromItsNewestPostAndItsPollAnswers
     ASSERT_EQ(started.status, 200);
     const std::string id = elementTextsOf(started.body, "id").front();
     const std::string posts = "discussions/" + id + "/posts.xml";
+    for (int i = 1; i <= 23; ++i) {  // older lines, so that the conversation takes two pages of 25
+        const std::string older = "older " + std::to_string(i);
+        srv().model().messaging().addPost(srv().model(), bo, std::stoi(id), &older);
+    }
     for (const char* body : {"one", "two", "three"})
         ASSERT_EQ(send("POST", posts, {{"post[body]", body}}).status, 200);
 
     selftest::Outcome first = send("GET", posts, {{"page", "1"}});
     ASSERT_EQ(first.status, 200);
-    EXPECT_EQ(elementTextsOf(first.body, "body"), (std::vector<std::string>{"three", "two"}));
+    const std::vector<std::string> firstPage = elementTextsOf(first.body, "body");
+    ASSERT_EQ(firstPage.size(), 25u);
+    EXPECT_EQ(std::vector<std::string>(firstPage.begin(), firstPage.begin() + 4),
+              (std::vector<std::string>{"three", "two", "one", "older 23"}));
+    EXPECT_EQ(elementTextsOf(send("GET", posts, {{"page", "2"}}).body, "body"),
+              std::vector<std::string>{"older 1"})
+        << "the oldest on the next page";
     const std::string twoId = elementTextsOf(first.body, "id").at(2);  // "three", its author, "two"
     const std::string four = "four";
     srv().model().messaging().addPost(srv().model(), bo, std::stoi(id), &four);
     selftest::Outcome poll = send("GET", posts, {{"last_seen_post_id", twoId}});
     EXPECT_EQ(elementTextsOf(poll.body, "body"), (std::vector<std::string>{"four", "three"}));
     EXPECT_EQ(elementTextsOf(send("GET", "subscriptions.xml", {{"page", "1"}}).body, "unread_count"),
-              (std::vector<std::string>{"4"}));
+              (std::vector<std::string>{"27"}));
 
     ASSERT_EQ(send("POST", "discussions/" + id + "/delete.xml", {{"client_application_id", "1"}}).status,
               200);
@@ -188,8 +229,9 @@ TEST_F(TestServerCommunityDates, MessagesAreDatedByTheServersClockAndTheSeededOn
               (std::vector<std::string>{"2026-11-29T05:00:00Z", "2026-11-12T08:00:00Z"}))
         << "Welcome's last post 13 days 3 hours back, Rules a month";
     selftest::Outcome welcome = send("GET", "discussions/10/posts.xml", {{"page", "1"}});
-    EXPECT_EQ(elementTextsOf(welcome.body, "created_at"),
-              (std::vector<std::string>{"2026-11-28T08:00:00Z", "2026-11-28T08:05:00Z"}));
+    EXPECT_EQ(
+        elementTextsOf(welcome.body, "created_at"),
+        (std::vector<std::string>{"2026-11-28T08:00:00Z", "2026-11-28T08:05:00Z", "2026-11-29T05:00:00Z"}));
 
     srv().model().shiftClock(std::chrono::seconds(90 * 60));
     selftest::Outcome posted = send("POST", "discussions/11/posts.xml", {{"post[body]", "See you there"}});

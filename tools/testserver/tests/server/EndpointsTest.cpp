@@ -479,6 +479,38 @@ TEST_F(TestServerEndpoints, BootstrapCarriesTheGamesProfileAndWelcomesOnlyNewPla
         << invites.body;
 }
 
+// The bootstrap counts what waits for the player, as the badges show it:
+// the new player's first one already what the welcome left (a challenge, an
+// invitation); the next ones less what he has viewed since.
+TEST_F(TestServerEndpoints, BootstrapCountsTheUnviewedChallengesAndInvitations) {
+    srv().model().onNewPlayer([this](int player) {
+        SocialState::Challenge challenge;
+        challenge.definitionId = 1;
+        challenge.senderId = 1;
+        srv().model().social().sendChallenge(challenge, {player});
+        srv().model().social().receiveInvite(1, player, "Come race with me");
+    });
+    const auto counts = [this] {
+        return std::vector<std::string>{between(lastBootstrap_, "<unviewed_challenges_count>", "</"),
+                                        between(lastBootstrap_, "<invites_unread_count>", "</")};
+    };
+    const Credentials player = bootstrap("DEVICE-C");
+    EXPECT_EQ(counts(), (std::vector<std::string>{"1", "1"})) << "the welcome's, in the first answer";
+
+    const int made = std::atoi(between(lastBootstrap_, "<user><id>", "</id>").c_str());
+    srv().model().social().receiveInvite(1, made, "And the mountain pass?");
+    bootstrap("DEVICE-C");
+    EXPECT_EQ(counts(), (std::vector<std::string>{"1", "2"}));
+
+    ASSERT_EQ(load(signedRequest("GET", api("invites.xml"), {{"mark_viewed", "true"}}, player, now())).status,
+              200);
+    bootstrap("DEVICE-C");
+    EXPECT_EQ(counts(), (std::vector<std::string>{"1", "0"})) << "the invitations listed";
+    srv().model().social().markViewed(made);
+    bootstrap("DEVICE-C");
+    EXPECT_EQ(counts(), (std::vector<std::string>{"0", "0"})) << "the challenges listed";
+}
+
 // The bootstrap reports the user's sign-ins: none for a new account, then
 // the e-mail sign-in and each linked network once the account has them.
 TEST_F(TestServerEndpoints, BootstrapReportsTheUsersCredentials) {
