@@ -25,9 +25,10 @@
 // engine's at most, so the budget bounds the pass's time.
 //
 // Apart from the pass, and always: the children the elements have handed
-// out (`get_child`). Code of ours reaches the engine's tree only through
-// that call, so it counts the elements any walk of the tree visited, by
-// whatever code (WebDocument::elementsReached).
+// out (`get_child`). A walk of the tree by code of ours goes from an element
+// to its children only through that call (the engine's selector queries
+// aside), so it counts the elements any such walk visited, by whatever
+// code (WebDocument::elementsReached).
 //
 // The page's document owns its StyleWork (in the container); the elements
 // refer to it for their life, which ends with the document's. One thread at
