@@ -12,7 +12,7 @@
 namespace gfx {
 namespace {
 
-// What this thread has handed to the shaper (shapingWorkOnThisThread).
+// What this thread has handed to the shaper and the bidirectional algorithm (shapingWorkOnThisThread).
 thread_local ShapingWork tWork;
 
 // Ranges of code points that shaping or reordering changes (needsShaping).
@@ -71,6 +71,7 @@ struct ShapingRun {
 class Paragraph {
 public:
     explicit Paragraph(std::u32string_view text) : chars_(text.begin(), text.end()), types_(text.size()) {
+        tWork.bidiCharacters += chars_.size();
         if (!chars_.empty())
             fribidi_get_bidi_types(chars_.data(), FriBidiStrIndex(chars_.size()), types_.data());
     }

@@ -110,14 +110,20 @@ struct ShapedText {
 };
 ShapedText shapeText(Font& font, std::u32string_view text, float size);
 
-// What this thread has handed to the shaper, from the thread's start (or
-// the last time a test set it to {}): tests count the shaping a piece of
-// work does by the difference in `texts`, and what reached the shaper by
-// `characters` and the longest call.
+// What this thread has handed to the shaper and to the bidirectional
+// algorithm, from the thread's start (or the last time a test set it to
+// {}): tests count the shaping a piece of work does by the difference in
+// `texts`, what reached the shaper by `characters` and the longest call, and
+// how often the bidirectional algorithm read a character by
+// `bidiCharacters`: every function here that orders a text or finds its
+// direction (paragraphDirection, bidiLevels, orderPieces past its quick
+// check, the shaping calls) runs it over the whole text given, so a layout
+// that gives it a paragraph again for each line shows there.
 struct ShapingWork {
-    size_t texts = 0;        // calls of shapeLine, shapedAdvances or shapeText
-    size_t characters = 0;   // the characters of those texts
-    size_t longestCall = 0;  // the most characters one shaping call of a run took
+    size_t texts = 0;           // calls of shapeLine, shapedAdvances or shapeText
+    size_t characters = 0;      // the characters of those texts
+    size_t longestCall = 0;     // the most characters one shaping call of a run took
+    size_t bidiCharacters = 0;  // the characters of the texts the bidirectional algorithm read
 };
 ShapingWork& shapingWorkOnThisThread();
 

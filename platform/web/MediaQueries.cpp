@@ -629,17 +629,80 @@ bool listHolds(std::string_view list, gfx::Size viewport) {
 
 // --- style sheet text ---------------------------------------------------------------------
 
+// A style sheet's text as the rewriting reads it. Every character read goes
+// through it and is counted in `read` (when given): one at a time, by a look
+// for a character (memchr: each byte it passes), or handed out as a stretch
+// to copy. No view of the whole text leaves it, so whatever code reads the
+// text again shows in the count.
+class SheetText {
+public:
+    static constexpr size_t npos = std::string_view::npos;
+
+    explicit SheetText(std::string_view text, size_t* read = nullptr) : text_(text), read_(read) {}
+
+    size_t size() const { return text_.size(); }
+    bool empty() const { return text_.empty(); }
+    char operator[](size_t i) const {
+        counted(1);
+        return text_[i];
+    }
+    // The characters from `from`, `length` of them (fewer at the end).
+    std::string_view stretch(size_t from, size_t length = npos) const {
+        const std::string_view s = text_.substr(from, length);
+        counted(s.size());
+        return s;
+    }
+    // The characters from `from`, `length` of them, read through a text of
+    // their own counted alike (nothing is read yet).
+    SheetText part(size_t from, size_t length = npos) const {
+        return SheetText(text_.substr(from, length), read_);
+    }
+    // Without the blanks at either end.
+    SheetText trimmed() const {
+        size_t begin = 0, end = size();
+        while (begin < end && isCssSpace((*this)[begin])) ++begin;
+        while (end > begin && isCssSpace((*this)[end - 1])) --end;
+        return part(begin, end - begin);
+    }
+    // Where `c` first is in [from, to), or npos.
+    size_t find(char c, size_t from, size_t to) const {
+        const void* at = std::memchr(text_.data() + from, c, to - from);
+        const size_t found = at ? size_t(static_cast<const char*>(at) - text_.data()) : npos;
+        counted((found == npos ? to : found + 1) - from);
+        return found;
+    }
+    // Where `s` next starts at or after `from`, or npos.
+    size_t find(std::string_view s, size_t from) const {
+        const size_t found = text_.find(s, from);
+        counted((found == npos ? size() : found + s.size()) - std::min(from, size()));
+        return found;
+    }
+
+private:
+    void counted(size_t n) const {
+        if (read_) *read_ += n;
+    }
+
+    std::string_view text_;
+    size_t* read_;
+};
+
 // Where the comment or string starting at `at` ends (just past it), or `at`
 // when none starts there.
-size_t pastCommentOrString(std::string_view css, size_t at) {
-    if (css.compare(at, 2, "/*") == 0) {
+size_t pastCommentOrString(const SheetText& css, size_t at) {
+    const char first = css[at];
+    if (first == '/') {
+        if (at + 1 >= css.size() || css[at + 1] != '*') return at;
         const size_t end = css.find("*/", at + 2);
-        return end == std::string_view::npos ? css.size() : end + 2;
+        return end == SheetText::npos ? css.size() : end + 2;
     }
-    const char quote = css[at];
-    if (quote != '"' && quote != '\'') return at;
+    if (first != '"' && first != '\'') return at;
     size_t i = at + 1;
-    while (i < css.size() && css[i] != quote && css[i] != '\n') i += css[i] == '\\' ? 2 : 1;
+    while (i < css.size()) {
+        const char c = css[i];
+        if (c == first || c == '\n') break;
+        i += c == '\\' ? 2 : 1;
+    }
     return std::min(css.size(), i + 1);
 }
 
@@ -649,16 +712,11 @@ size_t pastCommentOrString(std::string_view css, size_t at) {
 // a character is looked for only up to the nearest place found so far. So,
 // over positions that only go forward, no character is looked for twice in
 // one stretch of text: a scan that meets nothing of interest costs a few
-// passes of memchr, not a step a character. The bytes the looks pass are
-// added to `looked` (when given).
+// passes of memchr, not a step a character.
 class NextOfChars {
 public:
-    NextOfChars(std::string_view text, std::string_view chars, size_t* looked = nullptr)
-        : text_(text),
-          chars_(chars),
-          found_(chars.size(), kNone),
-          absentTo_(chars.size(), 0),
-          looked_(looked) {}
+    NextOfChars(const SheetText& text, std::string_view chars)
+        : text_(text), chars_(chars), found_(chars.size(), kNone), absentTo_(chars.size(), 0) {}
 
     // `from` never less than in the call before.
     size_t operator()(size_t from) {
@@ -670,11 +728,9 @@ public:
             }
             const size_t start = std::max(from, absentTo_[k]);
             if (start >= nearest) continue;
-            const void* at = std::memchr(text_.data() + start, chars_[k], nearest - start);
-            if (looked_)
-                *looked_ += (at ? size_t(static_cast<const char*>(at) - text_.data()) + 1 : nearest) - start;
-            if (at) {
-                found_[k] = nearest = size_t(static_cast<const char*>(at) - text_.data());
+            const size_t at = text_.find(chars_[k], start, nearest);
+            if (at != kNone) {
+                found_[k] = nearest = at;
             } else {
                 found_[k] = kNone;
                 absentTo_[k] = nearest;
@@ -684,12 +740,11 @@ public:
     }
 
 private:
-    static constexpr size_t kNone = std::string_view::npos;
-    std::string_view text_;
+    static constexpr size_t kNone = SheetText::npos;
+    const SheetText& text_;
     std::string_view chars_;
     std::vector<size_t> found_;     // a character's next place; kNone when not known
     std::vector<size_t> absentTo_;  // a character is not in text_ before this place (from the last look on)
-    size_t* looked_;
 };
 
 // What a prelude's end is looked for by: comments, strings, parentheses
@@ -701,7 +756,7 @@ constexpr std::string_view kAddressChars = "/\"'(){}; \t\n\r\f";
 // The first of `stops` at `from` or after it outside comments, strings and
 // parentheses (npos when there is none); `next` finds the characters of
 // interest (at least those of kPreludeChars and `stops`).
-size_t findOutside(std::string_view css, NextOfChars& next, size_t from, std::string_view stops) {
+size_t findOutside(const SheetText& css, NextOfChars& next, size_t from, std::string_view stops) {
     int depth = 0;
     for (size_t i = next(from); i < css.size(); i = next(i)) {
         const size_t past = pastCommentOrString(css, i);
@@ -715,11 +770,11 @@ size_t findOutside(std::string_view css, NextOfChars& next, size_t from, std::st
         if (depth == 0 && stops.find(c) != std::string_view::npos) return i;
         ++i;
     }
-    return std::string_view::npos;
+    return SheetText::npos;
 }
 
 // Just past the block whose `{` is at `open` (the sheet's end when it never closes).
-size_t pastBlock(std::string_view css, NextOfChars& next, size_t open) {
+size_t pastBlock(const SheetText& css, NextOfChars& next, size_t open) {
     int depth = 0;
     for (size_t i = next(open); i < css.size(); i = next(i)) {
         const size_t past = pastCommentOrString(css, i);
@@ -727,47 +782,117 @@ size_t pastBlock(std::string_view css, NextOfChars& next, size_t open) {
             i = past;
             continue;
         }
-        if (css[i] == '{') ++depth;
-        if (css[i] == '}' && --depth == 0) return i + 1;
+        const char c = css[i];
+        if (c == '{') ++depth;
+        if (c == '}' && --depth == 0) return i + 1;
         ++i;
     }
     return css.size();
 }
 
 // The prelude's text with comments turned into spaces, lowercased.
-std::string preludeText(std::string_view prelude) {
+std::string preludeText(const SheetText& prelude) {
     std::string out;
     for (size_t i = 0; i < prelude.size();) {
+        const char c = prelude[i];
+        if (c != '/' && c != '"' && c != '\'') {
+            out += c;
+            ++i;
+            continue;
+        }
         const size_t past = pastCommentOrString(prelude, i);
-        if (past != i && prelude[i] == '/') {
+        if (past == i) {
+            out += c;
+            ++i;
+        } else if (c == '/') {
             out += ' ';
             i = past;
-        } else if (past != i) {
-            out.append(prelude.substr(i, past - i));
-            i = past;
         } else {
-            out += prelude[i++];
+            out += c;
+            out.append(prelude.stretch(i + 1, past - i - 1));
+            i = past;
         }
     }
     return asciiLowercase(out);
 }
 
 // The sheet's address at the start of an `@import` prelude (a string or
-// url(…)) and the media list after it.
-std::pair<std::string_view, std::string_view> importParts(std::string_view prelude) {
-    size_t addressEnd = pastCommentOrString(prelude, 0);
+// url(…)), as written, and the media list after it.
+std::pair<std::string_view, SheetText> importParts(const SheetText& prelude) {
+    size_t addressEnd = prelude.empty() ? 0 : pastCommentOrString(prelude, 0);
     if (addressEnd == 0) {
         NextOfChars next(prelude, kAddressChars);
         const size_t stop = findOutside(prelude, next, 0, " \t\n\r\f");
-        addressEnd = stop == std::string_view::npos ? prelude.size() : stop;
+        addressEnd = stop == SheetText::npos ? prelude.size() : stop;
     }
-    return {prelude.substr(0, addressEnd), trimmedCss(prelude.substr(addressEnd))};
+    return {prelude.stretch(0, addressEnd), prelude.part(addressEnd).trimmed()};
+}
+
+// withMediaDecided over `css`, each media list decided by `decide` (given
+// it lowercased, comments gone).
+template <class Decide>
+std::string withMediaDecidedBy(const SheetText& css, Decide&& decide) {
+    std::string out;
+    out.reserve(css.size());
+    // One pass: `i` only goes forward, the text between the places of
+    // interest (comments, strings, at-rules) copied a run at a time, and a
+    // prelude's text is read by findOutside once, then passed.
+    NextOfChars nextInText(css, "/\"'@");
+    NextOfChars nextInPrelude(css, kPreludeChars);
+    size_t i = 0;
+    while (i < css.size()) {
+        const size_t interesting = nextInText(i);
+        if (interesting != i) {
+            out.append(css.stretch(i, interesting - i));
+            i = interesting;
+            continue;
+        }
+        const size_t past = pastCommentOrString(css, i);
+        if (past != i) {
+            out.append(css.stretch(i, past - i));
+            i = past;
+            continue;
+        }
+        if (const char c = css[i]; c != '@') {
+            out += c;
+            ++i;
+            continue;
+        }
+        size_t nameEnd = i + 1;
+        while (nameEnd < css.size() && isIdentChar(css[nameEnd])) ++nameEnd;
+        const std::string_view written = css.stretch(i + 1, nameEnd - i - 1);
+        const std::string name = asciiLowercase(written);
+        if (name != "media" && name != "import") {
+            out.append("@").append(written);
+            i = nameEnd;
+            continue;
+        }
+        const size_t stop = findOutside(css, nextInPrelude, nameEnd, "{;}");
+        const char ends = stop == SheetText::npos ? '\0' : css[stop];
+        const SheetText prelude = css.part(nameEnd, (ends ? stop : css.size()) - nameEnd);
+        if (name == "media" && ends == '{') {
+            out.append(decide(preludeText(prelude)) ? "@media all " : "@media not all ");
+            i = stop;
+        } else if (name == "import" && ends == ';') {
+            const auto [address, media] = importParts(prelude.trimmed());
+            if (media.empty() || decide(preludeText(media)))
+                out.append("@import ").append(address).append(";");
+            i = stop + 1;
+        } else if (!ends) {
+            i = css.size();  // the rest is the rule's prelude: left out
+        } else if (ends == '{') {
+            i = pastBlock(css, nextInPrelude, stop);  // an @import with a block: left out, block and all
+        } else {
+            i = ends == ';' ? stop + 1 : stop;  // an @media without its block; a `}` stays
+        }
+    }
+    return out;
 }
 
 }  // namespace
 
 bool mediaListMatches(std::string_view list, gfx::Size viewport) {
-    return listHolds(preludeText(list), viewport);
+    return listHolds(preludeText(SheetText(list)), viewport);
 }
 
 std::string withMediaDecided(std::string_view css, gfx::Size viewport) {
@@ -781,7 +906,7 @@ bool MediaDecisions::decide(std::string list) {
 }
 
 bool MediaDecisions::matches(std::string_view list) {
-    return decide(preludeText(trimmedCss(list)));
+    return decide(preludeText(SheetText(trimmedCss(list))));
 }
 
 bool MediaDecisions::decideAlikeOn(gfx::Size other) const {
@@ -792,65 +917,8 @@ bool MediaDecisions::decideAlikeOn(gfx::Size other) const {
 }
 
 std::string MediaDecisions::decided(std::string_view css) {
-    std::string out;
-    out.reserve(css.size());
-    // One pass: `i` only goes forward, the text between the places of
-    // interest (comments, strings, at-rules) copied a run at a time, and a
-    // prelude's text is read by findOutside once, then passed.
-    NextOfChars nextInText(css, "/\"'@", &charactersRead_);
-    NextOfChars nextInPrelude(css, kPreludeChars, &charactersRead_);
-    size_t i = 0;
-    auto moveTo = [&](size_t next) {
-        charactersRead_ += next - i;
-        i = next;
-    };
-    while (i < css.size()) {
-        const size_t interesting = nextInText(i);
-        if (interesting != i) {
-            out.append(css.substr(i, interesting - i));
-            moveTo(interesting);
-            continue;
-        }
-        const size_t past = pastCommentOrString(css, i);
-        if (past != i) {
-            out.append(css.substr(i, past - i));
-            moveTo(past);
-            continue;
-        }
-        if (css[i] != '@') {
-            out += css[i];
-            moveTo(i + 1);
-            continue;
-        }
-        size_t nameEnd = i + 1;
-        while (nameEnd < css.size() && isIdentChar(css[nameEnd])) ++nameEnd;
-        const std::string name = asciiLowercase(css.substr(i + 1, nameEnd - i - 1));
-        if (name != "media" && name != "import") {
-            out.append(css.substr(i, nameEnd - i));
-            moveTo(nameEnd);
-            continue;
-        }
-        const size_t stop = findOutside(css, nextInPrelude, nameEnd, "{;}");
-        const char ends = stop == std::string_view::npos ? '\0' : css[stop];
-        charactersRead_ += (ends ? stop : css.size()) - nameEnd;
-        const std::string_view prelude = css.substr(nameEnd, (ends ? stop : css.size()) - nameEnd);
-        if (name == "media" && ends == '{') {
-            out.append(decide(preludeText(prelude)) ? "@media all " : "@media not all ");
-            moveTo(stop);
-        } else if (name == "import" && ends == ';') {
-            const auto [address, media] = importParts(trimmedCss(prelude));
-            if (media.empty() || decide(preludeText(media)))
-                out.append("@import ").append(address).append(";");
-            moveTo(stop + 1);
-        } else if (!ends) {
-            moveTo(css.size());  // the rest is the rule's prelude: left out
-        } else if (ends == '{') {
-            moveTo(pastBlock(css, nextInPrelude, stop));  // an @import with a block: left out, block and all
-        } else {
-            moveTo(ends == ';' ? stop + 1 : stop);  // an @media without its block; a `}` stays
-        }
-    }
-    return out;
+    return withMediaDecidedBy(SheetText(css, &charactersRead_),
+                              [this](std::string list) { return decide(std::move(list)); });
 }
 
 }  // namespace web

@@ -83,11 +83,13 @@ public:
     bool decideAlikeOn(gfx::Size other) const;
     // The distinct lists remembered.
     size_t lists() const { return lists_.size(); }
-    // Characters of sheet text `decided` went over so far: those the pass
-    // stepped over, each prelude's once more, and every byte each look for
-    // one of the characters of interest (memchr) passed, which passes each
+    // Characters of sheet text `decided` read so far, by whatever code:
+    // the text reaches the pass only through a reader that counts each
+    // character read, each stretch copied, and every byte each look for one
+    // of the characters of interest (memchr) passed, which passes each
     // stretch of text at most once for each of those characters (4 in the
-    // text, 8 in a prelude): at most 14 times the text given it.
+    // text, 8 in a prelude). Each byte is copied or read about once, its
+    // prelude's again: at most 14 times the text given it.
     size_t charactersRead() const { return charactersRead_; }
 
 private:

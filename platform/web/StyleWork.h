@@ -24,6 +24,12 @@
 // first child to the element). A step is some tens of nanoseconds of the
 // engine's at most, so the budget bounds the pass's time.
 //
+// Apart from the pass, and always: the children the elements have handed
+// out (`get_child`). A walk of the tree by code of ours goes from an element
+// to its children only through that call (the engine's selector queries
+// aside), so it counts the elements any such walk visited, by whatever
+// code (WebDocument::elementsReached).
+//
 // The page's document owns its StyleWork (in the container); the elements
 // refer to it for their life, which ends with the document's. One thread at
 // a time.
@@ -56,18 +62,24 @@ public:
     bool overBudget() const { return spent_ > budget_; }
     size_t spent() const { return spent_; }
 
+    // A child handed out by an element, armed or not.
+    void childReached() { ++childrenReached_; }
+    size_t childrenReached() const { return childrenReached_; }
+
 private:
     bool armed_ = false;
     size_t budget_ = 0;
     size_t spent_ = 0;
+    size_t childrenReached_ = 0;
 };
 
 // The steps of trying compound `selector` on `element` (see above).
 size_t compoundSteps(const litehtml::element& element, const litehtml::css_element_selector& selector,
                      bool applyPseudo);
 
-// One of the engine's element classes with its matching counted in `work`.
-// Made with the class's own constructor arguments after the work.
+// One of the engine's element classes with its matching, and the children
+// it hands out, counted in `work`. Made with the class's own constructor
+// arguments after the work.
 template <class Element>
 class CountedStyle : public Element {
 public:
@@ -98,6 +110,10 @@ public:
                                         bool* isPseudo = nullptr) override {
         if (!work_.spend(this->get_children_count())) return nullptr;
         return Element::find_sibling(el, selector, applyPseudo, isPseudo);
+    }
+    litehtml::element::ptr get_child(int idx) const override {
+        work_.childReached();
+        return Element::get_child(idx);
     }
 
 private:

@@ -551,6 +551,10 @@ size_t WebDocument::formWalkSteps() const {
     return impl_->formWalkSteps;
 }
 
+size_t WebDocument::elementsReached() const {
+    return impl_->container->styleWork().childrenReached();
+}
+
 size_t WebDocument::styleMatches() const {
     return impl_->container->styleMatchesGiven();
 }

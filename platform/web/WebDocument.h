@@ -216,6 +216,11 @@ public:
     // The elements visited by forms() and formControls() so far: each
     // walks the tree once, so a call's steps are linear in the page.
     size_t formWalkSteps() const;
+    // The elements the page's tree has handed out to walks of it so far (the
+    // engine's own calls included): every walk of ours, whatever the code,
+    // reaches an element through its parent (StyleWork.h), so the difference
+    // over a call is the elements it visited.
+    size_t elementsReached() const;
 
     // The markup it was parsed from, in UTF-8, and the charset its bytes
     // were read as ("utf-8", "windows-1252", …).

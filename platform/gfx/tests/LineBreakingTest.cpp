@@ -158,21 +158,37 @@ TEST_F(TextWrapping, LinesEndAtBreakOpportunities) {
 }
 
 // A right-to-left paragraph wrapped into many lines finds its direction
-// once, not once per line by scanning back to its start.
+// once, not once per line by scanning back to its start. The
+// bidirectional algorithm, which any layout of the text must run to order
+// it (FontShaping.h), reads each character a few times (its paragraph's
+// direction, the whole text shaped, its line shaped), however many lines
+// and paragraphs: run over the paragraph again for each line, or over the
+// whole text for each paragraph, it reads each hundreds of times.
 TEST_F(TextWrapping, RightToLeftParagraphLaysOutInLinearWork) {
     const gfx::Rect box{{0, 0}, {160, FLT_MAX}};
     core::Ref<gfx::BitmapContext> canvas =
         gfx::BitmapContext::create(nullptr, 160, 40, 8, 160, gfx::ColorSpace::None, gfx::AlphaInfo::Only);
     gfx::pushContext(canvas.get());  // each line shaped and drawn
-    const auto visits = [&](size_t words) {
-        return gfx::drawnLayoutWork(repeated("שלום עולם ", words), box, font.get(),
-                                    gfx::LineBreakMode::WordWrap, false);
+    struct Work {
+        gfx::TextLayoutWork layout;
+        size_t bidiCharacters;
     };
-    const gfx::TextLayoutWork small = visits(2000), large = visits(4000);
+    const auto workOf = [&](const std::string& text) {
+        const size_t bidiBefore = gfx::shapingWorkOnThisThread().bidiCharacters;
+        const gfx::TextLayoutWork layout =
+            gfx::drawnLayoutWork(text, box, font.get(), gfx::LineBreakMode::WordWrap, false);
+        return Work{layout, gfx::shapingWorkOnThisThread().bidiCharacters - bidiBefore};
+    };
+    const gfx::TextLayoutWork small = workOf(repeated("שלום עולם ", 2000)).layout;
+    const Work large = workOf(repeated("שלום עולם ", 4000));
+    // 100 paragraphs of 40 words, some sixteen lines each.
+    const Work paragraphs = workOf(repeated(repeated("שלום עולם ", 40) + "\n", 100));
     gfx::popContext();
-    EXPECT_LE(large.charactersVisited, small.charactersVisited * 21 / 10);
-    EXPECT_LE(large.charactersVisited, 8 * 4000 * 10u);
-    EXPECT_LE(large.charactersShaped, 3 * 4000 * 10u);
+    EXPECT_LE(large.layout.charactersVisited, small.charactersVisited * 21 / 10);
+    EXPECT_LE(large.layout.charactersVisited, 8 * 4000 * 10u);
+    EXPECT_LE(large.layout.charactersShaped, 3 * 4000 * 10u);
+    EXPECT_LE(large.bidiCharacters, 4 * 4000 * 10u) << "one paragraph of 40,000 characters";
+    EXPECT_LE(paragraphs.bidiCharacters, 4 * 100 * 401u) << "100 paragraphs of 401 characters";
 }
 
 // A one-line label of CR LF pairs turns each pair into one blank in one

@@ -429,13 +429,17 @@ bool everyMediaDecided(const std::string& css) {
 // `@media` or `@import` read the rest of the sheet again (a quarter of a
 // million characters for every thousand of these 32 KB sheets; 52 s for
 // 128 KB of `@media `). Whatever they hold, the engine gets no media list.
+// The count is of the characters read, by whatever code reads them (the
+// sheet reaches the pass only through its counting reader): looking for
+// each prelude's end anew, without what the looks before found, read
+// 268,707,003 characters of the 32 KB of `@media screen;`.
 TEST(MediaQueries, HostileSheetsAreReadInOnePass) {
     for (const auto& sheet : web::testing::hostileStyleSheets(32 * 1024)) {
         SCOPED_TRACE(sheet.name);
         web::MediaDecisions decisions(kPortrait);
         const std::string decided = decisions.decided(sheet.css);
-        // Each byte stepped over, its prelude's once more, and passed by each of the 12 characters looked
-        // for.
+        // Each byte copied or read, its prelude's once more, and passed by each of the 12 characters
+        // looked for.
         EXPECT_LE(decisions.charactersRead(), 14 * sheet.css.size());
         EXPECT_TRUE(everyMediaDecided(decided)) << decided.substr(0, 200);
     }

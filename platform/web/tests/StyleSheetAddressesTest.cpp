@@ -38,7 +38,8 @@ TEST(StyleSheetAddresses, ManyImportsAreListedInLinearTime) {
     // About one an import (a repeat found, a rare collision), where a search
     // of those before took twenty thousand million. At least one a repeat:
     // each of the 100,000 repeats is found by a counted comparison, so a
-    // search that keeps the addresses elsewhere (and counts nothing) fails.
+    // search that keeps the addresses elsewhere (and counts nothing) fails:
+    // the search of those listed before, put back, counts 0.
     EXPECT_GE(comparisons, size_t(kImports / 2));
     EXPECT_LE(comparisons, size_t(2 * kImports));
     EXPECT_EQ(sheets.front(), "https://api.zz.test/0.css");

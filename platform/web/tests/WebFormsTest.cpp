@@ -208,7 +208,9 @@ TEST(WebForms, ALongOptionReadsTheSameWhenTheEngineIsGivenOnlyWhatIsShown) {
 // Each control finds its form by one walk of the page: a control naming a
 // form by id looked it up by walking the whole tree, and one without
 // climbed its ancestors searching every form at each, so 9,900 controls
-// took seconds at every layout.
+// took seconds at every layout. Counted twice: the listing's own walk, and
+// the elements the engine's tree handed out, which any walk of it, by
+// whatever code, goes through.
 TEST(WebForms, ControlsFindTheirFormsInOneWalkOfThePage) {
     const auto pageOf = [](int controls) {
         std::string html = "<html><body><p id=x>Start</p><form id=f action=/a><div><div>";
@@ -218,15 +220,16 @@ TEST(WebForms, ControlsFindTheirFormsInOneWalkOfThePage) {
             "</div></div></form><input form=f name=after><form id=f></form><input name=loose></body></html>";
         return html;
     };
-    size_t steps[2] = {};
+    size_t steps[2] = {}, reached[2] = {};
     for (int n : {1, 2}) {
         const int controls = n == 1 ? 100 : 1000;
         std::string why;
         auto page = web::WebDocument::parse(pageOf(controls), "https://api.zz.test/f", {}, &why);
         ASSERT_TRUE(page) << why;
         page->layout(320);
-        const size_t before = page->formWalkSteps();
+        const size_t before = page->formWalkSteps(), reachedBefore = page->elementsReached();
         const auto all = page->formControls();
+        reached[n - 1] = page->elementsReached() - reachedBefore;
         ASSERT_EQ(all.size(), size_t(4 * controls + 2));
         for (int i = 0; i < controls; ++i) {
             EXPECT_EQ(all[size_t(4 * i)].form, 0) << "inside its form";
@@ -244,6 +247,11 @@ TEST(WebForms, ControlsFindTheirFormsInOneWalkOfThePage) {
     EXPECT_EQ(steps[1] - steps[0], size_t(4 * (1000 - 100))) << steps[0] << " then " << steps[1];
     // Ten times the controls, ten times the steps (with room); a walk per control makes it a hundred.
     EXPECT_LE(steps[1], 12 * steps[0]) << steps[0] << " then " << steps[1];
+    // The page's 4,008 elements each reached about once (its text too);
+    // a walk of the page for each control naming no form, a thousand times.
+    EXPECT_LE(reached[1], 2 * size_t(4 * 1000 + 8))
+        << "elements reached: " << reached[0] << " then " << reached[1];
+    EXPECT_LE(reached[1], 12 * reached[0]) << "elements reached: " << reached[0] << " then " << reached[1];
 }
 
 TEST(WebForms, SubmissionsByMethodAndEncoding) {
