@@ -28,7 +28,14 @@ using texturetest::near;
 using texturetest::rgba;
 using Format = CCTexture2DPixelFormat;
 
-class Texture : public texturetest::GLTest {};
+// Tests that mimic a device's smaller texture limit put the GL's own back.
+class Texture : public texturetest::GLTest {
+protected:
+    void TearDown() override {
+        CCConfiguration::sharedConfiguration()->setMaxTextureSize(0);
+        texturetest::GLTest::TearDown();
+    }
+};
 
 // A 100×30 picture in four quadrant colours, the right half half-transparent.
 const assets::Bytes kPicture = assets::pattern(100, 30, [](int x, int y) {
@@ -171,7 +178,10 @@ protected:
         std::filesystem::copy_file(dejavu, dir.file("DejaVuSans.ttf"));
         core::Bundle::setMainBundle(core::Bundle::bundleWithPath(dir.path()).get());
     }
-    void TearDown() override { core::Bundle::setMainBundle(nullptr); }
+    void TearDown() override {
+        core::Bundle::setMainBundle(nullptr);
+        CCConfiguration::sharedConfiguration()->setMaxTextureSize(0);  // the GL's own limit again
+    }
     // Ink (alpha > 0) of the texture's whole area; x0, y0 (from the top), x1, y1.
     std::array<int, 4> ink(CCTexture2D* t) {
         glClear(GL_COLOR_BUFFER_BIT);
