@@ -19,7 +19,10 @@ source "$(dirname "$0")/window_support.sh"
 own_x_server "$0" "$@"
 log=$work/game.log
 
-approved_window_against_test_server 300
+# The server outlives the script's waits (the greeting, the run to its first
+# achievement, the looks, the unlock: some 340 s at the most), within the
+# test's own 600 s.
+approved_window_against_test_server 560
 
 achievement_banner='banner [OFAchievementNotificationView]'
 "$game" --seed 7 --autopilot --crash-at-km 30 >"$log" 2>&1 &
