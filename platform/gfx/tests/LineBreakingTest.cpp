@@ -204,6 +204,21 @@ TEST_F(TextWrapping, OneLineLabelOfLineBreaksLaysOutInLinearWork) {
     EXPECT_LE(visits(40000), 8 * 40000 * 4u);
 }
 
+// A paragraph with no break opportunity, megabytes long, is cut into lines
+// where they fill, in work proportional to its length: no line's search
+// for an opportunity walks back over the lines before it.
+TEST_F(TextWrapping, AParagraphWithoutABreakOpportunityLaysOutInLinearWork) {
+    const gfx::Rect box{{0, 0}, {160, FLT_MAX}};
+    const auto work = [&](size_t letters) {
+        return gfx::drawnLayoutWork(std::string(letters, 'x'), box, font.get(), gfx::LineBreakMode::WordWrap,
+                                    false);
+    };
+    const gfx::TextLayoutWork small = work(size_t(1) << 20);
+    const gfx::TextLayoutWork large = work(size_t(2) << 20);
+    EXPECT_LE(large.charactersVisited, small.charactersVisited * 21 / 10);
+    EXPECT_LE(large.charactersVisited, 8 * (size_t(2) << 20));
+}
+
 // Marks stacked on one letter reach the shaper bounded: an Arabic letter
 // under 100,000 marks, in a one-line label, shapes as under 30.
 TEST_F(TextWrapping, MarksOnOneLetterReachTheShaperBounded) {
