@@ -109,23 +109,6 @@ std::vector<uint8_t> lineBreakOpportunities(std::u32string_view paragraph) {
     return out;
 }
 
-bool isWrittenWithoutBlanks(char32_t c) {
-    if (c < 0xE00) return false;
-    switch (u_getIntPropertyValue(UChar32(c), UCHAR_LINE_BREAK)) {
-        case U_LB_COMPLEX_CONTEXT:
-        case U_LB_IDEOGRAPHIC:
-        case U_LB_CONDITIONAL_JAPANESE_STARTER:
-        case U_LB_H2:
-        case U_LB_H3:
-        case U_LB_JL:
-        case U_LB_JV:
-        case U_LB_JT:
-            return true;
-        default:
-            return false;
-    }
-}
-
 bool isWordInterior(char32_t c) {
     if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')) return true;
     switch (u_getIntPropertyValue(UChar32(c), UCHAR_LINE_BREAK)) {

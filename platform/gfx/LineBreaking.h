@@ -24,12 +24,6 @@ namespace gfx {
 // the break: in "ab  cd" the break is before 'c'.
 std::vector<uint8_t> lineBreakOpportunities(std::u32string_view paragraph);
 
-// True for a character of a script written without blanks between its
-// words: Thai, Lao, Khmer and Burmese letters, Chinese ideographs, Japanese
-// kana, Korean syllables (the line breaking classes SA, ID, CJ, H2, H3, JL,
-// JV and JT): each such letter may be a word of its own in a web page.
-bool isWrittenWithoutBlanks(char32_t c);
-
 // True for a character a line never breaks beside when the character on
 // the other side is one too: letters and digits of the scripts written with
 // blanks, their marks and joiners, quotation marks and no-break characters
