@@ -16,6 +16,7 @@
 #include <condition_variable>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -164,26 +165,31 @@ public:
 
 // Holds every worker of a queue in an operation of its own until opened, so
 // that what is queued after it waits (a test's "the decodes have not run").
+// The held operations share the gate's state, so the gate may go while a
+// worker it let go has not yet woken from its wait.
 class QueueGate {
 public:
     QueueGate(core::OperationQueue* queue, uint32_t workers) {
         for (uint32_t i = 0; i < workers; ++i)
-            queue->addOperation([this] {
-                std::unique_lock<std::mutex> lock(mutex_);
-                opened_.wait(lock, [this] { return open_; });
+            queue->addOperation([state = state_] {
+                std::unique_lock<std::mutex> lock(state->mutex);
+                state->opened.wait(lock, [&] { return state->open; });
             });
     }
     ~QueueGate() { open(); }
     void open() {
-        std::lock_guard<std::mutex> lock(mutex_);
-        open_ = true;
-        opened_.notify_all();
+        std::lock_guard<std::mutex> lock(state_->mutex);
+        state_->open = true;
+        state_->opened.notify_all();
     }
 
 private:
-    std::mutex mutex_;
-    std::condition_variable opened_;
-    bool open_ = false;
+    struct State {
+        std::mutex mutex;
+        std::condition_variable opened;
+        bool open = false;
+    };
+    std::shared_ptr<State> state_ = std::make_shared<State>();
 };
 
 // Four pictures in one row: a wide one, one that is no picture, a tall one
