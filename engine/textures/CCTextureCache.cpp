@@ -83,7 +83,13 @@ struct Loaders {
     bool exiting = false;  // set at exit: requests not yet started are dropped
     bool exitHookInstalled = false;
     core::Weak<gl::Context> mainContext;
-    // Main thread only, without the lock: the decoded loads handed over, in
+    // Under the lock: the loads decoded (or failed) by every loader, in the
+    // order they finished, not yet taken by the main thread. A loader adds
+    // each as it finishes and wakes the main thread once a batch
+    // (LoaderBatch); the main thread moves them to `toUpload` in the turn
+    // that wake-up posts, or at once when addImage asks for one of them.
+    std::deque<LoadRequest> handedOver;
+    // Main thread only, without the lock: the decoded loads taken over, in
     // their order, not yet uploaded whole, and whether a turn of uploads is
     // posted. The texture bytes (padding included) uploaded in the loop's
     // iteration `uploadIteration`.
@@ -184,31 +190,25 @@ bool exiting() {
     return loaders().exiting;
 }
 
-// The decoded requests of one loader thread not yet handed over. They reach
-// the main run loop together, with one wake-up: when the queue is empty, or
-// once the oldest has waited kCallBackWait (checked after each load). Waking
-// the main thread for every texture cost more than decoding it when the
-// loader and the main thread share a processor.
+// The loads one loader thread has finished since it last woke the main
+// thread. Each is handed over as it finishes (Loaders::handedOver); the main
+// thread is woken for them together, once: when the queue is empty, or once
+// the oldest has waited kCallBackWait (checked after each load). Waking the
+// main thread for every texture cost more than decoding it when the loader
+// and the main thread share a processor.
 class LoaderBatch {
 public:
     static constexpr std::chrono::milliseconds kCallBackWait{2};
 
-    void add(LoadRequest load) {
-        if (loads_.empty()) first_ = std::chrono::steady_clock::now();
-        loads_.push_back(std::move(load));
+    void add() {
+        if (count_++ == 0) first_ = std::chrono::steady_clock::now();
     }
-    bool due() const { return !loads_.empty() && std::chrono::steady_clock::now() - first_ >= kCallBackWait; }
-    // Hands the batch over; returns how many requests it finishes.
-    template <class HandOver>
-    int finish(HandOver handOver) {
-        const int finished = int(loads_.size());
-        handOver(std::move(loads_));
-        loads_.clear();
-        return finished;
-    }
+    bool due() const { return count_ > 0 && std::chrono::steady_clock::now() - first_ >= kCallBackWait; }
+    // Returns how many loads the batch held, and starts the next one.
+    int finish() { return std::exchange(count_, 0); }
 
 private:
-    std::vector<LoadRequest> loads_;
+    int count_ = 0;
     std::chrono::steady_clock::time_point first_;
 };
 
@@ -409,13 +409,14 @@ void CCTextureCache::runLoaderThread(std::list<std::thread>::iterator self) {
         l.queue.pop_front();
         g.unlock();
         decodeInBackground(load);
-        batch.add(std::move(load));
+        handOver(std::move(load));
+        batch.add();
         g.lock();
         if (l.queue.empty() || batch.due()) {
             g.unlock();
-            const int finished = batch.finish(handOverToMainThread);
+            wakeTheMainThreadForHandedOver();
             g.lock();
-            l.running -= finished;
+            l.running -= batch.finish();
             if (l.running == 0) l.idle.notify_all();
         }
     }
@@ -439,22 +440,34 @@ void CCTextureCache::decodeInBackground(AsyncLoad& load) {
     load.needsUpload = bool(load.image);
 }
 
-void CCTextureCache::handOverToMainThread(std::vector<AsyncLoad>&& batch) {
-    std::erase_if(batch, [](const AsyncLoad& load) { return load.dropped; });  // the process exits
-    if (batch.empty()) return;
-    core::RunLoop* main = core::RunLoop::mainOrNull();
-    if (!main) {
-        for (const AsyncLoad& load : batch)
-            core::log("TextureCache: no main run loop for the call-back of %s", load.path.c_str());
+void CCTextureCache::handOver(AsyncLoad&& load) {
+    if (load.dropped) return;  // the process exits
+    if (!core::RunLoop::mainOrNull()) {
+        core::log("TextureCache: no main run loop for the call-back of %s", load.path.c_str());
         return;
     }
-    // Once the main loop has ended (the process exits) the task is dropped,
-    // and the loads with it.
-    main->post([loads = std::make_shared<std::vector<AsyncLoad>>(std::move(batch))] {
-        Loaders& l = loaders();
-        for (AsyncLoad& load : *loads) l.toUpload.push_back(std::move(load));
-        runUploadTurn();
-    });
+    std::lock_guard<std::mutex> g(loaders().mutex);
+    loaders().handedOver.push_back(std::move(load));
+}
+
+void CCTextureCache::wakeTheMainThreadForHandedOver() {
+    // Once the main loop has ended (the process exits) the task is dropped;
+    // the loads stay handed over, never taken.
+    if (core::RunLoop* main = core::RunLoop::mainOrNull())
+        main->post([] {
+            takeHandedOver();
+            runUploadTurn();
+        });
+}
+
+void CCTextureCache::takeHandedOver() {
+    Loaders& l = loaders();
+    std::deque<AsyncLoad> taken;
+    {
+        std::lock_guard<std::mutex> g(l.mutex);
+        taken.swap(l.handedOver);
+    }
+    for (AsyncLoad& load : taken) l.toUpload.push_back(std::move(load));
 }
 
 void CCTextureCache::runUploadTurn() {
@@ -555,6 +568,7 @@ size_t CCTextureCache::uploadBand(AsyncLoad& load, size_t budget, bool atLeastOn
 
 core::Ref<CCTexture2D> CCTextureCache::finishWaitingUpload(const std::string& path) {
     if (!core::RunLoop::isMainThread()) return nullptr;
+    takeHandedOver();  // a load decoded whose wake-up has not come yet
     for (AsyncLoad& load : loaders().toUpload) {
         if (load.cache.get() != this || load.path != path || !load.needsUpload || !load.image) continue;
         core::Ref<gfx::Image> image = load.image;

@@ -11,10 +11,10 @@
 // may run on, started as requests come and ending once the queue has stayed
 // empty for 50 ms, so that requests coming a few at a time keep their threads;
 // starting a thread per request cost more than the load). A loader decodes
-// files one after another without locks and hands what it has decoded over
-// to the main thread in batches: the loads it finished within 2 ms (or until
-// the queue is empty) go together, in their order, through the main run
-// loop. The main thread uploads them in the main context's share group and
+// files one after another without locks and hands each decoded load over to
+// the main thread as it finishes, waking the main thread once for a batch:
+// the loads it finished within 2 ms (or until the queue is empty), taken in
+// their order through the main run loop. The main thread uploads them in the main context's share group and
 // then calls each back with the texture, or with null when the file could not
 // be loaded or no GL context could be made current. It uploads at most
 // kUploadBytesPerIteration of texture bytes (the power-of-two padding
@@ -105,10 +105,10 @@ public:
     // The texture for a PNG, JPEG or PVR file (asserts a non-empty path);
     // null when it cannot be loaded or is too large. On the main thread, a
     // picture of the same path decoded in the background and waiting for its
-    // upload (handed over to the main loop, maybe partly uploaded) is not
-    // decoded again: its upload is finished at once, whatever this
-    // iteration's budget, and its request calls back with the same texture in
-    // its turn.
+    // upload (decoded, whether or not the main loop has been woken for it yet,
+    // maybe partly uploaded) is not decoded again: its upload is finished at
+    // once, whatever this iteration's budget, and its request calls back with
+    // the same texture in its turn. One still decoding is decoded again.
     core::Ref<CCTexture2D> addImage(const std::string& path);
     // Calls `selector` of `target` with the texture (or null) on the main
     // thread; at once for a cached path. Throws std::system_error when no
@@ -154,9 +154,13 @@ private:
     // On a loader thread, without locks: the cached texture for the load's
     // path, or its decoded image (a PVR file is read at its upload).
     static void decodeInBackground(AsyncLoad& load);
-    // On a loader thread: hands the decoded loads over to the main thread,
-    // which uploads and calls them back in their order.
-    static void handOverToMainThread(std::vector<AsyncLoad>&& batch);
+    // On a loader thread: hands a finished load over to the main thread,
+    // which uploads and calls back the loads in the order handed over; the
+    // main thread hears of them at the next wake-up.
+    static void handOver(AsyncLoad&& load);
+    static void wakeTheMainThreadForHandedOver();
+    // Main thread: moves the loads handed over into the upload queue.
+    static void takeHandedOver();
     // On the main thread: uploads the loads handed over, in their order,
     // until kUploadBytesPerIteration bytes have been uploaded in this
     // iteration of the main loop (a picture whose rows do not all fit gets as

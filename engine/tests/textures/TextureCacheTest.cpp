@@ -448,6 +448,23 @@ TEST_F(TextureCache, AddImageTakesAPictureWaitingForItsUpload) {
     EXPECT_EQ(uploadcount::pngDecodes(), decodes);
 }
 
+// A picture decoded in the background whose wake-up the main loop has not
+// had yet is taken as well: addImage right after the decode finishes
+// decodes nothing and the request calls back with the same texture.
+TEST_F(TextureCache, AddImageTakesAPictureDecodedBeforeTheMainLoopHearsOfIt) {
+    const core::Ref<Receiver> receiver = Receiver::make();
+    cache->addImageAsync("img3.png", receiver.get(), CORE_SELECTOR(Receiver, loaded));
+    CCTextureCache::waitForLoaderThreads();  // decoded and handed over; the main loop has not turned
+    const int decodes = uploadcount::pngDecodes();
+    core::Ref<CCTexture2D> texture = cache->addImage("img3.png");
+    EXPECT_EQ(uploadcount::pngDecodes(), decodes) << "img3.png decoded again";
+    ASSERT_TRUE(texture);
+    EXPECT_EQ(cache->textureForKey("img3.png").get(), texture.get());
+    runUntilEachCalled({receiver});
+    EXPECT_EQ(receiver->textures.at(0).get(), texture.get());
+    EXPECT_EQ(uploadcount::pngDecodes(), decodes);
+}
+
 // A purge while loads are in flight: the purged cache finishes its loads and
 // a new cache starts its own alongside; every valid file still calls back
 // with its texture.
