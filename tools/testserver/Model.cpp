@@ -229,8 +229,9 @@ Reply Model::bootstrapAnswer(const Request& request, int userId, bool created) {
     body += xmlElement("access_token_secret", t.secret);
     body += xmlElement("client_application_id", options_.seed.appId);
     // What waits for the player, as the badges count it: challenges not yet
-    // viewed, invitations not yet listed.
+    // viewed, invitations not yet listed, followers not followed back.
     body += xmlElement("unviewed_challenges_count", std::to_string(social_.unviewedCount(userId)));
+    body += xmlElement("pending_friends_count", std::to_string(social_.pendingFriendsOf(userId).size()));
     body += xmlElement("invites_unread_count", std::to_string(social_.unviewedInviteCount(userId)));
     // The running game's profile, so the client knows what the game offers
     // before any page asks.

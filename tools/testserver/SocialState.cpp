@@ -110,6 +110,14 @@ std::vector<int> SocialState::followersOf(int followed) {
     return out;
 }
 
+std::vector<int> SocialState::pendingFriendsOf(int userId) {
+    std::lock_guard<std::mutex> g(mutex_);
+    std::vector<int> out;
+    for (const auto& [from, to] : follows_)
+        if (to == userId && !follows_.contains({userId, from})) out.push_back(from);
+    return out;
+}
+
 std::vector<SocialState::Definition> SocialState::definitions() {
     std::lock_guard<std::mutex> g(mutex_);
     return definitions_;

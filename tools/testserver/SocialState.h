@@ -57,6 +57,9 @@ public:
     void unfollow(int follower, int followed);
     std::vector<int> followedBy(int follower);
     std::vector<int> followersOf(int followed);
+    // Those who follow the player and whom he does not follow back: his
+    // pending friends, as the friends list's second tab shows them.
+    std::vector<int> pendingFriendsOf(int userId);
 
     std::vector<Definition> definitions();
     std::optional<Definition> definition(int id);

@@ -511,6 +511,30 @@ TEST_F(TestServerEndpoints, BootstrapCountsTheUnviewedChallengesAndInvitations) 
     EXPECT_EQ(counts(), (std::vector<std::string>{"0", "0"})) << "the challenges listed";
 }
 
+// The bootstrap counts the player's pending friends: those who follow him
+// and whom he does not follow back, as the friends list's Pending tab lists
+// them.
+TEST_F(TestServerEndpoints, BootstrapCountsThePendingFriends) {
+    const Credentials player = bootstrap("DEVICE-P");
+    const int me = std::atoi(between(lastBootstrap_, "<user><id>", "</id>").c_str());
+    const auto pending = [&] {
+        bootstrap("DEVICE-P");
+        return between(lastBootstrap_, "<pending_friends_count>", "</");
+    };
+    EXPECT_EQ(pending(), "0");
+    const int ann = srv().model().addUser("Ann"), bob = srv().model().addUser("Bob");
+    srv().model().social().follow(ann, me);
+    srv().model().social().follow(bob, me);
+    EXPECT_EQ(pending(), "2");
+    srv().model().social().follow(me, bob);
+    EXPECT_EQ(pending(), "1") << "Bob followed back";
+    const selftest::Outcome listed = load(
+        signedRequest("GET", api("users.xml"), {{"scope", "followers"}, {"im-not-following", "1"}}, player, now()));
+    ASSERT_EQ(listed.status, 200);
+    EXPECT_NE(listed.body.find("<name>Ann</name>"), std::string::npos) << listed.body;
+    EXPECT_EQ(listed.body.find("<name>Bob</name>"), std::string::npos) << "the tab lists what the count counts";
+}
+
 // The bootstrap reports the user's sign-ins: none for a new account, then
 // the e-mail sign-in and each linked network once the account has them.
 TEST_F(TestServerEndpoints, BootstrapReportsTheUsersCredentials) {
