@@ -144,9 +144,9 @@ Reply usersList(Model& m, const Request& r, const oauth::Verdict& v) {
     const std::string* game = r.param("with_client_application");
     const int id = who ? idOf(m, v, *who) : callerOf(m, v);
     const bool followers = scope && *scope == "followers";
-    std::vector<int> ids = !followers                        ? m.social().followedBy(id)
+    std::vector<int> ids = !followers                       ? m.social().followedBy(id)
                            : flagSet(r, "im-not-following") ? m.social().pendingFriendsOf(id)
-                                                             : m.social().followersOf(id);
+                                                            : m.social().followersOf(id);
     if (game) std::erase_if(ids, [&](int u) { return !m.social().gamerscoreIn(u, *game); });
     if (flagSet(r, "full_alphabetical_list")) {
         std::vector<std::pair<std::string, int>> named;

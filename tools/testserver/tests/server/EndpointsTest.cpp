@@ -528,11 +528,12 @@ TEST_F(TestServerEndpoints, BootstrapCountsThePendingFriends) {
     EXPECT_EQ(pending(), "2");
     srv().model().social().follow(me, bob);
     EXPECT_EQ(pending(), "1") << "Bob followed back";
-    const selftest::Outcome listed = load(
-        signedRequest("GET", api("users.xml"), {{"scope", "followers"}, {"im-not-following", "1"}}, player, now()));
+    const selftest::Outcome listed = load(signedRequest(
+        "GET", api("users.xml"), {{"scope", "followers"}, {"im-not-following", "1"}}, player, now()));
     ASSERT_EQ(listed.status, 200);
     EXPECT_NE(listed.body.find("<name>Ann</name>"), std::string::npos) << listed.body;
-    EXPECT_EQ(listed.body.find("<name>Bob</name>"), std::string::npos) << "the tab lists what the count counts";
+    EXPECT_EQ(listed.body.find("<name>Bob</name>"), std::string::npos)
+        << "the tab lists what the count counts";
 }
 
 // The bootstrap reports the user's sign-ins: none for a new account, then
