@@ -23,11 +23,13 @@ void turnWheelAt(gfx::Point point, float steps) {
 
 }  // namespace
 
-FrameScript::FrameScript(std::vector<Tap> taps, std::vector<Screenshot> screenshots, uint64_t patience)
+FrameScript::FrameScript(std::vector<Tap> taps, std::vector<Screenshot> screenshots, uint64_t patience,
+                         std::function<bool()> holdTapsByText)
     : taps_(std::move(taps)),
       tapped_(taps_.size()),
       screenshots_(std::move(screenshots)),
-      patience_(patience) {}
+      patience_(patience),
+      holdTapsByText_(std::move(holdTapsByText)) {}
 
 void FrameScript::frameDone(gl::Drawable* screen) {
     if (!screen) return;
@@ -96,8 +98,9 @@ bool FrameScript::tap(const Tap& tap) {
         tapAt({tap.x, tap.y});
         return true;
     }
+    const bool held = holdTapsByText_ && holdTapsByText_();
     const TapTarget target = findTapTarget(ui::Application::sharedApplication(), tap.text);
-    if (!target.point && waited_ < patience_) {
+    if ((held || !target.point) && waited_ < patience_) {
         ++waited_;
         return false;
     }

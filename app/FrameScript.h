@@ -16,7 +16,10 @@
 // it, the script holds back one frame at a time, that tap and everything
 // after it (taps, screenshots, the frame limit through delay()) moving
 // later by as much, for at most `patience` frames; so a page that loads a
-// little slower than the script thought still gets its taps in order.
+// little slower than the script thought still gets its taps in order. It
+// waits the same way while `holdTapsByText` answers true (the launch's: a
+// dashboard page still sliding in, ScreenLog.h), so a page is tapped once it
+// has arrived, as the screen log names it, never while it slides.
 //
 // A screenshot with a frame waits in the same way while an activity
 // indicator spins on screen (TapTarget.h: a page still loading or its loading
@@ -30,6 +33,7 @@
 // (logged with the texts that did show), make finish() answer false. Main
 // thread.
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "app/CommandLine.h"
@@ -44,7 +48,7 @@ inline constexpr uint64_t kTextTapPatience = 600;
 class FrameScript {
 public:
     FrameScript(std::vector<Tap> taps, std::vector<Screenshot> screenshots,
-                uint64_t patience = kTextTapPatience);
+                uint64_t patience = kTextTapPatience, std::function<bool()> holdTapsByText = nullptr);
 
     // Plays what is due for the frames `screen` presented since the last
     // call (nothing while it is null: no frame yet).
@@ -71,6 +75,7 @@ private:
     std::vector<bool> tapped_;  // by index of taps_
     std::vector<Screenshot> screenshots_;
     uint64_t patience_;
+    std::function<bool()> holdTapsByText_;
     uint64_t played_ = 0;    // frames presented and handled so far
     uint64_t delay_ = 0;     // frames the script was held back
     uint64_t waited_ = 0;    // frames the current tap has waited

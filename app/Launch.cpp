@@ -145,10 +145,11 @@ int play(const app::PlayOptions& options) {
     app::postWindowEventsAsLifecycle();
     ui::Application::sharedApplication().watchDesktopEvents();  // memory warnings, resuming from sleep
     routeInputToTheApplication(driver);
-    app::FrameScript script(options.taps, options.screenshots);
+    app::FrameScript script(options.taps, options.screenshots, app::kTextTapPatience,
+                            app::dashboardIsSliding);
     ui::Window* window = delegate->window();
 
-    // Before every pass: the window's events and layout, the script, the
+    // Before every pass: the window's events and layout, the screen log, the script, the
     // run's end and steering, the way out, and the stepped clock moved on to
     // what is due next.
     // A decided run (or the last of the frames asked for) ends once the
@@ -164,8 +165,9 @@ int play(const app::PlayOptions& options) {
         gl::Display::pumpEvents();
         window->layoutIfNeeded();
         gl::Drawable* screenFrames = compositor.screenTarget();
-        script.frameDone(screenFrames);
+        // The log says what the screen shows before the script taps on it.
         screenLog.check(director);
+        script.frameDone(screenFrames);
         if (crawler && screenFrames) crawler->check(screenFrames->presentedFrames());
         if (outcome == app::RunDriver::Outcome::Running) outcome = driver.outcome(director);
         driver.steer(director, core::Clock::current().now());

@@ -112,6 +112,32 @@ TEST(FrameScript, ATapByTextWaitsForItsTextAndHoldsBackWhatFollows) {
     EXPECT_TRUE(script.finish(stage.view()->layer()));
 }
 
+// A tap by text also waits while the script is held (the launch holds it
+// while a dashboard page slides in), though its text shows: a page is
+// tapped once it has arrived, never mid-slide.
+TEST(FrameScript, ATapByTextWaitsWhileHeldThoughItsTextShows) {
+    core::testing::expectLog("tap \"Continue\" at 120,210 after frame 1 (2 frames waited)");
+    enginetest::SceneStage stage;
+    stage.director()->runWithScene(CCScene::node().get());
+    core::Ref<ui::Window> window = ui::Window::windowWithFrame(gfx::makeRect(0, 0, 320, 480));
+    window->setHidden(false);
+    core::Ref<ui::Label> label = ui::Label::labelWithFrame(gfx::makeRect(100, 200, 40, 20));
+    label->setText("Continue");
+    window->addSubview(label.get());
+    Presses presses;
+
+    bool sliding = true;  // frames 1 and 2
+    app::FrameScript script({{0, 0, 1, "Continue"}}, {}, 10, [&] { return sliding; });
+    for (int frame = 1; frame <= 4; ++frame) {
+        if (frame == 3) sliding = false;
+        stage.frames(1);
+        script.frameDone(stage.view()->layer());
+        EXPECT_EQ(presses.at.size(), frame >= 3 ? 1u : 0u) << "after frame " << frame;
+    }
+    EXPECT_EQ(script.delay(), 2u);
+    EXPECT_TRUE(script.finish(stage.view()->layer()));
+}
+
 // A wheel turn reaches the window's input entry over its point, in order
 // with the taps of its frame.
 TEST(FrameScript, AWheelTurnGoesToTheWindowInOrderWithTheTaps) {
