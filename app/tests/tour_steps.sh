@@ -2,7 +2,8 @@
 # script_support.sh. A tour sets STEPS, one line a step:
 #   TEXT TO TAP | WHAT THE SCREEN LOG SHOWS AFTER IT | REQUEST THE SERVER SAW | SCREENSHOT
 # A step taps the visible control showing TEXT, its title or accessibility
-# label (waiting for it while the page before still loads); "@X,Y" taps a
+# label (waiting for it while the page before still loads, and while a page
+# slides in: the screen log names a page before it is tapped); "@X,Y" taps a
 # point instead (a control that shows no text), "wheel:X,Y,STEPS" turns the
 # wheel over a point (negative: a list scrolls down to rows below its first
 # screen), and "keys:WORDS" types WORDS on the on-screen keyboard, a key tap
