@@ -334,7 +334,8 @@ code { font-family: monospace; font-size: 14px; color: #7a3b12 }
 <div class="note">ゲームの設定は~/.config/varnotrek/settings.jsonに保存されます。Flatpak版でも同じです。</div>
 </body></html>)html";
 
-// A race's settings as a form of selects; the track's list is opened.
+// A race's settings as a form of selects and a pair of radio buttons; the
+// track's list is opened.
 constexpr const char* kRaceSettingsPage = R"html(<!DOCTYPE html>
 <html><head><title>Race Settings</title>
 <style>
@@ -342,6 +343,7 @@ h1 { margin: 0; padding: 12px 14px 10px; font-size: 20px; color: white; backgrou
 form { margin: 10px 14px }
 label { display: block; margin: 12px 0 4px; font-size: 13px; font-weight: bold; color: #2a5d8c }
 select, input[type="text"] { width: 292px; height: 32px }
+label.choice { display: inline; margin: 0 18px 0 6px; font-size: 14px; font-weight: normal; color: #202830 }
 input[type="submit"] { margin-top: 18px; width: 120px; height: 34px }
 p { margin: 14px; font-size: 12px; color: #6a727c }
 </style></head>
@@ -356,6 +358,9 @@ p { margin: 14px; font-size: 12px; color: #6a727c }
 <optgroup label="Heavy"><option selected>Pickup</option><option>Rally van</option></optgroup></select>
 <label for="laps">Laps</label>
 <select id="laps" name="laps"><option>1</option><option selected>3</option><option>5</option></select>
+<label>Gearbox</label>
+<input type="radio" id="manual" name="gearbox" value="manual"><label class="choice" for="manual">Manual</label>
+<input type="radio" id="automatic" name="gearbox" value="automatic" checked><label class="choice" for="automatic">Automatic</label>
 <label for="name">Name on the board</label>
 <input type="text" id="name" name="name" value="Ann Mare">
 <input type="submit" value="Save">
@@ -577,6 +582,10 @@ void showTrophiesPage(UiHost& host, ui::Window* window) {
 }
 
 // The race settings with the track's option list open.
+void showRaceSettings(UiHost& host, ui::Window* window) {
+    showWebPage(host, window, helpSitePage(kRaceSettingsPage).c_str(), {});
+}
+
 void showSelectList(UiHost& host, ui::Window* window) {
     showWebPage(host, window, helpSitePage(kRaceSettingsPage).c_str(), [](web::WebView& view) {
         if (auto* track = dynamic_cast<ui::Button*>(view.formControlNamed("track")))
@@ -703,10 +712,14 @@ void registerWebScenes(SceneRegistry& registry) {
         "ridge, inset, outset), a button's outline set off from it, and lines shown or not by the "
         "page's media queries (narrow, portrait, a mouse)",
         [] { return sceneWithUi(showTrophiesPage); });
+    registry.add("web-form",
+                 "a race's settings as they open: three selects, a gearbox's two radio buttons (Automatic "
+                 "checked), the name on the board and Save",
+                 [] { return sceneWithUi(showRaceSettings); });
     registry.add(
         "web-select",
-        "a race's settings as a form of selects, the track's options open in a popover list with the "
-        "chosen one ticked",
+        "a race's settings as a form of selects and a gearbox's two radio buttons, the track's options "
+        "open in a popover list with the chosen one ticked",
         [] { return sceneWithUi(showSelectList); });
     registry.add(
         "web-many-controls",

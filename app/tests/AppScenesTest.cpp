@@ -59,9 +59,9 @@ TEST(AppScenes, TheDefaultIsRegisteredAndEveryNameIsListedOnce) {
                                                   std::string(" ") + app::kDemosGroup + ":",
                                                   std::string(" ") + app::kDashboardGroup + ":"}));
     // The web view's own demos; every other "web-" scene is a dashboard page.
-    const std::set<std::string> webViewDemos = {"web-view",      "web-right-to-left", "web-japanese",
-                                                "web-select",    "web-pictures",      "web-outlines",
-                                                "web-greetings", "web-wrapping",      "web-many-controls"};
+    const std::set<std::string> webViewDemos = {
+        "web-view",     "web-right-to-left", "web-japanese",  "web-form",     "web-select",
+        "web-pictures", "web-outlines",      "web-greetings", "web-wrapping", "web-many-controls"};
     for (const app::SceneEntry& entry : scenes.entries())
         EXPECT_EQ(entry.group == app::kDashboardGroup,
                   entry.name.rfind("dashboard-", 0) == 0 || entry.name.rfind("banner-", 0) == 0 ||

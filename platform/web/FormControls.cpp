@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "platform/core/Log.h"
+#include "platform/gfx/BitmapContext.h"
 #include "platform/gfx/SystemFont.h"
 #include "platform/ui/controls/Button.h"
 #include "platform/ui/text/TextField.h"
@@ -21,6 +22,54 @@ constexpr const char* kCheckMark = "\xE2\x9C\x93";  // ✓
 // of unstyled controls.
 constexpr gfx::Color kControlFace{0.88f, 0.89f, 0.92f, 1};
 constexpr gfx::Color kControlText{0.13f, 0.2f, 0.35f, 1};
+// A radio button's ring, lighter than its dot.
+constexpr gfx::Color kRadioRing{0.5f, 0.55f, 0.64f, 1};
+
+// A radio button: a round face, ringed, with a dot while it is checked. It
+// draws itself, so a stand-in's picture (StandIns.h) is the control's own.
+class RadioButton : public ui::Control {
+public:
+    static core::Ref<RadioButton> make(const gfx::Rect& frame, bool checked) {
+        core::Ref<RadioButton> radio(new RadioButton);
+        radio->initWithFrame(frame);
+        radio->setOpaque(false);
+        radio->setDrawsContent(true);
+        radio->checked_ = checked;
+        return radio;
+    }
+    void setChecked(bool checked) {
+        if (checked == checked_) return;
+        checked_ = checked;
+        setNeedsDisplay();
+    }
+    void drawRect(const gfx::Rect&) override {
+        gfx::BitmapContext* c = gfx::currentContext();
+        if (!c) return;
+        const gfx::Rect b = bounds();
+        const float side = std::min(b.width(), b.height()) - 1;
+        if (side <= 0) return;
+        const gfx::Rect face = gfx::makeRect(b.midX() - side / 2, b.midY() - side / 2, side, side);
+        c->setAlpha(isEnabled() ? 1 : 0.5f);
+        c->setFillColor(kControlFace);
+        c->addEllipseInRect(face);
+        c->fillPath();
+        c->setStrokeColor(kRadioRing);
+        c->setLineWidth(1);
+        c->addEllipseInRect(face);
+        c->strokePath();
+        if (!checked_) return;
+        const float dot = side / 2;
+        c->setFillColor(kControlText);
+        c->addEllipseInRect(gfx::makeRect(b.midX() - dot / 2, b.midY() - dot / 2, dot, dot));
+        c->fillPath();
+    }
+
+protected:
+    RadioButton() = default;
+
+private:
+    bool checked_ = false;
+};
 
 gfx::Rect scaled(const gfx::Rect& r, float zoom) {
     return gfx::Rect{{r.origin.x * zoom, r.origin.y * zoom}, {r.size.width * zoom, r.size.height * zoom}};
@@ -76,9 +125,11 @@ std::string standInText(const std::string& text, size_t lines) {
 }
 
 // How far inside a stand-in's edges it is drawn opaque (StandIns::Item): a
-// rounded field's box inside its corners, the others' whole face (their
+// rounded field's box inside its corners, none of a radio button's round
+// face (its corners show the page), the others' whole face (their
 // background colour) but the edge's blended pixels.
 float opaqueInset(FormControl::Kind kind) {
+    if (kind == FormControl::Kind::Radio) return -1;
     return isTextKind(kind) ? 6 : 1;
 }
 
@@ -276,6 +327,8 @@ core::Ref<ui::View> FormControls::controlFor(const Placed& p, const std::string&
         core::Ref<ui::TextView> area = ui::TextView::textViewWithFrame(frame);
         area->setText(value);
         view = area;
+    } else if (c.kind == FormControl::Kind::Radio) {
+        view = RadioButton::make(frame, p.checked);
     } else {
         core::Ref<ui::Button> button = ui::Button::buttonWithType(ui::ButtonType::Custom);
         button->setFrame(frame);
@@ -306,8 +359,9 @@ void FormControls::makeView(Placed& p) {
     if (auto* field = dynamic_cast<ui::TextField*>(p.view.get()))
         field->addTarget(this, CORE_SELECTOR(FormControls, fieldReturned),
                          ui::ControlEvent::EditingDidEndOnExit);
-    else if (auto* button = dynamic_cast<ui::Button*>(p.view.get()))
-        button->addTarget(this, CORE_SELECTOR(FormControls, controlTapped), ui::ControlEvent::TouchUpInside);
+    else if (auto* control = dynamic_cast<ui::Control*>(p.view.get());
+             control && !dynamic_cast<ui::TextView*>(control))
+        control->addTarget(this, CORE_SELECTOR(FormControls, controlTapped), ui::ControlEvent::TouchUpInside);
     p.view->setDebugName(!c.name.empty() ? c.name : c.id);
     host_->addSubview(p.view.get());
     ++live_;
@@ -316,10 +370,30 @@ void FormControls::makeView(Placed& p) {
 // --- taps on controls ----------------------------------------------------------------------------
 
 void FormControls::toggle(Placed& p) {
+    if (p.control.kind == FormControl::Kind::Radio) {
+        check(p);
+        return;
+    }
     p.checked = !p.checked;
     if (auto* button = dynamic_cast<ui::Button*>(p.view.get()))
         button->setTitle(p.checked ? std::optional<std::string>(kCheckMark) : std::nullopt,
                          ui::ControlStateBit::Normal);
+}
+
+void FormControls::check(Placed& radio) {
+    const auto setChecked = [this](Placed& p, bool checked) {
+        p.checked = checked;
+        if (auto* view = dynamic_cast<RadioButton*>(p.view.get()))
+            view->setChecked(checked);
+        else if (!p.view && standIns_)
+            standIns_->setNeedsDisplay();  // its stand-in shows the change
+    };
+    if (!radio.control.name.empty())
+        for (Placed& p : placed_)
+            if (&p != &radio && p.checked && p.control.kind == FormControl::Kind::Radio &&
+                p.control.form == radio.control.form && p.control.name == radio.control.name)
+                setChecked(p, false);
+    setChecked(radio, true);
 }
 
 void FormControls::controlTapped(core::Object* sender) {
@@ -328,7 +402,7 @@ void FormControls::controlTapped(core::Object* sender) {
         Placed& p = placed_[i];
         if (p.view.get() != sender) continue;
         if (p.control.disabled) return;
-        if (p.control.kind == FormControl::Kind::Checkbox) {
+        if (p.control.kind == FormControl::Kind::Checkbox || p.control.kind == FormControl::Kind::Radio) {
             toggle(p);
             return;
         }
@@ -447,7 +521,8 @@ bool FormControls::tapAt(gfx::Point pagePoint) {
             }
             if (!target.view) continue;
             if (target.control.disabled) return true;  // the label takes the tap; its control does nothing
-            if (target.control.kind == FormControl::Kind::Checkbox)
+            if (target.control.kind == FormControl::Kind::Checkbox ||
+                target.control.kind == FormControl::Kind::Radio)
                 toggle(target);
             else if (target.control.kind == FormControl::Kind::Select)
                 openOptions(size_t(&target - placed_.data()));

@@ -115,7 +115,10 @@ private:
     // The stand-in of control `index`: its ui control with the start of its value.
     core::Ref<ui::View> standInLook(size_t index) const;
     void dropView(Placed& p);
+    // A checkbox ticked or unticked; a radio button checked (check()).
     void toggle(Placed& p);
+    // Checks a radio button and unchecks the others of its group.
+    void check(Placed& radio);
     // What a tap on `p`'s ui control does: focus, toggle, open its options or press it.
     void takeTap(Placed& p);
     void openOptions(size_t index);

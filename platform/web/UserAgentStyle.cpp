@@ -13,7 +13,7 @@ li { display: list-item }
 input, textarea, button, select { display: inline-block; vertical-align: middle }
 select { width: 180px; height: 28px }
 input { width: 180px; height: 24px }
-input[type="checkbox"] { width: 18px; height: 18px }
+input[type="checkbox"], input[type="radio"] { width: 18px; height: 18px }
 input[type="submit"], input[type="button"] { width: 96px; height: 30px }
 textarea { width: 220px; height: 64px }
 button { padding: 6px 12px }

@@ -11,6 +11,7 @@
 #include <exception>
 #include <iterator>
 #include <limits>
+#include <map>
 #include <set>
 #include <string>
 #include <string_view>
@@ -697,12 +698,25 @@ FormTree formTreeOf(const litehtml::element::ptr& root, size_t& steps) {
     return tree;
 }
 
+// Of the radio buttons of a group marked checked, the last one stays
+// checked, as a page's parse leaves them (WebForms.h: groups).
+void checkOneRadioButtonOfEachGroup(std::vector<FormControl>& controls) {
+    std::map<std::pair<int, std::string>, FormControl*> checkedOfGroup;
+    for (FormControl& c : controls) {
+        if (c.kind != FormControl::Kind::Radio || !c.checked || c.name.empty()) continue;
+        FormControl*& checked = checkedOfGroup[{c.form, c.name}];
+        if (checked) checked->checked = false;
+        checked = &c;
+    }
+}
+
 FormControl::Kind inputKind(const std::string& type) {
     if (type == "password") return FormControl::Kind::Password;
     if (type == "email") return FormControl::Kind::Email;
     if (type == "hidden") return FormControl::Kind::Hidden;
     if (type == "submit") return FormControl::Kind::Submit;
     if (type == "checkbox") return FormControl::Kind::Checkbox;
+    if (type == "radio") return FormControl::Kind::Radio;
     if (type == "button") return FormControl::Kind::Button;
     return FormControl::Kind::Text;
 }
@@ -827,6 +841,7 @@ std::vector<FormControl> WebDocument::formControls() const {
         }
         out.push_back(std::move(c));
     }
+    checkOneRadioButtonOfEachGroup(out);
     return out;
 }
 

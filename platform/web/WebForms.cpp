@@ -33,6 +33,7 @@ FormFields formFields(const std::vector<FormControl>& controls, int form, int pr
                 out.emplace_back(c.name, c.value);
                 break;
             case FormControl::Kind::Checkbox:
+            case FormControl::Kind::Radio:
                 if (c.checked) out.emplace_back(c.name, c.value.empty() ? "on" : c.value);
                 break;
             case FormControl::Kind::Select:

@@ -56,7 +56,22 @@ struct SelectOption {
 };
 
 struct FormControl {
-    enum class Kind { Text, Password, Email, Hidden, Submit, Checkbox, TextArea, Button, Label, Select };
+    // A radio button is one of a group: the radio buttons of its form (or of
+    // none) with its name; at most one of a group is checked (a nameless one
+    // is a group of its own).
+    enum class Kind {
+        Text,
+        Password,
+        Email,
+        Hidden,
+        Submit,
+        Checkbox,
+        Radio,
+        TextArea,
+        Button,
+        Label,
+        Select
+    };
     Kind kind = Kind::Text;
     int form = -1;  // index into the page's forms; -1 outside any form
     std::string name;
@@ -64,7 +79,7 @@ struct FormControl {
     std::string id;
     std::string text;                   // the shown text of a button, label or textarea
     std::string labelFor;               // a label's target id (the control it wraps when it names none)
-    bool checked = false;               // a checkbox's initial state
+    bool checked = false;               // a checkbox's or radio button's initial state
     bool isSubmit = false;              // pressing it submits its form
     bool disabled = false;              // neither editable nor sent
     std::vector<SelectOption> options;  // a select's, in document order
@@ -75,7 +90,8 @@ struct FormControl {
 using FormFields = std::vector<std::pair<std::string, std::string>>;
 
 // The fields form `form` sends (above), from `controls` as they stand now
-// (a text control's value, a checkbox's checked, a select's selected);
+// (a text control's value, a checkbox's or radio button's checked, a
+// select's selected);
 // `pressed` is the index of the submit control pressed, -1 for none.
 FormFields formFields(const std::vector<FormControl>& controls, int form, int pressed = -1);
 

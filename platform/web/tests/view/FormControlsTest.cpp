@@ -353,6 +353,8 @@ TEST(FormControls, ControlsPastTheCapAreDrawnAsTheirLiveControlsLook) {
         {"select", "<select name=%s style='%s'><option>Small<option selected>Large</select>", 120, 28, true,
          true},
         {"textarea", "<textarea name=%s style='%s'>First line\nSecond line</textarea>", 140, 50, false, true},
+        {"radio-checked", "<input type=radio name=%s checked style='%s'>", 26, 26, true, true},
+        {"radio-unchecked", "<input type=radio name=%s style='%s'>", 26, 26, true, false},
     };
     const auto control = [&](const Kind& k, const std::string& name, float left, float top) {
         const std::string style = "position:absolute;margin:0;left:" + std::to_string(int(left)) +
@@ -364,7 +366,7 @@ TEST(FormControls, ControlsPastTheCapAreDrawnAsTheirLiveControlsLook) {
         html.replace(html.find("%s"), 2, style);
         return html;
     };
-    const auto rowTop = [](size_t row) { return 10.0f + 62 * float(row); };
+    const auto rowTop = [](size_t row) { return 10.0f + 52 * float(row); };
     constexpr size_t kControls = 400, kKinds = std::size(kinds);
     std::string html = "<body style='margin:0'><form action='/sent'>";
     for (size_t i = 0; i < kKinds; ++i)
@@ -484,6 +486,64 @@ TEST(FormControls, OnlyTheStandInsNearThePartShownAreDrawn) {
             }
         }
     }
+}
+
+// Radio buttons: one of a group (the same form and name) checked, the
+// last one the page marks; a tap, or a tap on its label, checks one and
+// unchecks the rest of its group, and a second tap leaves it checked; a
+// disabled one takes no tap; a nameless one is a group of its own; the
+// form sends the checked one's value.
+TEST(FormControls, RadioButtonsCheckOneOfTheirGroup) {
+    FormScreen s(R"(<body style='margin:0'><form action='/sent'>
+        <input type=radio name=colour value=red id=red style='display:block'>
+        <input type=radio name=colour value=green id=green checked style='display:block'>
+        <input type=radio name=colour value=blue id=blue checked style='display:block'>
+        <label for=red style='display:block;height:20px'>Red</label>
+        <input type=radio name=size value=s id=small checked disabled style='display:block'>
+        <input type=radio name=size value=l id=large style='display:block'>
+        <input type=radio value=x id=loose checked style='display:block'>
+        <input type=radio value=y id=other checked style='display:block'>
+        <input type=submit name=go value=Go style='display:block'></form></body>)");
+    s.ui.frame();
+    const auto centre = [&](const char* id) {
+        ui::View* radio = s.web->formControlNamed(id);
+        EXPECT_TRUE(radio) << id;
+        const gfx::Rect box = radio ? radio->convertRectToView(radio->bounds(), nullptr) : gfx::Rect{};
+        return gfx::Point{box.midX(), box.midY()};
+    };
+    // A dot darker than the face, at half strength on a disabled one.
+    const auto hasDot = [](uint32_t p) {
+        return int(p >> 24) + int((p >> 16) & 0xFF) + int((p >> 8) & 0xFF) < 600;
+    };
+    const auto shown = [&] {
+        s.ui.frame();
+        std::string out;
+        for (const char* id : {"red", "green", "blue", "small", "large", "loose", "other"})
+            out += hasDot(s.ui.pixel(centre(id).x, centre(id).y)) ? "*" : "-";
+        return out;
+    };
+    const auto sent = [&] {
+        s.ui.tap(s.button("go"));
+        s.ui.advance(1);
+        return s.requests->urls.empty() ? std::string() : s.requests->urls.back();
+    };
+    EXPECT_EQ(shown(), "--**-**") << "the last marked of a group; nameless ones each their own";
+    EXPECT_EQ(sent(), "https://api.zz.test/sent?colour=blue&go=Go") << "a disabled one is not sent";
+
+    s.ui.tap(centre("green"));
+    s.ui.advance(1);
+    s.ui.tap(centre("green"));  // checked already: stays so
+    s.ui.advance(1);
+    EXPECT_EQ(shown(), "-*-*-**");
+    s.ui.tap(gfx::Point{20, centre("blue").y + 9 + 10});  // its label, under the three
+    s.ui.advance(1);
+    s.ui.tap(centre("small"));  // disabled
+    s.ui.advance(1);
+    EXPECT_EQ(shown(), "*--*-**");
+    s.ui.tap(centre("large"));
+    s.ui.advance(1);
+    EXPECT_EQ(shown(), "*---***") << "checking one unchecks a disabled one of its group";
+    EXPECT_EQ(sent(), "https://api.zz.test/sent?colour=red&size=l&go=Go");
 }
 
 }  // namespace
