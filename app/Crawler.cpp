@@ -53,26 +53,12 @@ constexpr const char* kWaysBack[] = {"Back", "Cancel", "Done", "Close", "OK", "O
 
 // --- the dashboard's screens and ways back ----------------------------------------------------------
 
-struct Dashboard {
-    OFRootController* root = nullptr;
-    OFTabbedDashboardController* tabs = nullptr;
-    ui::NavigationController* stack = nullptr;  // the selected tab's
-    ui::ViewController* modal = nullptr;        // shown over the tabs
-    ui::NavigationController* modalStack = nullptr;
-    ui::NavigationController* firstRun = nullptr;  // the first-run flow's, over the tabs
-};
+using Dashboard = DashboardScreens;
 
+// The crawl walks the tabbed dashboard: before the tabs show, only its root.
 Dashboard dashboardNow() {
-    Dashboard d;
-    d.root = OFDashboard::getRootController();
-    d.tabs = d.root ? dynamic_cast<OFTabbedDashboardController*>(d.root->contentController()) : nullptr;
-    if (!d.tabs) return d;
-    d.stack = d.tabs->navigationController();
-    d.modal = d.root->modalViewController();
-    d.modalStack = dynamic_cast<ui::NavigationController*>(d.modal);
-    if (OFIntroNavigationController* flow = OFIntroNavigationController::activeIntroNavigationController())
-        d.firstRun = flow->navController();
-    return d;
+    const Dashboard d = dashboardScreens();
+    return d.tabs ? d : Dashboard{d.root};
 }
 
 ui::ViewController* topOf(ui::NavigationController* stack) {

@@ -66,35 +66,22 @@ bool isArriving(const ui::NavigationController* stack) {
     return stack->isTransitioning() || (dashboardStack && dashboardStack->isShowingLoadingIndicator());
 }
 
-namespace {
-
-// What the dashboard shows now: its root, the tabs, and the stacks and
-// modal over them.
-struct DashboardScreens {
-    OFRootController* root = nullptr;
-    OFTabbedDashboardController* dashboard = nullptr;
-    // The first-run flow's frame (the approval and the account screens),
-    // shown alone or over the tabs.
-    ui::NavigationController* firstRunStack = nullptr;
-    ui::NavigationController* stack = nullptr;  // the selected tab's
-    ui::ViewController* modal = nullptr;
-    ui::NavigationController* modalStack = nullptr;
-};
-
 DashboardScreens dashboardScreens() {
     DashboardScreens d;
     d.root = OFDashboard::getRootController();
-    d.dashboard = d.root ? dynamic_cast<OFTabbedDashboardController*>(d.root->contentController()) : nullptr;
-    OFIntroNavigationController* firstRun = OFIntroNavigationController::activeIntroNavigationController();
-    d.firstRunStack = firstRun ? firstRun->navController() : nullptr;
-    d.stack = d.dashboard ? d.dashboard->navigationController() : nullptr;
+    d.tabs = d.root ? dynamic_cast<OFTabbedDashboardController*>(d.root->contentController()) : nullptr;
+    OFIntroNavigationController* flow = OFIntroNavigationController::activeIntroNavigationController();
+    d.firstRun = flow ? flow->navController() : nullptr;
+    d.stack = d.tabs ? d.tabs->navigationController() : nullptr;
     d.modal = d.root ? d.root->modalViewController() : nullptr;
     // A screen the services show over the game (neither the tabs nor the
     // first-run flow) is the root's content itself.
-    if (!d.modal && !d.dashboard && !d.firstRunStack && d.root) d.modal = d.root->contentController();
+    if (!d.modal && !d.tabs && !d.firstRun && d.root) d.modal = d.root->contentController();
     d.modalStack = dynamic_cast<ui::NavigationController*>(d.modal);
     return d;
 }
+
+namespace {
 
 bool isSliding(const ui::NavigationController* stack) {
     return stack && stack->isTransitioning();
@@ -104,7 +91,7 @@ bool isSliding(const ui::NavigationController* stack) {
 
 bool dashboardIsSliding() {
     const DashboardScreens d = dashboardScreens();
-    return isSliding(d.firstRunStack) || isSliding(d.stack) || isSliding(d.modalStack) ||
+    return isSliding(d.firstRun) || isSliding(d.stack) || isSliding(d.modalStack) ||
            (d.root && d.root->isSlidingModal());
 }
 
@@ -112,10 +99,10 @@ void ScreenLog::checkDashboard() {
     const DashboardScreens d = dashboardScreens();
     // A page is logged once it has arrived: while a page or a modal slides
     // or a page loads, the line waits (a script clicks what the line names).
-    const bool arriving = dashboardIsSliding() || isArriving(d.firstRunStack) || isArriving(d.stack) ||
-                          isArriving(d.modalStack);
-    if (!arriving) logDashboardPages(d.dashboard, d.firstRunStack, d.stack, d.modal, d.modalStack);
-    checkTicker(d.dashboard);
+    const bool arriving =
+        dashboardIsSliding() || isArriving(d.firstRun) || isArriving(d.stack) || isArriving(d.modalStack);
+    if (!arriving) logDashboardPages(d.tabs, d.firstRun, d.stack, d.modal, d.modalStack);
+    checkTicker(d.tabs);
 }
 
 void ScreenLog::logDashboardPages(OFTabbedDashboardController* dashboard,

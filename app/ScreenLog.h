@@ -39,6 +39,7 @@
 #include "platform/core/Ref.h"
 #include "platform/ui/alerts/ModalSheet.h"
 
+class OFRootController;
 class OFTabbedDashboardController;
 namespace ui {
 class NavigationController;
@@ -46,6 +47,21 @@ class ViewController;
 }  // namespace ui
 
 namespace app {
+
+// What the dashboard shows now: its root; the tabs, the selected tab's stack
+// and what is shown over them (a modal, and its stack when it is one); the
+// first-run flow's stack (the approval and the account screens), alone or
+// over the tabs. A screen the services show alone over the game (neither the
+// tabs nor the first-run flow) is the modal. Null where there is none.
+struct DashboardScreens {
+    OFRootController* root = nullptr;
+    OFTabbedDashboardController* tabs = nullptr;
+    ui::NavigationController* stack = nullptr;
+    ui::ViewController* modal = nullptr;
+    ui::NavigationController* modalStack = nullptr;
+    ui::NavigationController* firstRun = nullptr;
+};
+DashboardScreens dashboardScreens();
 
 // Whether `stack`'s page is still sliding in or loading (its loading
 // indicator over the page takes the taps); false for null.
