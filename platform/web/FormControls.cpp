@@ -359,8 +359,7 @@ void FormControls::makeView(Placed& p) {
     if (auto* field = dynamic_cast<ui::TextField*>(p.view.get()))
         field->addTarget(this, CORE_SELECTOR(FormControls, fieldReturned),
                          ui::ControlEvent::EditingDidEndOnExit);
-    else if (auto* control = dynamic_cast<ui::Control*>(p.view.get());
-             control && !dynamic_cast<ui::TextView*>(control))
+    else if (auto* control = dynamic_cast<ui::Control*>(p.view.get()))  // a button or a radio button
         control->addTarget(this, CORE_SELECTOR(FormControls, controlTapped), ui::ControlEvent::TouchUpInside);
     p.view->setDebugName(!c.name.empty() ? c.name : c.id);
     host_->addSubview(p.view.get());
