@@ -280,8 +280,7 @@ bool Crawler::settled(uint64_t frames) {
     const std::vector<ui::Window*>& windows = ui::Application::sharedApplication().windows();
     std::vector<const ui::View*> steady;
     if (d.tabs) steady = {d.tabs->tickerView(), d.tabs->tabBar()};
-    const bool quiet = !isArriving(d.stack) && !isArriving(d.modalStack) && !isArriving(d.firstRun) &&
-                       !(d.root && d.root->isSlidingModal()) && (!sheet || sheet->isVisible()) &&
+    const bool quiet = !isArriving(d) && (!sheet || sheet->isVisible()) &&
                        !screenShowsSpinner(ui::Application::sharedApplication()) &&
                        net::UrlConnection::loadingOnThisThread() == 0 &&
                        std::none_of(windows.begin(), windows.end(),

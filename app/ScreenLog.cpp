@@ -60,12 +60,6 @@ std::string describePage(ui::ViewController& page) {
 
 }  // namespace
 
-bool isArriving(const ui::NavigationController* stack) {
-    if (!stack) return false;
-    const auto* dashboardStack = dynamic_cast<const OFNavigationController*>(stack);
-    return stack->isTransitioning() || (dashboardStack && dashboardStack->isShowingLoadingIndicator());
-}
-
 DashboardScreens dashboardScreens() {
     DashboardScreens d;
     d.root = OFDashboard::getRootController();
@@ -87,21 +81,31 @@ bool isSliding(const ui::NavigationController* stack) {
     return stack && stack->isTransitioning();
 }
 
+bool isLoading(const ui::NavigationController* stack) {
+    const auto* dashboardStack = dynamic_cast<const OFNavigationController*>(stack);
+    return dashboardStack && dashboardStack->isShowingLoadingIndicator();
+}
+
 }  // namespace
 
-bool dashboardIsSliding() {
-    const DashboardScreens d = dashboardScreens();
+bool isSliding(const DashboardScreens& d) {
     return isSliding(d.firstRun) || isSliding(d.stack) || isSliding(d.modalStack) ||
            (d.root && d.root->isSlidingModal());
+}
+
+bool dashboardIsSliding() {
+    return isSliding(dashboardScreens());
+}
+
+bool isArriving(const DashboardScreens& d) {
+    return isSliding(d) || isLoading(d.firstRun) || isLoading(d.stack) || isLoading(d.modalStack);
 }
 
 void ScreenLog::checkDashboard() {
     const DashboardScreens d = dashboardScreens();
     // A page is logged once it has arrived: while a page or a modal slides
     // or a page loads, the line waits (a script clicks what the line names).
-    const bool arriving =
-        dashboardIsSliding() || isArriving(d.firstRun) || isArriving(d.stack) || isArriving(d.modalStack);
-    if (!arriving) logDashboardPages(d.tabs, d.firstRun, d.stack, d.modal, d.modalStack);
+    if (!isArriving(d)) logDashboardPages(d.tabs, d.firstRun, d.stack, d.modal, d.modalStack);
     checkTicker(d.tabs);
 }
 

@@ -63,14 +63,15 @@ struct DashboardScreens {
 };
 DashboardScreens dashboardScreens();
 
-// Whether `stack`'s page is still sliding in or loading (its loading
-// indicator over the page takes the taps); false for null.
-bool isArriving(const ui::NavigationController* stack);
-// Whether a dashboard page is sliding: one of the dashboard's stacks (the
-// selected tab's, the first-run flow's, a modal's) moving a page, or a modal
-// sliding over the tabs. Such a page has not arrived: the log names it once
-// it has, and the command line's taps by text wait for it (FrameScript.h).
+// Whether a page of `d` is sliding: one of its stacks (the selected tab's,
+// the first-run flow's, a modal's) moving a page, or a modal sliding over the
+// tabs. Such a page has not arrived: the log names it once it has, and the
+// command line's taps by text wait for it (FrameScript.h).
+bool isSliding(const DashboardScreens& d);
 bool dashboardIsSliding();
+// Whether a page of `d` has not arrived: sliding, or one of its stacks'
+// loading indicator up (it takes the taps).
+bool isArriving(const DashboardScreens& d);
 
 class ScreenLog {
 public:
