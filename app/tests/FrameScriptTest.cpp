@@ -81,19 +81,27 @@ struct Presses {
     std::vector<std::string> at;
 };
 
+// An empty scene under a window showing one label, `text`, at 100,200
+// (40 × 20 points: a tap by its text lands at 120,210).
+struct LabelStage {
+    explicit LabelStage(const char* text) {
+        stage.director()->runWithScene(CCScene::node().get());
+        window->setHidden(false);
+        label->setText(text);
+        window->addSubview(label.get());
+    }
+    enginetest::SceneStage stage;
+    core::Ref<ui::Window> window = ui::Window::windowWithFrame(gfx::makeRect(0, 0, 320, 480));
+    core::Ref<ui::Label> label = ui::Label::labelWithFrame(gfx::makeRect(100, 200, 40, 20));
+};
+
 TEST(FrameScript, ATapByTextWaitsForItsTextAndHoldsBackWhatFollows) {
     core::testing::expectLog("tap \"Later\" at 120,210 after frame 2 (2 frames waited)");
     core::testing::expectLog("tap at 5,6 after frame 3");
     core::testing::expectLog("wrote ");
     core::testing::TempDir dir;
-    enginetest::SceneStage stage;
-    stage.director()->runWithScene(CCScene::node().get());
-    core::Ref<ui::Window> window = ui::Window::windowWithFrame(gfx::makeRect(0, 0, 320, 480));
-    window->setHidden(false);
-    core::Ref<ui::Label> later = ui::Label::labelWithFrame(gfx::makeRect(100, 200, 40, 20));
-    later->setText("Later");
-    later->setHidden(true);
-    window->addSubview(later.get());
+    LabelStage s("Later");
+    s.label->setHidden(true);
     Presses presses;
 
     // "Later" is due after frame 2 but shows only from frame 4 on: it is
@@ -102,14 +110,14 @@ TEST(FrameScript, ATapByTextWaitsForItsTextAndHoldsBackWhatFollows) {
     const std::vector<std::vector<std::string>> afterFrame = {
         {}, {}, {}, {"120,210"}, {"120,210", "5,6"}, {"120,210", "5,6"}};
     for (size_t frame = 1; frame <= afterFrame.size(); ++frame) {
-        if (frame == 4) later->setHidden(false);
-        stage.frames(1);
-        script.frameDone(stage.view()->layer());
+        if (frame == 4) s.label->setHidden(false);
+        s.stage.frames(1);
+        script.frameDone(s.stage.view()->layer());
         EXPECT_EQ(presses.at, afterFrame[frame - 1]) << "after frame " << frame;
         EXPECT_EQ(std::ifstream(dir.file("three.png")).good(), frame >= 5) << "after frame " << frame;
     }
     EXPECT_EQ(script.delay(), 2u);
-    EXPECT_TRUE(script.finish(stage.view()->layer()));
+    EXPECT_TRUE(script.finish(s.stage.view()->layer()));
 }
 
 // A tap by text also waits while the script is held (the launch holds it
@@ -117,25 +125,19 @@ TEST(FrameScript, ATapByTextWaitsForItsTextAndHoldsBackWhatFollows) {
 // tapped once it has arrived, never mid-slide.
 TEST(FrameScript, ATapByTextWaitsWhileHeldThoughItsTextShows) {
     core::testing::expectLog("tap \"Continue\" at 120,210 after frame 1 (2 frames waited)");
-    enginetest::SceneStage stage;
-    stage.director()->runWithScene(CCScene::node().get());
-    core::Ref<ui::Window> window = ui::Window::windowWithFrame(gfx::makeRect(0, 0, 320, 480));
-    window->setHidden(false);
-    core::Ref<ui::Label> label = ui::Label::labelWithFrame(gfx::makeRect(100, 200, 40, 20));
-    label->setText("Continue");
-    window->addSubview(label.get());
+    LabelStage s("Continue");
     Presses presses;
 
     bool sliding = true;  // frames 1 and 2
     app::FrameScript script({{0, 0, 1, "Continue"}}, {}, 10, [&] { return sliding; });
     for (int frame = 1; frame <= 4; ++frame) {
         if (frame == 3) sliding = false;
-        stage.frames(1);
-        script.frameDone(stage.view()->layer());
+        s.stage.frames(1);
+        script.frameDone(s.stage.view()->layer());
         EXPECT_EQ(presses.at.size(), frame >= 3 ? 1u : 0u) << "after frame " << frame;
     }
     EXPECT_EQ(script.delay(), 2u);
-    EXPECT_TRUE(script.finish(stage.view()->layer()));
+    EXPECT_TRUE(script.finish(s.stage.view()->layer()));
 }
 
 // A wheel turn reaches the window's input entry over its point, in order
