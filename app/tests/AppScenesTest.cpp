@@ -22,6 +22,7 @@
 #include "app/AppScenes.h"
 #include "app/CommandLine.h"
 #include "app/Launch.h"
+#include "app/LayoutChecks.h"
 #include "app/tests/ScenePlay.h"
 #include "app/tests/ScreenChecks.h"
 #include "engine/support/EAGLView.h"
@@ -95,6 +96,8 @@ struct PlayedScene {
     size_t uiPixels = 0;  // where the composed picture is unlike the engine's frame
     size_t screenPixels = 0;
     std::vector<std::string> logged;  // the scene's and the client's lines, the screen log's aside
+    std::string unreadable;           // texts that do not stand out, one a line (ScreenChecks.h)
+    std::string cutOrOverdrawn;       // views cut by an edge or drawn over, one a line (LayoutChecks.h)
 };
 
 // Of a picture's size and colours (RGBA rows top first; alpha left out:
@@ -165,6 +168,9 @@ PlayedScene playedScene(const app::SceneEntry& entry) {
         gl::Drawable* engineFrame = stage.view()->layer();
         played.uiPixels = pixelsUnlike(composed, engineFrame->readPixels(0, 0, engineFrame->storageWidth(),
                                                                          engineFrame->storageHeight()));
+        played.unreadable =
+            scenechecks::oneALine(scenechecks::unreadableTexts(application, stage.ui(), entry.screen));
+        played.cutOrOverdrawn = scenechecks::oneALine(app::layout::cutOrOverdrawn(application, entry.screen));
     });
     std::string screenLog;
     for (const std::string& line : play.screenLog) screenLog += line + "\n";
@@ -364,17 +370,19 @@ const std::map<std::string, std::vector<std::string>>& sceneLines() {
     return *lines;
 }
 
-// Each scene, played as the binary plays it, draws more than one colour and
+// Each scene, played once as the binary plays it, draws more than one colour and
 // a picture no other scene draws (a scene that fell back to what is under
 // it, or shows another scene's page, draws that picture again: the other
 // scenes' reference pictures); a dashboard scene's UI covers a share of the
 // screen (a dashboard that draws nothing leaves the game's frame as it
 // was); a scene of the game's screens or the dashboard's shows the screen
-// it claims (sceneClaims); and each logs only the running client's start
-// and what it declares (sceneLines).
+// it claims (sceneClaims); each logs only the running client's start and
+// what it declares (sceneLines); and what a player reads on it passes both
+// of ScreenChecks.h's checks: every text stands out from what is behind it,
+// and no control, picture or text is cut by an edge or drawn over.
 class ScenePicture : public ::testing::TestWithParam<std::string> {};
 
-TEST_P(ScenePicture, IsItsOwnWithTheScreenItClaims) {
+TEST_P(ScenePicture, IsItsOwnReadableAndUncutWithTheScreenItClaims) {
     VT_PLAY_APART();
     game::testing::RecordingSound sound;
     const app::SceneEntry& entry = *scenechecks::appScenes().find(GetParam());
@@ -412,6 +420,8 @@ TEST_P(ScenePicture, IsItsOwnWithTheScreenItClaims) {
     }
     EXPECT_TRUE(clientStarted) << "the online client did not start as the binary's does";
     for (const std::string& part : parts) EXPECT_TRUE(matched.contains(part)) << "never logged: " << part;
+    EXPECT_EQ(played.unreadable, "");
+    EXPECT_EQ(played.cutOrOverdrawn, "");
 }
 
 INSTANTIATE_TEST_SUITE_P(AppScenes, ScenePicture, ::testing::ValuesIn(scenechecks::registeredScenes()),

@@ -1,7 +1,8 @@
-// What a player reads on every registered scene: each text stands out from
-// what is behind it, and no control, picture or text is cut by its list's or
-// window's edge or drawn over by a control (ScreenChecks.h); the checks
-// themselves on small screens that show each fault.
+// What a player reads: each text stands out from what is behind it, and no
+// control, picture or text is cut by its list's or window's edge or drawn
+// over by a control (ScreenChecks.h), the checks on small screens that show
+// each fault. Every registered scene is held to them where it is played
+// (AppScenesTest.cpp).
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -9,10 +10,7 @@
 #include <vector>
 
 #include "app/LayoutChecks.h"
-#include "app/tests/ScenePlay.h"
 #include "app/tests/ScreenChecks.h"
-#include "engine/testing/UiStage.h"
-#include "game/testing/RecordingSound.h"
 #include "platform/gfx/Image.h"
 #include "platform/ui/controls/Button.h"
 #include "platform/ui/controls/Label.h"
@@ -26,12 +24,6 @@
 namespace {
 
 constexpr gfx::Size kScreen{320, 480};
-
-std::string joined(const std::vector<std::string>& lines) {
-    std::string all;
-    for (const std::string& line : lines) all += line + "\n";
-    return all;
-}
 
 TEST(ScreenChecks, ContrastFollowsRelativeLuminance) {
     const struct {
@@ -132,12 +124,12 @@ TEST(ScreenChecks, NameUnreadableCutAndOverdrawnViews) {
     const std::vector<std::string> unreadable =
         scenechecks::unreadableTexts(ui::Application::sharedApplication(), driver, kScreen);
     // The text under the switch shows none of its pixels: the overdraw check names it.
-    ASSERT_EQ(unreadable.size(), 1u) << joined(unreadable);
+    ASSERT_EQ(unreadable.size(), 1u) << scenechecks::oneALine(unreadable);
     EXPECT_NE(unreadable[0].find("\"black on navy\": contrast 1.47:1"), std::string::npos) << unreadable[0];
 
     const std::vector<std::string> cut =
         app::layout::cutOrOverdrawn(ui::Application::sharedApplication(), kScreen);
-    ASSERT_EQ(cut.size(), 6u) << joined(cut);
+    ASSERT_EQ(cut.size(), 6u) << scenechecks::oneALine(cut);
     EXPECT_NE(cut[0].find("cut by the right edge"), std::string::npos) << cut[0];
     EXPECT_NE(cut[1].find("\"Tester\"'s box {{58, 6}, {160, 20}} past the right edge of View"),
               std::string::npos)
@@ -150,27 +142,5 @@ TEST(ScreenChecks, NameUnreadableCutAndOverdrawnViews) {
     EXPECT_NE(cut[5].find("\"This week\" 3.0 points from the end of ImageView"), std::string::npos) << cut[5];
     window->setHidden(true);
 }
-
-// Each registered scene, played as the scenes' binary plays it
-// (ScenePlay.h: the running client's dashboards and pages included), passes
-// both checks on its own screen. What a scene logs is checked where it is
-// made to show something (AppScenesTest.cpp), not here.
-class SceneText : public ::testing::TestWithParam<std::string> {};
-
-TEST_P(SceneText, IsReadableAndNothingIsCut) {
-    VT_PLAY_APART();
-    game::testing::RecordingSound sound;
-    const app::SceneEntry& entry = *scenechecks::appScenes().find(GetParam());
-    const scenechecks::ScenePlay played =
-        scenechecks::playAsTheBinary(entry, [&](enginetest::UiStage& stage) {
-            const ui::Application& application = ui::Application::sharedApplication();
-            EXPECT_EQ(joined(scenechecks::unreadableTexts(application, stage.ui(), entry.screen)), "");
-            EXPECT_EQ(joined(app::layout::cutOrOverdrawn(application, entry.screen)), "");
-        });
-    EXPECT_TRUE(played.made);
-}
-
-INSTANTIATE_TEST_SUITE_P(SceneChecks, SceneText, ::testing::ValuesIn(scenechecks::registeredScenes()),
-                         scenechecks::sceneTestName);
 
 }  // namespace

@@ -135,4 +135,10 @@ std::vector<std::string> seenTexts(const ui::Application& application) {
     return texts;
 }
 
+std::string oneALine(const std::vector<std::string>& lines) {
+    std::string all;
+    for (const std::string& line : lines) all += line + "\n";
+    return all;
+}
+
 }  // namespace scenechecks
