@@ -212,13 +212,15 @@ endfunction()
 #   build time (fuzz/CMakeLists.txt) into <build>/fuzz/seeds/<name>/ (a
 #   pattern that matches no sample file fails the build); DICT is
 #   a checked-in libFuzzer dictionary. fuzz/CMakeLists.txt lists every target
-#   in <build>/fuzz/targets.txt for the runner.
+#   in <build>/fuzz/targets.txt for the runner. A target is built only when
+#   asked for (fuzz_all, as the fuzz build asks): the sanitizer build, whose
+#   libraries carry no coverage, has no use for them.
 function(vt_fuzz_target name)
   if(NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
     return()
   endif()
   cmake_parse_arguments(A "" "DICT" "SOURCES;DEPS;SEEDS" ${ARGN})
-  add_executable(${name} ${A_SOURCES})
+  add_executable(${name} EXCLUDE_FROM_ALL ${A_SOURCES})
   target_link_libraries(${name} PRIVATE vt_options ${A_DEPS})
   target_compile_options(${name} PRIVATE -fsanitize=fuzzer,address,undefined)
   target_link_options(${name} PRIVATE -fsanitize=fuzzer,address,undefined)
