@@ -172,9 +172,7 @@ PlayedScene playedScene(const app::SceneEntry& entry) {
             scenechecks::oneALine(scenechecks::unreadableTexts(application, stage.ui(), entry.screen));
         played.cutOrOverdrawn = scenechecks::oneALine(app::layout::cutOrOverdrawn(application, entry.screen));
     });
-    std::string screenLog;
-    for (const std::string& line : play.screenLog) screenLog += line + "\n";
-    played.shown = screenLog + played.shown;
+    played.shown = scenechecks::oneALine(play.screenLog) + played.shown;
     played.logged = play.logged;
     return played;
 }

@@ -45,7 +45,8 @@ std::vector<std::string> seenPages(const ui::Application& application);
 // The text of every seen label with text in the visible windows, back to front.
 std::vector<std::string> seenTexts(const ui::Application& application);
 
-// What the checks found, one a line: "" when they found nothing.
+// The lines joined, each ended by a newline: "" for none (what the checks
+// found, or a screen log, as one text).
 std::string oneALine(const std::vector<std::string>& lines);
 
 }  // namespace scenechecks
