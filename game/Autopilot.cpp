@@ -1,26 +1,64 @@
 #include "game/Autopilot.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
+#include <vector>
 
 namespace game {
 
 namespace {
 
+// A traffic car's horizontal extent at one frame ahead.
+struct Span {
+    float minX, maxX;
+};
+
+// The traffic a search meets, frame by frame: which cars reach the car's
+// rows (its crash rectangle grown by `margin`) at each frame ahead does not
+// depend on where the car steers, so it is found once a decision instead of
+// once for every x tried. Frame f's spans are spans[begin[f - 1], begin[f]).
+class TrafficAhead {
+public:
+    TrafficAhead(const gfx::Rect& car, const std::vector<TrafficCar>& traffic, int horizon, float margin)
+        : begin_(size_t(horizon) + 1, 0) {
+        // The car's rows: a rectangle's vertical extent does not depend on its x.
+        const gfx::Rect rows = gfx::makeRect(0, car.origin.y - margin, car.size.width + 2 * margin,
+                                             car.size.height + 2 * margin);
+        for (int f = 1; f <= horizon; ++f) {
+            for (const TrafficCar& other : traffic) {
+                gfx::Rect there = other.rect;
+                there.origin.y += other.dy * static_cast<float>(f);
+                if (rows.isNull() || there.isNull()) continue;
+                if (std::max(there.minY(), rows.minY()) < std::min(there.maxY(), rows.maxY()))
+                    spans_.push_back({there.minX(), there.maxX()});
+            }
+            begin_[size_t(f)] = spans_.size();
+        }
+    }
+
+    // True when the car's columns [minX, maxX) meet a car of frame f's (the
+    // comparisons Rect::intersects makes, in its order).
+    bool meets(int f, float minX, float maxX) const {
+        for (size_t i = begin_[size_t(f) - 1]; i < begin_[size_t(f)]; ++i)
+            if (std::max(spans_[i].minX, minX) < std::min(spans_[i].maxX, maxX)) return true;
+        return false;
+    }
+
+private:
+    std::vector<Span> spans_;
+    std::vector<size_t> begin_;
+};
+
 // The first frame (1 to horizon) at which the car, heading for `target`,
-// meets a car of `traffic`; horizon + 1 when it stays clear.
-int clearFrames(const gfx::Rect& car, float target, const std::vector<TrafficCar>& traffic, int horizon,
-                float margin) {
+// meets a car of the traffic; horizon + 1 when it stays clear.
+int clearFrames(const gfx::Rect& car, float target, const TrafficAhead& ahead, int horizon, float margin) {
     float x = car.origin.x;
     for (int f = 1; f <= horizon; ++f) {
         if (std::fabs(target - x) >= kSteerStep) x += target > x ? kSteerStep : -kSteerStep;
         const gfx::Rect me = gfx::makeRect(x - margin, car.origin.y - margin, car.size.width + 2 * margin,
                                            car.size.height + 2 * margin);
-        for (const TrafficCar& other : traffic) {
-            gfx::Rect there = other.rect;
-            there.origin.y += other.dy * static_cast<float>(f);
-            if (there.intersects(me)) return f;
-        }
+        if (!me.isNull() && ahead.meets(f, me.minX(), me.maxX())) return f;
     }
     return horizon + 1;
 }
@@ -33,7 +71,7 @@ Steer Autopilot::decide(const HelloWorld& run) const {
     if (s.gameOver != 0 || s.pause != 0) return Steer::None;
     const gfx::Rect car = run.crashRect();
     if (car.origin.y < kRollInY) return Steer::None;  // still rolling in
-    const std::vector<TrafficCar> traffic = run.traffic();
+    const TrafficAhead ahead(car, run.traffic(), kHorizon, kMargin);
     const float x = car.origin.x;
     const float middle = static_cast<float>(s.leftRdLimit + s.rightRdLimit) / 2;
 
@@ -42,7 +80,7 @@ Steer Autopilot::decide(const HelloWorld& run) const {
     float bestCost = std::numeric_limits<float>::max();
     for (float target = static_cast<float>(s.leftRdLimit); target <= static_cast<float>(s.rightRdLimit);
          target += kSteerStep) {
-        const int clear = clearFrames(car, target, traffic, kHorizon, kMargin);
+        const int clear = clearFrames(car, target, ahead, kHorizon, kMargin);
         const float cost = std::fabs(target - x) + 0.05f * std::fabs(target - middle);
         if (clear > bestClear || (clear == bestClear && cost < bestCost)) {
             best = target;

@@ -11,6 +11,8 @@
 // moving there at 2.5 points a frame against the traffic moving on for a
 // horizon of frames, and takes the x that stays clear longest (the nearest
 // one among equals, the road's middle breaking ties).
+// Which traffic reaches the car's rows at each frame ahead is found once a
+// decision; each x tried then only compares columns.
 //
 // Threads: main thread (it reads the layer).
 #include "game/HelloWorld.h"
