@@ -632,7 +632,10 @@ TEST_F(Settings, ThePasswordConfirmationSaysWhetherANewPasswordWasSent) {
         if (!c.message) {
             ASSERT_TRUE(until([&] { return shownAlert() != nullptr; }));
             shownAlert()->dismissWithClickedButtonIndex(0, false);
-            EXPECT_EQ(topPage<OFShowMessageAndReturnController>(), nullptr);
+            settle();
+            // Looked at once: topPage() would wait its whole timeout for a
+            // page that must not come.
+            EXPECT_EQ(dynamic_cast<OFShowMessageAndReturnController*>(stage().page()), nullptr);
             EXPECT_EQ(stage().navigation()->topViewController(), form);
             continue;
         }
