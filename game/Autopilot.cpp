@@ -1,6 +1,5 @@
 #include "game/Autopilot.h"
 
-#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <vector>
@@ -9,44 +8,36 @@ namespace game {
 
 namespace {
 
-// A traffic car's horizontal extent at one frame ahead.
-struct Span {
-    float minX, maxX;
-};
-
 // The traffic a search meets, frame by frame: which cars reach the car's
 // rows (its crash rectangle grown by `margin`) at each frame ahead does not
-// depend on where the car steers, so it is found once a decision instead of
-// once for every x tried. Frame f's spans are spans[begin[f - 1], begin[f]).
+// depend on where the car steers, so they are found once a decision instead
+// of once for every x tried. Frame f's cars are cars_[begin_[f - 1], begin_[f]).
 class TrafficAhead {
 public:
     TrafficAhead(const gfx::Rect& car, const std::vector<TrafficCar>& traffic, int horizon, float margin)
         : begin_(size_t(horizon) + 1, 0) {
-        // The car's rows: a rectangle's vertical extent does not depend on its x.
-        const gfx::Rect rows = gfx::makeRect(0, car.origin.y - margin, car.size.width + 2 * margin,
-                                             car.size.height + 2 * margin);
         for (int f = 1; f <= horizon; ++f) {
             for (const TrafficCar& other : traffic) {
                 gfx::Rect there = other.rect;
                 there.origin.y += other.dy * static_cast<float>(f);
-                if (rows.isNull() || there.isNull()) continue;
-                if (std::max(there.minY(), rows.minY()) < std::min(there.maxY(), rows.maxY()))
-                    spans_.push_back({there.minX(), there.maxX()});
+                // The car's rows in this car's own columns: they meet where the rows do.
+                const gfx::Rect rows = gfx::makeRect(there.origin.x, car.origin.y - margin, there.size.width,
+                                                     car.size.height + 2 * margin);
+                if (there.intersects(rows)) cars_.push_back(there);
             }
-            begin_[size_t(f)] = spans_.size();
+            begin_[size_t(f)] = cars_.size();
         }
     }
 
-    // True when the car's columns [minX, maxX) meet a car of frame f's (the
-    // comparisons Rect::intersects makes, in its order).
-    bool meets(int f, float minX, float maxX) const {
+    // True when `me` meets a car of frame f's.
+    bool meets(int f, const gfx::Rect& me) const {
         for (size_t i = begin_[size_t(f) - 1]; i < begin_[size_t(f)]; ++i)
-            if (std::max(spans_[i].minX, minX) < std::min(spans_[i].maxX, maxX)) return true;
+            if (cars_[i].intersects(me)) return true;
         return false;
     }
 
 private:
-    std::vector<Span> spans_;
+    std::vector<gfx::Rect> cars_;
     std::vector<size_t> begin_;
 };
 
@@ -58,7 +49,7 @@ int clearFrames(const gfx::Rect& car, float target, const TrafficAhead& ahead, i
         if (std::fabs(target - x) >= kSteerStep) x += target > x ? kSteerStep : -kSteerStep;
         const gfx::Rect me = gfx::makeRect(x - margin, car.origin.y - margin, car.size.width + 2 * margin,
                                            car.size.height + 2 * margin);
-        if (!me.isNull() && ahead.meets(f, me.minX(), me.maxX())) return f;
+        if (ahead.meets(f, me)) return f;
     }
     return horizon + 1;
 }
