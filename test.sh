@@ -6,13 +6,15 @@
 #                              process, then the tests outside the suites (the
 #                              app's scripts, the rule checks) through ctest;
 #                              CI runs this form (docs/build.md)
+#   ./test.sh --build-only     sets up and builds, runs nothing
 set -euo pipefail
 cd "$(dirname "$0")"
 whole=false
-if [ "${1:-}" = "--whole" ]; then
-  whole=true
-  shift
-fi
+build_only=false
+case "${1:-}" in
+  --whole) whole=true; shift ;;
+  --build-only) build_only=true; shift ;;
+esac
 scripts/install-deps.sh
 jobs="$(nproc)"
 # clang compiles the sanitized build in about half of g++'s time; g++'s own
@@ -21,6 +23,7 @@ cmake -S . -B build/asan -G Ninja -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=
       -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-g1 -O0" \
       -DVT_SANITIZE=address -DVT_BUILD_BENCH=OFF >/dev/null
 cmake --build build/asan -j "$jobs"
+! $build_only || exit 0
 source scripts/sanitizer-env.sh
 if $whole; then
   scripts/run-suites.py build/asan --jobs "$jobs"

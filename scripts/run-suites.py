@@ -3,7 +3,7 @@
 
     scripts/run-suites.py BUILD_DIR [--jobs N] [--only NAME[=FILTER] ...]
                           [--shuffle [--seed N]] [--each-alone] [--repeat N] [--skips FILE]
-                          [-- GTEST_ARGS...]
+                          [--env-for NAME VAR=VALUE ...] [-- GTEST_ARGS...]
 
 BUILD_DIR/test-suites.txt (written by CMake, vt_write_suite_list) lists the
 suites: name, executable, labels. --only picks suites by name or by a
@@ -28,7 +28,9 @@ or only without, what another test of its binary did cannot hide. --repeat N
 runs each process's tests N times over in that one process
 (--gtest_repeat), so a test that passes only the first time (a setting it
 never restored, a flag of the process, something made once) fails; every
-round must pass.
+round must pass. --env-for NAME VAR=VALUE sets VAR in the environment of
+the suites NAME names (a name or a pattern of names, as --only), for
+example another allocator for a few suites of a run.
 
 A suite passes only when its binary exits 0 within the time limit and says it
 passed at least one test with none failed and none skipped: a filter or a
@@ -136,16 +138,17 @@ def round_problem(text, allowed_skips):
     return None
 
 
-def run_suite(exe, gtest_args, log_path, allowed_skips, rounds=1):
-    """Runs the binary once (its tests `rounds` times over); its time and what
-    failed (None when it passed) and its output."""
+def run_suite(exe, gtest_args, log_path, allowed_skips, rounds=1, env=None):
+    """Runs the binary once (its tests `rounds` times over; in `env`, else
+    this process's environment); its time and what failed (None when it
+    passed) and its output."""
     start = time.monotonic()
     started = time.time()
     crashed = None  # (pid, signal name) of a process that died by a signal
     with open(log_path, "w") as log:
         try:
             process = subprocess.Popen([exe] + gtest_args, stdout=log, stderr=subprocess.STDOUT,
-                                       stdin=subprocess.DEVNULL)
+                                       stdin=subprocess.DEVNULL, env=env)
             try:
                 status = process.wait(timeout=TIME_LIMIT_S)
             except subprocess.TimeoutExpired:
@@ -244,6 +247,7 @@ def main():
     parser.add_argument("--each-alone", action="store_true")
     parser.add_argument("--repeat", type=int, default=1, metavar="N")
     parser.add_argument("--skips", default=SKIPS_FILE, metavar="FILE")
+    parser.add_argument("--env-for", nargs=2, action="append", default=[], metavar=("NAME", "VAR=VALUE"))
     argv = sys.argv[1:]
     gtest_args = argv[argv.index("--") + 1:] if "--" in argv else []
     args = parser.parse_args(argv[:argv.index("--")] if "--" in argv else argv)
@@ -259,6 +263,16 @@ def main():
     allowed_skips = read_allowed_skips(args.skips)
     by_name = {name: (exe, labels) for name, exe, labels in suites}
     selected = select(args, suites)
+    environments = {}  # suite name -> its environment, for the suites --env-for names
+    for pattern, setting in args.env_for:
+        variable, equals, value = setting.partition("=")
+        if not equals or not variable:
+            parser.error(f"--env-for {pattern} takes VAR=VALUE, not {setting!r}")
+        names = [name for name, _ in selected if fnmatch.fnmatchcase(name, pattern)]
+        if not names:
+            parser.error(f"--env-for names {pattern}, which matches no suite this run runs")
+        for name in names:
+            environments.setdefault(name, dict(os.environ))[variable] = value
     if not selected:
         print(f"run-suites: {args.build} lists no suite", file=sys.stderr)
         return 1
@@ -310,7 +324,7 @@ def main():
     def job(unit):
         name, test, extra, log_path = unit
         seconds, problem, text = run_suite(by_name[name][0], extra + gtest_args, log_path, allowed_skips,
-                                           args.repeat)
+                                           args.repeat, environments.get(name))
         return unit, seconds, problem, text
 
     def report(result):

@@ -26,10 +26,16 @@
 # what the GL driver's, the audio library's and the desktop bus libraries'
 # own code does (called_from_lib), never a race whose stack merely passes
 # through them; the web view's suite, which draws, runs without the
-# lock-order check (below). Extra arguments go to every test binary.
+# lock-order check (below). Extra arguments go to every test binary;
+# --build-only (first) builds the suites and runs none (CI builds ahead).
 set -euo pipefail
 cd "$(dirname "$0")/.."
-jobs="$(nproc)"
+build_only=false
+if [ "${1:-}" = "--build-only" ]; then
+  build_only=true
+  shift
+fi
+jobs="${JOBS:-$(nproc)}"
 suites=(
   platform_core_tests
   platform_desktop_tests
@@ -76,6 +82,7 @@ build="${TSAN_BUILD_DIR:-build/tsan}"
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-g1 -O1" \
       -DVT_SANITIZE=thread -DVT_BUILD_BENCH=OFF -DVT_WERROR=OFF >/dev/null
 cmake --build "$build" -j "$jobs" --target "${targets[@]}"
+! $build_only || exit 0
 
 export VT_SOURCE_DIR="$PWD"
 options="halt_on_error=1:suppressions=$PWD/scripts/tsan.supp"

@@ -5,10 +5,16 @@
 # finds anything; otherwise the fuzzer's report and the saved input, and exits
 # with status 1.
 #   scripts/checks/fuzz.sh [SECONDS]      (default 5 per target)
+#   scripts/checks/fuzz.sh --build-only   builds the targets, runs none
 # By hand, one target longer: build/fuzz/fuzz/json/fuzz_json -dict=fuzz/json/json.dict \
 #   -max_total_time=60 WORK_FOLDER build/fuzz/fuzz/seeds/fuzz_json
 set -euo pipefail
 cd "$(dirname "$0")/../.."
+build_only=false
+if [ "${1:-}" = "--build-only" ]; then
+  build_only=true
+  shift
+fi
 seconds="${1:-5}"
 jobs="${JOBS:-$(nproc)}"  # build jobs
 build=build/fuzz
@@ -25,6 +31,10 @@ if ! cmake --build "$build" -j "$jobs" --target fuzz_all >"$build/build.log" 2>&
   tail -n 60 "$build/build.log" >&2
   echo "fuzz: building the fuzz targets with clang failed (log: $build/build.log)" >&2
   exit 1
+fi
+if $build_only; then
+  echo "fuzz: the targets are built in $build"
+  exit 0
 fi
 
 export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0"

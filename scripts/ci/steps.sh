@@ -8,6 +8,17 @@
 # steps still run (to time a whole run); the run then ends with status 1.
 #   step "NAME" COMMAND [ARGS...]
 #   steps_summary
+# Work that a later step needs and no earlier one reads (a build) can start
+# ahead, at idle priority, while the steps before it run:
+#   ahead PART...      runs the shell functions PART... one after another in
+#                      the background under SCHED_IDLE (`chrt -i`): the
+#                      kernel gives them only processor time no step's
+#                      process wants (a step waiting on a server, a suite
+#                      running alone, the tail of a batch of suites), so
+#                      they never slow the step running; exported functions
+#                      (`export -f`), each part's output in build/ahead/PART.log
+#   await PART         (inside a step) waits for the part, prints its output
+#                      and returns its status
 ci_start=$(date +%s)
 ci_rows=()
 ci_failed=0
@@ -17,7 +28,10 @@ ci_failed=0
 # `times`, which must run in this shell: a command substitution would report
 # its own subshell.
 ci_times_file=$(mktemp)
-trap 'rm -f "$ci_times_file"' EXIT
+ci_ahead_pid=
+ci_ahead_dir="$PWD/build/ahead"
+# The work ahead is a process group of its own, ended with the run.
+trap 'rm -f "$ci_times_file"; [ -z "$ci_ahead_pid" ] || kill -- -"$ci_ahead_pid" 2>/dev/null || true' EXIT
 ci_cpu=0
 ci_cpu_now() {
   times >"$ci_times_file"
@@ -62,7 +76,53 @@ step() {
   echo "=== CI step: $name: passed in $took s ($cpu s of processor time)"
 }
 
+ahead() {
+  rm -rf "$ci_ahead_dir"
+  mkdir -p "$ci_ahead_dir"
+  date +%s >"$ci_ahead_dir/started"
+  # setsid: a process group of its own, so the run's end can stop all of it.
+  setsid bash -c '
+    chrt -i -p 0 $$ >/dev/null
+    for part; do
+      status=0
+      "$part" >"$0/$part.log" 2>&1 || status=$?
+      echo "$status" >"$0/$part.status"
+    done
+    date +%s >"$0/ended"' "$ci_ahead_dir" "$@" &
+  ci_ahead_pid=$!
+}
+
+await() {
+  local part=$1
+  while [ ! -e "$ci_ahead_dir/$part.status" ]; do
+    if ! kill -0 "$ci_ahead_pid" 2>/dev/null && [ ! -e "$ci_ahead_dir/$part.status" ]; then
+      echo "CI: the work ahead ended without $part" >&2
+      return 1
+    fi
+    sleep 1
+  done
+  cat "$ci_ahead_dir/$part.log"
+  return "$(cat "$ci_ahead_dir/$part.status")"
+}
+
+# The work ahead's row: its wall time from its start to its end (beside the
+# steps, not after them) and its processor time, counted once its process
+# is reaped here.
+ci_ahead_row() {
+  [ -n "$ci_ahead_pid" ] || return 0
+  local cpu_start
+  ci_cpu_now
+  cpu_start=$ci_cpu
+  wait "$ci_ahead_pid" || true
+  ci_ahead_pid=
+  ci_cpu_now
+  local took=0
+  [ -e "$ci_ahead_dir/ended" ] && took=$(($(cat "$ci_ahead_dir/ended") - $(cat "$ci_ahead_dir/started")))
+  ci_rows+=("$(printf '%6d s %7d s  %s' "$took" "$((ci_cpu - cpu_start))" "(work ahead, at idle priority beside the steps above)")")
+}
+
 steps_summary() {
+  ci_ahead_row
   ci_table
   if [ "$ci_failed" -ne 0 ]; then
     echo "CI failed after $(($(date +%s) - ci_start)) s" >&2

@@ -5,7 +5,7 @@ fails its suite unless the skips file lists it with a reason; a test that
 passes only after another test of its binary fails when each test runs
 alone; a shuffled run prints its seed, hands it to every binary and takes
 a given one again, a repeated one too; a repeated run fails a test that passes only the first
-time in its process; a pattern that names no suite is a usage error; a suite
+time in its process; a setting given to some suites reaches those only; a pattern that names no suite is a usage error; a suite
 that dies by a signal is reported with its stack, and a core it leaves
 behind that no suite claims is removed."""
 import os
@@ -24,7 +24,9 @@ RUNNER = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "run-sui
 # same process, "first time only": fails when it ran before in the same
 # process, "segv": the process dies by SIGSEGV, "child segv": passes
 # after a child process of its own died by SIGSEGV, as a death test's
-# does); --gtest_repeat=N runs them N rounds over. Every argument it gets is
+# does, "env:VAR=VALUE": passes only when its environment sets VAR so,
+# "no env:VAR": passes only when VAR is not set); --gtest_repeat=N runs them
+# N rounds over. Every argument it gets is
 # appended to ARGS_LOG.
 STAND_IN = """#!{python}
 import os
@@ -67,7 +69,9 @@ for round in range(rounds):
             os.kill(os.getpid(), signal.SIGSEGV)
         os.waitpid(child, 0)
     ok = (what in ("pass", "child segv") or (what.startswith("after:") and what[6:] in ran)
-          or (what == "first time only" and test not in ran))
+          or (what == "first time only" and test not in ran)
+          or (what.startswith("env:") and os.environ.get(what[4:].split("=", 1)[0]) == what[4:].split("=", 1)[1])
+          or (what.startswith("no env:") and what[7:] not in os.environ))
     (skipped if what == "skip" else passed if ok else failed).append(test)
     ran.append(test)
   print("[==========] %d tests from 1 test suite ran. (0 ms total)" % len(selected))
@@ -219,6 +223,22 @@ class RunSuitesTest(unittest.TestCase):
             cores_are_files = not f.read().startswith("|")
         if cores_are_files and resource.getrlimit(resource.RLIMIT_CORE)[1] != 0:
             self.assertIn("removed 1 core files of processes that were not suites", out)
+
+    def test_a_setting_for_some_suites_reaches_those_only(self):
+        build = self.build({"ui_tests": {"Ui.Filled": "env:VT_FILL=165"},
+                            "gl_tests": {"Gl.Plain": "no env:VT_FILL"}})
+        cases = [
+            ("for the ui suites", ["--env-for", "ui_*", "VT_FILL=165"], 0, "2 suites passed"),
+            ("for none", [], 1, "suite ui_tests: FAILED"),
+            ("for every suite", ["--env-for", "*", "VT_FILL=165"], 1, "suite gl_tests: FAILED"),
+            ("without a value", ["--env-for", "ui_*", "VT_FILL"], 2, "takes VAR=VALUE"),
+            ("for no suite of the run", ["--env-for", "web_*", "VT_FILL=165"], 2, "matches no suite"),
+        ]
+        for what, args, status, says in cases:
+            with self.subTest(what):
+                code, out = build.run(*args)
+                self.assertEqual(code, status, out)
+                self.assertIn(says, out)
 
     def test_a_pattern_that_names_no_suite_is_a_usage_error(self):
         code, out = self.build({"a_tests": {"A.One": "pass"}}).run("--only", "b_*")
