@@ -29,17 +29,24 @@ ci_failed=0
 # its own subshell.
 ci_times_file=$(mktemp)
 ci_ahead_pid=
+ci_ahead_cpu=0
 ci_ahead_dir="$PWD/build/ahead"
 # The work ahead is a process group of its own, ended with the run.
 trap 'rm -f "$ci_times_file"; [ -z "$ci_ahead_pid" ] || kill -- -"$ci_ahead_pid" 2>/dev/null || true' EXIT
 ci_cpu=0
 ci_cpu_now() {
   times >"$ci_times_file"
-  ci_cpu=$(awk 'NR == 2 {
+  ci_cpu=$(ci_children_seconds "$ci_times_file")
+}
+
+# The children's processor seconds (user + system) in the output of `times`
+# that FILE holds.
+ci_children_seconds() {
+  awk 'NR == 2 {
     total = 0
     for (i = 1; i <= 2; ++i) { split($i, t, /[ms]/); total += t[1] * 60 + t[2] }
     printf "%d", total
-  }' "$ci_times_file")
+  }' "$1"
 }
 
 ci_table() {
@@ -47,7 +54,7 @@ ci_table() {
   echo "=== CI steps (wall time, processor time):"
   for row in "${ci_rows[@]}"; do echo "  $row"; done
   ci_cpu_now
-  echo "  $(printf '%6d s %7d s  %s' "$(($(date +%s) - ci_start))" "$ci_cpu" "total")"
+  echo "  $(printf '%6d s %7d s  %s' "$(($(date +%s) - ci_start))" "$((ci_cpu + ci_ahead_cpu))" "total")"
 }
 
 step() {
@@ -81,15 +88,20 @@ ahead() {
   mkdir -p "$ci_ahead_dir"
   date +%s >"$ci_ahead_dir/started"
   # setsid: a process group of its own, so the run's end can stop all of it.
-  setsid bash -c '
-    chrt -i -p 0 $$ >/dev/null
-    for part; do
-      status=0
-      "$part" >"$0/$part.log" 2>&1 || status=$?
-      echo "$status" >"$0/$part.status"
-    done
-    date +%s >"$0/ended"' "$ci_ahead_dir" "$@" &
-  ci_ahead_pid=$!
+  # Started from a subshell that ends at once, it is not this shell's child:
+  # the steps' processor times (`times`) never count it; it writes its own.
+  ( setsid bash -c '
+      echo $$ >"$0/pid"
+      chrt -i -p 0 $$ >/dev/null
+      for part; do
+        status=0
+        "$part" >"$0/$part.log" 2>&1 || status=$?
+        echo "$status" >"$0/$part.status"
+      done
+      times >"$0/times"
+      date +%s >"$0/ended"' "$ci_ahead_dir" "$@" & )
+  while [ ! -s "$ci_ahead_dir/pid" ]; do sleep 0.1; done
+  ci_ahead_pid=$(cat "$ci_ahead_dir/pid")
 }
 
 await() {
@@ -106,19 +118,15 @@ await() {
 }
 
 # The work ahead's row: its wall time from its start to its end (beside the
-# steps, not after them) and its processor time, counted once its process
-# is reaped here.
+# steps, not after them) and its processor time.
 ci_ahead_row() {
   [ -n "$ci_ahead_pid" ] || return 0
-  local cpu_start
-  ci_cpu_now
-  cpu_start=$ci_cpu
-  wait "$ci_ahead_pid" || true
+  while [ ! -e "$ci_ahead_dir/ended" ] && kill -0 "$ci_ahead_pid" 2>/dev/null; do sleep 1; done
   ci_ahead_pid=
-  ci_cpu_now
-  local took=0
-  [ -e "$ci_ahead_dir/ended" ] && took=$(($(cat "$ci_ahead_dir/ended") - $(cat "$ci_ahead_dir/started")))
-  ci_rows+=("$(printf '%6d s %7d s  %s' "$took" "$((ci_cpu - cpu_start))" "(work ahead, at idle priority beside the steps above)")")
+  [ -e "$ci_ahead_dir/ended" ] || return 0
+  ci_ahead_cpu=$(ci_children_seconds "$ci_ahead_dir/times")
+  ci_rows+=("$(printf '%6d s %7d s  %s' "$(($(cat "$ci_ahead_dir/ended") - $(cat "$ci_ahead_dir/started")))" \
+    "$ci_ahead_cpu" "(work ahead, at idle priority beside the steps above)")")
 }
 
 steps_summary() {
