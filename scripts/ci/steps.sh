@@ -87,10 +87,13 @@ ahead() {
   rm -rf "$ci_ahead_dir"
   mkdir -p "$ci_ahead_dir"
   date +%s >"$ci_ahead_dir/started"
-  # setsid: a process group of its own, so the run's end can stop all of it.
-  # Started from a subshell that ends at once, it is not this shell's child:
-  # the steps' processor times (`times`) never count it; it writes its own.
-  ( setsid bash -c '
+  # A process group of its own, so the run's end can stop all of it, in the
+  # run's session: a new session (setsid) would be a scheduling group of its
+  # own under the kernel's autogroups, given as much processor time as the
+  # whole run whatever its priority. Started from a subshell that ends at
+  # once, it is not this shell's child: the steps' processor times (`times`)
+  # never count it; it writes its own.
+  ( python3 -c 'import os, sys; os.setpgid(0, 0); os.execvp(sys.argv[1], sys.argv[1:])' bash -c '
       echo $$ >"$0/pid"
       chrt -i -p 0 $$ >/dev/null
       for part; do
