@@ -35,7 +35,7 @@ if [ "${1:-}" = "--build-only" ]; then
   build_only=true
   shift
 fi
-jobs="${JOBS:-$(nproc)}"
+jobs="$(nproc)"
 suites=(
   platform_core_tests
   platform_desktop_tests

@@ -103,7 +103,14 @@ ahead() {
       done
       times >"$0/times"
       date +%s >"$0/ended"' "$ci_ahead_dir" "$@" & )
-  while [ ! -s "$ci_ahead_dir/pid" ]; do sleep 0.1; done
+  local tries=0
+  while [ ! -s "$ci_ahead_dir/pid" ]; do
+    if [ $((tries += 1)) -gt 300 ]; then
+      echo "CI: the work ahead did not start (no $ci_ahead_dir/pid after 30 s)" >&2
+      return 1
+    fi
+    sleep 0.1
+  done
   ci_ahead_pid=$(cat "$ci_ahead_dir/pid")
 }
 
