@@ -16,6 +16,7 @@
 #include "platform/core/Log.h"
 #include "platform/core/PropertyList.h"
 #include "platform/core/ReadFile.h"
+#include "platform/core/testing/Isolated.h"
 #include "platform/core/testing/LogExpectations.h"
 #include "platform/core/testing/TempDir.h"
 
@@ -223,13 +224,11 @@ TEST_F(ScoreFile, SurvivesAKillDuringAWrite) {
     for (int round = 0; round < 24; ++round) {
         SCOPED_TRACE(round);
         ASSERT_TRUE(game::writeScores(game::defaultScoreRows()));
-        const pid_t child = fork();
-        ASSERT_GE(child, 0);
-        if (child == 0) {
-            core::setLogSink([](std::string_view) {});
+        core::testing::IsolatedChild writer([&] {
             for (int i = 0; i < 1000000; ++i) game::writeScores(i % 2 ? a : b);
-            _exit(0);
-        }
+            return 0;
+        });
+        ASSERT_TRUE(writer.started());
         int replaced = 0;
         bool childEnded = false;
         for (auto seen = fileIdentity(); replaced <= round && !childEnded;) {
@@ -237,13 +236,10 @@ TEST_F(ScoreFile, SurvivesAKillDuringAWrite) {
                 seen = now;
                 ++replaced;
             }
-            childEnded = waitpid(child, nullptr, WNOHANG) == child;
+            childEnded = writer.ended();
         }
         ASSERT_FALSE(childEnded) << "the writer ended before it was killed";
-        kill(child, SIGKILL);
-        int status = 0;
-        ASSERT_EQ(waitpid(child, &status, 0), child);
-        ASSERT_TRUE(WIFSIGNALED(status));
+        ASSERT_TRUE(WIFSIGNALED(writer.end()));
         core::Error error;
         ASSERT_TRUE(core::readPropertyListFile(game::scoreFilePath(), &error)) << error.message;
         core::LogCapture log;

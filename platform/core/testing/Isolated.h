@@ -11,6 +11,11 @@
 // log when the child ends, in order, so the test's log check holds them as
 // its own: a row declares what its input makes the work log.
 //
+// IsolatedChild is the same door for a child the parent watches while it
+// runs and ends itself (a writer killed mid-write): every child a test
+// forks goes through one of the two (scripts/checks/forks.py refuses a bare
+// fork in tests), so no child's lines escape the parent's log check.
+//
 // Call from a test's main thread, before the test starts threads of its own.
 #include <fcntl.h>
 #include <sys/resource.h>
@@ -25,6 +30,7 @@
 #include <cstdio>
 #include <cstring>
 #include <functional>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -140,10 +146,15 @@ public:
     void sendFromChild() {
         close(std::exchange(fds_[0], -1));
         const int fd = fds_[1];
+        // One write a line: a line shorter than the pipe's atomic size
+        // (4 KiB) is in the pipe whole or not at all when a kill ends the
+        // child.
         core::setLogSink([fd](std::string_view line) {
             const uint32_t size = uint32_t(std::min<size_t>(line.size(), UINT32_MAX));
-            writeAll(fd, &size, sizeof size);
-            writeAll(fd, line.data(), size);
+            std::string frame(sizeof size, '\0');
+            std::memcpy(frame.data(), &size, sizeof size);
+            frame.append(line.data(), size);
+            writeAll(fd, frame.data(), frame.size());
         });
     }
     // In the parent, once forked: only the child writes.
@@ -165,8 +176,10 @@ public:
                 cut_ = true;
         }
     }
-    // In the parent, once the child has ended: its lines into this process's log.
-    void handOn() {
+    // In the parent, once the child has ended: its lines into this process's
+    // log. A child the parent killed may have been cut in the middle of a
+    // long line: with `killed`, that last piece is dropped unsaid.
+    void handOn(bool killed = false) {
         drain();
         size_t at = 0;
         while (bytes_.size() - at >= sizeof(uint32_t)) {
@@ -177,8 +190,9 @@ public:
             core::logLine(std::string_view(bytes_).substr(at, size));
             at += size;
         }
-        if (cut_ || at < bytes_.size())
+        if (cut_ || (at < bytes_.size() && !killed))
             core::logLine("the isolated work's log was cut at " + std::to_string(kMaxBytes) + " bytes");
+        bytes_.clear();
     }
 
 private:
@@ -197,6 +211,79 @@ private:
     bool cut_ = false;
 };
 
+// Forks; the child sends its log lines through `lines`, runs `work` and
+// exits with what it returns (3 when it throws). The child's id, or -1 when
+// fork() failed.
+inline pid_t forkSendingLogLines(ChildLogLines& lines, const std::function<int()>& work) {
+    std::fflush(nullptr);  // nothing buffered is written twice
+    const pid_t pid = fork();
+    if (pid > 0) lines.closeWriteEnd();
+    if (pid != 0) return pid;
+    lines.sendFromChild();
+    int code = 3;
+    try {
+        code = work();
+    } catch (...) {
+    }
+    std::fflush(nullptr);
+    _exit(code);
+}
+
+// A child the parent watches while it runs: `work` runs in a forked child,
+// which exits with what it returns; ended() tells whether it has ended
+// (draining its lines meanwhile), end() kills it and wait() waits for it,
+// either handing its log lines to this process's log. Destroyed while the
+// child still runs, it kills it.
+class IsolatedChild {
+public:
+    explicit IsolatedChild(const std::function<int()>& work) : pid_(forkSendingLogLines(lines_, work)) {}
+    ~IsolatedChild() {
+        if (pid_ > 0 && !status_) end();
+    }
+    IsolatedChild(const IsolatedChild&) = delete;
+    IsolatedChild& operator=(const IsolatedChild&) = delete;
+
+    bool started() const { return pid_ > 0; }
+    bool ended() {
+        if (status_ || pid_ <= 0) return true;
+        int status = 0;
+        if (waitpid(pid_, &status, WNOHANG) == pid_) {
+            reaped(status, false);
+            return true;
+        }
+        lines_.drain();
+        return false;
+    }
+    // Sends `signal` to a child still running and waits for it: its wait
+    // status (as waitpid gives it).
+    int end(int signal = SIGKILL) {
+        if (ended()) return status_.value_or(-1);
+        kill(pid_, signal);
+        return waitFor(signal == SIGKILL);
+    }
+    // Waits for the child to end by itself: its wait status.
+    int wait() { return ended() ? status_.value_or(-1) : waitFor(false); }
+
+private:
+    int waitFor(bool killed) {
+        int status = 0;
+        while (waitpid(pid_, &status, WNOHANG) != pid_) {
+            lines_.drain();
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        reaped(status, killed);
+        return status;
+    }
+    void reaped(int status, bool killed) {
+        status_ = status;
+        lines_.handOn(killed);
+    }
+
+    ChildLogLines lines_;
+    pid_t pid_;
+    std::optional<int> status_;
+};
+
 // Forks; the child runs `work` and exits 0 (3 when `work` throws). The child
 // is stopped by the kernel when its processor time passes `limits.seconds`
 // (rounded up to whole seconds, the limit's grain); the parent kills it when
@@ -205,28 +292,18 @@ private:
 // has grown by the time a later test forks).
 inline IsolatedRun runIsolated(const std::function<void()>& work, IsolatedLimits limits) {
     IsolatedRun run;
-    std::fflush(nullptr);  // nothing buffered is written twice
     run.inheritedKiB = anonymousResidentKiB();
     ChildLogLines lines;
     const auto start = std::chrono::steady_clock::now();
-    const pid_t pid = fork();
-    if (pid < 0) return run;
-    if (pid == 0) {
-        lines.sendFromChild();
+    const pid_t pid = forkSendingLogLines(lines, [&] {
         const auto cpuLimit = static_cast<rlim_t>(std::ceil(limits.seconds));
         const rlimit cpu{cpuLimit, cpuLimit + 1};  // SIGXCPU at the soft limit, SIGKILL at the hard one
         setrlimit(RLIMIT_CPU, &cpu);
-        int code = 0;
-        try {
-            work();
-        } catch (...) {
-            code = 3;
-        }
-        std::fflush(nullptr);
-        _exit(code);
-    }
+        work();
+        return 0;
+    });
+    if (pid < 0) return run;
     run.started = true;
-    lines.closeWriteEnd();
     const auto deadline = start + std::chrono::duration<double>(limits.seconds * kWallBackstop);
     int status = 0;
     rusage usage{};

@@ -202,23 +202,20 @@ TEST(UserDefaults, AWriterKilledMidWriteLeavesAWholeStore) {
     const std::string path = dir.file("d.plist");
     for (int64_t seen : {1, 5, 25, 125}) {
         SCOPED_TRACE(seen);
-        const pid_t child = ::fork();
-        ASSERT_GE(child, 0);
-        if (child == 0) {
+        core::testing::IsolatedChild writer([&] {
             UserDefaults d(path);
             for (int64_t n = d.integerForKey("n") + 1; n < seen + 100000; ++n) {
                 d.setInteger("n", n);
                 d.setString("pad", std::string(static_cast<size_t>(n % 7) * 1000, 'p'));  // sizes vary
                 d.synchronize();
             }
-            ::_exit(0);
-        }
+            return 0;
+        });
+        ASSERT_TRUE(writer.started());
         bool childEnded = false;
-        while (!childEnded && UserDefaults(path).integerForKey("n") < seen)
-            childEnded = ::waitpid(child, nullptr, WNOHANG) == child;
+        while (!childEnded && UserDefaults(path).integerForKey("n") < seen) childEnded = writer.ended();
         ASSERT_FALSE(childEnded) << "the writer ended before the count was reached";
-        ::kill(child, SIGKILL);
-        ::waitpid(child, nullptr, 0);
+        writer.end();
         EXPECT_GE(UserDefaults(path).integerForKey("n"), seen);
         EXPECT_TRUE(asideFiles(dir.path()).empty()) << "a reader found a damaged store";
     }

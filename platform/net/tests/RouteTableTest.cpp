@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/core/testing/Isolated.h"
 #include "platform/net/NetworkReachability.h"
 #include "platform/net/RouteTable.h"
 #include "platform/net/TrustRegistry.h"
@@ -183,11 +184,9 @@ int reachabilityInANamespace() {
 TEST(RouteTable, ThePlatformAnswersByRouteInANetworkNamespace) {
     ASSERT_TRUE(shell("command -v ip >/dev/null"))
         << "no ip command to set routes up (iproute2, scripts/packages.txt)";
-    const pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) ::_exit(reachabilityInANamespace());
-    int status = 0;
-    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    core::testing::IsolatedChild child(reachabilityInANamespace);
+    ASSERT_TRUE(child.started());
+    const int status = child.wait();
     ASSERT_TRUE(WIFEXITED(status));
     if (WEXITSTATUS(status) == 77) GTEST_SKIP() << "network namespaces are not allowed here";
     EXPECT_EQ(WEXITSTATUS(status), 0) << "the step that failed: see reachabilityInANamespace()";
