@@ -56,4 +56,6 @@ line=$(grep -F "Varnotrek: $achievement_banner" "$log" | head -n 1)
 [[ $line =~ \]:\ \'[^\']+\'\ \|\ [0-9]+$ ]] || fail "the banner does not show a title in quotes and a score: $line"
 unlocked() { grep -q "POST .*/users/@me/unlocked_achievements.xml" "$work/server.log"; }
 wait_for 30 unlocked || fail "the server was not sent the unlock"
+close_game "$game_pid" "the game" || fail "the game did not close as a window's close has it"
+game_pid=
 echo "PASS: ${line#*Varnotrek: }; still on screen at look $((look + 1)) (navy over ${seen%% *}% of its ${seen#* } strip)"

@@ -184,7 +184,8 @@ for _ in {1..12}; do
     click 160 278 2>/dev/null || true
     sleep 3
 done
-wait "$game_pid" || fail "the game ended with status $?: $(tail -n 3 "$log")"
+judge_end "$game_pid" "the game, its run decided," "$ended_status" || fail "the game did not end as a run's end has it"
+game_pid=
 cp "$log" "$shots/"
 grep -q "Varnotrek: the run passed 2 km" "$log" || fail "the run did not end as any run: $(tail -n 3 "$log")"
 echo "PASS: the dashboard from the high-score screen, the account secured, a conversation line sent with keys typed in a window and a challenge played to its result"

@@ -49,8 +49,7 @@ offline)
     VARNOTREK_HOST_MAP=$refused "$game" "${run[@]}" >"$work/run.log" 2>&1 &
     game_pid=$!
     wait_for 120 stored_locally || fail "the run's end did not store its scores"
-    kill -KILL "$game_pid" 2>/dev/null || true  # it may have ended already
-    wait "$game_pid" 2>/dev/null || true
+    kill_game "$game_pid" "the offline run" --or-ended || fail "the offline run ended badly"  # it may have ended already
     game_pid=
     [[ $(score_posts) == 0 ]] || fail "a score was posted while the server refused connections"
     VARNOTREK_HOST_MAP=$up "$game" --headless --frames 240 >"$work/login.log" 2>&1 || fail "the next launch failed"

@@ -34,8 +34,7 @@ cp "$defaults" "$work/defaults-after-login"
 game_pid=$!
 wait_for 30 second_bootstrap_arrived || fail "the second launch sent no bootstrap"
 sleep 0.5
-kill -KILL "$game_pid"
-wait "$game_pid" 2>/dev/null || true
+kill_game "$game_pid" "the second launch" || fail "the second launch was not killed"
 game_pid=
 cmp -s "$defaults" "$work/defaults-after-login" || fail "the killed launch changed the user defaults"
 grep -q "</plist>" "$defaults" || fail "the user defaults are not whole"

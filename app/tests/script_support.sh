@@ -1,18 +1,27 @@
 # Shared by the app's script tests: sourced after `set -euo pipefail` and
 # after the script has read its arguments. Gives a scratch folder $work,
-# removed at exit with the game ($game_pid, killed) and the test server
-# ($server_pid, stopped) when set; fail MESSAGE, which prints the tail of
-# every log in $work and exits 1; wait_for SECONDS COMMAND...; a fresh
-# install (fresh_install); and the test server's set-up (start_test_server,
-# play_against_test_server).
+# removed at exit with the test server ($server_pid, stopped) when set; the
+# game still running at exit ($game_pid) is closed as its window would be
+# and judged (game_exit.sh: a script that passed fails when the game does
+# not end with the close's status), or killed when the script failed; fail
+# MESSAGE, which prints the tail of every log in $work and exits 1;
+# wait_for SECONDS COMMAND...; a fresh install (fresh_install); and the test
+# server's set-up (start_test_server, play_against_test_server).
+source "$(dirname "${BASH_SOURCE[0]}")/game_exit.sh"
 work=$(mktemp -d)
 server_pid=
 game_pid=
 cleanup() {
-    [[ -n $game_pid ]] && kill -KILL "$game_pid" 2>/dev/null || true
+    local status=$?
+    if [[ -n $game_pid && $status == 0 ]]; then
+        close_game "$game_pid" "the game" || { status=1; echo "FAIL: the game did not close as a window's close has it"; }
+    elif [[ -n $game_pid ]]; then
+        kill -KILL "$game_pid" 2>/dev/null || true
+    fi
     [[ -n $server_pid ]] && kill -TERM "$server_pid" 2>/dev/null || true
     wait 2>/dev/null || true
     rm -rf "$work"
+    exit "$status"
 }
 trap cleanup EXIT
 fail() {

@@ -14,7 +14,8 @@
 # desktop whose work area the script sets (_NET_WORKAREA): the window opens
 # at 640 × 960, the largest whole multiple of 320 × 480 that fits 1280 ×
 # 1000; resized to 400 × 600 and closed, it opens at 400 × 600 again; on a
-# work area 560 high, which that size no longer fits, at 320 × 480.
+# work area 560 high, which that size no longer fits, at 320 × 480. Each
+# close must end the game with the close's status (game_exit.sh).
 # Usage: two_runs.sh VARNOTREK SHOTS
 set -euo pipefail
 game=$1
@@ -64,9 +65,8 @@ shot after-run-2.png
 window_size() { xdotool getwindowgeometry --shell "$window" | sed -n 's/^WIDTH=//p; s/^HEIGHT=//p' | paste -sd x; }
 size_is() { [[ $(window_size) == "$1" ]]; }
 work_area() { xprop -root -f _NET_WORKAREA 32c -set _NET_WORKAREA "0,0,$1,$2"; }
-end_game() {  # as a player closes it (SDL hears SIGTERM as the window's close)
-    kill -TERM "$game_pid"
-    wait "$game_pid" || true  # the exit status is the sanitizers' to judge elsewhere
+end_game() {  # as a player closes it: ends with the close's status (game_exit.sh)
+    close_game "$game_pid" "the game" || fail "the game did not close as a window's close has it"
     game_pid=
 }
 players_launch() {
@@ -86,4 +86,5 @@ players_launch 400x600
 end_game
 work_area 1280 560
 players_launch 320x480
+end_game
 echo "PASS: two runs in a row; the game still runs; the score file holds Zoe; a player's window fits the work area and keeps the size he gives it"

@@ -6,11 +6,14 @@
 # text), never after a fixed sleep. Then ends the app as a closed window
 # would (SIGTERM, which SDL turns into its quit event) and prints its log,
 # whose last "ui-form: Name" line holds the field's text. A step the window
-# does not answer within 30 s ends the script with status 1, naming it.
+# does not answer within 30 s ends the script with status 1, naming it, as
+# does an app that does not end with the close's status
+# (app/tests/game_exit.sh).
 # Usage: type-into-window.sh VARNOTREK_SCENES TEXT (the scenes' binary)
 set -u
 app="$1"
 text="$2"
+. "$(dirname "$0")/../../app/tests/game_exit.sh"
 log=$(mktemp)
 # The frames only bound a run whose answers never come.
 "$app" --scene ui-form --frames 100000 >"$log" 2>&1 &
@@ -43,10 +46,9 @@ else
     answered "ui-form: Name \"$text\"" || failed="the field did not show the typed text"
   fi
 fi
-kill -TERM "$pid" 2>/dev/null
-wait "$pid"
-status=$?
-[ -n "$failed" ] || [ "$status" -eq 0 ] || failed="the app ended with status $status"
+closing=$(mktemp)
+close_game "$pid" "the app" 2>"$closing" || [ -n "$failed" ] || failed=$(cat "$closing")
+rm -f "$closing"
 cat "$log"
 rm -f "$log"
 if [ -n "$failed" ]; then
