@@ -10,6 +10,8 @@
 // Mode the game tab lists the device's own boards and achievements.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <string>
 #include <vector>
 
@@ -40,6 +42,7 @@
 #include "online/services/achievements/OFAchievementService.h"
 #include "online/services/testing/SampleBoards.h"
 #include "platform/core/Bundle.h"
+#include "platform/core/Log.h"
 #include "platform/core/NotificationCenter.h"
 #include "platform/core/UserDefaults.h"
 #include "platform/core/testing/BuildAssets.h"
@@ -295,7 +298,14 @@ TEST_F(SessionModes, AfterOfflineModeTheGameTabShowsTheDevicesOwnBoardsAndAchiev
     ASSERT_TRUE(profile->leaderboardsButton()->isEnabled());
 
     srv().stop();
-    core::testing::expectLog("Request failed: ");
+    // Each request that fails says so once: counted, so a page that asks
+    // the server again after Offline Mode shows in the count.
+    core::LogCapture failures({"Request failed: "});
+    const auto failedRequests = [&] {
+        return std::count_if(failures.lines().begin(), failures.lines().end(), [](const std::string& line) {
+            return line.find("Request failed: ") != std::string::npos;
+        });
+    };
     m_ui.tap(profile->leaderboardsButton());
     OFDeadEndErrorController* error = nullptr;
     ASSERT_TRUE(until([&] {
@@ -306,6 +316,7 @@ TEST_F(SessionModes, AfterOfflineModeTheGameTabShowsTheDevicesOwnBoardsAndAchiev
               *OFErrorText::transportFailure({net::kUrlErrorDomain, net::kUrlErrorCannotConnectToHost, ""}) +
                   " (UrlErrorDomain[-1004])");
     ASSERT_TRUE(error->isOfflineButtonShown());
+    EXPECT_EQ(failedRequests(), 1) << "the leaderboards' request, once";
     m_ui.tap(error->offlineButton());
     ASSERT_TRUE(until([&] { return stack->topViewController() == profile; }));
     m_ui.advance(0.5);
@@ -334,6 +345,7 @@ TEST_F(SessionModes, AfterOfflineModeTheGameTabShowsTheDevicesOwnBoardsAndAchiev
     OFTableSequenceControllerHelper* achievements = listAfterTapping(profile->achievementsButton());
     ASSERT_NE(dynamic_cast<OFAchievementListController*>(achievements), nullptr);
     EXPECT_GT(achievements->tableView()->numberOfRowsInSection(0), 0) << "the stored achievements";
+    EXPECT_EQ(failedRequests(), 1) << "no request after Offline Mode";
 }
 
 // A player who declined the online features, with the game's leaderboards

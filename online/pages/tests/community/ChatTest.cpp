@@ -95,6 +95,7 @@ TEST_F(Chat, AKindWithSeveralRoomsListsThemAndOneWithASingleRoomIsJoinedDirectly
     ASSERT_NE(chat, nullptr) << "one room of the kind: joined at once";
     EXPECT_EQ(chat->title(), "Racers 1");
     EXPECT_EQ(srv().log().only(get("chat_room_instances/join")).paramValue("chat_room_instance_id"), "201");
+    ASSERT_TRUE(waitForEmptyMessage(*chat)) << "the room's first poll answered";
     EXPECT_EQ(chat->emptyDataSetMessage(), OFChatRoomController::kNoDataMessage);
 
     // Back on the list: the room just left on top, once however often it shows.

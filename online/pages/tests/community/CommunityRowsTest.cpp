@@ -112,6 +112,7 @@ TEST_F(CommunityRows, TheChatPagesMessageBarShowsUnderTheFrameWithoutTheSlide) {
     ASSERT_NE(shown, nullptr) << "the bar is the stack's bottom view";
     EXPECT_EQ(chat->messageBox()->view()->superview(), shown);
     EXPECT_NE(shown->window(), nullptr);
+    ASSERT_TRUE(waitForEmptyMessage(*chat));
     EXPECT_EQ(chat->emptyDataSetMessage(), OFChatRoomController::kNoDataMessage);
 }
 

@@ -11,6 +11,7 @@
 #include "online/client/front/ZaruZudivKeys.h"
 #include "online/client/resource/OFUser.h"
 #include "online/client/resource/OFUserRecord.h"
+#include "online/dashboard/tables/OFTableControllerHelper.h"
 #include "online/messaging/OFChatServices.h"
 #include "online/messaging/OFForumService.h"
 #include "online/pages/testing/PageStage.h"
@@ -51,6 +52,13 @@ protected:
             EXPECT_TRUE(waitLoaded());
         }
         return page;
+    }
+    // Waits until the chat room says what it shows with no lines: its first
+    // poll's answer, which comes after the page (the room shows no loading
+    // indicator while it polls).
+    static bool waitForEmptyMessage(const OFTableControllerHelper& page) {
+        return dashboardtesting::DashboardStage::waitUntil(
+            [&] { return page.emptyDataSetMessage().has_value(); });
     }
     static ui::AlertView* shownAlert() {
         const std::vector<ui::ModalSheet*> sheets = ui::ModalSheet::sheets();
