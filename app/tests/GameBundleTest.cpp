@@ -12,6 +12,7 @@
 #include "game/Highscore.h"
 #include "game/Instructions.h"
 #include "game/Menu.h"
+#include "game/ScoreFile.h"
 #include "game/testing/RecordingOnline.h"
 #include "game/testing/RecordingSound.h"
 #include "platform/core/Bundle.h"
@@ -23,10 +24,12 @@ namespace {
 
 // Walks the menu (splash, tap, stamp), the high scores, the instructions and
 // the first second of a run;
-// returns the lines logged and the sound files asked for.
+// returns the lines logged but the first launch's own and the sound files
+// asked for.
 struct Walk {
     std::vector<std::string> log;
     std::vector<std::string> sounds;
+    int firstLaunchLines = 0;  // the score file made from the default rows
 };
 
 Walk walkTheScreens(const std::string& bundle) {
@@ -51,8 +54,15 @@ Walk walkTheScreens(const std::string& bundle) {
         // A second of the run: no car can have crashed yet, so no alert is logged.
         stage.director()->replaceScene(game::HelloWorld::scene());
         stage.frames(60);
-        for (const std::string& line : capture.lines())
-            if (line.find("score file") == std::string::npos) walk.log.push_back(line);  // first launch
+        // A first launch makes the score file from the default rows, and says so.
+        const std::string firstLaunch =
+            "Varnotrek: score file " + game::scoreFilePath() + ": it is missing; the default rows replace it";
+        for (const std::string& line : capture.lines()) {
+            if (line == firstLaunch)
+                ++walk.firstLaunchLines;
+            else
+                walk.log.push_back(line);
+        }
     }
     for (const auto& request : sound.requests())
         if (!request.file.empty()) walk.sounds.push_back(request.file);
@@ -68,6 +78,7 @@ TEST(GameBundle, EveryPictureAndSoundTheScreensNameIsThere) {
     VT_RUN_ALONE();
     const std::string bundle = core::Bundle::buildAssetsPath();
     const Walk walk = walkTheScreens(bundle);
+    EXPECT_EQ(walk.firstLaunchLines, 1);
     for (const std::string& line : walk.log) ADD_FAILURE() << "logged: " << line;
     ASSERT_FALSE(walk.sounds.empty());
     for (const std::string& name : walk.sounds)

@@ -1,9 +1,8 @@
 #include "engine/support/ES1Renderer.h"
 
-#include <cstdio>
-
 #include "platform/core/Exception.h"
 #include "platform/core/Format.h"
+#include "platform/core/Log.h"
 
 core::Ref<ES1Renderer> ES1Renderer::rendererWithDepthFormat(GLenum depthFormat) {
     return core::makeInitialised(
@@ -23,7 +22,7 @@ bool ES1Renderer::initWithDepthFormat(GLenum depthFormat) {
 
     GLenum error = glGetError();
     if (error != GL_NO_ERROR)
-        std::printf("OpenGL error 0x%04X in %s\n", error, "-[ES1Renderer initWithDepthFormat:]");
+        core::log("OpenGL error 0x%04X in %s", error, "-[ES1Renderer initWithDepthFormat:]");
     return true;
 }
 

@@ -26,8 +26,9 @@
 // with more than one test selected, or more than one round of them, it
 // re-runs each selected test alone in a child and fails when any child
 // fails; with one test once, it runs it in place.
-// Like the test main, it holds every test to its log lines
-// (checkTheLogOfEveryTest, LogExpectations.h).
+// Like the test main, it gives the process a home of its own (OwnHome.h)
+// and holds every test to its log lines (checkTheLogOfEveryTest,
+// LogExpectations.h).
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <spawn.h>
@@ -43,6 +44,7 @@
 #include <vector>
 
 #include "platform/core/testing/LogExpectations.h"
+#include "platform/core/testing/OwnHome.h"
 
 namespace core::testing {
 
@@ -189,6 +191,9 @@ class EachTestAlone : public ::testing::EmptyTestEventListener {
 };
 
 inline int runEachTestAlone(int argc, char** argv) {
+    // A home of the process's own, as the test main gives (each child makes
+    // its own in turn); static, so it goes at the std::exit ending the run.
+    static const OwnHome home;
     ::testing::InitGoogleTest(&argc, argv);
     checkTheLogOfEveryTest();
     ::testing::UnitTest::GetInstance()->listeners().Append(new EachTestAlone);
