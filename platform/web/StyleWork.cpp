@@ -39,7 +39,8 @@ size_t compoundSteps(const litehtml::element& element, const litehtml::css_eleme
 }
 
 size_t declarationSteps(const litehtml::tstring& declarations) {
-    return 1 + declarations.size();
+    // Measured: some 250 nanoseconds a byte parsed and kept.
+    return 1 + 3 * declarations.size();
 }
 
 }  // namespace web

@@ -21,9 +21,9 @@
 // the element's siblings for a pseudo-class of its place (`:nth-child`: the
 // engine counts the siblings before it); a walk over a parent's children for
 // a sibling combinator that parent's children (`+` and `~` scan from the
-// first child to the element); a rule matched, 1 and a step for each byte of
-// its declarations (the engine parses their text again into every element
-// it matches). The selector's classes are each looked up among the
+// first child to the element); a rule matched, 1 and three steps for each
+// byte of its declarations (the engine parses their text again into every
+// element it matches). The selector's classes are each looked up among the
 // element's: a step for each pair. A step is some tens of nanoseconds of
 // the engine's at most, so the budget bounds the pass's time.
 //
