@@ -82,29 +82,41 @@ public:
     int render(int x, int y, int max_width, bool second_pass = false) override {
         const int width = Engine::render(x, y, max_width, second_pass);
         if (this->is_floats_holder() && this->have_parent()) keepChildMarginsInside(y);
+        // Empty by its computed height (and content), not its used one: a
+        // box cut to `max-height: 0` is no empty block.
+        const bool empty = isEmptyBlock();
         keepToMaxHeight();
-        if (isEmptyBlock()) collapseMarginsThrough();
+        if (empty) collapseMarginsThrough();
         return width;
     }
 
 private:
+    // Where the engine let the first child's top margin (or the last's
+    // bottom one) out past the content's edge, the content goes down (or
+    // grows) by what was let out.
     void keepChildMarginsInside(int y) {
         auto& boxes = this->m_boxes;
         if (boxes.empty()) return;
-        const bool autoHeight = this->m_css_height.is_predefined();
         int top = 0, bottom = 0;
-        if (this->collapse_top_margin() && boxes.front()->get_type() == litehtml::box_block)
-            top = boxes.front()->top_margin();
-        if (this->collapse_bottom_margin() && boxes.back()->get_type() == litehtml::box_block && autoHeight)
-            bottom = boxes.back()->bottom_margin();
-        if (top <= 0 && bottom <= 0) return;
-        top = std::max(top, 0);
-        bottom = std::max(bottom, 0);
+        if (const litehtml::element::ptr first = soleBlockOf(*boxes.front()))
+            top = std::max(0, first->margin_top() - first->get_position().y);
+        if (const litehtml::element::ptr last = soleBlockOf(*boxes.back());
+            last && this->m_css_height.is_predefined())
+            bottom = std::max(
+                0, last->get_position().y - last->margin_top() + last->height() - this->m_pos.height);
         for (auto& box : boxes) box->y_shift(top);
-        this->m_pos.height += top + bottom;
+        if (this->m_css_height.is_predefined()) this->m_pos.height += top + bottom;
         this->m_margins.top = own_.top;
         this->m_margins.bottom = own_.bottom;
         this->m_pos.y = y + this->content_margins_top();
+    }
+
+    // The one element of a block box, or null (a line, or none).
+    static litehtml::element::ptr soleBlockOf(litehtml::box& box) {
+        if (box.get_type() != litehtml::box_block) return nullptr;
+        litehtml::elements_vector elements;
+        box.get_elements(elements);
+        return elements.size() == 1 ? elements.front() : nullptr;
     }
 
     void keepToMaxHeight() {
@@ -122,13 +134,14 @@ private:
     }
 
     // A block in the flow whose margins adjoin each other (CSS 2.1, 8.3.1):
-    // no new formatting context, no height, min-height, padding or border
-    // across, nothing laid out in it.
+    // no new formatting context, no height (zero or auto), min-height,
+    // padding or border across, nothing laid out in it but empty blocks.
     bool isEmptyBlock() const {
         return this->m_display == litehtml::display_block && this->have_parent() &&
-               !this->is_floats_holder() && this->in_normal_flow() && this->m_pos.height == 0 &&
-               isNothing(this->m_css_min_height) && this->m_padding.top == 0 && this->m_padding.bottom == 0 &&
-               this->m_borders.top == 0 && this->m_borders.bottom == 0 && own_.top >= 0 && own_.bottom >= 0;
+               !this->is_floats_holder() && this->in_normal_flow() && isNothing(this->m_css_height) &&
+               this->m_pos.height == 0 && isNothing(this->m_css_min_height) && this->m_padding.top == 0 &&
+               this->m_padding.bottom == 0 && this->m_borders.top == 0 && this->m_borders.bottom == 0 &&
+               own_.top >= 0 && own_.bottom >= 0;
     }
 
     // The engine has put this box's margin box at `top`: below the block
@@ -139,7 +152,8 @@ private:
     // (its margin box from there, given back above it) and carries what
     // collapsed above it, with its own bottom margin, down to the next
     // block: the collapsed margin counts once. Without a block before it,
-    // only its own two margins collapse.
+    // only its own two margins collapse. Its bottom margin as the engine
+    // left it holds those of the empty blocks inside it, collapsed through.
     void collapseMarginsThrough() {
         const int top = this->m_pos.y - this->m_margins.top;
         int ends = top;  // where the block before it ends: its border box's bottom
@@ -150,7 +164,7 @@ private:
         const int collapsed = this->m_pos.y - ends;
         if (collapsed < 0) return;
         this->m_margins.top = ends - top;
-        this->m_margins.bottom = std::max(collapsed, own_.bottom);
+        this->m_margins.bottom = std::max(collapsed, this->m_margins.bottom);
         this->m_pos.y = ends;
     }
 
