@@ -55,8 +55,20 @@ bool isNothing(const litehtml::css_length& length) {
 //   engine collapses each pair of siblings only, so `<p>a</p><p></p><p>b</p>`
 //   had one margin too many between "a" and "b". Its margins are set so
 //   that what the engine adds up around it is the one collapsed margin.
+//   The block before it in the flow is noted once the page is styled, by
+//   one walk over its parent's children (noteNeighbours).
+class EmptyBlockNeighbour {
+public:
+    void noteBlockBefore(const litehtml::element::ptr& before) { before_ = before; }
+
+protected:
+    ~EmptyBlockNeighbour() = default;
+
+    std::weak_ptr<litehtml::element> before_;  // the block before it in the flow, if any
+};
+
 template <class Engine>
-class WithBoxWorkarounds : public Engine {
+class WithBoxWorkarounds : public Engine, public EmptyBlockNeighbour {
 public:
     using Engine::Engine;
 
@@ -70,29 +82,41 @@ public:
     int render(int x, int y, int max_width, bool second_pass = false) override {
         const int width = Engine::render(x, y, max_width, second_pass);
         if (this->is_floats_holder() && this->have_parent()) keepChildMarginsInside(y);
+        // Empty by its computed height (and content), not its used one: a
+        // box cut to `max-height: 0` is no empty block.
+        const bool empty = isEmptyBlock();
         keepToMaxHeight();
-        if (isEmptyBlock()) collapseMarginsThrough();
+        if (empty) collapseMarginsThrough();
         return width;
     }
 
 private:
+    // Where the engine let the first child's top margin (or the last's
+    // bottom one) out past the content's edge, the content goes down (or
+    // grows) by what was let out.
     void keepChildMarginsInside(int y) {
         auto& boxes = this->m_boxes;
         if (boxes.empty()) return;
-        const bool autoHeight = this->m_css_height.is_predefined();
         int top = 0, bottom = 0;
-        if (this->collapse_top_margin() && boxes.front()->get_type() == litehtml::box_block)
-            top = boxes.front()->top_margin();
-        if (this->collapse_bottom_margin() && boxes.back()->get_type() == litehtml::box_block && autoHeight)
-            bottom = boxes.back()->bottom_margin();
-        if (top <= 0 && bottom <= 0) return;
-        top = std::max(top, 0);
-        bottom = std::max(bottom, 0);
+        if (const litehtml::element::ptr first = soleBlockOf(*boxes.front()))
+            top = std::max(0, first->margin_top() - first->get_position().y);
+        if (const litehtml::element::ptr last = soleBlockOf(*boxes.back());
+            last && this->m_css_height.is_predefined())
+            bottom = std::max(
+                0, last->get_position().y - last->margin_top() + last->height() - this->m_pos.height);
         for (auto& box : boxes) box->y_shift(top);
-        this->m_pos.height += top + bottom;
+        if (this->m_css_height.is_predefined()) this->m_pos.height += top + bottom;
         this->m_margins.top = own_.top;
         this->m_margins.bottom = own_.bottom;
         this->m_pos.y = y + this->content_margins_top();
+    }
+
+    // The one element of a block box, or null (a line, or none).
+    static litehtml::element::ptr soleBlockOf(litehtml::box& box) {
+        if (box.get_type() != litehtml::box_block) return nullptr;
+        litehtml::elements_vector elements;
+        box.get_elements(elements);
+        return elements.size() == 1 ? elements.front() : nullptr;
     }
 
     void keepToMaxHeight() {
@@ -110,13 +134,14 @@ private:
     }
 
     // A block in the flow whose margins adjoin each other (CSS 2.1, 8.3.1):
-    // no new formatting context, no height, min-height, padding or border
-    // across, nothing laid out in it.
+    // no new formatting context, no height (zero or auto), min-height,
+    // padding or border across, nothing laid out in it but empty blocks.
     bool isEmptyBlock() const {
         return this->m_display == litehtml::display_block && this->have_parent() &&
-               !this->is_floats_holder() && this->in_normal_flow() && this->m_pos.height == 0 &&
-               isNothing(this->m_css_min_height) && this->m_padding.top == 0 && this->m_padding.bottom == 0 &&
-               this->m_borders.top == 0 && this->m_borders.bottom == 0 && own_.top >= 0 && own_.bottom >= 0;
+               !this->is_floats_holder() && this->in_normal_flow() && isNothing(this->m_css_height) &&
+               this->m_pos.height == 0 && isNothing(this->m_css_min_height) && this->m_padding.top == 0 &&
+               this->m_padding.bottom == 0 && this->m_borders.top == 0 && this->m_borders.bottom == 0 &&
+               own_.top >= 0 && own_.bottom >= 0;
     }
 
     // The engine has put this box's margin box at `top`: below the block
@@ -127,38 +152,20 @@ private:
     // (its margin box from there, given back above it) and carries what
     // collapsed above it, with its own bottom margin, down to the next
     // block: the collapsed margin counts once. Without a block before it,
-    // only its own two margins collapse.
+    // only its own two margins collapse. Its bottom margin as the engine
+    // left it holds those of the empty blocks inside it, collapsed through.
     void collapseMarginsThrough() {
         const int top = this->m_pos.y - this->m_margins.top;
         int ends = top;  // where the block before it ends: its border box's bottom
-        if (const litehtml::element::ptr before = blockBefore()) {
+        if (const litehtml::element::ptr before = before_.lock()) {
             if (before->margin_bottom() < 0) return;  // negative margins: as the engine adds them
             ends = before->top() + before->height() - before->margin_bottom();
         }
         const int collapsed = this->m_pos.y - ends;
         if (collapsed < 0) return;
         this->m_margins.top = ends - top;
-        this->m_margins.bottom = std::max(collapsed, own_.bottom);
+        this->m_margins.bottom = std::max(collapsed, this->m_margins.bottom);
         this->m_pos.y = ends;
-    }
-
-    // The sibling before this box in the flow when it is a block, else null.
-    litehtml::element::ptr blockBefore() const {
-        const litehtml::element::ptr parent = this->parent();
-        if (!parent) return nullptr;
-        litehtml::element::ptr before;
-        for (size_t i = 0, n = parent->get_children_count(); i < n; ++i) {
-            const litehtml::element::ptr child = parent->get_child(int(i));
-            if (child.get() == this) break;
-            if (child->is_white_space() || child->get_display() == litehtml::display_none ||
-                !child->in_normal_flow())
-                continue;
-            before = child;
-        }
-        if (!before || before->is_inline_box() || before->get_display() == litehtml::display_inline_text ||
-            before->get_display() == litehtml::display_inline)
-            return nullptr;
-        return before;
     }
 
     litehtml::margins own_;
@@ -179,28 +186,30 @@ public:
 };
 
 // `br`: a break that follows another break (blanks between them aside)
-// makes an empty line, as the engine's bare block break does not.
+// makes an empty line, as the engine's bare block break does not. Which
+// ones do is noted once the page is styled, by one walk over each parent's
+// children (noteNeighbours).
 class PageBreak : public litehtml::el_break {
 public:
     explicit PageBreak(const std::shared_ptr<litehtml::document>& doc) : litehtml::el_break(doc) {}
-    void parse_styles(bool is_reparse) override {
-        if (followsBreak()) m_style.add_property("height", "1.2em", nullptr, false, this);
-        litehtml::el_break::parse_styles(is_reparse);
-    }
 
-private:
-    bool followsBreak() const {
-        const litehtml::element::ptr up = parent();
-        if (!up) return false;
-        litehtml::element::ptr previous;
-        for (size_t i = 0, n = up->get_children_count(); i < n; ++i) {
-            const litehtml::element::ptr child = up->get_child(int(i));
-            if (child.get() == this) return previous && previous->is_break();
-            if (!child->is_white_space()) previous = child;
-        }
-        return false;
+    // Its line made 1.2em high; kept in its style too, so a styling again keeps it.
+    void followsBreak() {
+        m_style.add_property("height", "1.2em", nullptr, false, this);
+        m_css_height.set_value(1.2f, litehtml::css_units_em);
     }
 };
+
+// Whether `el` is in the flow: it takes a place among its siblings' boxes.
+bool inFlow(const litehtml::element::ptr& el) {
+    return !el->is_white_space() && el->get_display() != litehtml::display_none && el->in_normal_flow();
+}
+
+// A block box in the flow (not inline, nor an inline's text).
+bool isBlockBox(const litehtml::element::ptr& el) {
+    const litehtml::style_display d = el->get_display();
+    return !el->is_inline_box() && d != litehtml::display_inline_text && d != litehtml::display_inline;
+}
 
 // The tags whose elements the engine makes of a class of its own (the rest
 // are plain tags); those it makes as `div` and `p` get the box workarounds.
@@ -271,25 +280,42 @@ std::vector<std::string> lettersOf(const std::string& word) {
     return letters;
 }
 
-// Puts `pieces` as words in place of the `count` words at `at` of
-// `parent`, styled as they were; the first piece made.
-litehtml::element* replaceWords(const litehtml::element::ptr& parent, size_t at, size_t count,
-                                const std::vector<std::string>& pieces) {
-    auto* tag = dynamic_cast<litehtml::html_tag*>(parent.get());
-    if (!tag || pieces.empty()) return nullptr;
-    litehtml::elements_vector& children = tag->children();
-    const litehtml::document::ptr doc = children[at]->get_document();
-    litehtml::elements_vector made;
-    made.reserve(pieces.size());
-    for (const std::string& piece : pieces) {
-        auto word = std::make_shared<litehtml::el_text>(piece.c_str(), doc);
-        word->parent(parent);
-        word->parse_styles(false);
-        made.push_back(std::move(word));
+// Words to stand in place of `count` children of a parent from `at`.
+struct Replacement {
+    size_t at = 0;
+    size_t count = 0;
+    std::vector<std::string> words;
+    std::string replaced;  // the text of the children replaced (a split word's)
+};
+
+// Puts each replacement's words, styled as `parent`'s, in place of its
+// children, in one pass over them; `replacements` in order, apart from one
+// another. The first word each made, null for one that does not fit.
+std::vector<litehtml::element*> replaceChildren(const litehtml::element::ptr& parent,
+                                                const std::vector<Replacement>& replacements) {
+    std::vector<litehtml::element*> firsts(replacements.size(), nullptr);
+    litehtml::elements_vector* children = replacements.empty() ? nullptr : childrenToChange(parent);
+    if (!children) return firsts;
+    const litehtml::document::ptr doc = parent->get_document();
+    litehtml::elements_vector out;
+    out.reserve(children->size());
+    size_t next = 0;  // the first child not yet passed
+    for (size_t k = 0; k < replacements.size(); ++k) {
+        const Replacement& r = replacements[k];
+        if (r.at < next || r.at + r.count > children->size() || r.words.empty()) continue;
+        out.insert(out.end(), children->begin() + long(next), children->begin() + long(r.at));
+        for (const std::string& text : r.words) {
+            auto word = std::make_shared<litehtml::el_text>(text.c_str(), doc);
+            word->parent(parent);
+            word->parse_styles(false);
+            if (!firsts[k]) firsts[k] = word.get();
+            out.push_back(std::move(word));
+        }
+        next = r.at + r.count;
     }
-    children.erase(children.begin() + long(at), children.begin() + long(at + count));
-    children.insert(children.begin() + long(at), made.begin(), made.end());
-    return made.front().get();
+    out.insert(out.end(), children->begin() + long(next), children->end());
+    children->swap(out);
+    return firsts;
 }
 
 // Takes `wanted` words from the page's allowance; false (logged once) when it has run out.
@@ -305,25 +331,33 @@ bool takePieces(WordAllowance& allowance, size_t wanted) {
     return false;
 }
 
-// Calls `visit(parent, index, style)` for each word of the tree, in
-// document order, its parent holding it at `index` and styling it so
-// (wordStyleOf, read once an element, the line's width only `withLine`);
-// `visit` answers how many words now stand there (it may split the word).
-template <class Visit>
-void forEachWord(const litehtml::element::ptr& root, bool withLine, Visit visit) {
+// Calls `visit(word, style, text)` for each word of the tree, in document
+// order, its parent styling it so (wordStyleOf, read once an element, the
+// line's width only `withLine`); `visit` answers the words to stand in its
+// place (and puts the word's text in `text`), or none to keep it. Each parent's words are replaced in one
+// pass over its children, once they have all been visited; then `replaced(parent, replacements, firsts)`
+// (replaceChildren's).
+template <class Visit, class Replaced>
+void forEachWord(const litehtml::element::ptr& root, bool withLine, Visit visit, Replaced replaced) {
     std::vector<std::pair<litehtml::element::ptr, WordStyle>> stack{{root, wordStyleOf(root, {}, withLine)}};
+    std::vector<Replacement> replacements;
     while (!stack.empty()) {
         const auto [el, style] = std::move(stack.back());
         stack.pop_back();
-        for (size_t i = 0; i < el->get_children_count();) {
+        replacements.clear();
+        for (size_t i = 0, n = el->get_children_count(); i < n; ++i) {
             const litehtml::element::ptr child = el->get_child(int(i));
-            if (wordOf(child)) {
-                i += visit(el, i, style);
-            } else {
+            if (!wordOf(child)) {
                 stack.emplace_back(child, wordStyleOf(child, style, withLine));
-                ++i;
+                continue;
             }
+            Replacement r{i, 1, {}, {}};
+            r.words = visit(child, style, r.replaced);
+            if (!r.words.empty()) replacements.push_back(std::move(r));
         }
+        if (replacements.empty()) continue;
+        const std::vector<litehtml::element*> firsts = replaceChildren(el, replacements);
+        replaced(el, replacements, firsts);
     }
 }
 
@@ -358,55 +392,93 @@ std::shared_ptr<litehtml::element> elementWithWorkarounds(const std::string& tag
     return nullptr;
 }
 
+void noteNeighbours(const litehtml::element::ptr& root) {
+    std::vector<litehtml::element::ptr> stack{root};
+    while (!stack.empty()) {
+        const litehtml::element::ptr el = std::move(stack.back());
+        stack.pop_back();
+        litehtml::element::ptr inFlowBefore, shownBefore;  // the last in the flow; the last not blank
+        for (size_t i = 0, n = el->get_children_count(); i < n; ++i) {
+            const litehtml::element::ptr child = el->get_child(int(i));
+            if (auto* block = dynamic_cast<EmptyBlockNeighbour*>(child.get()))
+                block->noteBlockBefore(inFlowBefore && isBlockBox(inFlowBefore) ? inFlowBefore : nullptr);
+            if (auto* br = dynamic_cast<PageBreak*>(child.get());
+                br && shownBefore && shownBefore->is_break())
+                br->followsBreak();
+            if (!child->is_white_space()) shownBefore = child;
+            if (inFlow(child)) inFlowBefore = child;
+            stack.push_back(child);
+        }
+    }
+}
+
 void breakWordsAsStyled(const litehtml::element::ptr& root, WordAllowance& allowance) {
-    forEachWord(root, false,
-                [&](const litehtml::element::ptr& parent, size_t at, const WordStyle& style) -> size_t {
-                    if (!style.breakAll) return 1;
-                    std::string text;
-                    parent->get_child(int(at))->get_text(text);
-                    const std::vector<std::string> letters = lettersOf(text);
-                    if (letters.size() < 2 || !takePieces(allowance, letters.size() - 1)) return 1;
-                    replaceWords(parent, at, 1, letters);
-                    return letters.size();
-                });
+    forEachWord(
+        root, false,
+        [&](const litehtml::element::ptr& word, const WordStyle& style,
+            std::string& text) -> std::vector<std::string> {
+            if (!style.breakAll) return {};
+            word->get_text(text);
+            std::vector<std::string> letters = lettersOf(text);
+            if (letters.size() < 2 || !takePieces(allowance, letters.size() - 1)) return {};
+            return letters;
+        },
+        [](const litehtml::element::ptr&, const std::vector<Replacement>&,
+           const std::vector<litehtml::element*>&) {});
 }
 
 bool breakOverlongWords(const litehtml::element::ptr& root, int width, WordAllowance& allowance) {
     allowance.width = width;
     bool split = false;
     forEachWord(
-        root, true, [&](const litehtml::element::ptr& parent, size_t at, const WordStyle& style) -> size_t {
-            const litehtml::element::ptr word = parent->get_child(int(at));
+        root, true,
+        [&](const litehtml::element::ptr& word, const WordStyle& style,
+            std::string& text) -> std::vector<std::string> {
             if (word->get_position().width <= style.line || style.line <= 0 || !style.breaksOverlongWords())
-                return 1;
-            std::string text;
+                return {};
             word->get_text(text);
-            const std::vector<std::string> pieces =
+            std::vector<std::string> pieces =
                 piecesWithin(text, style.line, word->get_font(), *word->get_document()->container());
-            if (pieces.size() < 2 || !takePieces(allowance, pieces.size() - 1)) return 1;
-            allowance.splitForWidth.push_back(
-                {parent, replaceWords(parent, at, 1, pieces), pieces.size(), text});
-            split = true;
-            return pieces.size();
+            if (pieces.size() < 2 || !takePieces(allowance, pieces.size() - 1)) return {};
+            return pieces;
+        },
+        [&](const litehtml::element::ptr& parent, const std::vector<Replacement>& replacements,
+            const std::vector<litehtml::element*>& firsts) {
+            for (size_t k = 0; k < replacements.size(); ++k) {
+                if (!firsts[k]) continue;
+                allowance.splitForWidth.push_back(
+                    {parent, firsts[k], replacements[k].words.size(), replacements[k].replaced});
+                split = true;
+            }
         });
     return split;
 }
 
 void joinWordsSplitForAnotherWidth(int width, WordAllowance& allowance) {
     if (width == allowance.width) return;
-    for (const WordAllowance::Split& split : allowance.splitForWidth) {
-        const litehtml::element::ptr parent = split.parent.lock();
-        if (!parent) continue;
-        for (size_t i = 0, n = parent->get_children_count(); i < n; ++i) {
-            if (parent->get_child(int(i)).get() != split.first) continue;
-            if (i + split.pieces <= n) {
-                replaceWords(parent, i, split.pieces, {split.text});
-                allowance.left += split.pieces - 1;
+    // The splits of one parent stand together, in the order of its children.
+    std::vector<WordAllowance::Split>& splits = allowance.splitForWidth;
+    for (size_t from = 0; from < splits.size();) {
+        size_t to = from + 1;
+        while (to < splits.size() && !splits[to].parent.owner_before(splits[from].parent) &&
+               !splits[from].parent.owner_before(splits[to].parent))
+            ++to;
+        if (const litehtml::element::ptr parent = splits[from].parent.lock()) {
+            std::vector<Replacement> whole;
+            size_t k = from;
+            for (size_t i = 0, n = parent->get_children_count(); i < n && k < to; ++i) {
+                if (parent->get_child(int(i)).get() != splits[k].first) continue;
+                if (i + splits[k].pieces > n) break;
+                whole.push_back({i, splits[k].pieces, {splits[k].text}, {}});
+                allowance.left += splits[k].pieces - 1;
+                i += splits[k].pieces - 1;
+                ++k;
             }
-            break;
+            replaceChildren(parent, whole);
         }
+        from = to;
     }
-    allowance.splitForWidth.clear();
+    splits.clear();
 }
 
 }  // namespace web

@@ -26,11 +26,18 @@ std::shared_ptr<litehtml::element> elementWithWorkarounds(const std::string& tag
                                                           const std::shared_ptr<litehtml::document>& doc,
                                                           StyleWork& work);
 
+// Once a page is styled, before it is laid out: notes, in one walk over
+// each element's children, what the box workarounds read of an element's
+// siblings (the block before an empty block in the flow; a break that
+// follows a break), so no layout walks them again.
+void noteNeighbours(const litehtml::element::ptr& root);
+
 // How many more words the passes below may make for a page: a page's
 // words are bounded by its limits, and the passes must not multiply them
 // without bound. Once it has run out, words stay whole (logged once). It
 // also holds the words split for the width of the last layout, to be made
-// whole again before a layout at another width.
+// whole again before a layout at another width. The passes split and join
+// a parent's words in one pass over its children.
 struct WordAllowance {
     struct Split {
         std::weak_ptr<litehtml::element> parent;

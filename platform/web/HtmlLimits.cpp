@@ -84,27 +84,45 @@ GumboOutput* parseWithinBudget(ParseArena& arena, const GumboOptions& options, c
     return gumbo_parse_with_options(&options, text, length);
 }
 
+// Whether the text inside `node` is laid out: not a script's, a style
+// sheet's, a template's or the title's.
+bool laysOutItsText(const GumboNode* node) {
+    if (node->type == GUMBO_NODE_TEMPLATE) return false;
+    if (node->type != GUMBO_NODE_ELEMENT) return true;
+    const GumboTag tag = node->v.element.tag;
+    return tag != GUMBO_TAG_SCRIPT && tag != GUMBO_TAG_STYLE && tag != GUMBO_TAG_TEMPLATE &&
+           tag != GUMBO_TAG_TITLE;
+}
+
 // Walks the tree without recursion (its depth is what is being checked).
+// The runs of text counted are those laid out.
 MarkupCounts countTree(const GumboNode* root) {
+    struct Item {
+        const GumboNode* node;
+        int depth;
+        bool laidOut;  // its text is laid out
+    };
     MarkupCounts counts;
-    std::vector<std::pair<const GumboNode*, int>> stack{{root, 0}};
+    std::vector<Item> stack{{root, 0, true}};
     while (!stack.empty()) {
-        auto [node, depth] = stack.back();
+        const Item item = stack.back();
+        const GumboNode* node = item.node;
         stack.pop_back();
         const GumboVector* children = nullptr;
         if (node->type == GUMBO_NODE_ELEMENT || node->type == GUMBO_NODE_TEMPLATE) {
             ++counts.elements;
-            counts.depth = std::max(counts.depth, depth);
+            counts.depth = std::max(counts.depth, item.depth);
             children = &node->v.element.children;
         } else if (node->type == GUMBO_NODE_DOCUMENT) {
             children = &node->v.document.children;
-        } else if (node->type == GUMBO_NODE_TEXT || node->type == GUMBO_NODE_WHITESPACE ||
-                   node->type == GUMBO_NODE_CDATA) {
+        } else if (item.laidOut && (node->type == GUMBO_NODE_TEXT || node->type == GUMBO_NODE_WHITESPACE ||
+                                    node->type == GUMBO_NODE_CDATA)) {
             counts.textRuns += textRunsAtMost(node->v.text.text, false);
         }
         if (!children) continue;
+        const bool laidOut = item.laidOut && laysOutItsText(node);
         for (unsigned i = 0; i < children->length; ++i)
-            stack.emplace_back(static_cast<const GumboNode*>(children->data[i]), depth + 1);
+            stack.push_back({static_cast<const GumboNode*>(children->data[i]), item.depth + 1, laidOut});
     }
     return counts;
 }

@@ -17,11 +17,14 @@
 //      more is stopped and the page refused, so markup that multiplies its
 //      elements is refused after a few megabytes; then the tree must have at
 //      most maxElements elements (those the parser adds included), depth
-//      maxDepth, and at most maxTextRuns runs of text (each word and each
-//      blank between words, each letter of a script written without blanks
-//      a word of its own: TextRuns.h; the layout engine makes a node of each, and a
-//      page of nothing but short words would take it seconds and hundreds
-//      of megabytes);
+//      maxDepth, and at most maxTextRuns runs of text laid out (each word
+//      and each blank between words, each letter of a script written
+//      without blanks a word of its own: TextRuns.h; the layout engine makes
+//      a node of each, and a page of nothing but short words would take it
+//      seconds and hundreds of megabytes). A script's, a style sheet's, a
+//      template's and the title's text is not laid out and not counted:
+//      the engine keeps each as one node (PageContainer's split_text) or
+//      builds none;
 //      A page built only in part has these counts checked over the
 //      part, before it is built (htmlMarkupWithinLimits);
 //   3. after the layout engine has built its tree, with styles applied: the

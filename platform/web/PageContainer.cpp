@@ -24,6 +24,8 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <cstring>
+#include <utility>
 
 #include "platform/core/Log.h"
 #include "platform/gfx/CombiningMarks.h"
@@ -182,6 +184,8 @@ std::shared_ptr<litehtml::element> PageContainer::create_element(
         // The map is the engine's own, not const: it sets the element's attributes from it after this call.
         if (kept != style->second) const_cast<std::string&>(style->second) = std::move(kept);
     }
+    // The engine makes an element's text right after the element.
+    rawTextNext_ = tag == "style" || tag == "title";
     // Every element is made here, so the style pass's work is counted on all of them.
     if (tag == "body") return counted<PageBody>(styleWork_, doc, bodyAttributes_);
     if (tag == "style") return counted<PageStyle>(styleWork_, doc, attributes, media_, *this);
@@ -260,6 +264,11 @@ void PageContainer::transform_text(litehtml::tstring& text, litehtml::text_trans
 
 void PageContainer::split_text(const char* text, const std::function<void(const litehtml::tchar_t*)>& on_word,
                                const std::function<void(const litehtml::tchar_t*)>& on_space) {
+    if (std::exchange(rawTextNext_, false) && text &&
+        !std::all_of(text, text + std::strlen(text), isHtmlBlank)) {
+        on_word(text);  // a style sheet's or the title's, not laid out: one word
+        return;
+    }
     std::u32string chars = gfx::decodeUtf8(text ? text : "");
     gfx::boundClusters(chars);
     const std::vector<uint8_t> breaks = gfx::lineBreakOpportunities(chars);

@@ -111,6 +111,11 @@ public:
     // letters, after "。" before Latin, before an ideograph after a
     // slash...), in every script, each cluster bounded
     // (gfx/CombiningMarks.h). The engine breaks a line between any two words.
+    // The text of a style sheet or the title, which is not laid out, is one
+    // word (the engine splits a script's not at all): the limit on runs of
+    // text counts only text laid out (HtmlLimits.h). Such an element's text
+    // is the first the engine splits after making it; an empty one's
+    // neighbour, text right after it, stays one word too.
     void split_text(const char* text, const std::function<void(const litehtml::tchar_t*)>& on_word,
                     const std::function<void(const litehtml::tchar_t*)>& on_space) override;
     void import_css(litehtml::tstring& text, const litehtml::tstring& url,
@@ -158,7 +163,8 @@ private:
     size_t styleMatchesAsked_ = 0;
     size_t styleMatchesGiven_ = 0;
     bool loggedImportCap_ = false;
-    int clipDepth_ = 0;  // set_clip calls not yet undone, per draw
+    bool rawTextNext_ = false;  // the element made last was a style sheet or the title
+    int clipDepth_ = 0;         // set_clip calls not yet undone, per draw
     float measuringScale_ = 0;
     std::vector<litehtml::position> rightToLeftItems_;
 };

@@ -335,8 +335,8 @@ private:
             // Its text runs to its own end tag, which closes it.
             const size_t close = rawTextEndIn(html_, after, tag->name);
             if (close == std::string_view::npos) return std::nullopt;
+            // Neither is laid out: its text is no run.
             const std::string_view content = html_.substr(after, close - after);
-            runs_ += textRunsAtMost(content, true);
             if (tag->kind == TagKind::Title) errors_ += long(std::count(content.begin(), content.end(), '&'));
             if (tag->kind == TagKind::Style) out_.styles.back().text = withLineFeeds(content);
             std::optional<TagToken> end = readTag(close);

@@ -18,8 +18,9 @@
 // For plain markup the scan gives what the parse would: the element count
 // and depth exactly, the style references and cut points
 // (htmlWithinLimits), and bounds the parse cannot exceed: the runs of text
-// (each character reference may split a word: two more) and the memory the
-// parse would take.
+// laid out (each character reference may split a word: two more; the
+// title's and style sheets' text is none) and the memory the parse would
+// take.
 //
 // Pure function; any thread.
 #include <cstddef>

@@ -1,7 +1,9 @@
 #include "platform/web/StyleSheetAddresses.h"
 
 #include <cctype>
+#include <functional>
 #include <unordered_set>
+#include <utility>
 
 #include "platform/web/AsciiText.h"
 #include "platform/web/MediaQueries.h"
@@ -41,27 +43,41 @@ std::vector<std::string> importedSheets(std::string_view sheet) {
 
 namespace {
 
-// Address equality that counts its calls (when given a count).
-struct CountedEqual {
-    size_t* count;
-    bool operator()(const std::string& a, const std::string& b) const {
-        if (count) ++*count;
-        return a == b;
+// An address found. Every look at it counts (when given a count): its text
+// read, hashed, or compared with another, by whatever code, so a search of
+// the addresses found before counts as it goes, however it is written.
+class FoundAddress {
+public:
+    FoundAddress(std::string text, size_t* looks) : text_(std::move(text)), looks_(looks) {}
+    const std::string& text() const {
+        if (looks_) ++*looks_;
+        return text_;
     }
+    std::string taken() && {
+        text();
+        return std::move(text_);
+    }
+    friend bool operator==(const FoundAddress& a, const FoundAddress& b) { return a.text() == b.text_; }
+
+private:
+    std::string text_;
+    size_t* looks_;
+};
+
+struct FoundAddressHash {
+    size_t operator()(const FoundAddress& address) const { return std::hash<std::string>()(address.text()); }
 };
 
 }  // namespace
 
 std::vector<std::string> styleSheetsToFetch(const std::vector<StyleReference>& references,
-                                            const std::string& pageUrl, gfx::Size viewport,
-                                            size_t* comparisons) {
-    std::vector<std::string> out;
+                                            const std::string& pageUrl, gfx::Size viewport, size_t* looks) {
+    std::vector<FoundAddress> found;
     // Each address once, however many imports name it.
-    std::unordered_set<std::string, std::hash<std::string>, CountedEqual> seen(0, std::hash<std::string>(),
-                                                                               CountedEqual{comparisons});
+    std::unordered_set<FoundAddress, FoundAddressHash> seen;
     auto add = [&](const std::string& base, std::string_view reference) {
-        std::string absolute = resolveUrl(base, reference);
-        if (seen.insert(absolute).second) out.push_back(std::move(absolute));
+        FoundAddress absolute(resolveUrl(base, reference), looks);
+        if (seen.insert(absolute).second) found.push_back(std::move(absolute));
     };
     for (const StyleReference& reference : references) {
         if (!mediaListMatches(reference.media, viewport)) continue;
@@ -72,6 +88,9 @@ std::vector<std::string> styleSheetsToFetch(const std::vector<StyleReference>& r
         }
         for (const std::string& imported : importedSheets(reference.text)) add(base, imported);
     }
+    std::vector<std::string> out;
+    out.reserve(found.size());
+    for (FoundAddress& address : found) out.push_back(std::move(address).taken());
     return out;
 }
 

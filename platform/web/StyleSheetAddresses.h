@@ -25,11 +25,12 @@ std::vector<std::string> importedSheets(std::string_view sheet);
 // (HtmlLimits.h), in document order, each once: linked sheets whose media
 // list holds on a device of `viewport` (MediaQueries.h), and the imports of
 // its `style` elements whose media holds; each resolved against the page's
-// `pageUrl` or the `base` in effect where it stands. `comparisons` (when
-// given) counts the addresses compared to keep each once: about one an
-// address, whatever their number (they are kept in a set).
+// `pageUrl` or the `base` in effect where it stands. `looks` (when given)
+// counts every look at an address found (read, hashed, compared, handed
+// out), by whatever code: a few an address, whatever their number (they
+// are kept in a set).
 std::vector<std::string> styleSheetsToFetch(const std::vector<StyleReference>& references,
                                             const std::string& pageUrl, gfx::Size viewport,
-                                            size_t* comparisons = nullptr);
+                                            size_t* looks = nullptr);
 
 }  // namespace web

@@ -21,14 +21,21 @@
 // the element's siblings for a pseudo-class of its place (`:nth-child`: the
 // engine counts the siblings before it); a walk over a parent's children for
 // a sibling combinator that parent's children (`+` and `~` scan from the
-// first child to the element). A step is some tens of nanoseconds of the
-// engine's at most, so the budget bounds the pass's time.
+// first child to the element); a rule matched, 1 and three steps for each
+// byte of its declarations (the engine parses their text again into every
+// element it matches). The selector's classes are each looked up among the
+// element's: a step for each pair. A step is some tens of nanoseconds of
+// the engine's at most, so the budget bounds the pass's time.
 //
-// Apart from the pass, and always: the children the elements have handed
-// out (`get_child`). A walk of the tree by code of ours goes from an element
-// to its children only through that call (the engine's selector queries
-// aside), so it counts the elements any such walk visited, by whatever
-// code (WebDocument::elementsReached).
+// Apart from the pass, and always: the elements reached from above, the
+// children the elements have handed out (`get_child`), each element a
+// selector query (`select_one`, `select_all`) visited, and the children of
+// an element changed in place (childrenToChange: all of them, as a change
+// may move them all). The engine's own `children()` (and `m_children`),
+// which would pass by the count, are used by code of ours only in
+// childrenToChange (scripts/checks/enginewalks.py), so the count is of the
+// elements any walk or change of ours visited, by whatever code
+// (WebDocument::elementsReached).
 //
 // The page's document owns its StyleWork (in the container); the elements
 // refer to it for their life, which ends with the document's. One thread at
@@ -37,6 +44,7 @@
 
 #include <cstddef>
 #include <memory>
+#include <type_traits>
 #include <utility>
 
 namespace web {
@@ -73,19 +81,42 @@ private:
     size_t childrenReached_ = 0;
 };
 
+// What an element made by the container counts its work in.
+class CountedElement {
+public:
+    explicit CountedElement(StyleWork& work) : work_(work) {}
+    StyleWork& work() const { return work_; }
+
+protected:
+    ~CountedElement() = default;
+
+    StyleWork& work_;
+};
+
+// The children of `parent` to be changed in place (words split or made
+// whole), each counted as reached in its StyleWork; null when `parent`
+// holds no children of its own (not one of the engine's tags).
+litehtml::elements_vector* childrenToChange(const litehtml::element::ptr& parent);
+
 // The steps of trying compound `selector` on `element` (see above).
+// `classes` is how many the element has: the engine looks each of the
+// selector's up among them.
 size_t compoundSteps(const litehtml::element& element, const litehtml::css_element_selector& selector,
-                     bool applyPseudo);
+                     bool applyPseudo, size_t classes);
+
+// The steps of copying a rule's declarations into an element: the engine
+// parses their text again for every element the rule matches.
+size_t declarationSteps(const litehtml::tstring& declarations);
 
 // One of the engine's element classes with its matching, and the children
 // it hands out, counted in `work`. Made with the class's own constructor
 // arguments after the work.
 template <class Element>
-class CountedStyle : public Element {
+class CountedStyle : public Element, public CountedElement {
 public:
     template <class... Args>
     explicit CountedStyle(StyleWork& work, Args&&... args)
-        : Element(std::forward<Args>(args)...), work_(work) {}
+        : Element(std::forward<Args>(args)...), CountedElement(work) {}
 
     void apply_stylesheet(const litehtml::css& stylesheet) override {
         if (!work_.spend(1)) return;
@@ -96,8 +127,14 @@ public:
         return Element::select(selector, applyPseudo);
     }
     int select(const litehtml::css_element_selector& selector, bool applyPseudo = true) override {
-        if (!work_.spend(compoundSteps(*this, selector, applyPseudo))) return litehtml::select_no_match;
+        if (!work_.spend(compoundSteps(*this, selector, applyPseudo, classCount())))
+            return litehtml::select_no_match;
         return Element::select(selector, applyPseudo);
+    }
+    // A matched rule's declarations, copied into the element.
+    void add_style(const litehtml::tstring& style, const litehtml::tstring& baseurl) override {
+        if (!work_.spend(declarationSteps(style))) return;
+        Element::add_style(style, baseurl);
     }
     litehtml::element::ptr find_adjacent_sibling(const litehtml::element::ptr& el,
                                                  const litehtml::css_selector& selector,
@@ -115,9 +152,26 @@ public:
         work_.childReached();
         return Element::get_child(idx);
     }
+    // A selector query visits each element below through these.
+    litehtml::element::ptr select_one(const litehtml::css_selector& selector) override {
+        work_.childReached();
+        return Element::select_one(selector);
+    }
+
+protected:
+    void select_all(const litehtml::css_selector& selector, litehtml::elements_vector& res) override {
+        work_.childReached();
+        Element::select_all(selector, res);
+    }
 
 private:
-    StyleWork& work_;
+    // The element's classes (a tag's; other elements have none).
+    size_t classCount() const {
+        if constexpr (std::is_base_of_v<litehtml::html_tag, Element>)
+            return this->m_class_values.size();
+        else
+            return 0;
+    }
 };
 
 // An element of the engine's class `Element` made with `args`, its

@@ -386,6 +386,7 @@ bool WebDocument::Impl::buildUpTo(size_t upTo, std::string* refusal) {
     outlines = outlinesUnder(engine.document->root());
     words = WordAllowance{};
     words.left = size_t(limits.maxTextRuns);
+    noteNeighbours(engine.document->root());
     breakWordsAsStyled(engine.document->root(), words);
     return true;
 }

@@ -162,6 +162,19 @@ TEST(StyleWork, TheEnginesWalksAreCountedAndAPassOverItsBudgetIsStoppedAndRefuse
          [](double n) { return 2 * 100 * n; }},
         {"rules matching nothing", [](int n) { return page(styled(rules(".c%d{margin:1px}", 5000)), n); }, 20,
          1000, [](double n) { return 5000 * n; }},
+        // Each class of a selector is looked up among all the element's.
+        {"an element's many classes",
+         [](int n) {
+             std::string classes;
+             for (int i = 0; i < n; ++i) classes += " k" + std::to_string(i);
+             return "<html><head>" + styled(rules(".c%d{margin:1px}", 200)) + "</head><body><p class=\"" +
+                    classes + "\">Words</p></body></html>";
+         },
+         100, 10000, [](double n) { return 200 * n; }},
+        // A rule's declarations are parsed again into each element it matches.
+        {"declarations copied into every element matched",
+         [](int n) { return page(styled("p{" + rules("made-up-%d:1;", 1000) + "}"), n); }, 20, 1000,
+         [](double n) { return 3 * 1000 * 12 * n; }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -31,17 +31,17 @@ TEST(StyleSheetAddresses, ManyImportsAreListedInLinearTime) {
     web::StyleReference style;
     for (int i = 0; i < kImports; ++i)
         style.text += "@import '" + std::to_string(i % (kImports / 2)) + ".css';";
-    size_t comparisons = 0;
+    size_t looks = 0;
     const std::vector<std::string> sheets =
-        web::styleSheetsToFetch({style}, "https://api.zz.test/", kAddressesViewport, &comparisons);
+        web::styleSheetsToFetch({style}, "https://api.zz.test/", kAddressesViewport, &looks);
     ASSERT_EQ(sheets.size(), size_t(kImports / 2));
-    // About one an import (a repeat found, a rare collision), where a search
-    // of those before took twenty thousand million. At least one a repeat:
-    // each of the 100,000 repeats is found by a counted comparison, so a
-    // search that keeps the addresses elsewhere (and counts nothing) fails:
-    // the search of those listed before, put back, counts 0.
-    EXPECT_GE(comparisons, size_t(kImports / 2));
-    EXPECT_LE(comparisons, size_t(2 * kImports));
+    // Every look at an address found is counted, whatever code makes it:
+    // each import's address hashed, each repeat compared with the one found
+    // before, each address handed out; a search of those found before, put
+    // back beside the set, counts each address it passes (some five thousand
+    // million here).
+    EXPECT_GE(looks, size_t(kImports + kImports / 2 + kImports / 2));
+    EXPECT_LE(looks, size_t(3 * kImports));
     EXPECT_EQ(sheets.front(), "https://api.zz.test/0.css");
     EXPECT_EQ(sheets.back(), "https://api.zz.test/99999.css");
 }

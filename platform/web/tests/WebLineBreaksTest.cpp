@@ -140,3 +140,51 @@ TEST(WebLineBreaks, TheLimitOnRunsCountsTheWordsBetweenNonBlanks) {
 }
 
 }  // namespace
+
+// The limit counts only text the engine lays out: a script's, a style
+// sheet's, a template's and the title's are none (three copies of a
+// minified script of 90 KB, each mark of it a run, were refused). The same
+// text in a paragraph is still refused; the sheet still styles the page
+// and the title is still read.
+TEST(WebLineBreaks, TheLimitOnRunsCountsOnlyTextLaidOut) {
+    std::string minified;
+    while (minified.size() < 90000) minified += "function f(a,b){return a.x[b]+(b<2?1:a.y(b-1));};";
+    std::string sheet = "p.shown{height:40px}";
+    while (sheet.size() < 90000) sheet += "a.b>c,d:e{f:g(1,2);h:i/j}";
+    struct Case {
+        const char* why;
+        std::string head, body;
+    };
+    const Case cases[] = {
+        {"inline scripts", "",
+         "<script>" + minified + "</script><script>" + minified + "</script><script>" + minified +
+             "</script>"},
+        {"style sheets",
+         "<style>" + sheet + "</style><style>" + sheet + "</style><style>" + sheet + "</style>", ""},
+        {"a template", "", "<template><p>" + minified + minified + minified + "</p></template>"},
+        {"the title", "<title>" + minified + minified + minified + "</title>", ""},
+    };
+    const auto pageOf = [](const std::string& head, const std::string& body, std::string* why) {
+        auto page = web::WebDocument::parse(
+            "<html><head>" + head + "</head><body>" + body + "<p class=shown>Shown</p></body></html>",
+            "https://api.zz.test/", {}, why);
+        if (page) page->layout(320);
+        return page;
+    };
+    const auto styled = pageOf("<style>p.shown{height:40px}</style>", "", nullptr);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        std::string why;
+        const auto page = pageOf(c.head, c.body, &why);
+        ASSERT_TRUE(page) << why;
+        if (c.head.rfind("<style>", 0) == 0)
+            EXPECT_EQ(page->contentSize().height, styled->contentSize().height);
+        if (c.head.rfind("<title>", 0) == 0) EXPECT_EQ(page->title(), minified + minified + minified);
+    }
+    EXPECT_NE(styled->contentSize().height, pageOf("", "", nullptr)->contentSize().height);
+    std::string why;
+    EXPECT_FALSE(
+        web::WebDocument::parse("<html><body><p>" + minified + minified + minified + "</p></body></html>",
+                                "https://api.zz.test/", {}, &why));
+    EXPECT_NE(why.find("more than 100000 runs of text"), std::string::npos) << why;
+}
