@@ -10,18 +10,38 @@ constexpr bool isUnreserved(unsigned char c) {
            c == '.' || c == '_' || c == '~';
 }
 
+constexpr bool keptInForms(unsigned char c) {
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '*' ||
+           c == '-' || c == '.' || c == '_';
+}
+
+void appendEscaped(std::string& out, unsigned char c) {
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    const char escaped[3] = {'%', kHex[c >> 4], kHex[c & 15]};
+    out.append(escaped, 3);
+}
+
 }  // namespace
 
 void appendPercentEncoded(std::string& out, std::string_view text) {
-    static constexpr char kHex[] = "0123456789ABCDEF";
     for (const char ch : text) {
         const auto c = static_cast<unsigned char>(ch);
-        if (isUnreserved(c)) {
+        if (isUnreserved(c))
             out += ch;
-        } else {
-            const char escaped[3] = {'%', kHex[c >> 4], kHex[c & 15]};
-            out.append(escaped, 3);
-        }
+        else
+            appendEscaped(out, c);
+    }
+}
+
+void appendFormUrlEncoded(std::string& out, std::string_view bytes) {
+    for (const char ch : bytes) {
+        const auto c = static_cast<unsigned char>(ch);
+        if (keptInForms(c))
+            out += ch;
+        else if (c == ' ')
+            out += '+';
+        else
+            appendEscaped(out, c);
     }
 }
 

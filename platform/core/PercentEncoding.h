@@ -7,6 +7,10 @@
 // each '%' followed by two hexadecimal digits (either case) into its byte
 // and leaves everything else, a stray or short "%" too, as it is.
 //
+// A form's names and values (application/x-www-form-urlencoded, as HTML
+// sends them) keep A–Z a–z 0–9 * - . _, a blank becomes "+", every other
+// byte "%XX".
+//
 // Plain functions; any thread.
 #include <string>
 #include <string_view>
@@ -17,5 +21,7 @@ namespace core {
 void appendPercentEncoded(std::string& out, std::string_view text);
 std::string percentEncoded(std::string_view text);
 std::string percentDecoded(std::string_view text);
+// `bytes` as a form's name or value, appended to `out`.
+void appendFormUrlEncoded(std::string& out, std::string_view bytes);
 
 }  // namespace core

@@ -3,10 +3,12 @@
 // where an index has no code point (no index maps a pointer to U+0000).
 // Written by scripts/encoding-tables.py from the index files in
 // platform/encoding/indexes (the Encoding Standard's, with their licence);
-// read only by the decoders (TextDecoders.cpp) and their tests. Constant
-// data: any thread, nothing to set up.
+// read only by the decoders and encoders (TextDecoders.cpp,
+// TextEncoders.cpp) and their tests. Constant data: any thread, nothing to
+// set up.
 #include <cstddef>
 #include <cstdint>
+#include <string_view>
 
 namespace encoding::index {
 
@@ -21,6 +23,10 @@ inline constexpr const char* kSingleByteNames[] = {
 };
 inline constexpr size_t kSingleByteCount = sizeof kSingleByteNames / sizeof kSingleByteNames[0];
 extern const char16_t kSingleByte[kSingleByteCount][128];
+
+// A single-byte encoding's upper half (bytes 0x80–0xFF), or null for any
+// other name.
+const char16_t* upperBytesOf(std::string_view encoding);
 
 // JIS X 0208 with its extensions (Shift_JIS, EUC-JP, ISO-2022-JP): 94 a row.
 extern const char16_t kJis0208[94 * 94 + 94 * 26];

@@ -9,6 +9,7 @@
 #include "platform/encoding/EncodingIndexes.h"
 
 namespace encoding {
+
 namespace {
 
 // --- the encodings ------------------------------------------------------------
@@ -16,59 +17,61 @@ namespace {
 using Kind = TextDecoderKind;
 
 constexpr TextEncoding kTextEncodings[] = {
-    {"utf-8", Kind::Utf8},
-    {"ibm866", Kind::SingleByte},
-    {"iso-8859-2", Kind::SingleByte},
-    {"iso-8859-3", Kind::SingleByte},
-    {"iso-8859-4", Kind::SingleByte},
-    {"iso-8859-5", Kind::SingleByte},
-    {"iso-8859-6", Kind::SingleByte},
-    {"iso-8859-7", Kind::SingleByte},
-    {"iso-8859-8", Kind::SingleByte},
-    {"iso-8859-8-i", Kind::SingleByte},
-    {"iso-8859-10", Kind::SingleByte},
-    {"iso-8859-13", Kind::SingleByte},
-    {"iso-8859-14", Kind::SingleByte},
-    {"iso-8859-15", Kind::SingleByte},
-    {"iso-8859-16", Kind::SingleByte},
-    {"koi8-r", Kind::SingleByte},
-    {"koi8-u", Kind::SingleByte},
-    {"macintosh", Kind::SingleByte},
-    {"windows-874", Kind::SingleByte},
-    {"windows-1250", Kind::SingleByte},
-    {"windows-1251", Kind::SingleByte},
-    {"windows-1252", Kind::SingleByte},
-    {"windows-1253", Kind::SingleByte},
-    {"windows-1254", Kind::SingleByte},
-    {"windows-1255", Kind::SingleByte},
-    {"windows-1256", Kind::SingleByte},
-    {"windows-1257", Kind::SingleByte},
-    {"windows-1258", Kind::SingleByte},
-    {"x-mac-cyrillic", Kind::SingleByte},
-    {"gbk", Kind::Gb18030},
-    {"gb18030", Kind::Gb18030},
-    {"big5", Kind::Big5},
-    {"euc-jp", Kind::EucJp},
-    {"iso-2022-jp", Kind::Iso2022Jp},
-    {"shift_jis", Kind::ShiftJis},
-    {"euc-kr", Kind::EucKr},
-    {"replacement", Kind::Replacement},
-    {"utf-16be", Kind::Utf16Be},
-    {"utf-16le", Kind::Utf16Le},
-    {"x-user-defined", Kind::XUserDefined},
+    {"utf-8", "UTF-8", Kind::Utf8},
+    {"ibm866", "IBM866", Kind::SingleByte},
+    {"iso-8859-2", "ISO-8859-2", Kind::SingleByte},
+    {"iso-8859-3", "ISO-8859-3", Kind::SingleByte},
+    {"iso-8859-4", "ISO-8859-4", Kind::SingleByte},
+    {"iso-8859-5", "ISO-8859-5", Kind::SingleByte},
+    {"iso-8859-6", "ISO-8859-6", Kind::SingleByte},
+    {"iso-8859-7", "ISO-8859-7", Kind::SingleByte},
+    {"iso-8859-8", "ISO-8859-8", Kind::SingleByte},
+    {"iso-8859-8-i", "ISO-8859-8-I", Kind::SingleByte},
+    {"iso-8859-10", "ISO-8859-10", Kind::SingleByte},
+    {"iso-8859-13", "ISO-8859-13", Kind::SingleByte},
+    {"iso-8859-14", "ISO-8859-14", Kind::SingleByte},
+    {"iso-8859-15", "ISO-8859-15", Kind::SingleByte},
+    {"iso-8859-16", "ISO-8859-16", Kind::SingleByte},
+    {"koi8-r", "KOI8-R", Kind::SingleByte},
+    {"koi8-u", "KOI8-U", Kind::SingleByte},
+    {"macintosh", "macintosh", Kind::SingleByte},
+    {"windows-874", "windows-874", Kind::SingleByte},
+    {"windows-1250", "windows-1250", Kind::SingleByte},
+    {"windows-1251", "windows-1251", Kind::SingleByte},
+    {"windows-1252", "windows-1252", Kind::SingleByte},
+    {"windows-1253", "windows-1253", Kind::SingleByte},
+    {"windows-1254", "windows-1254", Kind::SingleByte},
+    {"windows-1255", "windows-1255", Kind::SingleByte},
+    {"windows-1256", "windows-1256", Kind::SingleByte},
+    {"windows-1257", "windows-1257", Kind::SingleByte},
+    {"windows-1258", "windows-1258", Kind::SingleByte},
+    {"x-mac-cyrillic", "x-mac-cyrillic", Kind::SingleByte},
+    {"gbk", "GBK", Kind::Gb18030},
+    {"gb18030", "gb18030", Kind::Gb18030},
+    {"big5", "Big5", Kind::Big5},
+    {"euc-jp", "EUC-JP", Kind::EucJp},
+    {"iso-2022-jp", "ISO-2022-JP", Kind::Iso2022Jp},
+    {"shift_jis", "Shift_JIS", Kind::ShiftJis},
+    {"euc-kr", "EUC-KR", Kind::EucKr},
+    {"replacement", "replacement", Kind::Replacement},
+    {"utf-16be", "UTF-16BE", Kind::Utf16Be},
+    {"utf-16le", "UTF-16LE", Kind::Utf16Le},
+    {"x-user-defined", "x-user-defined", Kind::XUserDefined},
 };
 
 // --- tables ---------------------------------------------------------------------
 
-// A single-byte encoding's upper half (bytes 0x80–0xFF), or null for any
-// other name.
-const char16_t* upperBytesOf(std::string_view encoding) {
+}  // namespace
+
+const char16_t* index::upperBytesOf(std::string_view encoding) {
     if (encoding == "iso-8859-8-i")
         encoding = "iso-8859-8";  // the same bytes; only the text's direction differs
-    for (size_t i = 0; i < index::kSingleByteCount; ++i)
-        if (encoding == index::kSingleByteNames[i]) return index::kSingleByte[i];
+    for (size_t i = 0; i < kSingleByteCount; ++i)
+        if (encoding == kSingleByteNames[i]) return kSingleByte[i];
     return nullptr;
 }
+
+namespace {
 
 // The cell `pointer` of an index (0: none, also past its end).
 template <class Cell, size_t N>
@@ -543,7 +546,7 @@ std::string decodeText(std::string_view bytes, const TextEncoding& encoding) {
         case Kind::Utf16Le:
             return decodeUtf16(bytes, false);
         case Kind::SingleByte:
-            return decodeSingleByte(bytes, upperBytesOf(encoding.name));
+            return decodeSingleByte(bytes, index::upperBytesOf(encoding.name));
         case Kind::Gb18030:
             return decodeGb18030(bytes);
         case Kind::Big5:

@@ -38,6 +38,9 @@ enum class TextDecoderKind {
 
 struct TextEncoding {
     std::string_view name;  // lowercase ("shift_jis", "windows-1252", "replacement")
+    // Its name as the web writes it ("Shift_JIS", "windows-1252", "UTF-8"):
+    // what a form's `_charset_` field sends.
+    std::string_view webName;
     TextDecoderKind kind;
 };
 

@@ -456,7 +456,8 @@ FormFields FormControls::fields(int form, int pressed) const {
         c.selected = p.selected;
         now.push_back(std::move(c));
     }
-    return formFields(now, form, pressed);
+    const bool known = form >= 0 && size_t(form) < forms_.size();
+    return formFields(now, form, pressed, known ? forms_[size_t(form)].encoding : "utf-8");
 }
 
 // --- option lists and taps on the page -----------------------------------------------------------
@@ -509,26 +510,21 @@ bool FormControls::tapAt(gfx::Point pagePoint) {
         return true;
     }
 
+    // A label: its control, made when it has none yet (far from its label,
+    // or past the cap), takes the tap as a tap on it would (a text control
+    // focused, a box ticked, a radio button checked, a list opened, a
+    // submit button pressed), as browsers do.
     for (const Placed& label : placed_) {
-        if (label.control.kind != FormControl::Kind::Label || !label.control.frame) continue;
-        if (!label.control.frame->containsPoint(pagePoint) || label.control.labelFor.empty()) continue;
-        for (Placed& target : placed_) {
-            if (target.control.id != label.control.labelFor) continue;
-            if (!target.view && isShownControl(target.control)) {
-                makeView(target);  // a control far from its label, or past the cap, not made yet
-                updateStandIns();
-            }
-            if (!target.view) continue;
-            if (target.control.disabled) return true;  // the label takes the tap; its control does nothing
-            if (target.control.kind == FormControl::Kind::Checkbox ||
-                target.control.kind == FormControl::Kind::Radio)
-                toggle(target);
-            else if (target.control.kind == FormControl::Kind::Select)
-                openOptions(size_t(&target - placed_.data()));
-            else
-                target.view->becomeFirstResponder();
-            return true;
+        const FormControl& l = label.control;
+        if (l.kind != FormControl::Kind::Label || !l.frame || !l.frame->containsPoint(pagePoint)) continue;
+        if (l.labelled < 0 || size_t(l.labelled) >= placed_.size()) return false;
+        Placed& target = placed_[size_t(l.labelled)];
+        if (!target.view && isShownControl(target.control)) {
+            makeView(target);
+            updateStandIns();
         }
+        if (target.view) takeTap(target);  // a disabled one does nothing: the label takes the tap
+        return true;
     }
     return false;
 }

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <climits>
 #include <exception>
 #include <iterator>
 #include <limits>
@@ -655,17 +656,18 @@ bool isFormElement(std::string_view tag) {
                        [&](std::string_view t) { return equalsIgnoringAsciiCase(tag, t); });
 }
 
-void formElementsInOrder(const litehtml::element::ptr& el, std::vector<litehtml::element::ptr>& out) {
-    if (isFormElement(tagOf(el))) out.push_back(el);
-    for (size_t i = 0; i < el->get_children_count(); ++i) formElementsInOrder(el->get_child(int(i)), out);
-}
-
 // The page's forms and controls, from one walk of its tree.
 struct FormTree {
     std::vector<litehtml::element::ptr> elements;  // forms and controls, in document order
     std::vector<int> standsIn;                  // for each of elements: the innermost form around it, or -1
     std::vector<litehtml::element::ptr> forms;  // the forms, in document order (indices above)
-    std::unordered_map<std::string, int> formWithId;  // each id's first element: its form index, or -1
+    // Each id's first element: its index in forms (-1 when it is no form)
+    // and in elements (-1 when it is neither a form nor a control).
+    struct FirstWithId {
+        int form = -1;
+        int element = -1;
+    };
+    std::unordered_map<std::string, FirstWithId> firstWithId;
 };
 
 // One walk over the tree (`steps` counts the elements visited), without recursion.
@@ -692,7 +694,10 @@ FormTree formTreeOf(const litehtml::element::ptr& root, size_t& steps) {
             inner = int(tree.forms.size());
             tree.forms.push_back(el);
         }
-        if (const char* id = el->get_attr("id")) tree.formWithId.try_emplace(id, isForm ? inner : -1);
+        if (const char* id = el->get_attr("id"))
+            tree.firstWithId.try_emplace(
+                id, FormTree::FirstWithId{isForm ? inner : -1,
+                                          isFormElement(tag) ? int(tree.elements.size()) - 1 : -1});
         for (size_t i = el->get_children_count(); i > 0; --i)
             stack.push_back({el->get_child(int(i - 1)), inner});
     }
@@ -747,6 +752,76 @@ void readOptions(const litehtml::element::ptr& el, FormControl& select, bool inD
     }
 }
 
+// A textarea's text as the page has it: its text nodes joined (the engine
+// splits the parser's text at blanks and keeps each blank; no markup is read
+// inside). The parser has dropped a line feed right after the start tag,
+// as HTML says, and made each CR LF or CR a line feed.
+std::string textAreaText(const litehtml::element::ptr& el) {
+    std::string text;
+    std::vector<litehtml::element::ptr> stack{el};
+    while (!stack.empty()) {
+        const litehtml::element::ptr node = std::move(stack.back());
+        stack.pop_back();
+        if (!*tagOf(node)) {
+            litehtml::tstring piece;
+            node->get_text(piece);
+            text += piece;
+        }
+        for (size_t i = node->get_children_count(); i > 0; --i) stack.push_back(node->get_child(int(i - 1)));
+    }
+    return text;
+}
+
+// Whether a label can name `el` as its control: a button, a select, a
+// textarea or an input that is not hidden.
+bool isLabelable(const litehtml::element::ptr& el) {
+    const std::string tag = asciiLowercase(tagOf(el));
+    if (tag == "input") return asciiLowercase(attributeOf(el, "type")) != "hidden";
+    return tag == "button" || tag == "select" || tag == "textarea";
+}
+
+// The control of the label tree.elements[k], an index into tree.elements
+// (-1: none): the first element with the id its `for` names when that is
+// labelable; without `for`, the first labelable element inside it (those
+// follow it in the tree's order).
+int labelledElement(const FormTree& tree, size_t k) {
+    const litehtml::element::ptr& label = tree.elements[k];
+    if (const char* target = label->get_attr("for")) {
+        const auto named = tree.firstWithId.find(target);
+        if (named == tree.firstWithId.end() || named->second.element < 0) return -1;
+        return isLabelable(tree.elements[size_t(named->second.element)]) ? named->second.element : -1;
+    }
+    for (size_t j = k + 1; j < tree.elements.size() && tree.elements[j]->is_ancestor(label); ++j)
+        if (isLabelable(tree.elements[j])) return int(j);
+    return -1;
+}
+
+// The box of `el` as laid out, page pixels (none when it has no area): an
+// inline element (a label in a line of text) has no box of its own, only
+// one for each line it spans, placed from its parent's origin; its box is
+// their union.
+std::optional<gfx::Rect> boxOf(const litehtml::element::ptr& el) {
+    const litehtml::position p = el->get_placement();
+    litehtml::position box = p;
+    if (el->get_display() == litehtml::display_inline) {
+        litehtml::position::vector lines;
+        el->get_inline_boxes(lines);
+        if (!lines.empty()) {
+            const litehtml::position& own = el->get_position();
+            int left = INT_MAX, top = INT_MAX, right = INT_MIN, bottom = INT_MIN;
+            for (const litehtml::position& line : lines) {
+                left = std::min(left, line.left());
+                top = std::min(top, line.top());
+                right = std::max(right, line.right());
+                bottom = std::max(bottom, line.bottom());
+            }
+            box = litehtml::position(p.x - own.x + left, p.y - own.y + top, right - left, bottom - top);
+        }
+    }
+    if (box.width <= 0 || box.height <= 0) return std::nullopt;
+    return gfx::Rect{{float(box.x), float(box.y)}, {float(box.width), float(box.height)}};
+}
+
 // Whether a disabled fieldset around `el` disables it: one it does not
 // stand in the first legend of.
 bool disabledByFieldset(const litehtml::element::ptr& el) {
@@ -773,6 +848,7 @@ std::vector<WebForm> WebDocument::forms() const {
         form.action = action && *action ? resolve(action) : url();
         form.method = asciiLowercase(attributeOf(el, "method")) == "post" ? "POST" : "GET";
         form.multipart = asciiLowercase(attributeOf(el, "enctype")) == "multipart/form-data";
+        form.encoding = formEncoding(el->get_attr("accept-charset"), charset());
         out.push_back(std::move(form));
     }
     return out;
@@ -781,6 +857,8 @@ std::vector<WebForm> WebDocument::forms() const {
 std::vector<FormControl> WebDocument::formControls() const {
     const FormTree tree = formTreeOf(impl_->document->root(), impl_->formWalkSteps);
     std::vector<FormControl> out;
+    std::vector<int> controlOf(tree.elements.size(), -1);  // each element's index in out
+    std::vector<std::pair<size_t, int>> labelled;  // each label's index in out, its control's in elements
     for (size_t k = 0; k < tree.elements.size(); ++k) {
         const litehtml::element::ptr& el = tree.elements[k];
         const std::string tag = asciiLowercase(tagOf(el));
@@ -789,8 +867,8 @@ std::vector<FormControl> WebDocument::formControls() const {
         // Its form: the one it names (the first element with that id, when
         // that is a form), else the one it stands in.
         if (const char* owner = el->get_attr("form")) {
-            const auto named = tree.formWithId.find(owner);
-            c.form = named == tree.formWithId.end() ? -1 : named->second;
+            const auto named = tree.firstWithId.find(owner);
+            c.form = named == tree.firstWithId.end() ? -1 : named->second.form;
         } else {
             c.form = tree.standsIn[k];
         }
@@ -807,7 +885,7 @@ std::vector<FormControl> WebDocument::formControls() const {
             c.text = c.value;
         } else if (tag == "textarea") {
             c.kind = FormControl::Kind::TextArea;
-            gatherText(el, c.text);
+            c.text = textAreaText(el);
             c.value = c.text;
         } else if (tag == "select") {
             c.kind = FormControl::Kind::Select;
@@ -824,24 +902,14 @@ std::vector<FormControl> WebDocument::formControls() const {
         } else {
             c.kind = FormControl::Kind::Label;
             c.text = collapsedText(el);
-            c.labelFor = attributeOf(el, "for");
-            if (c.labelFor.empty()) {
-                std::vector<litehtml::element::ptr> inner;
-                formElementsInOrder(el, inner);
-                for (const auto& wrapped : inner)
-                    if (wrapped != el && !attributeOf(wrapped, "id").empty()) {
-                        c.labelFor = attributeOf(wrapped, "id");
-                        break;
-                    }
-            }
+            labelled.emplace_back(out.size(), labelledElement(tree, k));
         }
-        if (el->is_visible() && impl_->layoutWidth > 0) {
-            const litehtml::position p = el->get_placement();
-            if (p.width > 0 && p.height > 0)
-                c.frame = gfx::Rect{{float(p.x), float(p.y)}, {float(p.width), float(p.height)}};
-        }
+        if (el->is_visible() && impl_->layoutWidth > 0) c.frame = boxOf(el);
+        controlOf[k] = int(out.size());
         out.push_back(std::move(c));
     }
+    for (const auto& [label, element] : labelled)
+        if (element >= 0) out[label].labelled = controlOf[size_t(element)];
     checkOneRadioButtonOfEachGroup(out);
     return out;
 }

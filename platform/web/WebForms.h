@@ -20,17 +20,26 @@
 // password, e-mail, hidden and textarea control; checked checkboxes (value
 // "on" without one); each named select's chosen option (its value, else
 // its text) unless that option is disabled; the submit control that was
-// pressed when it has a name. Disabled controls send nothing. GET replaces the action's query with the
-// fields; POST sends them as application/x-www-form-urlencoded, or as multipart/form-data when the form's
-// enctype says so: a fresh random boundary for every submission, one that no name or value holds, and the
-// body closed with the final delimiter (platform/net/MultipartBody.h). Urlencoded names and values are
-// percent-encoded (a blank as %20). A multipart submission whose field name
+// pressed when it has a name; a hidden control named `_charset_` sends the
+// name of the form's encoding. Disabled controls send nothing. GET replaces
+// the action's query with the fields; POST sends them as
+// application/x-www-form-urlencoded, or as multipart/form-data when the
+// form's enctype says so: a fresh random boundary for every submission, one
+// that no name or value holds, and the body closed with the final delimiter
+// (platform/net/MultipartBody.h). A multipart submission whose field name
 // holds a carriage return, a line feed or a double quote is refused: it
 // could not be told apart from the part's header.
+//
+// Names and values are sent as HTML sends them: each line break (CR, LF or
+// CR LF) as CR LF, in the form's encoding (formEncoding), each character it
+// cannot hold as "&#N;" (encoding::encodeText); urlencoded, each byte but
+// ASCII letters, digits and * - . _ as %XX, a blank as "+"
+// (core::appendFormUrlEncoded).
 //
 // Plain values and functions; any thread.
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -47,7 +56,16 @@ struct WebForm {
     std::string action;  // absolute; the page's address when the form names none
     std::string method;  // "GET" or "POST"
     bool multipart = false;
+    std::string encoding = "utf-8";  // what it sends in, by its lowercase name (formEncoding)
 };
+
+// The encoding a form sends in, as HTML picks it: with an `accept-charset`
+// (`acceptCharset`, null without one), the first of its labels (split at
+// blanks) that names an encoding, UTF-8 when none does; without one, the
+// page's (`pageCharset`). One that has no encoder here (UTF-16BE, UTF-16LE,
+// ISO-2022-JP, replacement: encoding::hasEncoder) is UTF-8. Its lowercase
+// name ("shift_jis").
+std::string formEncoding(const char* acceptCharset, std::string_view pageCharset);
 
 struct SelectOption {
     std::string label;  // its text, blanks collapsed
@@ -75,10 +93,17 @@ struct FormControl {
     Kind kind = Kind::Text;
     int form = -1;  // index into the page's forms; -1 outside any form
     std::string name;
-    std::string value;  // the value attribute; for textarea its text
+    // The value attribute; a textarea's text exactly as the page has it (its
+    // line breaks, blank lines and leading blanks; one line feed right after
+    // the start tag dropped, as the HTML parser drops it).
+    std::string value;
     std::string id;
-    std::string text;                   // the shown text of a button, label or textarea
-    std::string labelFor;               // a label's target id (the control it wraps when it names none)
+    std::string text;  // the shown text of a button, label or textarea
+    // A label's control, an index into the page's controls (-1: none): the
+    // first element with the id its `for` names when that is a control it
+    // can label (not a hidden input, a label or an option list's parts), else
+    // without `for` the first such control it wraps.
+    int labelled = -1;
     bool checked = false;               // a checkbox's or radio button's initial state
     bool isSubmit = false;              // pressing it submits its form
     bool disabled = false;              // neither editable nor sent
@@ -92,8 +117,10 @@ using FormFields = std::vector<std::pair<std::string, std::string>>;
 // The fields form `form` sends (above), from `controls` as they stand now
 // (a text control's value, a checkbox's or radio button's checked, a
 // select's selected);
-// `pressed` is the index of the submit control pressed, -1 for none.
-FormFields formFields(const std::vector<FormControl>& controls, int form, int pressed = -1);
+// `pressed` is the index of the submit control pressed, -1 for none;
+// `encoding` the form's (WebForm::encoding), which `_charset_` sends.
+FormFields formFields(const std::vector<FormControl>& controls, int form, int pressed = -1,
+                      std::string_view encoding = "utf-8");
 
 // The request submitting `fields` to `form`; null, with the reason in
 // `refusal`, for a multipart form with a field name refused above.

@@ -36,6 +36,21 @@ TEST(PercentEncoding, EncodesAllButTheUnreservedBytes) {
     EXPECT_EQ(core::percentDecoded(core::percentEncoded(everyByte)), everyByte);
 }
 
+// A form's names and values: ASCII letters, digits and * - . _ kept, a blank
+// as '+', every other byte escaped (~ ! ' ( ) too, which URLs keep).
+TEST(PercentEncoding, FormsKeepOnlyLettersDigitsAndFourMarks) {
+    std::string kept;
+    for (int b = 0; b < 256; ++b) {
+        std::string encoded;
+        core::appendFormUrlEncoded(encoded, std::string(1, char(b)));
+        if (encoded.size() == 1 && encoded[0] == char(b)) kept += char(b);
+    }
+    EXPECT_EQ(kept, "*-.0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ_abcdefghijklmnopqrstuvwxyz");
+    std::string out = "x=";
+    core::appendFormUrlEncoded(out, "a b+c~!'()\xE9&#8364;\r\n");
+    EXPECT_EQ(out, "x=a+b%2Bc%7E%21%27%28%29%E9%26%238364%3B%0D%0A");
+}
+
 TEST(PercentEncoding, DecodingLeavesWhatIsNotAnEscapeAsItIs) {
     struct Case {
         const char* text;

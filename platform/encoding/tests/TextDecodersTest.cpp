@@ -5,50 +5,20 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <functional>
 #include <iterator>
 #include <map>
-#include <sstream>
 #include <string>
 
-#include "platform/core/Utf8.h"
 #include "platform/encoding/TextDecoders.h"
+#include "platform/encoding/tests/IndexFiles.h"
 
 namespace {
 
-namespace fs = std::filesystem;
+using encoding::testing::readIndexFile;
+using encoding::testing::utf8;
 
 const std::string kFffd = "\xEF\xBF\xBD";
-
-fs::path indexFolder() {
-    const char* root = std::getenv("VT_SOURCE_DIR");
-    return (root && *root ? fs::path(root) : fs::current_path()) / "platform/encoding/indexes";
-}
-
-// An index file: pointer → code point.
-std::map<size_t, char32_t> readIndexFile(const std::string& name) {
-    std::ifstream file(indexFolder() / ("index-" + name + ".txt"));
-    EXPECT_TRUE(file) << "index-" << name << ".txt not found under " << indexFolder();
-    std::map<size_t, char32_t> index;
-    for (std::string line; std::getline(file, line);) {
-        if (line.empty() || line[0] == '#') continue;
-        std::istringstream fields(line);
-        size_t pointer = 0;
-        std::string codePoint;
-        fields >> pointer >> codePoint;
-        index[pointer] = char32_t(std::stoul(codePoint, nullptr, 16));
-    }
-    return index;
-}
-
-std::string utf8(char32_t codePoint) {
-    std::string out;
-    core::appendUtf8(codePoint, out);
-    return out;
-}
 
 std::string decoded(std::string_view bytes, const char* name) {
     const encoding::TextEncoding* encoding = encoding::textEncodingNamed(name);

@@ -37,11 +37,11 @@ TEST(WebForms, ControlsAreReadInOrderWithTheirFormsAndBoxes) {
     EXPECT_EQ(controls[0].kind, FormControl::Kind::Hidden);
     EXPECT_FALSE(controls[0].frame);  // not laid out
     EXPECT_EQ(controls[1].kind, FormControl::Kind::Label);
-    EXPECT_EQ(controls[1].labelFor, "email");
+    EXPECT_EQ(controls[1].labelled, 2);
     EXPECT_EQ(controls[2].kind, FormControl::Kind::Email);
     ASSERT_TRUE(controls[2].frame);
     EXPECT_GT(controls[2].frame->size.width, 100);
-    EXPECT_EQ(controls[3].labelFor, "keep");  // the control it wraps
+    EXPECT_EQ(controls[3].labelled, 4);  // the control it wraps
     EXPECT_TRUE(controls[4].checked);
     EXPECT_EQ(controls[5].value, "Hi there");
     EXPECT_TRUE(controls[6].isSubmit);
@@ -258,11 +258,128 @@ TEST(WebForms, SubmissionsByMethodAndEncoding) {
     const web::FormFields fields{{"email", "a b@zz.test"}, {"next", "fbauth://success"}, {"x\"y", "1"}};
     auto get = *web::formSubmission({"https://h/p?old=1#top", "GET", false}, fields);
     EXPECT_EQ(get.method, "GET");
-    EXPECT_EQ(get.url, "https://h/p?email=a%20b%40zz.test&next=fbauth%3A%2F%2Fsuccess&x%22y=1");
+    EXPECT_EQ(get.url, "https://h/p?email=a+b%40zz.test&next=fbauth%3A%2F%2Fsuccess&x%22y=1");
     auto post = *web::formSubmission({"https://h/p", "POST", false}, fields);
     EXPECT_EQ(post.method, "POST");
     EXPECT_EQ(*post.valueForHTTPHeaderField("Content-Type"), "application/x-www-form-urlencoded");
-    EXPECT_EQ(post.body, "email=a%20b%40zz.test&next=fbauth%3A%2F%2Fsuccess&x%22y=1");
+    EXPECT_EQ(post.body, "email=a+b%40zz.test&next=fbauth%3A%2F%2Fsuccess&x%22y=1");
+}
+
+// A form sends in its page's encoding: the same form on pages in four
+// encodings, each field holding characters the encoding can hold and some
+// it cannot (written "&#N;" before percent-encoding), `_charset_` naming
+// it, a blank as "+", the textarea's line breaks as CR LF. The bytes are
+// worked out by hand from the encodings' indexes: é is E9 in windows-1252;
+// € 80 there; П р и в е т are F0 D2 C9 D7 C5 D4 in KOI8-R and 8450 8482
+// 8479 8472 8475 8484 in Shift_JIS; あ い are 82A0 82A2 there and ¥ its 5C.
+TEST(WebForms, AFormSendsInItsPagesEncodingAsHtmlSays) {
+    const std::string form =
+        "<form action=/send><input type=hidden name=_charset_ value=x>"
+        "<input name='caf&#233;' value='caf&#233; &#8364;5'>"
+        "<input name=ru value='&#1055;&#1088;&#1080;&#1074;&#1077;&#1090;'>"
+        "<input name=ja value='&#12354;&#12356;&#165;'><input name=sym value='a+b&amp;c=d ~*'>"
+        "<textarea name=t>\n  indented\r\n\r\nlast</textarea></form>";
+    const std::string rest = "&sym=a%2Bb%26c%3Dd+%7E*&t=++indented%0D%0A%0D%0Alast";
+    const struct {
+        const char* charset;
+        std::string query;
+    } pages[] = {
+        {"utf-8",
+         "_charset_=UTF-8&caf%C3%A9=caf%C3%A9+%E2%82%AC5&ru=%D0%9F%D1%80%D0%B8%D0%B2%D0%B5%D1%82"
+         "&ja=%E3%81%82%E3%81%84%C2%A5" +
+             rest},
+        {"windows-1252",
+         "_charset_=windows-1252&caf%E9=caf%E9+%805"
+         "&ru=%26%231055%3B%26%231088%3B%26%231080%3B%26%231074%3B%26%231077%3B%26%231090%3B"
+         "&ja=%26%2312354%3B%26%2312356%3B%A5" +
+             rest},
+        {"shift_jis",
+         "_charset_=Shift_JIS&caf%26%23233%3B=caf%26%23233%3B+%26%238364%3B5"
+         "&ru=%84P%84%82%84y%84r%84u%84%84&ja=%82%A0%82%A2%5C" +
+             rest},
+        {"koi8-r",
+         "_charset_=KOI8-R&caf%26%23233%3B=caf%26%23233%3B+%26%238364%3B5&ru=%F0%D2%C9%D7%C5%D4"
+         "&ja=%26%2312354%3B%26%2312356%3B%26%23165%3B" +
+             rest},
+    };
+    for (const auto& page : pages) {
+        SCOPED_TRACE(page.charset);
+        web::WebDocument::Options options;
+        options.charset = page.charset;
+        std::string why;
+        auto document = web::WebDocument::parse(form, "https://api.zz.test/p", options, &why);
+        ASSERT_TRUE(document) << why;
+        document->layout(320);
+        web::WebForm sent = document->forms().at(0);
+        EXPECT_EQ(sent.encoding, page.charset);
+        const web::FormFields fields = web::formFields(document->formControls(), 0, -1, sent.encoding);
+        EXPECT_EQ(web::formSubmission(sent, fields)->url, "https://api.zz.test/send?" + page.query);
+        sent.method = "POST";
+        EXPECT_EQ(web::formSubmission(sent, fields)->body, page.query) << "a body as the query";
+    }
+}
+
+// The encoding a form sends in: its accept-charset's first label that
+// names an encoding, UTF-8 when none does; else its page's; UTF-8 for one
+// without an encoder.
+TEST(WebForms, AFormPicksItsEncodingAsHtmlSays) {
+    const struct {
+        const char* page;
+        const char* acceptCharset;  // null: none
+        const char* encoding;
+    } cases[] = {
+        {"windows-1252", nullptr, "windows-1252"},
+        {"euc-kr", nullptr, "euc-kr"},
+        {"utf-8", "Shift_JIS", "shift_jis"},
+        {"windows-1252", "bogus  KOI8-R utf-8", "koi8-r"},
+        {"windows-1252", "\t latin1 ", "windows-1252"},
+        {"windows-1252", "bogus", "utf-8"},
+        {"windows-1252", "", "utf-8"},
+        {"shift_jis", "utf-16", "utf-8"},
+        {"utf-16le", nullptr, "utf-8"},
+        {"iso-2022-jp", nullptr, "utf-8"},
+        {"windows-1252", "iso-2022-jp shift_jis", "utf-8"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.page) + " / " + (c.acceptCharset ? c.acceptCharset : "none"));
+        EXPECT_EQ(web::formEncoding(c.acceptCharset, c.page), c.encoding);
+    }
+    std::string why;
+    auto page = web::WebDocument::parse("<form accept-charset='x koi8-u'></form><form></form>",
+                                        "https://api.zz.test/p", {}, &why);
+    ASSERT_TRUE(page) << why;
+    EXPECT_EQ(page->forms().at(0).encoding, "koi8-u");
+    EXPECT_EQ(page->forms().at(1).encoding, "utf-8");
+}
+
+// A textarea's text as the page has it: line breaks, blank lines and
+// leading blanks kept, markup inside it text, one line feed right after
+// the start tag dropped (as HTML's parser drops it).
+TEST(WebForms, ATextAreaKeepsItsTextExactly) {
+    const struct {
+        const char* markup;
+        const char* text;
+    } cases[] = {
+        {"<textarea>  Ann Mare\n  12 Coast Road\n\n\tHarbour</textarea>",
+         "  Ann Mare\n  12 Coast Road\n\n\tHarbour"},
+        {"<textarea>\nfirst\n</textarea>", "first\n"},
+        {"<textarea>\n\nafter a blank line</textarea>", "\nafter a blank line"},
+        {"<textarea>\r\nx\ry</textarea>", "x\ny"},
+        {"<textarea>a &amp; <b>b</b>  </textarea>", "a & <b>b</b>  "},
+        {"<textarea></textarea>", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.markup);
+        std::string why;
+        auto page = web::WebDocument::parse(std::string("<form>") + c.markup + "</form>",
+                                            "https://api.zz.test/p", {}, &why);
+        ASSERT_TRUE(page) << why;
+        page->layout(320);
+        const auto controls = page->formControls();
+        ASSERT_EQ(controls.size(), 1u);
+        EXPECT_EQ(controls[0].text, c.text);
+        EXPECT_EQ(controls[0].value, c.text);
+    }
 }
 
 // The fields a server reads from a multipart body: the parts between the
@@ -307,6 +424,23 @@ TEST(WebForms, AMultipartValueCannotAddAField) {
         std::string refusal;
         EXPECT_FALSE(web::formSubmission({"https://h/p", "POST", true}, {{name, "1"}}, &refusal));
         EXPECT_FALSE(refusal.empty());
+    }
+}
+
+// multipart/form-data in the form's encoding too: each part's name and
+// value as its bytes, line breaks as CR LF.
+TEST(WebForms, AMultipartFormSendsInItsEncoding) {
+    const web::FormFields fields{{"caf\xC3\xA9", "\xE3\x81\x82 \xE2\x82\xAC\nx"}, {"_charset_", "Shift_JIS"}};
+    const web::FormFields sentAs[] = {
+        {{"caf&#233;", "\x82\xA0 &#8364;\r\nx"}, {"_charset_", "Shift_JIS"}},
+        {{"caf\xE9", "&#12354; \x80\r\nx"}, {"_charset_", "Shift_JIS"}},
+    };
+    const char* encodings[] = {"shift_jis", "windows-1252"};
+    for (int i = 0; i < 2; ++i) {
+        SCOPED_TRACE(encodings[i]);
+        const auto request = web::formSubmission({"https://h/p", "POST", true, encodings[i]}, fields);
+        ASSERT_TRUE(request);
+        EXPECT_EQ(fieldsTheServerReads(*request), sentAs[i]);
     }
 }
 
