@@ -8,6 +8,8 @@
 #include <algorithm>
 #include <memory>
 
+#include "platform/gfx/CombiningMarks.h"
+
 namespace gfx {
 namespace {
 
@@ -64,16 +66,27 @@ bool asciiOpportunities(std::u32string_view text, std::vector<uint8_t>& out) {
     return true;
 }
 
-// This thread's line break iterator (made on first use: about 0.1 ms), or
-// null when ICU has no line rules.
-icu::BreakIterator* lineIterator() {
-    thread_local std::unique_ptr<icu::BreakIterator> iterator = [] {
+enum class Breaks { Lines, Graphemes };
+
+// This thread's line or grapheme break iterator (each made on first use:
+// about 0.1 ms), or null when ICU has no such rules.
+icu::BreakIterator* breakIterator(Breaks kind) {
+    struct Made {
+        bool tried = false;
+        std::unique_ptr<icu::BreakIterator> iterator;
+    };
+    thread_local Made iterators[2];
+    Made& made = iterators[kind == Breaks::Lines ? 0 : 1];
+    if (!made.tried) {
+        made.tried = true;
         UErrorCode status = U_ZERO_ERROR;
-        std::unique_ptr<icu::BreakIterator> made(
-            icu::BreakIterator::createLineInstance(icu::Locale::getRoot(), status));
-        return U_SUCCESS(status) ? std::move(made) : nullptr;
-    }();
-    return iterator.get();
+        made.iterator.reset(
+            kind == Breaks::Lines
+                ? icu::BreakIterator::createLineInstance(icu::Locale::getRoot(), status)
+                : icu::BreakIterator::createCharacterInstance(icu::Locale::getRoot(), status));
+        if (U_FAILURE(status)) made.iterator.reset();
+    }
+    return made.iterator.get();
 }
 
 // Without an iterator: after a run of spaces or tabs, as before ICU.
@@ -87,7 +100,7 @@ void blankOpportunities(std::u32string_view text, std::vector<uint8_t>& out) {
 std::vector<uint8_t> lineBreakOpportunities(std::u32string_view paragraph) {
     std::vector<uint8_t> out(paragraph.size(), 0);
     if (paragraph.size() < 2 || asciiOpportunities(paragraph, out)) return out;
-    icu::BreakIterator* iterator = lineIterator();
+    icu::BreakIterator* iterator = breakIterator(Breaks::Lines);
     if (!iterator) {
         blankOpportunities(paragraph, out);
         return out;
@@ -107,6 +120,45 @@ std::vector<uint8_t> lineBreakOpportunities(std::u32string_view paragraph) {
     static const icu::UnicodeString kNoText;
     iterator->setText(kNoText);
     return out;
+}
+
+size_t graphemeCut(std::u32string_view text, size_t begin, size_t overflow) {
+    // The characters past `overflow` a grapheme may hold (the cluster
+    // bound keeps 30 attached characters; joined emoji sequences are
+    // shorter): enough to find where the first grapheme ends.
+    constexpr size_t kLongestGrapheme = 64;
+    overflow = std::min(overflow, text.size());
+    if (overflow <= begin) return std::min(begin + 1, text.size());
+    // Plain letters and digits of the first Unicode block and blanks are
+    // graphemes each, whatever follows but a mark: no iterator needed.
+    if (overflow < text.size() && text[overflow] < 0x300 && text[overflow - 1] < 0x300 &&
+        text[overflow] != '\r' && text[overflow - 1] != '\r')
+        return overflow;
+    icu::BreakIterator* iterator = breakIterator(Breaks::Graphemes);
+    if (!iterator) return overflow;
+    const size_t end = std::min(text.size(), overflow + kLongestGrapheme);
+    icu::UnicodeString units;
+    std::vector<uint32_t> unitToChar;  // each unit's character, from `begin`
+    for (size_t i = begin; i < end; ++i) {
+        const auto c = UChar32(text[i]);
+        units.append(c);
+        unitToChar.insert(unitToChar.end(), size_t(U16_LENGTH(c)), uint32_t(i));
+    }
+    unitToChar.push_back(uint32_t(end));
+    iterator->setText(units);
+    size_t cut = begin;
+    for (int32_t at = iterator->next(); at != icu::BreakIterator::DONE; at = iterator->next()) {
+        const size_t character = unitToChar[std::min(size_t(at), unitToChar.size() - 1)];
+        // Nor before a mark the rules leave out of its letter's grapheme
+        // (Burmese vowel sign AA and visarga): a line never starts with one.
+        if (character < end && attachesToCluster(text[character])) continue;
+        if (character > overflow && cut > begin) break;
+        cut = character;
+        if (character >= overflow) break;
+    }
+    static const icu::UnicodeString kNoText;
+    iterator->setText(kNoText);
+    return cut > begin ? cut : overflow;
 }
 
 bool isWordInterior(char32_t c) {

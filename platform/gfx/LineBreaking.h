@@ -74,6 +74,16 @@ size_t wrappedLineEnd(std::u32string_view text, size_t begin, size_t overflow, O
     return found;
 }
 
+// Where a line from `begin` with no break opportunity to end at is cut
+// when character `overflow` (begin < overflow <= text.size()) does not
+// fit: at the last grapheme boundary (a letter with its marks, a
+// consonant stack's piece, an emoji sequence: Unicode's extended grapheme
+// clusters, and never before a mark: CombiningMarks.h) after `begin` and
+// up to `overflow`, or, when the first
+// grapheme alone is wider than the line, after it: a line keeps at least
+// one grapheme and never splits one. `begin` is a grapheme boundary.
+size_t graphemeCut(std::u32string_view text, size_t begin, size_t overflow);
+
 // Where the line after a wrap at `end` starts: past the blanks there.
 inline size_t pastHangingBlanks(std::u32string_view text, size_t end) {
     while (end < text.size() && isHangingBlank(text[end])) ++end;

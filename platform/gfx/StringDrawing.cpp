@@ -5,6 +5,9 @@
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
+#include <map>
+#include <memory>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/gfx/BitmapContext.h"
@@ -18,6 +21,11 @@ namespace {
 // --- layout ------------------------------------------------------------------------
 
 constexpr char32_t kEllipsis = 0x2026;
+
+// A box as tall as some lines, its height rounded (N times a fractional
+// line height, rounded up), holds them all: the division may come out a
+// hair short of N.
+constexpr float kLineSlack = 1e-3f;
 
 struct Glyphs {
     std::vector<FaceGlyph> glyphs;  // each character's, then the ellipsis
@@ -33,30 +41,61 @@ struct Line {
 
 }  // namespace
 
-// One form of a laid-out text (as written, or on one line). Text that needs
-// shaping (FontShaping.h) is shaped once, as one line (shapeText): its
-// advances measure every layout, and a line that is the whole text is drawn
-// with its glyphs; a wrapped or truncated line is shaped on its own when
-// first drawn, and kept. Other text keeps a glyph per character. Every pass
-// is linear in the text's length: `work` counts the characters each visits
-// and those handed to the shaper.
+// One paragraph (the text between line breaks) laid out in one font, kept
+// by every layout of the same font that holds the same paragraph: a view
+// whose text changes in one paragraph lays out only that one again
+// (KeptTextLayout). Its caches fill as they are asked for.
+struct ParagraphLayout {
+    std::u32string text;
+    bool shaped = false;
+    std::vector<FaceGlyph> glyphs;  // each character's (unshaped text)
+    std::vector<float> advances;
+    ShapedLine whole;  // the paragraph shaped as one line (shaped text)
+    std::optional<std::vector<uint8_t>> opportunities;
+    std::optional<TextDirection> direction;
+    // Lines of it drawn shaped, by their range within it.
+    std::map<std::pair<size_t, size_t>, ShapedLine> drawn;
+};
+
+// The paragraphs of a text's last layout, by their text: those of the next
+// text that are the same are not laid out again.
+struct LaidOutText::Reusable {
+    std::unordered_map<std::u32string, std::shared_ptr<ParagraphLayout>> paragraphs;
+};
+
+// One form of a laid-out text (as written, or on one line), paragraph by
+// paragraph. Text that needs shaping (FontShaping.h) is shaped a paragraph
+// at a time, as one line (shapeText): its advances measure every layout,
+// and a line that is a whole paragraph is drawn with its glyphs; another
+// line is shaped on its own when first drawn, and kept with its
+// paragraph. Other text keeps a glyph per character. Every pass is linear
+// in the text's length: `work` counts the characters each visits and
+// those handed to the shaper.
 class LaidOutText::Form {
 public:
-    Form(std::u32string text, const SystemFont* font, TextLayoutWork* work)
+    Form(std::u32string text, const SystemFont* font, TextLayoutWork* work, Reusable* reusable = nullptr)
         : text_(std::move(text)),
           font_(font),
           shaped_(needsShaping(text_)),
           hasLineBreak_(std::any_of(text_.begin(), text_.end(), isLineEnd)),
           work_(work ? work : &ownWork_) {
-        if (shaped_) {
-            ShapedText shaped = shapeText(*font->font(), text_, font->pointSize());
-            work_->charactersShaped += text_.size();
-            g_.advances = std::move(shaped.advances);
-            whole_ = std::move(shaped.line);
-            g_.glyphs.resize(g_.advances.size());  // unused: lines are drawn shaped
-        } else {
-            glyphsWithFallback(*font->font(), text_, font->pointSize(), &g_.glyphs, &g_.advances);
+        g_.advances.reserve(text_.size() + 1);
+        if (!shaped_) g_.glyphs.reserve(text_.size() + 1);
+        for (size_t begin = 0; begin <= text_.size();) {
+            size_t end = begin;
+            while (end < text_.size() && !isLineEnd(text_[end])) ++end;
+            paragraphs_.push_back(Paragraph{begin, end, paragraphOf(begin, end, reusable)});
+            const ParagraphLayout& p = *paragraphs_.back().layout;
+            g_.advances.insert(g_.advances.end(), p.advances.begin(), p.advances.end());
+            if (!shaped_) g_.glyphs.insert(g_.glyphs.end(), p.glyphs.begin(), p.glyphs.end());
+            if (end == text_.size()) break;
+            // A line break takes no room and draws nothing (CR LF is two).
+            begin = end + ((text_[end] == '\r' && end + 1 < text_.size() && text_[end + 1] == '\n') ? 2 : 1);
+            g_.advances.resize(begin, 0.0f);
+            if (!shaped_) g_.glyphs.resize(begin);
         }
+        work_->charactersVisited += text_.size();
+        if (shaped_) g_.glyphs.resize(g_.advances.size());  // unused: lines are drawn shaped
         glyphsWithFallback(*font->font(), std::u32string_view(&kEllipsis, 1), font->pointSize(), &g_.glyphs,
                            &g_.advances);
     }
@@ -69,16 +108,19 @@ public:
     float ellipsisWidth() const { return g_.advances.back(); }
     FaceGlyph glyph(size_t i) const { return g_.glyphs[i]; }  // unshaped text only
     FaceGlyph ellipsisGlyph() const { return g_.glyphs.back(); }
+    // Hands this form's paragraphs to the next text's layout.
+    void keepParagraphs(Reusable& reusable) const {
+        for (const Paragraph& p : paragraphs_) reusable.paragraphs.emplace(p.layout->text, p.layout);
+    }
     // The base direction of the paragraph that holds character `i`, found
-    // once per paragraph (lines come in order: the last one's is kept).
+    // once per paragraph.
     TextDirection directionAt(size_t i) const {
-        if (i >= direction_.begin && i < direction_.end) return direction_.direction;
-        const Paragraph p = paragraphAt(i);
-        direction_ = ParagraphDirection{
-            p.begin, std::max(p.end, p.begin + 1),
-            paragraphDirection(std::u32string_view(text_).substr(p.begin, p.end - p.begin))};
-        work_->charactersVisited += p.end - p.begin;
-        return direction_.direction;
+        ParagraphLayout& p = *paragraphAt(i).layout;
+        if (!p.direction) {
+            p.direction = paragraphDirection(p.text);
+            work_->charactersVisited += p.text.size();
+        }
+        return *p.direction;
     }
     // A line's characters as drawn, the ellipsis where truncation puts it.
     std::u32string lineText(const Line& line) const {
@@ -95,19 +137,25 @@ public:
         if (line.ellipsisAtEnd) out += kEllipsis;
         return out;
     }
-    // A line shaped for drawing: the text's own shaping when the line is
-    // the whole text. Shaping a truncated line beside its ellipsis can
-    // widen the letters at the cut (an Arabic letter's final form); one
-    // more character goes while it is wider than `width`.
+    // A line shaped for drawing: its paragraph's own shaping when the line
+    // is the whole paragraph, else shaped on its own (a plain line once,
+    // kept with its paragraph). Shaping a truncated line beside its
+    // ellipsis can widen the letters at the cut (an Arabic letter's final
+    // form); one more character goes while it is wider than `width`.
     ShapedLine shapedLine(Line line, float width) const {
-        const bool wholeText = line.begin == 0 && line.end == text_.size() && !line.ellipsisAtStart &&
-                               !line.ellipsisAtEnd && line.cutEnd <= line.cutBegin;
-        if (wholeText) return whole_;  // one paragraph, in its own direction: as shapeLine gives it
+        const bool plain = !line.ellipsisAtStart && !line.ellipsisAtEnd && line.cutEnd <= line.cutBegin;
+        const Paragraph& paragraph = paragraphAt(line.begin);
+        ParagraphLayout& p = *paragraph.layout;
+        if (plain && line.begin == paragraph.begin && line.end == paragraph.end) return p.whole;
+        const std::pair<size_t, size_t> range{line.begin - paragraph.begin, line.end - paragraph.begin};
+        if (plain)
+            if (auto kept = p.drawn.find(range); kept != p.drawn.end()) return kept->second;
         const TextDirection direction = directionAt(line.begin);
         for (;;) {
             const std::u32string characters = lineText(line);
             work_->charactersShaped += characters.size();
             ShapedLine shaped = shapeLine(*font_->font(), characters, font_->pointSize(), direction);
+            if (plain) return p.drawn.emplace(range, std::move(shaped)).first->second;
             if (shaped.width <= width) return shaped;
             if (line.ellipsisAtEnd && line.end > line.begin)
                 --line.end;
@@ -157,9 +205,10 @@ private:
 
     std::vector<Line> run(Size constrained, LineBreakMode mode) {
         const float w = constrained.width, lineHeight = font_->lineHeight();
-        size_t maxLines = lineHeight > 0 && constrained.height < FLT_MAX
-                              ? size_t(std::max(1.0f, std::floor(constrained.height / lineHeight)))
-                              : SIZE_MAX;
+        size_t maxLines =
+            lineHeight > 0 && constrained.height < FLT_MAX
+                ? size_t(std::max(1.0f, std::floor(constrained.height / lineHeight + kLineSlack)))
+                : SIZE_MAX;
         std::vector<Line> lines;
         size_t i = 0;
         const size_t n = text_.size();
@@ -177,12 +226,14 @@ private:
                 ++i;
             }
             line.end = i;
-            if (i < n && !isLineEnd(text_[i]) && mode != LineBreakMode::CharacterWrap) {
-                const size_t wrap = wrapBefore(line.begin, i);
-                if (wrap != SIZE_MAX) {
+            if (i < n && !isLineEnd(text_[i])) {
+                // Overflowed: at the last opportunity, else cut between graphemes.
+                size_t end = mode != LineBreakMode::CharacterWrap ? wrapBefore(line.begin, i) : SIZE_MAX;
+                if (end == SIZE_MAX) end = graphemeCut(text_, line.begin, i);
+                if (end != i) {
                     line.width = 0;
-                    for (size_t k = line.begin; k < wrap; ++k) line.width += advance(k);
-                    line.end = i = wrap;
+                    for (size_t k = line.begin; k < end; ++k) line.width += advance(k);
+                    line.end = i = end;
                 }
             }
             if (i < n && !isLineEnd(text_[i]))  // wrapped: the blanks at the break are dropped
@@ -195,33 +246,53 @@ private:
     }
 
     struct Paragraph {
-        size_t begin, end;
-    };
-    struct ParagraphDirection {
-        size_t begin = SIZE_MAX, end = 0;
-        TextDirection direction = TextDirection::LeftToRight;
+        size_t begin, end;  // its characters in the text
+        std::shared_ptr<ParagraphLayout> layout;
     };
 
-    // The paragraph (between line breaks) that holds character `i`.
-    Paragraph paragraphAt(size_t i) const {
-        size_t begin = i, end = i;
-        while (begin > 0 && !isLineEnd(text_[begin - 1])) --begin;
-        while (end < text_.size() && !isLineEnd(text_[end])) ++end;
-        work_->charactersVisited += end - begin;
-        return Paragraph{begin, end};
+    // The paragraph [begin, end) of the text laid out: the previous
+    // layout's when it had the same one, else laid out now.
+    std::shared_ptr<ParagraphLayout> paragraphOf(size_t begin, size_t end, Reusable* reusable) {
+        std::u32string characters = text_.substr(begin, end - begin);
+        if (reusable) {
+            const auto kept = reusable->paragraphs.find(characters);
+            if (kept != reusable->paragraphs.end() && kept->second->shaped == shaped_) return kept->second;
+        }
+        auto p = std::make_shared<ParagraphLayout>();
+        p->text = std::move(characters);
+        p->shaped = shaped_;
+        if (shaped_) {
+            ShapedText shaped = shapeText(*font_->font(), p->text, font_->pointSize());
+            work_->charactersShaped += p->text.size();
+            p->advances = std::move(shaped.advances);
+            p->whole = std::move(shaped.line);
+        } else {
+            glyphsWithFallback(*font_->font(), p->text, font_->pointSize(), &p->glyphs, &p->advances);
+        }
+        return p;
+    }
+
+    // The paragraph that holds character `i` (a line break: the one it ends).
+    const Paragraph& paragraphAt(size_t i) const {
+        if (i < paragraphs_[lastParagraph_].begin || i > paragraphs_[lastParagraph_].end) {
+            const auto after = std::upper_bound(paragraphs_.begin(), paragraphs_.end(), i,
+                                                [](size_t at, const Paragraph& p) { return at < p.begin; });
+            lastParagraph_ = after == paragraphs_.begin() ? 0 : size_t(after - paragraphs_.begin()) - 1;
+        }
+        return paragraphs_[lastParagraph_];
     }
 
     // True when a line may start at `i` (LineBreaking.h), asked of the
     // paragraph's opportunities, found once per paragraph when a line of it
     // first wraps.
     bool opportunityAt(size_t i) {
-        if (i < breaks_.begin || i >= breaks_.begin + breaks_.opportunities.size()) {
-            const Paragraph p = paragraphAt(i);
-            breaks_.begin = p.begin;
-            breaks_.opportunities =
-                lineBreakOpportunities(std::u32string_view(text_).substr(p.begin, p.end - p.begin));
+        const Paragraph& paragraph = paragraphAt(i);
+        ParagraphLayout& p = *paragraph.layout;
+        if (!p.opportunities) {
+            p.opportunities = lineBreakOpportunities(p.text);
+            work_->charactersVisited += p.text.size();
         }
-        return breaks_.opportunities[i - breaks_.begin] != 0;
+        return i - paragraph.begin < p.opportunities->size() && (*p.opportunities)[i - paragraph.begin] != 0;
     }
 
     // Where a line from `begin` that overflows at `overflow` ends
@@ -250,10 +321,15 @@ private:
             line.width = full;
             return line;
         }
-        if (!truncate) {  // clip: whatever fits, at least one character
+        if (!truncate) {  // clip: whatever fits, at least one grapheme
             line.end = begin;
             while (line.end < end && (line.end == begin || line.width + advance(line.end) <= w))
                 line.width += advance(line.end++);
+            if (line.end < end) {
+                const size_t cut = graphemeCut(std::u32string_view(text_).substr(0, end), begin, line.end);
+                for (; line.end > cut; --line.end) line.width -= advance(line.end - 1);
+                for (; line.end < cut; ++line.end) line.width += advance(line.end);
+            }
             return line;
         }
         const float room = w - ellipsisWidth();
@@ -289,11 +365,6 @@ private:
         return line;
     }
 
-    struct ParagraphBreaks {
-        size_t begin = 0;
-        std::vector<uint8_t> opportunities;
-    };
-
     const std::u32string text_;
     const SystemFont* font_;
     const bool shaped_;
@@ -301,9 +372,8 @@ private:
     TextLayoutWork ownWork_;
     TextLayoutWork* work_;
     Glyphs g_;
-    ShapedLine whole_;  // the whole text shaped (shaped text)
-    ParagraphBreaks breaks_;
-    mutable ParagraphDirection direction_;
+    std::vector<Paragraph> paragraphs_;  // in order, at least one
+    mutable size_t lastParagraph_ = 0;   // the one last asked for: lines come in order
     std::vector<std::unique_ptr<Lines>> lines_;
 };
 
@@ -398,8 +468,18 @@ LaidOutText& LaidOutText::operator=(LaidOutText&&) noexcept = default;
 LaidOutText::~LaidOutText() = default;
 
 LaidOutText::Form& LaidOutText::asWritten() const {
-    if (!asWritten_) asWritten_ = std::make_unique<Form>(textToLayOut(text_, nullptr), font_.get(), nullptr);
+    if (!asWritten_) {
+        asWritten_ =
+            std::make_unique<Form>(textToLayOut(text_, nullptr), font_.get(), nullptr, reusable_.get());
+        reusable_.reset();
+    }
     return *asWritten_;
+}
+
+void LaidOutText::handParagraphsTo(LaidOutText& next) const {
+    if (next.font_.get() != font_.get() || !asWritten_) return;
+    next.reusable_ = std::make_unique<Reusable>();
+    asWritten_->keepParagraphs(*next.reusable_);
 }
 
 LaidOutText::Form& LaidOutText::oneLine() const {
@@ -407,7 +487,8 @@ LaidOutText::Form& LaidOutText::oneLine() const {
     if (asWritten_ && !asWritten_->hasLineBreak()) return *asWritten_;
     std::u32string chars = textToLayOut(text_, nullptr);
     if (std::none_of(chars.begin(), chars.end(), isLineEnd)) {  // both forms are one
-        asWritten_ = std::make_unique<Form>(std::move(chars), font_.get(), nullptr);
+        asWritten_ = std::make_unique<Form>(std::move(chars), font_.get(), nullptr, reusable_.get());
+        reusable_.reset();
         return *asWritten_;
     }
     oneLine_ = std::make_unique<Form>(singleLine(chars, nullptr), font_.get(), nullptr);
@@ -501,7 +582,10 @@ Size LaidOutText::drawAtPoint(Point point) const {
 }
 
 const LaidOutText& KeptTextLayout::of(const std::string& text, const SystemFont* font) {
-    if (!kept_ || kept_->font() != font || kept_->text() != text) kept_.emplace(text, font);
+    if (kept_ && kept_->font() == font && kept_->text() == text) return *kept_;
+    LaidOutText next(text, font);
+    if (kept_) kept_->handParagraphsTo(next);
+    kept_.emplace(std::move(next));
     return *kept_;
 }
 
@@ -572,6 +656,17 @@ TextLayoutWork drawnLayoutWork(const std::string& text, const Rect& rect, const 
     LaidOutText::Form form(std::move(chars), font, &work);
     form.draw(rect, mode, TextAlignment::Left);
     return work;
+}
+
+FilledText filledLines(const std::string& text, const SystemFont* font, Size constrained,
+                       LineBreakMode mode) {
+    FilledText out;
+    if (!font) return out;
+    LaidOutText::Form form(textToLayOut(text, nullptr), font, nullptr);
+    out.text = form.text();
+    for (size_t i = 0; i < out.text.size(); ++i) out.advances.push_back(form.advance(i));
+    for (const Line& line : form.lines(constrained, mode).lines) out.lines.emplace_back(line.begin, line.end);
+    return out;
 }
 
 }  // namespace gfx

@@ -82,6 +82,16 @@ struct TextLayoutWork {
 TextLayoutWork drawnLayoutWork(const std::string& text, const Rect& rect, const SystemFont* font,
                                LineBreakMode mode, bool oneLine);
 
+// The lines drawInRect lays `text` out in within `constrained` in `mode`:
+// the characters as laid out (marks bounded), each one's advance, and each
+// line's range of them. For tests that check how lines are filled.
+struct FilledText {
+    std::u32string text;
+    std::vector<float> advances;
+    std::vector<std::pair<size_t, size_t>> lines;
+};
+FilledText filledLines(const std::string& text, const SystemFont* font, Size constrained, LineBreakMode mode);
+
 // A string laid out in a font once, for everything asked of it while both
 // stay the same: each answer is the same function's above of the same
 // string and font. The text is decoded and shaped (FontShaping.h: runs,
@@ -125,11 +135,19 @@ public:
     // line break ends with an empty line, where a caret after it stands.
     const std::vector<CaretLine>& caretLines(float width) const;
 
+    // Lends this text's paragraphs, as far as they are laid out, to
+    // `next`, a text in the same font: those it holds too are not laid out
+    // again (KeptTextLayout).
+    void handParagraphsTo(LaidOutText& next) const;
+
 private:
     // One form of the text laid out (StringDrawing.cpp).
     class Form;
+    // Paragraphs of an earlier text that this one may take.
+    struct Reusable;
     friend TextLayoutWork drawnLayoutWork(const std::string&, const Rect&, const SystemFont*, LineBreakMode,
                                           bool);
+    friend FilledText filledLines(const std::string&, const SystemFont*, Size, LineBreakMode);
 
     // The text as written (line breaks break lines), made when first asked for.
     Form& asWritten() const;
@@ -140,6 +158,7 @@ private:
     std::string text_;
     core::Ref<const SystemFont> font_;
     mutable std::unique_ptr<Form> asWritten_, oneLine_;
+    mutable std::unique_ptr<Reusable> reusable_;  // until the text is laid out
     mutable std::optional<std::vector<float>> caretStops_;
     mutable std::optional<std::pair<float, std::vector<CaretLine>>> caretLines_;  // for a width
 };

@@ -84,10 +84,15 @@ gfx::Color Label::currentTextColor() const {
     return textColor_.value_or(gfx::Color::black());
 }
 
+float Label::heightForLines(const gfx::Rect& bounds, int32_t lines) const {
+    float height = bounds.size.height;
+    if (lines > 0 && font_) height = std::min(height, float(lines) * font_->lineHeight());
+    return height;
+}
+
 gfx::Rect Label::textRectForBounds(const gfx::Rect& bounds, int32_t lines) const {
     if (!font_) return gfx::Rect{bounds.origin, gfx::Size{}};
-    float height = bounds.size.height;
-    if (lines > 0) height = std::min(height, float(lines) * font_->lineHeight());
+    const float height = heightForLines(bounds, lines);
     gfx::Size size;
     if (lines == 1) {
         const core::Ref<gfx::SystemFont> fitted = fontFittingWidth(bounds.size.width);
@@ -157,9 +162,11 @@ void Label::drawTextInRect(const gfx::Rect& rect) {
     }
     const gfx::Rect used = textRectForBounds(rect, numberOfLines_);
     const float top = rect.origin.y + std::round((rect.size.height - used.size.height) / 2);
-    laidOutText().drawInRect(
-        gfx::Rect{gfx::Point{rect.origin.x, top}, gfx::Size{rect.size.width, used.size.height}},
-        lineBreakMode_, textAlignment_);
+    // The box it was measured in, so the lines drawn are the lines measured
+    // (a shorter box could hold fewer).
+    laidOutText().drawInRect(gfx::Rect{gfx::Point{rect.origin.x, top},
+                                       gfx::Size{rect.size.width, heightForLines(rect, numberOfLines_)}},
+                             lineBreakMode_, textAlignment_);
 }
 
 void Label::drawRect(const gfx::Rect&) {

@@ -89,6 +89,13 @@ public:
     // The text.
     void describeForDump(DumpInfo& info) const override;
 
+    // The text laid out in the label's font: kept while both stay the same,
+    // so a redraw's measuring and drawing lay it out once; a new text takes
+    // the paragraphs it shares with the one before (gfx::KeptTextLayout).
+    // A view that shows its text in the label (TextView) places its caret
+    // on these lines.
+    const gfx::LaidOutText& laidOutText() const { return layout_.of(text_, font_.get()); }
+
 protected:
     Label() = default;
     // Whether drawRect draws anything: some text. A subclass drawing other
@@ -98,9 +105,9 @@ protected:
     void textDidChange();
 
 private:
-    // The text laid out in the label's font: kept while both stay the same,
-    // so a redraw's measuring and drawing lay it out once.
-    const gfx::LaidOutText& laidOutText() const { return layout_.of(text_, font_.get()); }
+    // The height the text may take in `bounds` with at most `lines` lines
+    // (0: any number): the box it is measured and drawn in.
+    float heightForLines(const gfx::Rect& bounds, int32_t lines) const;
 
     std::string text_;
     core::Ref<gfx::SystemFont> font_;

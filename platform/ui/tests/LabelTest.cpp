@@ -10,6 +10,7 @@
 #include "platform/gfx/BitmapContext.h"
 #include "platform/gfx/FontShaping.h"
 #include "platform/ui/controls/Label.h"
+#include "platform/ui/text/TextView.h"
 
 namespace {
 
@@ -197,3 +198,51 @@ TEST(LabelDrawing, ARedrawShapesItsTextOnceAndEachWrappedLineOnce) {
     ASSERT_GE(lines, 2.0f);
     EXPECT_EQ(shaped, std::make_pair(size_t(1 + lines), size_t(0)));
 }
+
+namespace {
+
+// The characters handed to the shaper by `work`.
+template <class Work>
+size_t charactersShapedBy(Work&& work) {
+    const size_t before = gfx::shapingWorkOnThisThread().characters;
+    work();
+    return gfx::shapingWorkOnThisThread().characters - before;
+}
+
+// A key typed into a text view of many paragraphs costs the paragraph it
+// changes: the view's caret lines, its label's measure and its drawn lines
+// come from one layout of the text, which takes the unchanged paragraphs
+// from the layout before. Thai text is shaped, so the shaper sees what
+// each layout lays out anew.
+TEST(TextViewDrawing, AKeyLaysOutItsParagraphNotTheWholeText) {
+    const std::string paragraph =
+        "\u0E40\u0E01\u0E21\u0E19\u0E35\u0E49\u0E40\u0E1B\u0E47\u0E19\u0E40\u0E01\u0E21\u0E02\u0E31\u0E1A"
+        "\u0E23\u0E16\u0E1A\u0E19\u0E16\u0E19\u0E19\u0E22\u0E32\u0E27 ";  // a Thai sentence
+    const size_t characters = gfx::decodeUtf8(paragraph).size() * 4 + 3;  // a paragraph of four
+    std::string text;
+    for (int i = 10; i < 50; ++i)
+        text += std::to_string(i) + " " + paragraph + paragraph + paragraph + paragraph + "\n";
+    core::Ref<ui::TextView> view = ui::TextView::textViewWithFrame(makeRect(0, 0, 200, 300));
+    ui::Label* content = nullptr;
+    for (const auto& subview : view->subviews())
+        if (auto* l = dynamic_cast<ui::Label*>(subview.get())) content = l;
+    ASSERT_NE(content, nullptr);
+    const size_t whole = charactersShapedBy([&] {
+        view->setText(text);
+        drawLabel(content);
+    });
+    // Each paragraph shaped, and each of its lines again as it is drawn
+    // (but the blanks where they wrap).
+    EXPECT_GT(whole, 3 * 40 * characters / 2);
+    EXPECT_LE(whole, 2 * 40 * characters);
+    view->setSelection(3 + paragraph.size(), 3 + paragraph.size());  // in the first paragraph
+    const size_t key = charactersShapedBy([&] {
+        view->insertText("\u0E01");
+        drawLabel(content);
+    });
+    // The paragraph shaped, and its lines drawn shaped again.
+    EXPECT_GT(key, 0u);
+    EXPECT_LE(key, 2 * (characters + 1)) << "of " << 40 * characters << " characters";
+}
+
+}  // namespace

@@ -269,7 +269,7 @@ float TextView::contentWidth() const {
 }
 
 const std::vector<gfx::LaidOutText::CaretLine>& TextView::drawnLines() const {
-    return layout_.of(displayText(), content_->font()).caretLines(contentWidth());
+    return content_->laidOutText().caretLines(contentWidth());
 }
 
 size_t TextView::lineOf(size_t index) const {

@@ -150,7 +150,8 @@ private:
         TextView& view;
     };
     // The display text's drawn lines (gfx::LaidOutText::caretLines) in the
-    // content's width.
+    // content's width, from the layout the content label draws: one layout
+    // a change, its unchanged paragraphs kept from the one before.
     const std::vector<gfx::LaidOutText::CaretLine>& drawnLines() const;
     float contentWidth() const;
     // The drawn line that holds code point `index` of the display text.
@@ -169,7 +170,6 @@ private:
 
     EditorHost host_;
     TextEditor editor_;
-    mutable gfx::KeptTextLayout layout_;  // of the display text
     core::Ref<Label> content_;
     core::Ref<View> selectionView_;
     core::Ref<View> caretView_;
