@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <optional>
+#include <utility>
 
 #include "app/TapTarget.h"
 #include "online/dashboard/dashboard/OFDashboard.h"
@@ -14,6 +15,7 @@
 #include "platform/ui/controls/Label.h"
 #include "platform/ui/images/ImageView.h"
 #include "platform/ui/tables/ScrollView.h"
+#include "platform/ui/text/FieldOrder.h"
 #include "platform/ui/views/Device.h"
 #include "platform/ui/views/Window.h"
 
@@ -219,6 +221,14 @@ std::vector<std::string> cutOrOverdrawn(const ui::Application& application, gfx:
     return failures;
 }
 
+std::vector<std::string> hiddenFocus(const ui::Application& application) {
+    ui::Window* key = application.keyWindow();
+    const core::Ref<ui::Responder> first = key ? key->firstResponder() : nullptr;
+    auto* view = dynamic_cast<ui::View*>(first.get());
+    if (!view || ui::keysGoWhereSeen(*view)) return {};
+    return {named(*view) + " takes the keys unseen or under another view"};
+}
+
 std::vector<std::string> dashboardFaults() {
     const ui::View* shown = nullptr;
     if (OFRootController* root = OFDashboard::getRootController(); root && root->isViewLoaded())
@@ -228,8 +238,11 @@ std::vector<std::string> dashboardFaults() {
              flow && flow->isViewLoaded())
         shown = flow->view();
     if (!shown || !shown->window()) return {};
-    return cutOrOverdrawn(ui::Application::sharedApplication(), ui::Screen::mainScreen().bounds().size,
-                          shown);
+    const ui::Application& application = ui::Application::sharedApplication();
+    std::vector<std::string> faults =
+        cutOrOverdrawn(application, ui::Screen::mainScreen().bounds().size, shown);
+    for (std::string& fault : hiddenFocus(application)) faults.push_back(std::move(fault));
+    return faults;
 }
 
 }  // namespace app::layout

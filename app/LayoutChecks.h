@@ -63,10 +63,16 @@ std::string named(const ui::View& view);
 std::vector<std::string> cutOrOverdrawn(const ui::Application& application, gfx::Size screen,
                                         const ui::View* only = nullptr);
 
+// The key window's first responder, when a view whose keys do not go where
+// the player sees (ui::keysGoWhereSeen: hidden, transparent, taking no
+// interaction, outside the window or under another view), as one line.
+// Empty when none.
+std::vector<std::string> hiddenFocus(const ui::Application& application);
+
 // cutOrOverdrawn of the online dashboard's views as shown now (its root's,
-// else the first-run flow's), on the main screen; none when neither shows.
-// Only its views are judged: a game banner it opened over lies hidden
-// under it.
+// else the first-run flow's), on the main screen, then hiddenFocus; none
+// when neither shows. Only its views are judged: a game banner it opened
+// over lies hidden under it.
 std::vector<std::string> dashboardFaults();
 
 }  // namespace app::layout

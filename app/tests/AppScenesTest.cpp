@@ -98,6 +98,7 @@ struct PlayedScene {
     std::vector<std::string> logged;  // the scene's and the client's lines, the screen log's aside
     std::string unreadable;           // texts that do not stand out, one a line (ScreenChecks.h)
     std::string cutOrOverdrawn;       // views cut by an edge or drawn over, one a line (LayoutChecks.h)
+    std::string hiddenFocus;          // the first responder when not seen on top (LayoutChecks.h)
 };
 
 // Of a picture's size and colours (RGBA rows top first; alpha left out:
@@ -171,6 +172,7 @@ PlayedScene playedScene(const app::SceneEntry& entry) {
         played.unreadable =
             scenechecks::oneALine(scenechecks::unreadableTexts(application, stage.ui(), entry.screen));
         played.cutOrOverdrawn = scenechecks::oneALine(app::layout::cutOrOverdrawn(application, entry.screen));
+        played.hiddenFocus = scenechecks::oneALine(app::layout::hiddenFocus(application));
     });
     played.shown = scenechecks::oneALine(play.screenLog) + played.shown;
     played.logged = play.logged;
@@ -377,7 +379,8 @@ const std::map<std::string, std::vector<std::string>>& sceneLines() {
 // it claims (sceneClaims); each logs only the running client's start and
 // what it declares (sceneLines); and what a player reads on it passes both
 // of ScreenChecks.h's checks: every text stands out from what is behind it,
-// and no control, picture or text is cut by an edge or drawn over.
+// and no control, picture or text is cut by an edge or drawn over; and
+// what takes the keys is seen and on top (LayoutChecks.h, hiddenFocus).
 class ScenePicture : public ::testing::TestWithParam<std::string> {};
 
 TEST_P(ScenePicture, IsItsOwnReadableAndUncutWithTheScreenItClaims) {
@@ -420,6 +423,7 @@ TEST_P(ScenePicture, IsItsOwnReadableAndUncutWithTheScreenItClaims) {
     for (const std::string& part : parts) EXPECT_TRUE(matched.contains(part)) << "never logged: " << part;
     EXPECT_EQ(played.unreadable, "");
     EXPECT_EQ(played.cutOrOverdrawn, "");
+    EXPECT_EQ(played.hiddenFocus, "");
 }
 
 INSTANTIATE_TEST_SUITE_P(AppScenes, ScenePicture, ::testing::ValuesIn(scenechecks::registeredScenes()),

@@ -19,6 +19,7 @@
 #include "platform/ui/images/ImageView.h"
 #include "platform/ui/tables/ScrollView.h"
 #include "platform/ui/testing/Driver.h"
+#include "platform/ui/text/TextField.h"
 #include "platform/ui/views/Window.h"
 
 namespace {
@@ -140,6 +141,40 @@ TEST(ScreenChecks, NameUnreadableCutAndOverdrawnViews) {
     EXPECT_NE(cut[3].find("\"3 tries\" overdrawn by"), std::string::npos) << cut[3];
     EXPECT_NE(cut[4].find("\"6\" overdrawn by Label \"Eli Novak [82.6 kms]\""), std::string::npos) << cut[4];
     EXPECT_NE(cut[5].find("\"This week\" 3.0 points from the end of ImageView"), std::string::npos) << cut[5];
+    window->setHidden(true);
+}
+
+// What takes the keys must be seen on top: a field that only decorates (no
+// interaction), one under another view or a hidden one is named; a shown
+// field passes.
+TEST(ScreenChecks, NameAFirstResponderNotSeenOnTop) {
+    ui::testing::Driver driver;
+    auto window = ui::Window::windowWithFrame(gfx::makeRect(0, 0, 320, 480));
+    window->makeKeyAndVisible();
+    const auto addField = [&](float y) {
+        auto field = ui::TextField::textFieldWithFrame(gfx::makeRect(10, y, 300, 30));
+        window->addSubview(field.get());
+        return field;
+    };
+    auto decoration = addField(10);
+    decoration->setUserInteractionEnabled(false);
+    auto covered = addField(60);
+    window->addSubview(ui::View::viewWithFrame(gfx::makeRect(0, 50, 320, 50)).get());
+    auto hidden = addField(110);
+    hidden->setHidden(true);
+    auto shown = addField(160);
+    const ui::Application& application = ui::Application::sharedApplication();
+    for (ui::TextField* field : {decoration.get(), covered.get(), hidden.get()}) {
+        ASSERT_TRUE(field->becomeFirstResponder());
+        const std::vector<std::string> faults = app::layout::hiddenFocus(application);
+        ASSERT_EQ(faults.size(), 1u) << gfx::toString(field->frame());
+        EXPECT_NE(faults[0].find("TextField"), std::string::npos) << faults[0];
+        EXPECT_NE(faults[0].find("takes the keys unseen or under another view"), std::string::npos)
+            << faults[0];
+    }
+    ASSERT_TRUE(shown->becomeFirstResponder());
+    EXPECT_EQ(scenechecks::oneALine(app::layout::hiddenFocus(application)), "");
+    shown->resignFirstResponder();
     window->setHidden(true);
 }
 

@@ -13,8 +13,11 @@
 #    account is secured;
 #  - a conversation: Continue, My Ruzez, My Friends, Find by Name, "tester"
 #    typed into the search field (focused as the page opens) and Return (the search), Tester's row, his
-#    profile's Message (the conversation starts), a line typed and Return:
-#    the server is sent the line, and the thread's next poll brings it back;
+#    profile's Message (the conversation starts, its message box focused),
+#    a line typed with no click and Return: the server is sent the line, and
+#    the thread's next poll brings it back; a second line typed with no
+#    field focused (the box let the keys go as the first went) is sent as
+#    typed, its first key not doubled;
 #    the bar's back button goes back to the profile;
 #  - a challenge: the game tab, Challenges, Tester's "Beat My Distance",
 #    Start Challenge, the "One Shot Challenge" alert's OK: the dashboard
@@ -127,13 +130,17 @@ click_until "page \"Tester's Profile\"" 0 160 148
 wait_for_request "GET .*/profiles/1/"
 settle
 shot other-profile.png
+boxes=$(count_of "typing into OFTextView")
 click_until "[OFConversationController]" 0 88 335  # Message
 wait_for_request "POST .*/discussions.xml"
-click_until "typing into" "$(count_of "typing into")" 140 458  # the line's field
+# The page focuses the box it shows (the text view), not a field under it:
+# the line is typed with no click.
+wait_for_line "typing into OFTextView" "$boxes"
 line="see you on the coast road"
 xdotool type --delay 40 "$line"
 settle
 shot conversation-typing.png
+let_go=$(count_of "typing done")
 xdotool key Return
 wait_for_request "POST .*/discussions/[0-9]+/posts.xml"
 # The line comes back with the thread's next poll and shows.
@@ -142,6 +149,18 @@ sent=$(parameter_of "POST .*/discussions/[0-9]+/posts.xml" "post[body]")
 wait_for_request "GET .*/posts.xml\\?last_seen_post_id=[1-9]"
 settle
 shot conversation-sent.png
+# Sent, the box lets the keys go ("typing done"); the next line's first key,
+# typed with no field focused, enters the box and is typed once, not twice.
+wait_for_line "typing done" "$let_go"
+lines_sent() { grep -cE "^#[0-9]+ conn [0-9]+ POST .*/discussions/[0-9]+/posts.xml" "$work/server.log" || true; }
+more_lines_sent_than() { [[ $(lines_sent) -gt $1 ]]; }
+before=$(lines_sent)
+second="ok at nine"
+xdotool type --delay 40 "$second"
+xdotool key Return
+wait_for 30 more_lines_sent_than "$before" || fail "the second line was not sent"
+sent=$(parameter_of "POST .*/discussions/[0-9]+/posts.xml" "post[body]")
+[[ $sent == "$second" ]] || fail "the server was sent the line \"$sent\", not the typed \"$second\""
 # Back: the conversation's bar takes the player back to the profile.
 click_until "page \"Tester's Profile\"" 1 60 46
 

@@ -544,6 +544,11 @@ bool Display::isTextInputActive() {
     return state().textInputActive;
 }
 
+bool Display::keysComeAsText() {
+    const State& s = state();
+    return s.backend.window && SDL_IsTextInputActive() == SDL_TRUE;
+}
+
 gfx::Rect Display::textInputRect() {
     return state().textInputRect;
 }

@@ -115,6 +115,12 @@ public:
     static void startTextInput(const gfx::Rect& rect);
     static void stopTextInput();
     static bool isTextInputActive();
+    // Whether a key press that types brings its own TextEvent after it
+    // whatever isTextInputActive says: a window without a screen keyboard,
+    // where SDL makes text of every key press (see openWindow). A handler
+    // of such a key that turns text input on gets that text next; false
+    // headless. Main thread.
+    static bool keysComeAsText();
     static gfx::Rect textInputRect();
     // Whether typing needs a keyboard on the screen: SDL's answer for the
     // open window (a touch device without a physical keyboard); false

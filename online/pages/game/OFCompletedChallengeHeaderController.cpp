@@ -122,6 +122,26 @@ void OFCompletedChallengeHeaderController::cancel() {
     OFGameDelegates::tellChallengeDelegate(OFChallengeDelegate::Operation::completedChallengeScreenClosed);
 }
 
+void OFCompletedChallengeHeaderController::viewDidAppear(bool animated) {
+    OFViewController::viewDidAppear(animated);
+    // Standing alone with no field, Return presses the button.
+    if (m_sendChallengeController.lock() || !m_userMessageTextField->isHidden()) return;
+    if (!m_returnKey) {
+        core::Weak<OFCompletedChallengeHeaderController> page(this);
+        m_returnKey = OFReturnKey::make([page] {
+            const core::Ref<OFCompletedChallengeHeaderController> shown = page.lock();
+            if (shown && shown->m_actionButton->isEnabled())
+                shown->m_actionButton->sendActionsForControlEvents(ui::ControlEvent::TouchUpInside);
+        });
+    }
+    m_returnKey->showIn(*view());
+}
+
+void OFCompletedChallengeHeaderController::viewWillDisappear(bool animated) {
+    OFViewController::viewWillDisappear(animated);
+    if (m_returnKey) m_returnKey->leave();
+}
+
 void OFCompletedChallengeHeaderController::resizeView(ui::View* pageView) {
     view();
     const float width = pageView ? pageView->frame().size.width : OFChallengeDetailFrame::kWidth;

@@ -15,6 +15,7 @@
 //                          then the header closes
 //   one attempt            "OK": the header closes
 // Without the message the button moves up under the frame's speech bubble.
+// Standing alone, Return presses the button while the page shows.
 // Closing dismisses the dashboard and tells the game
 // completedChallengeScreenClosed. Every call to the game is asked first
 // (OFGameDelegates).
@@ -24,6 +25,7 @@
 #include <string>
 
 #include "online/dashboard/forms/OFDefaultButton.h"
+#include "online/dashboard/forms/OFReturnKey.h"
 #include "online/dashboard/forms/OFTextFields.h"
 #include "online/dashboard/loader/OFViewController.h"
 #include "online/dashboard/tables/OFTableControllerHelper.h"
@@ -55,6 +57,9 @@ public:
     // changes nothing.
     void setChallengeRecord(OFChallengeToUser* record);
     void resizeView(ui::View* pageView) override;
+    // Standing alone, Return presses the button while the page shows (OFReturnKey).
+    void viewDidAppear(bool animated) override;
+    void viewWillDisappear(bool animated) override;
 
     // The actions the button may be given.
     void onActionButtonPressed();
@@ -76,4 +81,5 @@ private:
     core::Ref<ui::Label> m_personalMessageLabel;
     core::CallSelector m_action;
     core::Weak<core::Object> m_target;
+    core::Ref<OFReturnKey> m_returnKey;  // standing alone, takes Return while the page shows
 };

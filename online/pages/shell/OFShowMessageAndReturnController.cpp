@@ -3,6 +3,7 @@
 #include <functional>
 #include <utility>
 
+#include "online/dashboard/forms/OFReturnKey.h"
 #include "online/dashboard/frame/OFIntroNavigationController.h"
 #include "online/dashboard/loader/OFControllerLoader.h"
 #include "online/pages/OFPages.h"
@@ -11,40 +12,6 @@
 #include "platform/ui/controls/Button.h"
 #include "platform/ui/controls/Label.h"
 #include "platform/ui/navigation/NavigationController.h"
-#include "platform/ui/text/TextInput.h"
-
-namespace {
-
-// The page's first responder while it shows: takes the keys of a list (no
-// typed text, no on-screen keyboard) and answers Return by pressing the
-// page's continue button.
-class ReturnKey : public ui::View, public ui::TextInput {
-public:
-    static core::Ref<ReturnKey> make(std::function<void()> pressed) {
-        return core::makeInitialised(new ReturnKey, [&](ReturnKey& key) {
-            key.m_pressed = std::move(pressed);
-            return key.initWithFrame(gfx::kRectZero);
-        });
-    }
-    bool canBecomeFirstResponder() const override { return true; }
-    void insertReturn() override {
-        if (m_pressed) m_pressed();
-    }
-    void insertText(const std::string&) override {}
-    void setMarkedText(const std::string&, int, int) override {}
-    void deleteBackward() override {}
-    void deleteForward() override {}
-    void moveCaret(gl::Key, uint16_t) override {}
-    void paste(const std::string&) override {}
-    gfx::Rect caretRect() const override { return {}; }
-    bool takesTypedText() const override { return false; }
-
-private:
-    ReturnKey() = default;
-    std::function<void()> m_pressed;
-};
-
-}  // namespace
 
 void OFShowMessageAndReturnController::registerClasses(ui::ClassRegistry& r) {
     r.add<OFShowMessageAndReturnController, ui::ViewController>(
@@ -110,14 +77,11 @@ void OFShowMessageAndReturnController::viewDidAppear(bool animated) {
     OFViewController::viewDidAppear(animated);
     if (!m_returnKey) {
         core::Weak<OFShowMessageAndReturnController> page(this);
-        m_returnKey = ReturnKey::make([page] {
+        m_returnKey = OFReturnKey::make([page] {
             if (const core::Ref<OFShowMessageAndReturnController> shown = page.lock()) shown->pressContinue();
         });
     }
-    if (m_returnKey && isViewLoaded()) {
-        view()->addSubview(m_returnKey.get());
-        m_returnKey->becomeFirstResponder();
-    }
+    if (m_returnKey && isViewLoaded()) m_returnKey->showIn(*view());
 }
 
 void OFShowMessageAndReturnController::pressContinue() {
@@ -130,10 +94,7 @@ void OFShowMessageAndReturnController::pressContinue() {
 
 void OFShowMessageAndReturnController::viewWillDisappear(bool animated) {
     OFViewController::viewWillDisappear(animated);
-    if (m_returnKey) {
-        m_returnKey->resignFirstResponder();
-        m_returnKey->removeFromSuperview();
-    }
+    if (m_returnKey) m_returnKey->leave();
     if (OFIntroNavigationController* frame = OFIntroNavigationController::activeIntroNavigationController())
         frame->setFullscreenFrame(false);
 }

@@ -9,8 +9,8 @@
 //   4. else back to the stack's root, animated.
 // While it shows, the live first-run frame (if any) is full screen; leaving
 // gives the frame back its own size. While it is on screen, Return presses
-// its continue button (a key-only first responder of the page's takes the
-// key, as a desktop dialog's default button).
+// its continue button (OFReturnKey covers the page and takes the key, as a
+// desktop dialog's default button).
 // Made by name (OFDashboard::loadController) or by messageWithTitle, then
 // given its texts and its way to continue, and pushed by its caller. The
 // screen to return to and the action are held until used.
@@ -18,6 +18,7 @@
 #include <functional>
 #include <string>
 
+#include "online/dashboard/forms/OFReturnKey.h"
 #include "online/dashboard/loader/OFLabelledText.h"
 #include "online/dashboard/loader/OFViewController.h"
 #include "platform/ui/controls/Button.h"
@@ -70,5 +71,5 @@ private:
     core::Ref<ui::ViewController> m_controllerToPopTo;
     std::function<void()> m_continueInvocation;
     core::Ref<ui::Button> m_continueButton;
-    core::Ref<ui::View> m_returnKey;  // takes Return while the page shows
+    core::Ref<OFReturnKey> m_returnKey;  // takes Return while the page shows
 };

@@ -1,7 +1,7 @@
 // What a text field draws into its backing store: the placeholder in grey,
 // the text in its colour and alignment, bullets for secure text (the same
 // pixels whatever the text), the caret while editing and the line under
-// marked text.
+// marked text, and a long text scrolled to keep the caret in view.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -232,6 +232,82 @@ TEST(UiTextFieldDrawing, TheCaretStaysWithinRightToLeftText) {
             Canvas canvas;
             field->drawRect(field->bounds());
         }
+        field->removeFromSuperview();
+    }
+    ui::Application::sharedApplication().setKeyWindow(nullptr);
+}
+
+// A text longer than the field scrolls sideways while editing: the caret
+// shows at every step of the caret keys through it, Home and End, a
+// selection and a press, left-to-right and right-to-left; a press lands
+// where the caret is drawn; the view moves only when the caret would leave
+// it; the end of the text shows with the caret after it; and once editing
+// ends the field draws what an idle one does (the text from its start).
+TEST(UiTextFieldDrawing, ALongTextScrollsToKeepTheCaretInView) {
+    Ref<ui::Window> window = ui::Window::windowWithFrame(makeRect(0, 0, 320, 480));
+    window->makeKeyAndVisible();
+    for (const char* text : {"Meet me at the coast road after the third tunnel, by the lighthouse",
+                             "نلتقي عند طريق الساحل بعد النفق الثالث قرب المنارة القديمة"}) {
+        SCOPED_TRACE(text);
+        Ref<ui::TextField> field = fieldWith(text);
+        ASSERT_GT(gfx::sizeWithFont(text, field->font()).width, 2.0f * kWidth);
+        window->addSubview(field);
+        std::vector<uint8_t> idle;
+        {
+            Canvas canvas;
+            field->drawRect(field->bounds());
+            idle = canvas.pixels();
+        }
+        ASSERT_TRUE(field->becomeFirstResponder());
+        const auto expectCaretShown = [&](const char* after) {
+            const gfx::Rect caret = field->caretRect();
+            EXPECT_GE(caret.minX(), 0) << after;
+            EXPECT_LE(caret.maxX(), float(kWidth)) << after;
+            EXPECT_EQ(field->offsetAtPoint({caret.midX(), caret.midY()}), field->caretPosition()) << after;
+        };
+        {
+            Canvas canvas;
+            field->drawRect(field->bounds());
+            const gfx::Rect caret = field->caretRect();
+            EXPECT_GE(caret.minX(), float(kWidth) - 2 * ui::editing::kCaretWidth) << "the caret at the end";
+            // The last letters show just before it.
+            EXPECT_GE(canvas.inkedColumns().first, 0);
+            bool inkBeforeCaret = false;
+            for (int x = int(caret.minX()) - 12; x < int(caret.minX()); ++x)
+                for (int y = 0; y < kHeight; ++y) inkBeforeCaret = inkBeforeCaret || canvas.at(x, y)[3] > 0;
+            EXPECT_TRUE(inkBeforeCaret) << "the text's end drawn before the caret";
+        }
+        field->moveCaret(gl::Key::Home, gl::KeyMod::None);
+        EXPECT_EQ(field->caretPosition(), 0u);
+        expectCaretShown("Home");
+        EXPECT_LE(field->caretRect().minX(), 1.0f);
+        size_t steps = 0;
+        for (float previous = -1;; ++steps) {
+            const size_t at = field->caretPosition();
+            field->moveCaret(gl::Key::Right, gl::KeyMod::None);
+            if (field->caretPosition() == at) break;
+            expectCaretShown("Right");
+            EXPECT_GE(field->caretRect().minX(), previous) << "the view moves only at the edge";
+            previous = field->caretRect().minX();
+        }
+        EXPECT_GT(steps, 20u);
+        // Back from the end: the caret walks left while the view stays.
+        const float atEnd = field->caretRect().minX();
+        field->moveCaret(gl::Key::Left, gl::KeyMod::None);
+        EXPECT_LT(field->caretRect().minX(), atEnd);
+        field->moveCaret(gl::Key::Home, gl::KeyMod::Shift);
+        expectCaretShown("Shift+Home");
+        field->moveCaret(gl::Key::End, gl::KeyMod::None);
+        expectCaretShown("End");
+        field->moveCaret(gl::Key::Left, gl::KeyMod::Ctrl);
+        expectCaretShown("Ctrl+Left");
+        const size_t pressed = field->offsetAtPoint({20, 15});
+        field->setCaretPosition(pressed);
+        EXPECT_EQ(field->offsetAtPoint({field->caretRect().midX(), 15}), pressed) << "a press stays put";
+        field->resignFirstResponder();
+        Canvas canvas;
+        field->drawRect(field->bounds());
+        EXPECT_TRUE(canvas.pixels() == idle) << "not editing, the text shows from its start";
         field->removeFromSuperview();
     }
     ui::Application::sharedApplication().setKeyWindow(nullptr);

@@ -1,11 +1,15 @@
 // Typed text: the display's text input following the first responder, and
 // a text field taking keys, commits and IME compositions through the
-// application, with its delegate's say in every change.
+// application, with its delegate's say in every change; in a window, the key
+// that enters the first field typed once.
+#include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
+#include "platform/core/testing/ChildTest.h"
 #include "platform/gl/Display.h"
 #include "platform/ui/testing/Dump.h"
 #include "platform/ui/text/TextField.h"
@@ -317,6 +321,61 @@ TEST_F(UiTextInput, TypingWithNoFieldEditedEntersTheFirstField) {
     field->removeFromSuperview();
     EXPECT_FALSE(key(gl::Key::Character, gl::KeyMod::None, 'h')) << "a window without fields";
     EXPECT_FALSE(type("h"));
+}
+
+// In a window SDL makes text of every key press, so the key that enters
+// the first field brings its own text event after it: typed once ("hi",
+// not "hhi"), a shifted digit too. The window must be the first thing the
+// process opens: the body runs in a child process under the offscreen
+// video driver.
+TEST(UiTextInputInAWindow, TheKeyThatEntersTheFirstFieldIsTypedOnce) {
+    constexpr const char* kChild = "VT_UI_TYPING_IN_A_WINDOW_CHILD";
+    if (!std::getenv(kChild)) {
+        EXPECT_EQ(
+            core::testing::runTestInChild("UiTextInputInAWindow.TheKeyThatEntersTheFirstFieldIsTypedOnce",
+                                          {std::string(kChild) + "=1", "SDL_VIDEODRIVER=offscreen"}),
+            0);
+        return;
+    }
+    ASSERT_TRUE(gl::Display::openWindow("typing test", 320, 480));
+    ASSERT_TRUE(gl::Display::keysComeAsText());
+    gl::Display::setInputHandler(
+        [](const gl::InputEvent& e) { ui::Application::sharedApplication().handleInput(e); });
+    Ref<ui::Window> window = ui::Window::windowWithFrame(makeRect(0, 0, 320, 480));
+    window->makeKeyAndVisible();
+    Ref<TextField> field = TextField::textFieldWithFrame(makeRect(40, 115, 200, 20));
+    window->addSubview(field);
+    const auto press = [](SDL_Keycode key, Uint16 mods, const char* text) {
+        SDL_Event e{};
+        e.type = SDL_KEYDOWN;
+        e.key.keysym.sym = key;
+        e.key.keysym.mod = mods;
+        ASSERT_EQ(SDL_PushEvent(&e), 1) << SDL_GetError();
+        e = {};
+        e.type = SDL_TEXTINPUT;
+        SDL_strlcpy(e.text.text, text, sizeof e.text.text);
+        ASSERT_EQ(SDL_PushEvent(&e), 1) << SDL_GetError();
+    };
+    const struct {
+        SDL_Keycode key;
+        Uint16 mods;
+        const char* text;
+        const char* typed;
+    } cases[] = {{SDLK_h, KMOD_NONE, "h", "h"}, {SDLK_1, KMOD_LSHIFT, "!", "!"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        field->setText("");
+        field->resignFirstResponder();
+        ASSERT_FALSE(gl::Display::isTextInputActive());
+        press(c.key, c.mods, c.text);
+        press(SDLK_i, KMOD_NONE, "i");
+        gl::Display::pumpEvents();
+        EXPECT_TRUE(field->isFirstResponder());
+        EXPECT_EQ(field->text(), std::string(c.typed) + "i");
+    }
+    field->resignFirstResponder();
+    ui::Application::sharedApplication().setKeyWindow(nullptr);
+    gl::Display::setInputHandler(nullptr);
 }
 
 TEST_F(UiTextInput, SecureTextNeverShows) {

@@ -17,16 +17,38 @@ struct PlacedField {
 };
 
 void collectFields(View& view, Window& window, std::vector<PlacedField>& found) {
-    if (view.isHidden() || view.alpha() <= 0.01f) return;
-    if (dynamic_cast<TextInput*>(&view) && view.canBecomeFirstResponder()) {
-        const gfx::Rect frame = view.convertRectToView(view.bounds(), &window);
-        if (frame.intersects(window.bounds())) found.push_back({&view, frame});
+    if (view.isHidden() || view.alpha() <= 0.01f || !view.isUserInteractionEnabled()) return;
+    if (auto* input = dynamic_cast<TextInput*>(&view);
+        input && input->takesTypedText() && view.canBecomeFirstResponder()) {
+        if (isShownOnTop(view)) found.push_back({&view, view.convertRectToView(view.bounds(), &window)});
         return;  // a field's own subviews are its parts
     }
     for (const core::Ref<View>& child : view.subviews()) collectFields(*child, window, found);
 }
 
 }  // namespace
+
+bool isShownOnTop(View& view) {
+    Window* window = view.window();
+    if (!window) return false;
+    for (const View* v = &view; v; v = v->superview())
+        if (v->isHidden() || v->alpha() <= 0.01f || !v->isUserInteractionEnabled()) return false;
+    const gfx::Rect shown = view.convertRectToView(view.bounds(), window).intersection(window->bounds());
+    if (shown.isEmpty()) return false;
+    View* top = window->hitTest({shown.midX(), shown.midY()}, nullptr);
+    return top && (top == &view || top->isDescendantOfView(&view));
+}
+
+bool keysGoWhereSeen(View& view) {
+    if (isShownOnTop(view)) return true;
+    auto* input = dynamic_cast<TextInput*>(&view);
+    View* holder = view.superview();
+    Window* window = view.window();
+    if (!input || input->takesTypedText() || !holder || !window || view.isHidden() || view.alpha() <= 0.01f)
+        return false;
+    return !view.convertRectToView(view.bounds(), window).intersection(window->bounds()).isEmpty() &&
+           isShownOnTop(*holder);
+}
 
 std::vector<Responder*> fieldsInReadingOrder(Window& window) {
     std::vector<PlacedField> found;

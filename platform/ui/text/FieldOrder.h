@@ -1,9 +1,11 @@
 #pragma once
 // Tab and Shift-Tab between a form's fields, and the first field a page
-// opens with at a desktop: the text inputs a window shows
-// (shown views with every ancestor shown and not transparent, inside the
-// window's bounds, that can become first responder), in reading order: top
-// to bottom, then left to right, by their frames in the window.
+// opens with at a desktop: the text inputs that take typed text a window
+// shows and a click reaches (isShownOnTop, and able to become first
+// responder), in reading order: top to bottom, then left to right, by their
+// frames in the window.
+// A field that only decorates another (a rounded frame drawn under a text
+// view, taking no interaction) or lies under another view is never one.
 //
 // Main thread only.
 #include <vector>
@@ -14,6 +16,16 @@ class Responder;
 class View;
 class Window;
 
+// Whether `view` is seen and on top where it shows: it and every ancestor
+// shown, not transparent and taking interaction, part of it inside its
+// window, and the window's hit test at the middle of that part answering
+// the view or one of its subviews. A text input that takes keys is one.
+bool isShownOnTop(View& view);
+// Whether the keys `view` takes as first responder go where the player
+// sees: it is shown on top, or it takes keys only (no typed text: a page's
+// Return, a list's arrows) and stands for what holds it, so it must be
+// shown, with some of it in the window, and its superview on top.
+bool keysGoWhereSeen(View& view);
 // The window's fields in reading order.
 std::vector<Responder*> fieldsInReadingOrder(Window& window);
 // Makes the field after (or, `backward`, before) the window's first

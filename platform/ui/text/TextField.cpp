@@ -253,6 +253,29 @@ gfx::Rect TextField::textRect() const {
 }
 
 float TextField::textOriginX(const gfx::LaidOutText& display) const {
+    return alignedOriginX(display) - scrollX(display);
+}
+
+size_t TextField::displayBytesBeforeCaret(const gfx::LaidOutText& display) const {
+    const size_t caret = editor_.caret();
+    const size_t before =
+        isSecureTextEntry() ? editing::bullets(std::string_view(text()).substr(0, caret)).size() : caret;
+    return std::min(std::min(before, display.text().size()) + editor_.marked().size(), display.text().size());
+}
+
+float TextField::scrollX(const gfx::LaidOutText& display) const {
+    const gfx::Rect r = textRect();
+    const float start = alignedOriginX(display) - r.minX();
+    const float overflow = start + display.size().width + editing::kCaretWidth - r.width();
+    if (!editing_ || overflow <= 0) return scroll_ = 0;
+    // The caret's left edge, from the box's left edge, unscrolled.
+    const float caret = start + display.widthBefore(displayBytesBeforeCaret(display));
+    scroll_ = std::min(scroll_, caret);
+    scroll_ = std::max(scroll_, caret + editing::kCaretWidth - r.width());
+    return scroll_ = std::clamp(scroll_, 0.0f, overflow);
+}
+
+float TextField::alignedOriginX(const gfx::LaidOutText& display) const {
     const gfx::Rect r = textRect();
     const float width = std::min(display.size().width, r.width());
     switch (alignment_) {
@@ -287,14 +310,10 @@ gfx::Rect TextField::placeholderRect(const gfx::Rect& textBox) const {
 
 gfx::Rect TextField::caretRect() const {
     const gfx::LaidOutText& display = laidOutDisplay();
-    const size_t caret = editor_.caret();
-    const size_t before =
-        isSecureTextEntry() ? editing::bullets(std::string_view(text()).substr(0, caret)).size() : caret;
     // The caret stands after the characters before it and the marked text
     // as they are laid out in the whole text: with right-to-left or joined
     // letters, a prefix shaped alone would be narrower or wider than in place.
-    const size_t end = std::min(before, display.text().size()) + editor_.marked().size();
-    const float x = textOriginX(display) + display.widthBefore(std::min(end, display.text().size()));
+    const float x = textOriginX(display) + display.widthBefore(displayBytesBeforeCaret(display));
     const gfx::Rect r = textRect();
     return gfx::makeRect(std::min(x, r.maxX() - editing::kCaretWidth), r.minY(), editing::kCaretWidth,
                          r.height());
@@ -333,8 +352,15 @@ void TextField::drawRect(const gfx::Rect&) {
     } else {
         context->setFillColor(textColor_.value_or(Color::blackColor()).rgba());
         const float x = textOriginX(display);
+        // Scrolled, the text's start runs out of the box on the left: cut there.
+        const bool scrolled = x < textBox.minX();
+        if (scrolled) {
+            context->saveGState();
+            context->clipToRect(gfx::makeRect(textBox.minX(), r.minY(), textBox.width(), r.height()));
+        }
         display.drawInRect(gfx::makeRect(x, textBox.minY(), textBox.maxX() - x, textBox.height()),
                            gfx::LineBreakMode::Clip, gfx::TextAlignment::Left);
+        if (scrolled) context->restoreGState();
     }
     const gfx::Rect caret = caretRect();
     if (!editor_.marked().empty()) {

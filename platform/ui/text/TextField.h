@@ -18,6 +18,11 @@
 // units when set: an insertion is cut at a code point to fit, and a full
 // field refuses what is typed.
 //
+// A text longer than the field scrolls sideways while editing so the caret
+// always shows (typing, the caret keys, Home and End, a selection, a press
+// or a drag), moving no more than it must; not editing, it shows from its
+// start.
+//
 // Secure entry shows one bullet per code point; the text itself never
 // appears in description(), a dump or a log.
 //
@@ -177,8 +182,18 @@ private:
     // Where the placeholder is drawn within `textBox`: beside the caret
     // while it shows.
     gfx::Rect placeholderRect(const gfx::Rect& textBox) const;
-    // Where the display text starts in x, for the alignment.
+    // Where the display text starts in x: where the alignment puts it,
+    // less the scroll.
     float textOriginX(const gfx::LaidOutText& display) const;
+    // Where the alignment puts the display text's start in x.
+    float alignedOriginX(const gfx::LaidOutText& display) const;
+    // How far the display text is moved left so the caret shows: while
+    // editing a text longer than the field, the least move from the last
+    // one that brings the caret (and the marked text before it) in, and
+    // never past the text's end and the caret after it; else 0.
+    float scrollX(const gfx::LaidOutText& display) const;
+    // The bytes of the display text before the caret (and the marked text).
+    size_t displayBytesBeforeCaret(const gfx::LaidOutText& display) const;
     // The display text laid out: kept while it and the font stay the same,
     // so a redraw's measuring, drawing and caret lay it out once.
     const gfx::LaidOutText& laidOutDisplay() const;
@@ -188,6 +203,7 @@ private:
     std::string placeholder_;
     core::Ref<gfx::SystemFont> font_;
     mutable gfx::KeptTextLayout layout_;  // of displayText()
+    mutable float scroll_ = 0;            // scrollX's last answer, which the next starts from
     std::optional<Color> textColor_;
     WeakDelegate<TextFieldDelegate> delegate_;
     gfx::TextAlignment alignment_ = gfx::TextAlignment::Left;

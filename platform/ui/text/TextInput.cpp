@@ -53,8 +53,9 @@ bool enterFirstField() {
     return window && focusNextField(*window, false) && TextInput::active();
 }
 
-// The text a letter or digit key types when the display's text input was
-// off (no text event follows it); empty when its key alone does not say.
+// The text a letter or digit key types when no text event follows it
+// (headless, or a screen keyboard's display with text input off); empty
+// when its key alone does not say.
 std::string keyText(const gl::KeyEvent& event) {
     const bool shift = (event.mods & gl::KeyMod::Shift) != 0;
     if (event.character >= U'a' && event.character <= U'z')
@@ -90,12 +91,15 @@ bool TextInput::handleKey(const gl::KeyEvent& event) {
         return window && focusNextField(*window, (event.mods & gl::KeyMod::Shift) != 0);
     }
     if (!active()) {
-        // A plain letter or digit typed while no field is edited (its text
-        // event comes only while text input is on, see handleText).
+        // A plain key typed while no field is edited and text input is off:
+        // it enters the first field. In a window its own text event follows
+        // and, text input now on, types it (typing it here too would type
+        // it twice); elsewhere no text follows, so a letter or digit is typed here.
         const bool plain = !(event.mods & (gl::KeyMod::Ctrl | gl::KeyMod::Alt | gl::KeyMod::Gui));
         if (event.key != gl::Key::Character || !plain || gl::Display::isTextInputActive() ||
             !enterFirstField())
             return false;
+        if (gl::Display::keysComeAsText()) return true;
         if (const std::string text = keyText(event); !text.empty())
             withActive([&](TextInput& in) { in.insertText(text); });
         return true;

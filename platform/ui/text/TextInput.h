@@ -11,9 +11,10 @@
 // (paste of the clipboard's text over the selection). Tab and Shift-Tab
 // move the focus to the window's next or previous field (FieldOrder.h),
 // and with no field focused to the window's first or last one. Text typed
-// while no field is edited goes to the key window's first field (a letter
-// or digit key, when text input was off, types its own character there), so
-// no key typed before a click is lost. Other keys are not taken.
+// while no field is edited goes to the key window's first field, so no key
+// typed before a click is lost: typed once, by the key's own text event in
+// a window (gl::Display::keysComeAsText), else by a letter or digit key
+// itself. Other keys are not taken.
 //
 // The display's text input follows the first responder: update() starts it
 // (with the caret's rectangle, so the IME can place its window) while the

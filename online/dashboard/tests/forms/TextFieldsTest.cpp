@@ -1,6 +1,7 @@
 // The dashboard's text-entry views: the growing field's height between its
 // line bounds, whole-line content heights and fixed insets, the default
-// field's delegate made only when needed, a second keyboard notice changing
+// field's delegate made only when needed, its text view (not the field drawn
+// under it) taking the keys at a desktop, a second keyboard notice changing
 // nothing, the framed text view's picture below it, and the multi-line
 // field's background that stays put.
 #include <gtest/gtest.h>
@@ -13,7 +14,9 @@
 #include "platform/core/NotificationCenter.h"
 #include "platform/core/testing/BuildAssets.h"
 #include "platform/core/testing/LogExpectations.h"
+#include "platform/ui/text/FieldOrder.h"
 #include "platform/ui/text/Keyboard.h"
+#include "platform/ui/views/Application.h"
 #include "platform/ui/views/Notifications.h"
 #include "platform/ui/views/Window.h"
 
@@ -142,6 +145,28 @@ TEST_F(TextFields, AFormLeavesAFieldsOwnDelegateInPlaceAndHearsThroughIt) {
     EXPECT_TRUE(delegate->shouldChangeTextInRange(typed, ui::TextRange{0, 0}, longText));
     EXPECT_GT(form->expandable->frame().size.height, before);
     EXPECT_EQ(form->heard, (std::vector<std::string>{"\n", longText}));
+}
+
+// At a desktop a page with the growing field opens with its text view
+// taking the keys, never the rounded field drawn under it, and typing goes
+// there: what shows is what is typed into.
+TEST_F(TextFields, AtADesktopTheGrowingFieldsTextViewTakesTheKeys) {
+    auto window = ui::Window::windowWithFrame(gfx::makeRect(0, 0, 320, 480));
+    window->makeKeyAndVisible();
+    auto page = ui::View::viewWithFrame(gfx::makeRect(0, 0, 320, 480));
+    window->addSubview(page.get());
+    auto field = OFExpandableSinglelineTextField::fieldWithFrame(gfx::makeRect(6, 420, 244, 37), 1, 5);
+    page->addSubview(field.get());
+    ASSERT_FALSE(ui::Keyboard::panelsEnabled());
+    ASSERT_TRUE(ui::focusFirstFieldAtADesktop(*page));
+    EXPECT_TRUE(field->internalTextView()->isFirstResponder());
+    field->resignFirstResponder();
+    ui::Application::sharedApplication().handleInput(gl::TextEvent{"hi", 0});
+    EXPECT_TRUE(field->internalTextView()->isFirstResponder());
+    EXPECT_EQ(field->text(), "hi");
+    EXPECT_EQ(field->internalTextField()->text(), "");
+    field->resignFirstResponder();
+    ui::Application::sharedApplication().setKeyWindow(nullptr);
 }
 
 TEST_F(TextFields, TheKeyboardShrinksTheScrollViewOnceAndGivesItBack) {

@@ -31,6 +31,9 @@
 #include "online/pages/testing/PageStage.h"
 #include "online/pages/testing/RecordingChallengeDelegate.h"
 #include "platform/ui/alerts/AlertView.h"
+#include "platform/ui/text/FieldOrder.h"
+#include "platform/ui/views/Application.h"
+#include "platform/ui/views/Window.h"
 
 namespace {
 
@@ -695,6 +698,35 @@ TEST_F(CompletedChallenge, AnyOtherOutcomeOffersTryAgainOrOkWithoutTheMessage) {
         m_delegate.implemented = c.implemented;
         header->actionButton()->sendActionsForControlEvents(ui::ControlEvent::TouchUpInside);
         EXPECT_EQ(m_delegate.calls, c.callsOnPress);
+    }
+}
+
+// Shown as a page of its own, Return presses its button (OK or Try Again)
+// as a click would, the key taken by the page itself, which shows.
+TEST_F(CompletedChallenge, ReturnPressesTheButtonOfTheResultPage) {
+    for (const int type : {1, 2}) {
+        SCOPED_TRACE(type);
+        core::Ref<OFChallengeToUser> copy = finishedCopy(type, OFChallengeToUser::Lost);
+        ASSERT_NE(copy, nullptr);
+        core::Ref<OFCompletedChallengeHeaderController> header =
+            OFPages::load<OFCompletedChallengeHeaderController>();
+        ASSERT_NE(header, nullptr);
+        header->setChallenge(*copy);
+        show(header.get());
+        stage().driver().advance(0.5);
+        ui::Window* window = ui::Application::sharedApplication().keyWindow();
+        ASSERT_NE(window, nullptr);
+        auto* first = dynamic_cast<ui::View*>(window->firstResponder().get());
+        ASSERT_NE(first, nullptr) << "the page takes the keys";
+        EXPECT_TRUE(first->isDescendantOfView(header->view()));
+        EXPECT_TRUE(ui::keysGoWhereSeen(*first));
+        m_delegate.calls.clear();
+        m_delegate.implemented = {Op::userRestartedChallenge, Op::completedChallengeScreenClosed};
+        stage().driver().key(gl::Key::Return);
+        const std::vector<std::string> pressed =
+            type == 1 ? std::vector<std::string>{"completedClosed"}
+                      : std::vector<std::string>{"restarted", "completedClosed"};
+        EXPECT_EQ(m_delegate.calls, pressed);
     }
 }
 

@@ -274,21 +274,28 @@ TEST(Keyboard, PanelKeysTypeAndReturnWalksTheForm) {
 
 // On a desktop (no panel): Tab and Shift-Tab walk the form's fields in
 // reading order (from no field, entering at either end), wrapping at the
-// ends and passing a hidden or disabled one by; Return does what the form's return key does, the last field's
+// ends and passing by a field a click does not reach (hidden, disabled,
+// taking no interaction as a text view's drawn frame does, under another
+// view); Return does what the form's return key does, the last field's
 // submits; nothing is covered.
 TEST(Keyboard, WithAPhysicalKeyboardTabWalksTheFormAndReturnSubmits) {
     KeyboardScreen s(nullptr);
     Ref<ReturnChain> chain = ReturnChain::make();
     for (const Ref<TextField>& field : s.fields) field->setDelegate(chain.get());
     // A field beside the first (reading order: the row, then left to right),
-    // one hidden and one disabled, which Tab never lands on.
+    // and fields a click does not reach, which Tab never lands on.
     Ref<TextField> beside = TextField::textFieldWithFrame(makeRect(200, 20, 100, 30));
     s.fields[0]->setFrame(makeRect(20, 20, 170, 30));
     Ref<TextField> hidden = TextField::textFieldWithFrame(makeRect(20, 200, 280, 30));
     hidden->setHidden(true);
     Ref<TextField> disabled = TextField::textFieldWithFrame(makeRect(20, 240, 280, 30));
     disabled->setEnabled(false);
-    for (TextField* f : {beside.get(), hidden.get(), disabled.get()}) s.window->addSubview(f);
+    Ref<TextField> decoration = TextField::textFieldWithFrame(makeRect(20, 280, 280, 30));
+    decoration->setUserInteractionEnabled(false);
+    Ref<TextField> covered = TextField::textFieldWithFrame(makeRect(20, 320, 280, 30));
+    for (TextField* f : {beside.get(), hidden.get(), disabled.get(), decoration.get(), covered.get()})
+        s.window->addSubview(f);
+    s.window->addSubview(ui::View::viewWithFrame(makeRect(0, 310, 320, 60)).get());
 
     // With no field focused, Tab enters the form at its first field, Shift-Tab at its last.
     ASSERT_FALSE(s.window->firstResponder());
