@@ -112,14 +112,14 @@ function(vt_test_suite name)
     "  set_tests_properties(\${${name}_TESTS} PROPERTIES LABELS \"${labels}\"${extra})\n"
     "endif()\n")
   set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${script})
-  # The suite list scripts/run-suites.sh reads (vt_write_suite_list).
+  # The suite list scripts/run-suites.py reads (vt_write_suite_list).
   list(JOIN labels "," label_text)
   set_property(GLOBAL APPEND PROPERTY VT_TEST_SUITES "${name}\t$<TARGET_FILE:${name}>\t${label_text}")
 endfunction()
 
 # vt_write_suite_list(): writes <build>/test-suites.txt, one line per suite
 # (name, executable, comma-separated labels; tab-separated), for runners that
-# start each suite binary whole (scripts/run-suites.sh). Called once, last.
+# start each suite binary whole (scripts/run-suites.py). Called once, last.
 function(vt_write_suite_list)
   get_property(lines GLOBAL PROPERTY VT_TEST_SUITES)
   list(JOIN lines "\n" content)
