@@ -164,10 +164,12 @@ TEST(WebLineBreaks, TheLimitOnRunsCountsOnlyTextLaidOut) {
         {"a template", "", "<template><p>" + minified + minified + minified + "</p></template>"},
         {"the title", "<title>" + minified + minified + minified + "</title>", ""},
     };
-    const auto pageOf = [](const std::string& head, const std::string& body, std::string* why) {
+    web::WebDocument::Options options;
+    options.limits.maxTextRuns = 100000;
+    const auto pageOf = [&](const std::string& head, const std::string& body, std::string* why) {
         auto page = web::WebDocument::parse(
             "<html><head>" + head + "</head><body>" + body + "<p class=shown>Shown</p></body></html>",
-            "https://api.zz.test/", {}, why);
+            "https://api.zz.test/", options, why);
         if (page) page->layout(320);
         return page;
     };
@@ -185,6 +187,6 @@ TEST(WebLineBreaks, TheLimitOnRunsCountsOnlyTextLaidOut) {
     std::string why;
     EXPECT_FALSE(
         web::WebDocument::parse("<html><body><p>" + minified + minified + minified + "</p></body></html>",
-                                "https://api.zz.test/", {}, &why));
+                                "https://api.zz.test/", options, &why));
     EXPECT_NE(why.find("more than 100000 runs of text"), std::string::npos) << why;
 }
