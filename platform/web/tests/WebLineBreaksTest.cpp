@@ -179,9 +179,12 @@ TEST(WebLineBreaks, TheLimitOnRunsCountsOnlyTextLaidOut) {
         std::string why;
         const auto page = pageOf(c.head, c.body, &why);
         ASSERT_TRUE(page) << why;
-        if (c.head.rfind("<style>", 0) == 0)
+        if (c.head.rfind("<style>", 0) == 0) {
             EXPECT_EQ(page->contentSize().height, styled->contentSize().height);
-        if (c.head.rfind("<title>", 0) == 0) EXPECT_EQ(page->title(), minified + minified + minified);
+        }
+        if (c.head.rfind("<title>", 0) == 0) {
+            EXPECT_EQ(page->title(), minified + minified + minified);
+        }
     }
     EXPECT_NE(styled->contentSize().height, pageOf("", "", nullptr)->contentSize().height);
     std::string why;
