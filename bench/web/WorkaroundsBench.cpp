@@ -4,7 +4,8 @@
 //
 // EmptyBlocks: 19,000 empty paragraphs in one div (129 KB), laid out at
 // another width each pass (the margins of each collapse through it),
-// against 19,000 empty blocks of the engine's own (`font` made a block).
+// against 19,000 empty blocks of the engine's own with the paragraphs'
+// margins (`font` made a block).
 // BreakLines: 19,900 lines of a div ended by `br` (each noted as following
 // a break or not), parsed and laid out, against the lines ended by the
 // engine's own empty blocks. LongWords: one paragraph of 30,000 words of 60
@@ -78,10 +79,11 @@ const std::string& emptyBlocks(const char* block) {
     static std::string paragraphs, own;
     std::string& html = *block == 'p' ? paragraphs : own;
     if (html.empty())
-        html =
-            "<html><body><div><p>a</p>" +
-            repeated(*block == 'p' ? "<p></p>\n" : "<font style=\"display: block\"></font>\n", kEmptyBlocks) +
-            "<p>b</p></div></body></html>";
+        html = "<html><body><div><p>a</p>" +
+               repeated(
+                   *block == 'p' ? "<p></p>\n" : "<font style=\"display: block; margin: 1.12em 0\"></font>\n",
+                   kEmptyBlocks) +
+               "<p>b</p></div></body></html>";
     return html;
 }
 
