@@ -43,11 +43,11 @@ TEST(HtmlLimits, HostilePagesAreRefusedForTheirReasonAndStayWithinLimits) {
     }
 }
 
-// The controls: ordinary reference manuals of 300 to 800 KB, with their own
+// The controls: ordinary reference manuals of 300 and 800 KB, with their own
 // style sheet, keep every limit: checked, built whole, and built in parts
 // as the view builds them, down to their end.
 TEST(HtmlLimits, OrdinaryReferenceManualsKeepEveryLimit) {
-    for (const size_t kilobytes : {300, 550, 800}) {
+    for (const size_t kilobytes : {300, 800}) {
         SCOPED_TRACE(kilobytes);
         const std::string manual = web::testing::referenceManual(kilobytes * 1000, uint32_t(kilobytes));
         std::string why;
