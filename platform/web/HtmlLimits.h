@@ -67,7 +67,10 @@ struct HtmlLimits {
     size_t maxBytes = size_t(2) << 20;
     int maxElements = 20000;
     int maxDepth = 256;
-    int maxTextRuns = 100000;
+    // The runs of text laid out: an ordinary reference manual of 800 KB
+    // has some 200,000; a page of nothing but this many short words takes
+    // the engine some 0.8 s and 110 MB to build and lay out.
+    int maxTextRuns = 250000;
     int maxTableNesting = 8;
     // The (selector, element) pairs the page's style sheets may match (the
     // user-agent sheet's own aside): some 38 MB and a second or two of the

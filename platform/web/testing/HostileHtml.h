@@ -38,10 +38,10 @@ inline std::vector<HostileHtml> hostileHtmlPages() {
         {"depth 257", repeated("<div>", 255) + "deep", true, "deeper than 256"},
         {"depth 256", repeated("<div>", 254) + "deep", false, ""},
         {"formatting elements cloned for every block", cloneBomb, true, "too large a document"},
-        {"a page of short words", repeated("a ", 60000), true, "runs of text"},
+        {"a page of short words", repeated("a ", 125001), true, "runs of text"},
         // No blanks: the container makes a word of each letter (its break opportunities).
-        {"a page of kanji", "<p>" + repeated("\u6f22\u5b57", 50001) + "</p>", true, "runs of text"},
-        {"a page of Thai", "<p>" + repeated("\u0e20\u0e32\u0e29\u0e32", 25001) + "</p>", true,
+        {"a page of kanji", "<p>" + repeated("\u6f22\u5b57", 125001) + "</p>", true, "runs of text"},
+        {"a page of Thai", "<p>" + repeated("\u0e20\u0e32\u0e29\u0e32", 62501) + "</p>", true,
          "runs of text"},
         {"a megabyte attribute", "<p title=\"" + std::string(size_t(1) << 20, 'x') + "\">t</p>", false, ""},
         {"twenty thousand attributes", manyAttributes, false, ""},

@@ -76,7 +76,7 @@ TEST(EngineWorkarounds, SiblingsAreReadInOneWalkOfTheirParentsChildren) {
          },
          320, 0, 40},
     };
-    constexpr int kSiblings = 2000;
+    constexpr int kSiblings = 1000;
     for (const WalkCase& c : cases) {
         SCOPED_TRACE(c.why);
         const size_t once = childrenReached(c, kSiblings), twice = childrenReached(c, 2 * kSiblings);

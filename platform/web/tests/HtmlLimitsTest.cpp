@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,7 @@
 #include "platform/web/PlainMarkup.h"
 #include "platform/web/WebDocument.h"
 #include "platform/web/testing/HostileHtml.h"
+#include "platform/web/testing/ReferenceManuals.h"
 #include "platform/web/testing/SamplePages.h"
 
 namespace {
@@ -38,6 +40,27 @@ TEST(HtmlLimits, HostilePagesAreRefusedForTheirReasonAndStayWithinLimits) {
                                                       gfx::AlphaInfo::PremultipliedLast);
             page->draw(*context, gfx::Rect{{0, 0}, {320, 480}});
         }));
+    }
+}
+
+// The controls: ordinary reference manuals of 300 and 800 KB, with their own
+// style sheet, keep every limit: checked, built whole, and built in parts
+// as the view builds them, down to their end.
+TEST(HtmlLimits, OrdinaryReferenceManualsKeepEveryLimit) {
+    for (const size_t kilobytes : {300, 800}) {
+        SCOPED_TRACE(kilobytes);
+        const std::string manual = web::testing::referenceManual(kilobytes * 1000, uint32_t(kilobytes));
+        std::string why;
+        EXPECT_TRUE(web::htmlWithinLimits(manual, web::HtmlLimits{}, &why)) << why;
+        const auto whole = web::WebDocument::parse(manual, "https://api.zz.test/manual.html", {}, &why);
+        ASSERT_TRUE(whole) << why;
+        web::WebDocument::Options inParts;
+        inParts.shownHeight = 480;
+        const auto built = web::WebDocument::parse(manual, "https://api.zz.test/manual.html", inParts, &why);
+        ASSERT_TRUE(built) << why;
+        EXPECT_FALSE(built->isWhole());
+        built->layout(320, std::numeric_limits<int>::max());
+        EXPECT_TRUE(built->isWhole()) << "built down to " << built->builtBytes() << " of " << manual.size();
     }
 }
 

@@ -317,9 +317,9 @@ TEST(WebDocument, ALongPageKeepsTheLimitsOverThePartBuilt) {
     EXPECT_NE(why.find("runs of text"), std::string::npos) << why;
     EXPECT_NE(page->dump().find("Note 1: "), std::string::npos) << "the dump, of the part";
 
-    // A part over the limit is never built: a paragraph of 70,000 words at
+    // A part over the limit is never built: a paragraph of 130,000 words at
     // the start refuses the page; further down, the part built before stays.
-    const web::testing::SampleBlock words{"p", web::testing::repeated("a ", 70'000)};
+    const web::testing::SampleBlock words{"p", web::testing::repeated("a ", 130'000)};
     std::vector<web::testing::SampleBlock> first = blocks;
     first.insert(first.begin() + 1, words);
     EXPECT_FALSE(WebDocument::parse(web::testing::samplePageHtml("Notes", first), "https://api.zz.test/notes",

@@ -164,10 +164,12 @@ TEST(WebLineBreaks, TheLimitOnRunsCountsOnlyTextLaidOut) {
         {"a template", "", "<template><p>" + minified + minified + minified + "</p></template>"},
         {"the title", "<title>" + minified + minified + minified + "</title>", ""},
     };
-    const auto pageOf = [](const std::string& head, const std::string& body, std::string* why) {
+    web::WebDocument::Options options;
+    options.limits.maxTextRuns = 100000;
+    const auto pageOf = [&](const std::string& head, const std::string& body, std::string* why) {
         auto page = web::WebDocument::parse(
             "<html><head>" + head + "</head><body>" + body + "<p class=shown>Shown</p></body></html>",
-            "https://api.zz.test/", {}, why);
+            "https://api.zz.test/", options, why);
         if (page) page->layout(320);
         return page;
     };
@@ -177,14 +179,17 @@ TEST(WebLineBreaks, TheLimitOnRunsCountsOnlyTextLaidOut) {
         std::string why;
         const auto page = pageOf(c.head, c.body, &why);
         ASSERT_TRUE(page) << why;
-        if (c.head.rfind("<style>", 0) == 0)
+        if (c.head.rfind("<style>", 0) == 0) {
             EXPECT_EQ(page->contentSize().height, styled->contentSize().height);
-        if (c.head.rfind("<title>", 0) == 0) EXPECT_EQ(page->title(), minified + minified + minified);
+        }
+        if (c.head.rfind("<title>", 0) == 0) {
+            EXPECT_EQ(page->title(), minified + minified + minified);
+        }
     }
     EXPECT_NE(styled->contentSize().height, pageOf("", "", nullptr)->contentSize().height);
     std::string why;
     EXPECT_FALSE(
         web::WebDocument::parse("<html><body><p>" + minified + minified + minified + "</p></body></html>",
-                                "https://api.zz.test/", {}, &why));
+                                "https://api.zz.test/", options, &why));
     EXPECT_NE(why.find("more than 100000 runs of text"), std::string::npos) << why;
 }
