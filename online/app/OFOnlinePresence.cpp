@@ -2,12 +2,14 @@
 
 #include "online/client/front/OFClientContext.h"
 #include "online/client/front/ZaruZudiv.h"
+#include "online/client/front/ZaruZudivNotifications.h"
 #include "online/client/net/OFNotificationData.h"
 #include "online/client/resource/OFPaginatedSeries.h"
 #include "online/client/session/OFBootstrap.h"
 #include "online/dashboard/dashboard/OFDashboard.h"
 #include "online/pages/messaging/OFConversationController.h"
 #include "online/pages/messaging/OFInboxController.h"
+#include "platform/core/Log.h"
 #include "platform/core/NotificationCenter.h"
 #include "platform/ui/views/Application.h"
 
@@ -89,6 +91,15 @@ void OFOnlinePresence::showPresenceBanner(const std::string& text, int category,
         OFNotificationData::dataWithTextCategoryAndType(text, category, type);
     // Through the front's banner seam: the running client's dashboard banners.
     ZaruZudiv::showNotice(*notice, type, OFNotificationStatus::Success, "");
+}
+
+void OFOnlinePresence::friendPresenceChanged(OFResource& user, bool online) {
+    auto* friendUser = dynamic_cast<OFUser*>(&user);
+    if (!friendUser) {
+        core::log("Presence: a presence change for a %s, not a user", user.className().c_str());
+        return;
+    }
+    ZaruZudivNotifications::postFriendPresenceChanged(*friendUser, online ? "online" : "offline");
 }
 
 presence::OFPresenceFront::DashboardTop OFOnlinePresence::dashboardTop() {

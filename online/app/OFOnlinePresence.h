@@ -40,6 +40,9 @@ public:
     std::optional<std::string> localUserId() override;
     void postResourcesDiscovered(const std::string& name, const OFResourceRecords& records) override;
     void showPresenceBanner(const std::string& text, int category, int type) override;
+    // OFNSNotificationFriendPresenceChanged for a user record; anything else
+    // is logged and posts nothing.
+    void friendPresenceChanged(OFResource& user, bool online) override;
     DashboardTop dashboardTop() override;
     void reloadInbox() override;
     int unreadIMCount() override;

@@ -8,6 +8,7 @@
 #include "online/dashboard/dashboard/OFDashboard.h"
 #include "online/dashboard/dashboard/OFDashboardShortcuts.h"
 #include "online/dashboard/dashboard/OFScreenRequests.h"
+#include "online/dashboard/frame/OFDashboardDevice.h"
 #include "online/pages/invites/OFSelectInviteTypeController.h"
 #include "online/pages/social/OFSendSocialNotificationController.h"
 #include "online/services/achievements/OFAchievement.h"
@@ -37,6 +38,14 @@ private:
 };
 
 }  // namespace
+
+bool OFDashboardScreens::isLargeScreen() {
+    return OFDashboardDevice::isLargeScreen();
+}
+
+bool OFDashboardScreens::isInLandscapeMode() {
+    return OFDashboardDevice::isInLandscapeMode();
+}
 
 void OFDashboardScreens::launchDashboard(const std::string& tabName,
                                          const std::vector<OFScreenRequest>& screens) {

@@ -1,7 +1,9 @@
 #pragma once
-// The dashboard's answer to the screens the services ask for (the screen
-// part of OFClientContext; the running client installs it with
-// OFFrontContext::setScreens while it runs): a modal screen framed over the
+// The dashboard's answer to the screens the services ask for
+// (OFClientScreens; the running client installs it with
+// OFFrontContext::setScreens while it runs): the screen shape the dashboard
+// lays itself out by (OFDashboardDevice: a large screen, or the dashboard's
+// orientation turned to landscape), a modal screen framed over the
 // game with its close button, the dashboard opened on a tab with screens
 // pushed (both OFScreenRequests), a received challenge's banner ("New
 // Challenge!", its challenger and its type's icon) and an unlocked
@@ -19,19 +21,21 @@
 #include <string>
 #include <vector>
 
-#include "online/client/front/OFClientContext.h"
+#include "online/client/front/OFClientScreens.h"
 #include "platform/core/Ref.h"
 
 class OFNotification;
 class OFSendSocialNotificationController;
 
-class OFDashboardScreens final : public OFClientContext {
+class OFDashboardScreens final : public OFClientScreens {
 public:
     explicit OFDashboardScreens(OFNotification& banners) : m_banners(banners) {}
     ~OFDashboardScreens() override = default;
     OFDashboardScreens(const OFDashboardScreens&) = delete;
     OFDashboardScreens& operator=(const OFDashboardScreens&) = delete;
 
+    bool isLargeScreen() override;
+    bool isInLandscapeMode() override;
     void launchDashboard(const std::string& tabName, const std::vector<OFScreenRequest>& screens) override;
     void presentModal(const OFScreenRequest& screen) override;
     // A challenge-to-user record; anything else is logged and shows nothing.

@@ -4,7 +4,6 @@
 
 #include <arpa/inet.h>
 #include <fcntl.h>
-#include <netdb.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <sys/socket.h>
@@ -18,6 +17,7 @@
 #include "platform/core/Format.h"
 #include "platform/core/Log.h"
 #include "platform/core/Timer.h"
+#include "platform/net/HostLookup.h"
 #include "platform/net/TrustRegistry.h"
 #include "platform/net/UrlConnection.h"
 
@@ -80,46 +80,62 @@ OFAsyncSocket::~OFAsyncSocket() {
 bool OFAsyncSocket::connectToHost(const std::string& host, uint16_t port, double timeout,
                                   core::Error* error) {
     if (!m_delegate) programmingError("Attempting to connect without a delegate. Set a delegate first.");
-    if (m_fd >= 0 || m_plain)
+    if (m_fd >= 0 || m_plain || m_lookup)
         programmingError("Attempting to connect while connected or accepting connections. Disconnect first.");
     const std::string address = net::TrustRegistry::addressFor(host, port).value_or(host);
-    addrinfo hints{};
-    hints.ai_family = AF_UNSPEC;
-    hints.ai_socktype = SOCK_STREAM;
-    hints.ai_protocol = IPPROTO_TCP;
-    hints.ai_flags = AI_NUMERICSERV;
-    addrinfo* found = nullptr;
-    const int rc = ::getaddrinfo(address.c_str(), std::to_string(port).c_str(), &hints, &found);
-    if (rc != 0 || !found) {
-        core::setError(error, "kCFStreamErrorDomainNetDB", rc, ::gai_strerror(rc));
-        return false;
+    const std::optional<net::HostAddress> numeric = net::HostLookup::numericAddress(address, port);
+    if (numeric) {
+        // A numeric address: the connection starts now, and a failure to
+        // start is the caller's answer.
+        if (!startConnecting(*numeric, error)) return false;
+    } else {
+        // A name: looked up on a thread of its own, the run loop turning
+        // meanwhile; the connection starts with the answer, and a lookup
+        // that fails closes the socket with its error.
+        m_lookup = net::HostLookup::start(
+            address, port, [this](net::HostLookup::Answer answer) { onHostLookedUp(std::move(answer)); },
+            m_resolver);
     }
-    const int fd = ::socket(found->ai_family, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, IPPROTO_TCP);
+    m_host = host;
+    m_port = port;
+    m_loop = core::RunLoop::current();
+    if (timeout >= 0) m_connectTimer = startTimer(timeout, &OFAsyncSocket::doConnectTimeout);
+    m_flags |= kDidPassConnectMethod;
+    return true;
+}
+
+void OFAsyncSocket::onHostLookedUp(net::HostLookup::Answer answer) {
+    const auto self = core::keepAlive(this);
+    m_lookup = nullptr;  // answered: its call-back has been taken out of it
+    core::Error error;
+    if (answer.error != 0) {
+        error = core::Error{"kCFStreamErrorDomainNetDB", answer.error, answer.errorText};
+        return closeWithError(&error);
+    }
+    if (!startConnecting(answer.addresses.front(), &error)) closeWithError(&error);
+}
+
+bool OFAsyncSocket::startConnecting(const net::HostAddress& address, core::Error* error) {
+    const int fd = ::socket(address.family, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, IPPROTO_TCP);
     if (fd < 0) {
-        const int e = errno;
-        ::freeaddrinfo(found);
-        if (error) *error = errnoError(e);
+        if (error) *error = errnoError(errno);
         return false;
     }
     m_fd = fd;
-    m_family = found->ai_family == AF_INET ? 4 : 6;
-    const int connected = ::connect(fd, found->ai_addr, found->ai_addrlen);
+    m_family = address.family == AF_INET ? 4 : 6;
+    const int connected = ::connect(fd, reinterpret_cast<const sockaddr*>(&address.address), address.length);
     const int connectErrno = errno;
-    ::freeaddrinfo(found);
     auto fail = [&](core::Error e) {
-        close();
+        ::close(m_fd);
+        m_fd = -1;
         if (error) *error = std::move(e);
         return false;
     };
     if (connected != 0 && connectErrno != EINPROGRESS) return fail(errnoError(connectErrno));
     if (!m_delegate->onSocketWillConnect(this)) return fail(socketError(kAsyncSocketCanceledError));
-    m_host = host;
-    m_port = port;
     m_loop = core::RunLoop::current();
     m_source = m_loop->addSource(m_fd, core::RunLoop::kWritable,
                                  [this](int, unsigned events) { onSocketEvent(events); });
-    if (timeout >= 0) m_connectTimer = startTimer(timeout, &OFAsyncSocket::doConnectTimeout);
-    m_flags |= kDidPassConnectMethod;
     return true;
 }
 
@@ -705,6 +721,7 @@ void OFAsyncSocket::emptyQueues() {
 }
 
 void OFAsyncSocket::close() {
+    m_lookup = nullptr;  // a late answer is dropped
     emptyQueues();
     m_partial.clear();
     if (m_connectTimer) m_connectTimer->invalidate();

@@ -15,7 +15,12 @@
 // never run inside the call that queued the request. Bytes read past a
 // terminator wait in a queue (ByteQueue) and serve the next read first.
 //
-// Host names: the host map of net::TrustRegistry first, then the resolver.
+// Host names: the host map of net::TrustRegistry first, then the resolver,
+// which never blocks the run loop: a numeric address connects at once, a
+// name is looked up on a thread of its own (net::HostLookup) and connects
+// with the answer; a lookup that fails closes the socket with its error
+// (kCFStreamErrorDomainNetDB), and a socket closed or released before the
+// answer drops it unseen.
 // TLS: chain and host name are always checked (system anchors plus the
 // registry's); a failed upgrade closes the socket with its error
 // (UrlErrorDomain -1200, -1201 or -1202) instead of carrying on in clear.
@@ -39,6 +44,7 @@
 #include "platform/core/Object.h"
 #include "platform/core/Ref.h"
 #include "platform/core/RunLoop.h"
+#include "platform/net/HostLookup.h"
 
 namespace core {
 class Timer;
@@ -120,9 +126,13 @@ public:
     static std::string crData() { return "\r"; }
     static std::string crlfData() { return "\r\n"; }
 
-    // Starts connecting; a negative time-out means none. False (with the
-    // error) when it cannot start; the delegate then hears nothing.
+    // Starts connecting; a negative time-out means none (it runs from this
+    // call, the host's lookup included). False (with the error) when it
+    // cannot start; the delegate then hears nothing.
     bool connectToHost(const std::string& host, uint16_t port, double timeout, core::Error* error);
+    // The resolver host names are looked up with (the system's by default;
+    // tests give a slow or failing stand-in).
+    void setResolver(net::HostLookup::Resolver resolver) { m_resolver = std::move(resolver); }
     // Serves an already connected stream (tests and benchmarks: bytes from
     // memory through the same read path). The socket owns it.
     void adoptStream(std::unique_ptr<SocketStream> stream, const std::string& host, uint16_t port);
@@ -235,6 +245,10 @@ private:
     void performLater(Perform what);
     void runPerforms();
 
+    void onHostLookedUp(net::HostLookup::Answer answer);
+    // Opens the socket and starts connecting it to `address` (false with
+    // the error, nothing left open, when it cannot).
+    bool startConnecting(const net::HostAddress& address, core::Error* error);
     void onSocketEvent(unsigned events);
     void finishConnecting();
     void updateInterest();
@@ -281,6 +295,8 @@ private:
     std::unique_ptr<SocketStream> m_plain;  // the connection (owns the fd)
     std::unique_ptr<TlsStream> m_tls;       // over m_plain's fd once an upgrade began
     core::Ref<core::Timer> m_connectTimer;
+    std::unique_ptr<net::HostLookup> m_lookup;  // while a host name is looked up
+    net::HostLookup::Resolver m_resolver = net::HostLookup::systemResolver;
     PacketQueue<ReadPacket> m_readQueue;
     std::optional<ReadPacket> m_currentRead;
     // The storage of the last delivered read, cleared, given to the next

@@ -1,7 +1,8 @@
 #pragma once
 // What the presence service needs from the rest of the client: the local
 // user's id (the CONNECT login), the discovery notifications and banners
-// (the notification code implements them), and the dashboard's state for
+// (the notification code implements them), a friend's presence changing,
+// and the dashboard's state for
 // pushed posts (which screen is on top, the inbox, the unread counters).
 // Tests record the calls.
 //
@@ -10,6 +11,8 @@
 #include <string>
 
 #include "online/kernel/resource/OFResourceDataMap.h"
+
+class OFResource;
 
 namespace presence {
 
@@ -28,6 +31,11 @@ public:
     virtual void postResourcesDiscovered(const std::string& name, const OFResourceRecords& records) = 0;
     // A background banner with the success status.
     virtual void showPresenceBanner(const std::string& text, int category, int type) = 0;
+    // A friend went on- or offline: a pushed user record (the installed user
+    // class) and its "online" field. The front posts
+    // OFNSNotificationFriendPresenceChanged, which the friends page and
+    // who-is-playing list reload on while they show.
+    virtual void friendPresenceChanged(OFResource& user, bool online) = 0;
 
     // The controller on top of the showing dashboard (None when it is closed).
     virtual DashboardTop dashboardTop() = 0;

@@ -221,10 +221,12 @@ void OFPresenceService::announce(OFResource& record) {
         m_presenceFront->postResourcesDiscovered(notification, {core::keepAlive(&record)});
     if (auto* post = dynamic_cast<messaging::OFForumPost*>(&record)) {
         announcePost(*post);
-    } else if (record.getResourceName() == std::string_view("user") &&
-               core::boolValue(record.fieldText("online").value_or(""))) {
-        m_presenceFront->showPresenceBanner(record.fieldText("name").value_or("") + " is online",
-                                            kPresenceBannerCategory, kOnlineBannerType);
+    } else if (record.getResourceName() == std::string_view("user")) {
+        const bool online = core::boolValue(record.fieldText("online").value_or(""));
+        m_presenceFront->friendPresenceChanged(record, online);
+        if (online)
+            m_presenceFront->showPresenceBanner(record.fieldText("name").value_or("") + " is online",
+                                                kPresenceBannerCategory, kOnlineBannerType);
     }
 }
 

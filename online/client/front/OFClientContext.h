@@ -7,9 +7,12 @@
 // their own. One interface for the offline store, the social and account
 // services and the messaging records.
 //
-// Every answer has a neutral default (nothing approved, offline, no player,
-// no screen shown), so a test or a partial client overrides only what it
-// answers. Screens and banners have no owner in this layer: the front
+// Every answer but the screens' has a neutral default (nothing approved,
+// offline, no player), so a test or a partial client overrides only what it
+// answers. The screens, the notices made of records and the screen shape
+// are asked here and answered by the context's OFClientScreens (screens()),
+// which must answer every one of them; a context without one shows no
+// screen. Screens and banners have no owner in this layer: the front
 // forwards them to the program's presenters.
 //
 // Main thread. A context outlives every service and record that asks it.
@@ -23,6 +26,7 @@
 #include <utility>
 #include <vector>
 
+#include "online/client/front/OFClientScreens.h"
 #include "platform/core/Location.h"
 #include "platform/core/Object.h"
 #include "platform/core/Ref.h"
@@ -31,27 +35,6 @@ class OFGameProfilePageInfo;
 class OFNotificationData;
 class OFResource;
 class OFUser;
-
-// One screen loaded by controller name, with the values handed to it by
-// setter name ("challengeId" → setChallengeId:) and the records by outlet
-// name ("userChallenge" → setUserChallenge:). A record travels as the
-// object itself, not its id: the screen shows the very copy the service
-// holds, with what the service changed in it.
-struct OFScreenRequest {
-    OFScreenRequest() = default;
-    OFScreenRequest(std::string name, std::map<std::string, std::string> valuesByName = {},
-                    std::map<std::string, core::Ref<core::Object>> recordsByName = {})
-        : controllerName(std::move(name)),
-          values(std::move(valuesByName)),
-          records(std::move(recordsByName)) {}
-    // A screen by its name alone.
-    OFScreenRequest(const char* name) : controllerName(name) {}
-
-    std::string controllerName;
-    std::map<std::string, std::string> values;
-    std::map<std::string, core::Ref<core::Object>> records;
-    friend bool operator==(const OFScreenRequest&, const OFScreenRequest&) = default;
-};
 
 class OFClientContext {
 public:
@@ -102,10 +85,6 @@ public:
     // object's (a new client shows it again).
     virtual bool firstShowingOf(std::string_view notice);
 
-    // --- screen shape ---
-    virtual bool isLargeScreen() { return false; }
-    virtual bool isInLandscapeMode() { return false; }
-
     // --- banners ---
     // The banner type of the achievement, score and session notices.
     static constexpr int kSubmissionBanner = 4;
@@ -118,34 +97,29 @@ public:
     // showDefaultNotice); a later one replaces it and a server notification
     // clears it. The default keeps nothing.
     virtual void setDefaultBackgroundNotice(const OFNotificationData& /*notice*/, bool /*success*/) {}
-    // The unlock banner: "Achievement Unlocked!" at 100 %, else the title
-    // (`achievement` may be null when its definition is not stored).
-    virtual void showAchievementNotice(OFResource* /*achievement*/, const std::string& /*title*/,
-                                       double /*percentComplete*/) {}
-    // The received-challenge banner for a challenge-to-user record.
-    virtual void showChallengeNotice(core::Object& /*challengeToUser*/) {}
 
-    // --- screens ---
-    // The dashboard opened on a tab with screens pushed, and one screen
-    // framed and shown as the modal root.
-    virtual void launchDashboard(const std::string& /*tabName*/,
-                                 const std::vector<OFScreenRequest>& /*screens*/) {}
-    virtual void presentModal(const OFScreenRequest& /*screen*/) {}
-    // The invite-type screen for an invite definition, opened as a modal.
-    virtual void openInviteTypeModal(const std::string& /*inviteIdentifier*/) {}
-    // The dashboard opened on the social-notification screen with its text,
-    // the message it answers, an image name and a link ("" for none), and
-    // that screen told how a post ended.
-    virtual void launchSocialNotification(const std::string& /*text*/, const std::string& /*originalMessage*/,
-                                          const std::string& /*imageName*/,
-                                          const std::string& /*linkedUrl*/) {}
-    virtual void socialNotificationSent(bool /*succeeded*/) {}
-    // An action sheet over the dashboard's root screen; `chosen` gets the
-    // button index (0 the destructive button, 1 cancel) when it is
-    // dismissed. The default shows none and never calls `chosen`.
-    virtual void showActionSheet(const std::string& /*title*/, const std::string& /*cancelTitle*/,
-                                 const std::string& /*destructiveTitle*/,
-                                 std::function<void(int)> /*chosen*/) {}
+    // --- screens, notices made of records, screen shape ---
+    // What answers them: none by default (a test that records screens, or
+    // the front forwarding to the dashboard's, answers its own). Not owned.
+    virtual OFClientScreens* screens() { return nullptr; }
+    // Each is forwarded to screens(). Without one: a small portrait screen,
+    // an unlocked achievement as a plain notice of category 6 (the
+    // achievement notices; the record rides along as user data) through
+    // showBackgroundNotice, and every other request dropped, told to
+    // screenUnanswered (an action sheet then never reports a choice; a
+    // social post's answer is dropped untold, having no screen to reach).
+    bool isLargeScreen();
+    bool isInLandscapeMode();
+    void showAchievementNotice(OFResource* achievement, const std::string& title, double percentComplete);
+    void showChallengeNotice(core::Object& challengeToUser);
+    void launchDashboard(const std::string& tabName, const std::vector<OFScreenRequest>& screens);
+    void presentModal(const OFScreenRequest& screen);
+    void openInviteTypeModal(const std::string& inviteIdentifier);
+    void launchSocialNotification(const std::string& text, const std::string& originalMessage,
+                                  const std::string& imageName, const std::string& linkedUrl);
+    void socialNotificationSent(bool succeeded);
+    void showActionSheet(const std::string& title, const std::string& cancelTitle,
+                         const std::string& destructiveTitle, std::function<void(int)> chosen);
 
     // --- the program's context ---
     // The context of records and services made without one (the messaging
@@ -164,6 +138,9 @@ public:
 
 protected:
     virtual ~OFClientContext() = default;
+    // A request no screens() answered; `what` names what it would have
+    // shown. The default says nothing.
+    virtual void screenUnanswered(const char* /*what*/) {}
 
 private:
     std::set<std::string, std::less<>> m_noticesShown;  // the default's memory

@@ -10,7 +10,7 @@
 
 namespace {
 
-OFClientContext* g_screens = nullptr;
+OFClientScreens* g_screens = nullptr;
 
 unsigned counter(int64_t value) {
     return value > 0 ? static_cast<unsigned>(value) : 0u;
@@ -23,13 +23,16 @@ OFFrontContext& OFFrontContext::shared() {
     return context;
 }
 
-void OFFrontContext::setScreens(OFClientContext* screens) {
+void OFFrontContext::setScreens(OFClientScreens* screens) {
     g_screens = screens;
 }
 
-OFClientContext* OFFrontContext::screensFor(const char* what) {
-    if (!g_screens) core::log("Online client: no dashboard to show %s", what);
+OFClientScreens* OFFrontContext::screens() {
     return g_screens;
+}
+
+void OFFrontContext::screenUnanswered(const char* what) {
+    core::log("Online client: no dashboard to show %s", what);
 }
 
 bool OFFrontContext::hasUserApprovedOnlineFeatures() {
@@ -124,59 +127,4 @@ void OFFrontContext::showBackgroundNotice(const OFNotificationData& notice, int 
 void OFFrontContext::setDefaultBackgroundNotice(const OFNotificationData& notice, bool success) {
     ZaruZudiv::setDefaultNotice(notice,
                                 success ? OFNotificationStatus::Success : OFNotificationStatus::Failure);
-}
-
-void OFFrontContext::showAchievementNotice(OFResource* achievement, const std::string& title,
-                                           double percentComplete) {
-    // The dashboard's banner (icon, title, gamer score) while it is installed.
-    if (g_screens) {
-        g_screens->showAchievementNotice(achievement, title, percentComplete);
-        return;
-    }
-    // Without it, a plain notice of category 6 (the achievement notices); the
-    // record rides along as user data.
-    core::Ref<OFNotificationData> notice = OFNotificationData::dataWithText(
-        percentComplete >= 100.0 ? "Achievement Unlocked!" : title, 6, achievement);
-    showBackgroundNotice(*notice, kSubmissionBanner, true);
-}
-
-bool OFFrontContext::isLargeScreen() {
-    return g_screens && g_screens->isLargeScreen();
-}
-
-bool OFFrontContext::isInLandscapeMode() {
-    return g_screens && g_screens->isInLandscapeMode();
-}
-
-void OFFrontContext::showChallengeNotice(core::Object& challengeToUser) {
-    if (OFClientContext* s = screensFor("the received challenge")) s->showChallengeNotice(challengeToUser);
-}
-
-void OFFrontContext::launchDashboard(const std::string& tabName,
-                                     const std::vector<OFScreenRequest>& screens) {
-    if (OFClientContext* s = screensFor(tabName.c_str())) s->launchDashboard(tabName, screens);
-}
-
-void OFFrontContext::presentModal(const OFScreenRequest& screen) {
-    if (OFClientContext* s = screensFor(screen.controllerName.c_str())) s->presentModal(screen);
-}
-
-void OFFrontContext::openInviteTypeModal(const std::string& inviteIdentifier) {
-    if (OFClientContext* s = screensFor("the invite types")) s->openInviteTypeModal(inviteIdentifier);
-}
-
-void OFFrontContext::launchSocialNotification(const std::string& text, const std::string& originalMessage,
-                                              const std::string& imageName, const std::string& linkedUrl) {
-    if (OFClientContext* s = screensFor("the social notification"))
-        s->launchSocialNotification(text, originalMessage, imageName, linkedUrl);
-}
-
-void OFFrontContext::socialNotificationSent(bool succeeded) {
-    if (g_screens) g_screens->socialNotificationSent(succeeded);
-}
-
-void OFFrontContext::showActionSheet(const std::string& title, const std::string& cancelTitle,
-                                     const std::string& destructiveTitle, std::function<void(int)> chosen) {
-    if (OFClientContext* s = screensFor(title.c_str()))
-        s->showActionSheet(title, cancelTitle, destructiveTitle, std::move(chosen));
 }

@@ -5,20 +5,19 @@
 // without one); the bootstrap hook waits for the front's next bootstrap.
 // The screens, the screen shape and the banners made of records (an
 // unlocked achievement, a received challenge) belong to the dashboard: they
-// go to the screens context the program installs (setScreens), which
-// answers the screen part of the same interface; without one a screen
-// request is logged and dropped (an action sheet then never reports a
-// choice) and an unlocked achievement is a plain text notice.
+// go to the OFClientScreens the program installs (setScreens); without one
+// a screen request is logged ("no dashboard to show") and dropped, as
+// OFClientContext says.
 //
-// One instance for the program. Main thread. The screens context is not
-// owned and outlives its installation.
+// One instance for the program. Main thread. The screens are not owned and
+// outlive their installation.
 #include "online/client/front/OFClientContext.h"
 
 class OFFrontContext final : public OFClientContext {
 public:
     static OFFrontContext& shared();
     // Null removes it.
-    static void setScreens(OFClientContext* screens);
+    static void setScreens(OFClientScreens* screens);
 
     bool hasUserApprovedOnlineFeatures() override;
     bool isOnline() override;
@@ -45,23 +44,9 @@ public:
 
     void showBackgroundNotice(const OFNotificationData& notice, int type, bool success) override;
     void setDefaultBackgroundNotice(const OFNotificationData& notice, bool success) override;
-    void showAchievementNotice(OFResource* achievement, const std::string& title,
-                               double percentComplete) override;
-
-    bool isLargeScreen() override;
-    bool isInLandscapeMode() override;
-    void showChallengeNotice(core::Object& challengeToUser) override;
-    void launchDashboard(const std::string& tabName, const std::vector<OFScreenRequest>& screens) override;
-    void presentModal(const OFScreenRequest& screen) override;
-    void openInviteTypeModal(const std::string& inviteIdentifier) override;
-    void launchSocialNotification(const std::string& text, const std::string& originalMessage,
-                                  const std::string& imageName, const std::string& linkedUrl) override;
-    void socialNotificationSent(bool succeeded) override;
-    void showActionSheet(const std::string& title, const std::string& cancelTitle,
-                         const std::string& destructiveTitle, std::function<void(int)> chosen) override;
+    OFClientScreens* screens() override;
 
 private:
     OFFrontContext() = default;
-    // The installed screens context, or null after logging what `what` asked.
-    static OFClientContext* screensFor(const char* what);
+    void screenUnanswered(const char* what) override;
 };

@@ -1,5 +1,6 @@
 #include "online/client/front/ZaruZudivNotifications.h"
 
+#include "platform/core/Log.h"
 #include "platform/core/NotificationCenter.h"
 
 namespace ZaruZudivNotifications {
@@ -65,6 +66,11 @@ void postUserChanged(const OFUser* previous, const OFUser* current) {
     if (previous) info.set(OFNSNotificationInfoPreviousUser, previous->archive());
     if (current) info.set(OFNSNotificationInfoCurrentUser, current->archive());
     post(OFNSNotificationUserChanged, std::move(info));
+}
+
+void postFriendPresenceChanged(const OFUser& user, const std::string& presence) {
+    core::log("User: %s, Presence: %s", user.name().c_str(), presence.c_str());
+    post(OFNSNotificationFriendPresenceChanged, {{"user", user.archive()}, {"presence", presence}});
 }
 
 }  // namespace ZaruZudivNotifications

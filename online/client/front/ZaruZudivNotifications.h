@@ -7,10 +7,13 @@
 //
 // The user-changed notification carries whichever of the previous and the
 // current user is given (an absent previous user no longer drops the
-// current one).
+// current one). The friend-presence notification carries the friend under
+// "user" and "online" or "offline" under "presence", and is logged first
+// ("User: NAME, Presence: online").
 //
 // Main thread (like every poster in the client).
 #include <cstdint>
+#include <string>
 
 #include "online/client/resource/OFUser.h"
 
@@ -57,5 +60,7 @@ void postAddFriend(const OFUser& user);
 void postPendingFriendsCountChangedTo(int64_t count);
 void postUnviewedChallengeCountChangedTo(int64_t count);
 void postUserChanged(const OFUser* previous, const OFUser* current);
+// A friend went on- or offline (the presence service's pushed user).
+void postFriendPresenceChanged(const OFUser& user, const std::string& presence);
 
 }  // namespace ZaruZudivNotifications

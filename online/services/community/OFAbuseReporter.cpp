@@ -46,6 +46,10 @@ void OFAbuseReporter::start(OFAbuseReportService& service, const std::string& us
     reporter->report();
 }
 
+OFAbuseReporter::~OFAbuseReporter() {
+    finish();
+}
+
 void OFAbuseReporter::report() {
     if (m_userId.empty() || !m_screen.lock()) return;  // nothing holds the reporter: it goes
     // The call-back holds the reporter until the sheet is answered (or dropped).
@@ -68,6 +72,7 @@ void OFAbuseReporter::onEnded(core::Object*, core::Object*) {
 }
 
 void OFAbuseReporter::finish() {
+    // Once: the answer's ending clears the screen, so the release after it tells nothing.
     const core::Ref<core::Object> screen = m_screen.lock();  // alive through the call
     if (m_reported && screen) m_indicator->hideLoadingScreen();
     m_screen = {};

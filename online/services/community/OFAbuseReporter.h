@@ -9,9 +9,12 @@
 // Ownership: the reporter is held by what it waits for: the sheet's answer
 // (the context's call-back), then the request's delegates. So it goes on
 // every path: cancelled, answered either way, and a context that shows no
-// sheet and drops the call-back. The calling screen is held weakly: a
-// screen closed meanwhile (Back during the report) is not told to hide its
-// indicator. Main thread.
+// sheet and drops the call-back. The indicator comes down on every ending
+// of a confirmed report: its answer either way, and its request dropped
+// unanswered (a login that failed abandons it: the reporter goes with the
+// request's delegates, and takes the indicator down as it goes). The
+// calling screen is held weakly: a screen closed meanwhile (Back during the
+// report) is not told to hide its indicator. Main thread.
 #include <functional>
 #include <string>
 
@@ -60,6 +63,10 @@ public:
 
     bool reported() const { return m_reported; }
     bool canReceiveCallbacksNow() override { return true; }
+
+protected:
+    // A report that ends by being dropped takes the indicator down here.
+    ~OFAbuseReporter() override;
 
 private:
     OFAbuseReporter() = default;

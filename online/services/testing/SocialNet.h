@@ -25,14 +25,15 @@
 namespace socialtesting {
 
 // Answers from its fields and records the screens, banners and bootstrap
-// hooks the services ask for.
-class RecordingContext : public clienttesting::TestContext {
+// hooks the services ask for (its own OFClientScreens).
+class RecordingContext : public clienttesting::TestContext, public OFClientScreens {
 public:
     RecordingContext() {
         appId = "1";
         userId = "1";
         online = true;
     }
+    OFClientScreens* screens() override { return this; }
     bool isLargeScreen() override { return largeScreen; }
     bool isInLandscapeMode() override { return landscape; }
     void addBootstrapDelegates(std::function<void(std::function<void()>)> succeeded,
@@ -64,6 +65,10 @@ public:
         calls.push_back("notice:" + notice.notificationText() + " " +
                         std::to_string(notice.notificationCategory()) + "/" + std::to_string(type) +
                         (success ? " success" : " failure"));
+    }
+    void showAchievementNotice(OFResource* achievement, const std::string& title, double percent) override {
+        calls.push_back("achievement:" + (achievement ? achievement->resourceId().value_or("") : "none") +
+                        ":" + title + ":" + std::to_string(static_cast<int>(percent)));
     }
     void showChallengeNotice(core::Object& challengeToUser) override {
         calls.push_back("challenge-banner");

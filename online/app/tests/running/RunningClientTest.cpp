@@ -22,6 +22,8 @@
 #include "online/client/front/OFFrontContext.h"
 #include "online/client/front/ZaruZudiv.h"
 #include "online/client/front/ZaruZudivKeys.h"
+#include "online/client/front/ZaruZudivNotifications.h"
+#include "online/client/resource/OFUser.h"
 #include "online/cloud/OFCloudStorageService.h"
 #include "online/dashboard/dashboard/OFDashboard.h"
 #include "online/dashboard/frame/OFIntroNavigationController.h"
@@ -33,6 +35,7 @@
 #include "online/services/scores/OFHighScoreService.h"
 #include "online/services/store/OFOfflineStoreSession.h"
 #include "platform/core/Log.h"
+#include "platform/core/NotificationCenter.h"
 #include "platform/core/RunLoop.h"
 #include "platform/core/UserDefaults.h"
 #include "platform/core/testing/LogExpectations.h"
@@ -250,6 +253,31 @@ TEST_F(RunningClientLife, ThePresenceFrontReadsTheDashboardsTopPageAndReloadsThe
     OFDashboard::dismissDashboard();
     m_ui.advance(1.0);
     EXPECT_EQ(front.dashboardTop(), Top::None);
+}
+
+// A friend's presence the service heard of reaches the pages as
+// OFNSNotificationFriendPresenceChanged: the friend's record under "user"
+// and "online" or "offline" under "presence", each logged.
+TEST_F(RunningClientLife, ThePresenceFrontPostsAFriendsPresenceChange) {
+    start();
+    OFOnlinePresence& front = *m_client.presence();
+    std::vector<std::string> heard;
+    const core::Ref<core::Object> observer = core::NotificationCenter::defaultCenter().addObserverForName(
+        OFNSNotificationFriendPresenceChanged, nullptr, [&](core::Notification* n) {
+            const core::Value* user = n->userInfo().find("user");
+            const core::Value* name = user ? user->find("name") : nullptr;
+            const core::Value* presence = n->userInfo().find("presence");
+            heard.push_back(std::string(name ? name->asString().view() : "?") + " " +
+                            std::string(presence ? presence->asString().view() : "?"));
+        });
+    core::Ref<OFUser> bob = OFUser::user();
+    bob->setResourceId("42");
+    bob->setName("Bob");
+    core::testing::expectLog("User: Bob, Presence: online");
+    core::testing::expectLog("User: Bob, Presence: offline");
+    front.friendPresenceChanged(*bob, true);
+    front.friendPresenceChanged(*bob, false);
+    EXPECT_EQ(heard, (std::vector<std::string>{"Bob online", "Bob offline"}));
 }
 
 // Without a server the approval screen stores either answer and closes:

@@ -4,7 +4,8 @@
 // the flag behind the page's loading indicator (Back while it runs frees
 // the page safely); a game's invite screen opens as a modal over the game;
 // the social post page the game opened takes the service's answer while it
-// is shown, and one the player left closes nothing.
+// is shown, and one the player left closes nothing; the services ask for
+// pages in the dashboard's own screen shape.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -22,6 +23,7 @@
 #include "online/pages/social/OFSendSocialNotificationController.h"
 #include "online/services/community/OFAbuseReporter.h"
 #include "online/services/community/OFInviteService.h"
+#include "online/services/social/OFGameDiscoveryService.h"
 #include "platform/core/Bundle.h"
 #include "platform/core/testing/BuildAssets.h"
 #include "platform/ui/alerts/ActionSheet.h"
@@ -219,6 +221,34 @@ TEST_F(ScreenRequests, TheGamesPostPageTakesTheAnswerOnlyWhileItIsShown) {
             ASSERT_TRUE(until([] { return OFDashboard::getRootController() == nullptr; }));
         }
     }
+}
+
+// The screen shape the services' requests carry is the dashboard's own: the
+// game's discovery pages are asked for in portrait while the dashboard is
+// upright, and in landscape once the game turns it.
+TEST_F(ScreenRequests, TheServicesAskForPagesInTheDashboardsOrientation) {
+    const testserver::Match discovery = testserver::get("game_discovery_categories");
+    const auto askedOrientation = [&]() -> std::string {
+        const size_t before = srv().log().count(discovery);
+        OFClientServices::get<OFGameDiscoveryService>()->getGameDiscoveryCategories(OFDelegate(),
+                                                                                    OFDelegate());
+        if (!until([&] { return srv().log().count(discovery) == before + 1; })) return "no request";
+        return srv().log().all(discovery).back().paramValue("orientation").value_or("none");
+    };
+    OFClientContext& context = ZaruZudiv::context();
+    ASSERT_FALSE(context.isLargeScreen()) << "a 320 × 480 screen";
+    EXPECT_FALSE(context.isInLandscapeMode());
+    EXPECT_EQ(askedOrientation(), "portrait");
+
+    for (const int orientation : {3, 4}) {  // landscape, either way round
+        SCOPED_TRACE(orientation);
+        OFDashboard::setDashboardOrientation(orientation);
+        EXPECT_TRUE(context.isInLandscapeMode());
+        EXPECT_FALSE(context.isLargeScreen());
+        EXPECT_EQ(askedOrientation(), "landscape");
+    }
+    OFDashboard::setDashboardOrientation(1);
+    EXPECT_FALSE(context.isInLandscapeMode());
 }
 
 }  // namespace

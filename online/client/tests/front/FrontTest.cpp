@@ -469,19 +469,30 @@ TEST_F(Front, TheClientContextAnswersFromTheFrontAndForwardsScreens) {
     EXPECT_EQ(banners.texts, (std::vector<std::string>{"Ten Kms", "Achievement Unlocked!"}));
     EXPECT_EQ(banners.types, (std::vector<int>{4, 4}));
 
-    struct Screens : OFClientContext {
+    struct Screens : OFClientScreens {
+        bool isLargeScreen() override { return true; }
+        bool isInLandscapeMode() override { return true; }
+        void showAchievementNotice(OFResource*, const std::string& title, double percent) override {
+            calls.push_back("achievement:" + title + ":" + std::to_string(int(percent)));
+        }
+        void showChallengeNotice(core::Object&) override { calls.push_back("challenge"); }
         void launchDashboard(const std::string& tab, const std::vector<OFScreenRequest>& screens) override {
             calls.push_back(tab + ":" + (screens.empty() ? "" : screens.back().controllerName));
         }
+        void presentModal(const OFScreenRequest& screen) override {
+            calls.push_back("modal:" + screen.controllerName);
+        }
+        void openInviteTypeModal(const std::string& id) override { calls.push_back("invite-types:" + id); }
+        void launchSocialNotification(const std::string& text, const std::string&, const std::string&,
+                                      const std::string&) override {
+            calls.push_back("post:" + text);
+        }
+        void socialNotificationSent(bool) override { calls.push_back("post-answered"); }
         void showActionSheet(const std::string& title, const std::string&, const std::string&,
                              std::function<void(int)> chosen) override {
             calls.push_back("sheet:" + title);
             chosen(0);
         }
-        void showAchievementNotice(OFResource*, const std::string& title, double percent) override {
-            calls.push_back("achievement:" + title + ":" + std::to_string(int(percent)));
-        }
-        bool isLargeScreen() override { return true; }
         std::vector<std::string> calls;
     } screens;
     int chosen = -1;
@@ -496,6 +507,7 @@ TEST_F(Front, TheClientContextAnswersFromTheFrontAndForwardsScreens) {
     context.showAchievementNotice(nullptr, "Ten Kms", 100.0);  // the dashboard's banner
     EXPECT_TRUE(banners.texts.empty()) << "no plain notice beside it";
     EXPECT_TRUE(context.isLargeScreen());
+    EXPECT_TRUE(context.isInLandscapeMode());
     OFFrontContext::setScreens(nullptr);
     EXPECT_EQ(screens.calls, (std::vector<std::string>{"GameProfile:ChallengeList", "sheet:Report?",
                                                        "achievement:Ten Kms:100"}));

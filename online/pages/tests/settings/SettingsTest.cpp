@@ -62,6 +62,7 @@ public:
     std::optional<std::string> localUserId() override { return userId; }
     void postResourcesDiscovered(const std::string&, const OFResourceRecords&) override {}
     void showPresenceBanner(const std::string&, int, int) override {}
+    void friendPresenceChanged(OFResource&, bool) override {}
     DashboardTop dashboardTop() override { return DashboardTop::None; }
     void reloadInbox() override {}
     int unreadIMCount() override { return 0; }

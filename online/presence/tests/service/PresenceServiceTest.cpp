@@ -42,6 +42,9 @@ public:
     void showPresenceBanner(const std::string& text, int category, int type) override {
         banners.push_back(text + " [" + std::to_string(category) + "/" + std::to_string(type) + "]");
     }
+    void friendPresenceChanged(OFResource& user, bool online) override {
+        presenceChanges.push_back(user.fieldText("name").value_or("?") + (online ? " online" : " offline"));
+    }
     DashboardTop dashboardTop() override { return top; }
     void reloadInbox() override { ++inboxReloads; }
     int unreadIMCount() override { return unreadIMs; }
@@ -53,6 +56,7 @@ public:
     DashboardTop top = DashboardTop::None;
     std::vector<std::string> notifications;
     std::vector<std::string> banners;
+    std::vector<std::string> presenceChanges;  // "NAME online" / "NAME offline"
     int inboxReloads = 0;
     int unreadIMs = 0;
     int unreadPosts = 0;
@@ -179,7 +183,7 @@ TEST_F(PresenceServiceTest, DisconnectingEndsTheSessionWithATlsClose) {
     EXPECT_EQ(srv().presence().sessions().front().ended, "closed by the peer");
 }
 
-TEST_F(PresenceServiceTest, PushedUsersAreAnnouncedBannerOnlyWhenOnlineAndAcked) {
+TEST_F(PresenceServiceTest, PushedUsersAreAnnouncedAsPresenceChangesBannerOnlyWhenOnlineAndAcked) {
     connectSubscribed();
     const std::string online = srv().presence().pushUserOnline(m_user, 42, "Bob", true);
     const std::string offline = srv().presence().pushUserOnline(m_user, 43, "Cy", false);
@@ -195,6 +199,8 @@ TEST_F(PresenceServiceTest, PushedUsersAreAnnouncedBannerOnlyWhenOnlineAndAcked)
     EXPECT_EQ(m_presenceFront.notifications,
               (std::vector<std::string>{"zaruzudiv_user_discovered:42", "zaruzudiv_user_discovered:43"}));
     EXPECT_EQ(m_presenceFront.banners, std::vector<std::string>{"Bob is online [8/6]"});
+    EXPECT_EQ(m_presenceFront.presenceChanges, (std::vector<std::string>{"Bob online", "Cy offline"}))
+        << "each friend's presence, on- and offline; nothing for other records";
     EXPECT_TRUE(srv().presence().unknownAcks().empty());
 }
 

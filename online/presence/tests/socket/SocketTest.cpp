@@ -1,15 +1,22 @@
 // OFAsyncSocket over loopback TCP: the framing edge cases of reads, the
 // slicing of writes, time-outs on a stepped clock, and how connections start
-// and end. The peer is a plain socket the test accepts and drives by hand.
+// (a host name looked up while the run loop turns) and end. The peer is a
+// plain socket the test accepts and drives by hand.
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <netdb.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <cmath>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "online/presence/OFAsyncSocket.h"
@@ -65,6 +72,47 @@ struct Recorder : OFAsyncSocketDelegate {
     void onSocketDidDisconnect(OFAsyncSocket*) override {
         ++disconnects;
         order.push_back("didDisconnect");
+    }
+};
+
+// A resolver that answers only when the test lets it: each lookup blocks
+// its thread until release(), then answers `address` (or fails with
+// EAI_NONAME when it is empty). Shared with the lookups' threads, which may
+// outlive a test that never releases them.
+struct HeldResolver {
+    std::mutex mutex;
+    std::condition_variable released;
+    bool open = false;
+    std::string address = "127.0.0.1";
+    std::atomic<int> asked{0};
+    std::atomic<int> answered{0};
+
+    static net::HostLookup::Resolver of(const std::shared_ptr<HeldResolver>& held) {
+        return [held](const std::string& host, uint16_t port) {
+            ++held->asked;
+            std::string address;
+            {
+                std::unique_lock lock(held->mutex);
+                held->released.wait(lock, [&] { return held->open; });
+                address = held->address;
+            }
+            net::HostLookup::Answer answer;
+            if (host != "slow.zz.test" || address.empty()) {
+                answer.error = EAI_NONAME;
+                answer.errorText = "Name or service not known";
+            } else {
+                answer.addresses.push_back(*net::HostLookup::numericAddress(address, port));
+            }
+            ++held->answered;
+            return answer;
+        };
+    }
+    void release() {
+        {
+            std::lock_guard lock(mutex);
+            open = true;
+        }
+        released.notify_all();
     }
 };
 
@@ -263,6 +311,119 @@ TEST_F(SocketTest, ConnectTimeOutRunsOnTheInstalledClock) {
     spin();
     ASSERT_EQ(m_rec.disconnects, 1);
     EXPECT_EQ(m_rec.error->code, kAsyncSocketConnectTimeoutError);
+}
+
+// The run loop's turns while `pending` holds, up to `turns`: each turn runs
+// one task, which posts the next.
+int turnsWhile(const std::function<bool()>& pending, int turns) {
+    int counted = 0;
+    std::function<void()> turn = [&] {
+        ++counted;
+        if (counted < turns) core::RunLoop::current()->post(turn);
+    };
+    core::RunLoop::current()->post(turn);
+    while (pending() && counted < turns) core::RunLoop::current()->runOnce(true);
+    return counted;
+}
+
+// Waits, without the run loop, for what a lookup's thread does: true once
+// `done` holds (false after 5 s, a thread that never got there).
+bool threadGotThere(const std::function<bool()>& done) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (!done())
+        if (std::chrono::steady_clock::now() > deadline)
+            return false;
+        else
+            std::this_thread::yield();
+    return true;
+}
+
+// True once the lookup's thread has handed its answer to the run loop (it
+// lets go of its resolver, and so of `held`, after that): a spin then runs it.
+bool answerHandedBack(const std::shared_ptr<HeldResolver>& held) {
+    return threadGotThere([&] { return held.use_count() == 1; });
+}
+
+// A host name is looked up off the run loop: connectToHost returns at once,
+// the loop turns while the lookup is held, and the answer connects to the
+// address it names, under the name asked for.
+TEST_F(SocketTest, AHostNameIsLookedUpWhileTheRunLoopTurnsThenConnects) {
+    auto held = std::make_shared<HeldResolver>();
+    m_socket->setResolver(HeldResolver::of(held));
+    core::Error error;
+    ASSERT_TRUE(m_socket->connectToHost("slow.zz.test", static_cast<uint16_t>(m_port), -1, &error))
+        << error.message;
+    ASSERT_TRUE(threadGotThere([&] { return held->asked == 1; }));
+    EXPECT_EQ(turnsWhile([&] { return held->answered == 0; }, 50), 50)
+        << "the loop goes on while the name is looked up";
+    EXPECT_FALSE(m_socket->isConnected());
+    EXPECT_FALSE(m_rec.connected);
+    EXPECT_EQ(held->answered, 0);
+
+    m_socket->setResolver(net::HostLookup::systemResolver);  // the thread's copy stays
+    held->release();
+    ASSERT_TRUE(answerHandedBack(held));
+    spin();
+    m_peer = ::accept(m_listener, nullptr, nullptr);
+    ASSERT_GE(m_peer, 0);
+    ASSERT_TRUE(runUntil([&] { return m_rec.connected; }));
+    EXPECT_EQ(m_socket->connectedHost(), "slow.zz.test");
+    m_socket->writeData("hello", -1, 1);
+    ASSERT_TRUE(runUntil([&] { return m_rec.writes.size() == 1; }));
+    EXPECT_EQ(receive(5), "hello");
+}
+
+// How a lookup ends other than by connecting: a name the resolver does not
+// know closes the socket with its error; a socket closed, or released,
+// before the answer drops the late answer without a word to anyone.
+TEST_F(SocketTest, AFailedOrAbandonedLookupEndsTheConnectionAndALateAnswerIsDropped) {
+    {
+        SCOPED_TRACE("unknown name");
+        auto held = std::make_shared<HeldResolver>();
+        held->address.clear();
+        held->release();
+        m_socket->setResolver(HeldResolver::of(held));
+        core::Error error;
+        ASSERT_TRUE(m_socket->connectToHost("slow.zz.test", static_cast<uint16_t>(m_port), -1, &error));
+        ASSERT_TRUE(runUntil([&] { return m_rec.disconnects == 1; }));
+        ASSERT_TRUE(m_rec.error);
+        EXPECT_EQ(m_rec.error->domain, "kCFStreamErrorDomainNetDB");
+        EXPECT_EQ(m_rec.error->code, EAI_NONAME);
+        EXPECT_FALSE(m_rec.connected);
+    }
+    {
+        SCOPED_TRACE("closed before the answer");
+        m_rec = Recorder();
+        auto held = std::make_shared<HeldResolver>();
+        m_socket->setResolver(HeldResolver::of(held));
+        core::Error error;
+        ASSERT_TRUE(m_socket->connectToHost("slow.zz.test", static_cast<uint16_t>(m_port), -1, &error));
+        ASSERT_TRUE(threadGotThere([&] { return held->asked == 1; }));
+        m_socket->disconnect();
+        EXPECT_EQ(m_rec.disconnects, 1);
+        m_socket->setResolver(net::HostLookup::systemResolver);
+        held->release();
+        ASSERT_TRUE(answerHandedBack(held));
+        spin();
+        EXPECT_FALSE(m_rec.connected) << "the late answer connects nothing";
+        EXPECT_EQ(m_rec.disconnects, 1);
+        EXPECT_EQ(m_rec.order, (std::vector<std::string>{"didDisconnect"}));
+    }
+    {
+        SCOPED_TRACE("released before the answer");
+        Recorder gone;
+        auto held = std::make_shared<HeldResolver>();
+        core::Ref<OFAsyncSocket> socket = OFAsyncSocket::socketWithDelegate(&gone);
+        socket->setResolver(HeldResolver::of(held));
+        core::Error error;
+        ASSERT_TRUE(socket->connectToHost("slow.zz.test", static_cast<uint16_t>(m_port), -1, &error));
+        ASSERT_TRUE(threadGotThere([&] { return held->asked == 1; }));
+        socket = nullptr;  // freed: the answer must not reach it
+        held->release();
+        ASSERT_TRUE(answerHandedBack(held));
+        spin();
+        EXPECT_FALSE(gone.connected);
+    }
 }
 
 TEST_F(SocketTest, ConnectingTwiceThrowsAndAfterDisconnectConnectsAgain) {

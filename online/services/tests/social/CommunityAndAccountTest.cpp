@@ -569,6 +569,30 @@ TEST_F(CommunityAndAccount, AnAbuseReporterGoesWithItsSheetAndNeverOutlivesItsSc
     EXPECT_EQ(calls, std::vector<std::string>{"show"}) << "a closed page is not told";
 }
 
+// A confirmed report that the login flow drops (no session, and the login
+// failing abandons the request): nothing is sent, the cover comes down with
+// it and the reporter goes.
+TEST_F(CommunityAndAccount, AReportTheFailedLoginDropsTakesTheCoverDown) {
+    const uint32_t idle = abuse->retainCount();
+    m_provider->destroyLocalCredentials();
+    m_front.calls.clear();
+    std::vector<std::string> calls;
+    const core::Ref<Screen> screen(new Screen(calls));
+    OFAbuseReporter::reportAbuseByUser(*abuse, "2", screen.get());
+    auto chosen = std::move(context.sheet);
+    ASSERT_TRUE(chosen);
+    chosen(0);
+    chosen = nullptr;
+    ASSERT_TRUE(waitUntil([&] { return m_front.kept != nullptr; })) << "held by the login flow";
+    EXPECT_EQ(calls, std::vector<std::string>{"show"});
+    m_front.kept->abandonInLightOfASeriousError();  // what the front does when the login fails
+    m_front.kept = nullptr;
+    EXPECT_EQ(calls, (std::vector<std::string>{"show", "hide"})) << "the cover comes down with the request";
+    EXPECT_EQ(abuse->retainCount(), idle) << "the reporter goes with it";
+    ASSERT_TRUE(net::testing::runUntilNoConnectionLoads());
+    EXPECT_EQ(srv().log().count(testserver::post("users/:id/abuse_flags.xml")), 0u);
+}
+
 TEST_F(CommunityAndAccount, ClassLevelDownloadsNeedAtLeastOneRecord) {
     // Each starts one download and reports "got <what>" or "failed".
     struct Row {
