@@ -24,6 +24,8 @@ constexpr gfx::Color kControlFace{0.88f, 0.89f, 0.92f, 1};
 constexpr gfx::Color kControlText{0.13f, 0.2f, 0.35f, 1};
 // A radio button's ring, lighter than its dot.
 constexpr gfx::Color kRadioRing{0.5f, 0.55f, 0.64f, 1};
+// A text area's edge, as grey as a field's.
+constexpr gfx::Color kTextAreaEdge{0.6f, 0.6f, 0.6f, 1};
 
 // A radio button: a round face, ringed, with a dot while it is checked. It
 // draws itself, so a stand-in's picture (StandIns.h) is the control's own.
@@ -69,6 +71,35 @@ protected:
 
 private:
     bool checked_ = false;
+};
+
+// A text area: a text view framed by a thin grey line, as pages expect of
+// an unstyled textarea (the text view alone is a white box, lost on a white
+// page). The line is the view's own drawing, at its edges, which stays put
+// as its text scrolls.
+class TextArea : public ui::TextView {
+public:
+    static core::Ref<TextArea> make(const gfx::Rect& frame) {
+        return core::makeInitialised(new TextArea, [&](TextArea& v) { return v.initWithFrame(frame); });
+    }
+    bool initWithFrame(const gfx::Rect& frame) override {
+        if (!TextView::initWithFrame(frame)) return false;
+        setDrawsContent(true);
+        return true;
+    }
+    void drawRect(const gfx::Rect&) override {
+        clearNeedsDisplay();
+        gfx::BitmapContext* c = gfx::currentContext();
+        if (!c) return;
+        c->setStrokeColor(kTextAreaEdge);
+        c->setLineWidth(1);
+        c->beginPath();
+        c->addRect(bounds().insetBy(0.5f, 0.5f));
+        c->strokePath();
+    }
+
+protected:
+    TextArea() = default;
 };
 
 gfx::Rect scaled(const gfx::Rect& r, float zoom) {
@@ -324,7 +355,7 @@ core::Ref<ui::View> FormControls::controlFor(const Placed& p, const std::string&
         if (c.kind == FormControl::Kind::Email) field->setKeyboardType(ui::KeyboardType::EmailAddress);
         view = field;
     } else if (c.kind == FormControl::Kind::TextArea) {
-        core::Ref<ui::TextView> area = ui::TextView::textViewWithFrame(frame);
+        core::Ref<TextArea> area = TextArea::make(frame);
         area->setText(value);
         view = area;
     } else if (c.kind == FormControl::Kind::Radio) {
