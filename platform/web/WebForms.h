@@ -4,11 +4,12 @@
 // the request a submission makes.
 //
 // Controls: input of type text (and any type not listed), password, email,
-// hidden, submit, checkbox and button; textarea; button (type submit by
-// default, or button); label (its `for`, or the control it wraps); select
+// hidden, submit, checkbox, radio and button; textarea (its text kept
+// exactly); button (type submit by default, or button); label (the control
+// its `for` names, or the control it wraps: FormControl::labelled); select
 // with its options (in optgroups too; one chosen: the last marked
 // `selected`, else the first not disabled, else none). Other input types
-// (file, radio, image…) are shown as text fields; a `select multiple` is
+// (file, image…) are shown as text fields; a `select multiple` is
 // one choice like any select. A control's form is the one it stands in,
 // or, when it names one with `form="id"`, the form the first element with
 // that id is (none when that element is no form). A control is disabled

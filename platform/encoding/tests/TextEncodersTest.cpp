@@ -17,6 +17,7 @@
 
 namespace {
 
+using encoding::testing::gb18030FourBytes;
 using encoding::testing::readIndexFile;
 using encoding::testing::utf8;
 
@@ -122,20 +123,16 @@ TEST(TextEncoders, EverySingleByteEncodingWritesItsIndex) {
 TEST(TextEncoders, GB18030WritesItsRangesInFourBytes) {
     const std::map<size_t, char32_t> ranges = readIndexFile("gb18030-ranges");
     ASSERT_FALSE(ranges.empty());
-    const auto bytesOf = [](size_t p) {
-        return std::string{char(0x81 + p / 12600), char(0x30 + p / 1260 % 10), char(0x81 + p / 10 % 126),
-                           char(0x30 + p % 10)};
-    };
     for (auto range = ranges.begin(); range != ranges.end(); ++range) {
         SCOPED_TRACE("range from pointer " + std::to_string(range->first));
         const auto next = std::next(range);
-        EXPECT_EQ(encodedIn(utf8(range->second), "gb18030"), bytesOf(range->first));
+        EXPECT_EQ(encodedIn(utf8(range->second), "gb18030"), gb18030FourBytes(range->first));
         if (next == ranges.end()) continue;
         const size_t last = next->first - 1;
         if (range->first <= 7457 && 7457 <= last) continue;  // the range U+E7C7 interrupts
         const char32_t lastCodePoint = char32_t(range->second + last - range->first);
         if (lastCodePoint <= 0xFFFF) {
-            EXPECT_EQ(encodedIn(utf8(lastCodePoint), "gb18030"), bytesOf(last));
+            EXPECT_EQ(encodedIn(utf8(lastCodePoint), "gb18030"), gb18030FourBytes(last));
         }
     }
 }
