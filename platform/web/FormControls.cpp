@@ -3,6 +3,7 @@
 #include "platform/web/FormControls.h"
 
 #include <algorithm>
+#include <optional>
 
 #include "platform/core/Log.h"
 #include "platform/gfx/BitmapContext.h"
@@ -127,6 +128,13 @@ std::string selectTitle(const std::vector<std::string>& shownLabels, int selecte
     return label + "  \xE2\x96\xBE";  // ▾
 }
 
+// The text of a text field or text view; none for another control.
+std::optional<std::string> typedText(const ui::View* view) {
+    if (auto* field = dynamic_cast<const ui::TextField*>(view)) return field->text();
+    if (auto* area = dynamic_cast<const ui::TextView*>(view)) return area->text();
+    return std::nullopt;
+}
+
 bool isTextKind(FormControl::Kind kind) {
     return kind == FormControl::Kind::Text || kind == FormControl::Kind::Password ||
            kind == FormControl::Kind::Email;
@@ -195,8 +203,8 @@ void FormControls::clear() {
 }
 
 std::string FormControls::currentValue(const Placed& p) const {
-    if (auto* field = dynamic_cast<ui::TextField*>(p.view.get())) return field->text();
-    if (auto* area = dynamic_cast<ui::TextView*>(p.view.get())) return area->text();
+    if (const std::optional<std::string> typed = typedText(p.view.get()))
+        return *typed == p.shownText ? p.control.value : *typed;  // untouched: the value whole
     if (p.control.kind == FormControl::Kind::Select)
         return p.selected >= 0 && size_t(p.selected) < p.control.options.size()
                    ? p.control.options[size_t(p.selected)].value
@@ -387,6 +395,7 @@ core::Ref<ui::View> FormControls::controlFor(const Placed& p, const std::string&
 void FormControls::makeView(Placed& p) {
     const FormControl& c = p.control;
     p.view = controlFor(p, c.value);
+    p.shownText = typedText(p.view.get()).value_or(std::string());
     if (auto* field = dynamic_cast<ui::TextField*>(p.view.get()))
         field->addTarget(this, CORE_SELECTOR(FormControls, fieldReturned),
                          ui::ControlEvent::EditingDidEndOnExit);

@@ -98,6 +98,10 @@ private:
         int selected = -1;  // a select's chosen option
         // A select's options as its face and list show them (cut short), made once.
         std::vector<std::string> shownLabels;
+        // What a text control's ui control showed when made: its value as the
+        // control holds it (cut at its cap, control characters dropped).
+        // While it still shows that, the value stands whole.
+        std::string shownText;
     };
     std::string currentValue(const Placed& p) const;
     // Makes the ui controls of the controls near `shown` (host points) and

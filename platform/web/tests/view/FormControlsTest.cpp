@@ -599,16 +599,20 @@ TEST(FormControls, ALabelTakesTheTapForItsControl) {
 
 // A text area shows its text as the page has it, in lines (a blank line,
 // leading blanks; the line feed after the start tag dropped), sends it
-// with each line break as CR LF, what was typed too, and is framed by a
-// grey line, also once its text has scrolled.
+// with each line break as CR LF (whole, when it is longer than the text view
+// holds), what was typed too, and is framed by a grey line, also once its
+// text has scrolled.
 TEST(FormControls, ATextAreaKeepsItsLinesAndIsFramed) {
     std::string lines;
     for (int i = 1; i <= 20; ++i) lines += "\nline " + std::to_string(i);
+    std::string big;  // more than a text view holds (ui::TextView::kMaxBytes)
+    for (int i = 0; i < 14'000; ++i) big += "line\n";
     FormScreen s(
         "<body style='margin:0'><form action='/sent'>"
         "<textarea name=notes style='display:block;margin:10px;width:200px;height:80px'>\n  one\n\n  two"
         "</textarea><textarea name=long style='display:block;margin:10px;width:200px;height:80px'>" +
-        lines + "</textarea><input type=submit name=go value=Go></form></body>");
+        lines + "</textarea><textarea name=big>" + big +
+        "</textarea><input type=submit name=go value=Go></form></body>");
     s.ui.frame();
     auto* notes = dynamic_cast<ui::TextView*>(s.web->formControlNamed("notes"));
     auto* longOne = dynamic_cast<ui::TextView*>(s.web->formControlNamed("long"));
@@ -621,6 +625,11 @@ TEST(FormControls, ATextAreaKeepsItsLinesAndIsFramed) {
         return url.substr(0, url.find("&long="));
     };
     EXPECT_EQ(sent(), "https://api.zz.test/sent?notes=++one%0D%0A%0D%0A++two");
+    std::string bigSent;
+    for (int i = 0; i < 14'000; ++i) bigSent += "line%0D%0A";
+    const std::string& url = s.requests->urls.back();
+    EXPECT_EQ(url.substr(url.find("&big=")), "&big=" + bigSent + "&go=Go")
+        << "sent whole, though the view holds less";
     s.ui.tap(notes);
     s.ui.key(gl::Key::End, gl::KeyMod::Ctrl);
     s.ui.key(gl::Key::Return);
