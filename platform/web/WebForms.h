@@ -63,8 +63,8 @@ struct WebForm {
 // The encoding a form sends in, as HTML picks it: with an `accept-charset`
 // (`acceptCharset`, null without one), the first of its labels (split at
 // blanks) that names an encoding, UTF-8 when none does; without one, the
-// page's (`pageCharset`). One that has no encoder here (UTF-16BE, UTF-16LE,
-// ISO-2022-JP, replacement: encoding::hasEncoder) is UTF-8. Its lowercase
+// page's (`pageCharset`). One that has no encoder (UTF-16BE, UTF-16LE,
+// replacement: encoding::hasEncoder) is UTF-8. Its lowercase
 // name ("shift_jis").
 std::string formEncoding(const char* acceptCharset, std::string_view pageCharset);
 

@@ -337,8 +337,8 @@ TEST(WebForms, AFormPicksItsEncodingAsHtmlSays) {
         {"windows-1252", "", "utf-8"},
         {"shift_jis", "utf-16", "utf-8"},
         {"utf-16le", nullptr, "utf-8"},
-        {"iso-2022-jp", nullptr, "utf-8"},
-        {"windows-1252", "iso-2022-jp shift_jis", "utf-8"},
+        {"iso-2022-jp", nullptr, "iso-2022-jp"},
+        {"windows-1252", "iso-2022-kr shift_jis", "utf-8"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.page) + " / " + (c.acceptCharset ? c.acceptCharset : "none"));
