@@ -436,7 +436,12 @@ std::optional<WebDocument::CheckedPage> WebDocument::check(std::string html, std
     CheckedPage page;
     page.receivedBytes = options.receivedBytes != 0 ? options.receivedBytes : html.size();
     if (!pageBytesWithinLimits(page.receivedBytes, options.limits, refusal)) return std::nullopt;
-    DecodedText text = decodePage(html, options.charset);
+    // Text read again is UTF-8, whatever its bytes were first read as: the
+    // charset given then names that (Options::charset).
+    const bool readAgain = options.receivedBytes != 0;
+    DecodedText text = decodePage(html, readAgain ? std::string_view("utf-8") : options.charset);
+    if (readAgain && !canonicalCharset(options.charset).empty())
+        text.charset = canonicalCharset(options.charset);
     html = {};
     const HtmlLimits limits = decodedTextLimits(options.limits);
     if (!text.unsupported.empty())

@@ -350,6 +350,19 @@ TEST(WebForms, AFormPicksItsEncodingAsHtmlSays) {
     ASSERT_TRUE(page) << why;
     EXPECT_EQ(page->forms().at(0).encoding, "koi8-u");
     EXPECT_EQ(page->forms().at(1).encoding, "utf-8");
+
+    // A page's text read again (from the history, or built again) is UTF-8;
+    // its charset then names what its bytes were first read as, which its
+    // forms send in.
+    const std::string text = "<form><input name=q value='\xD0\x9F'></form>";  // П
+    web::WebDocument::Options again;
+    again.charset = "KOI8-R";
+    again.receivedBytes = text.size();
+    page = web::WebDocument::parse(text, "https://api.zz.test/p", again, &why);
+    ASSERT_TRUE(page) << why;
+    EXPECT_EQ(page->charset(), "koi8-r");
+    EXPECT_EQ(page->forms().at(0).encoding, "koi8-r");
+    EXPECT_EQ(page->formControls().at(0).value, "\xD0\x9F") << "read as UTF-8";
 }
 
 // A textarea's text as the page has it: line breaks, blank lines and

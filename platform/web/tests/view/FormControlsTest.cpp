@@ -658,4 +658,27 @@ TEST(FormControls, ATextAreaKeepsItsLinesAndIsFramed) {
     EXPECT_EQ(framed(longOne), "####.") << "where the text has scrolled to";
 }
 
+// A page's form sends in its page's encoding also once the page is read
+// again from its text, back in the history.
+TEST(FormControls, AFormSendsInItsPagesEncodingWhenThePageIsReadAgain) {
+    FormScreen s(
+        "<meta charset=shift_jis><form action='/sent'><input name=q value='&#12354;'>"
+        "<input type=hidden name=_charset_><input type=submit name=go value=Go></form>");
+    s.ui.frame();
+    const auto sent = [&] {
+        s.ui.tap(s.button("go"));
+        s.ui.advance(1);
+        return s.requests->urls.empty() ? std::string() : s.requests->urls.back();
+    };
+    const std::string inShiftJis = "https://api.zz.test/sent?q=%82%A0&_charset_=Shift_JIS&go=Go";
+    EXPECT_EQ(sent(), inShiftJis);
+    s.web->loadHTMLString("<p>Elsewhere</p>", "https://api.zz.test/elsewhere");
+    ASSERT_TRUE(core::RunLoop::current()->runUntil([&] { return !s.web->isLoading(); }, 20));
+    ASSERT_TRUE(s.web->canGoBack());
+    s.web->goBack();
+    ASSERT_TRUE(core::RunLoop::current()->runUntil([&] { return !s.web->isLoading(); }, 20));
+    s.ui.frame();
+    EXPECT_EQ(sent(), inShiftJis) << "back in the history";
+}
+
 }  // namespace
