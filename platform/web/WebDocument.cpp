@@ -883,6 +883,11 @@ std::vector<FormControl> WebDocument::formControls() const {
         const std::string type = asciiLowercase(attributeOf(el, "type"));
         if (tag == "input") {
             c.kind = inputKind(type);
+            // A one-line field's value holds no line breaks (HTML's value
+            // sanitization); a hidden one's keeps them.
+            if (c.kind == FormControl::Kind::Text || c.kind == FormControl::Kind::Password ||
+                c.kind == FormControl::Kind::Email)
+                std::erase_if(c.value, [](char ch) { return ch == '\r' || ch == '\n'; });
             c.checked = el->get_attr("checked") != nullptr;
             c.isSubmit = c.kind == FormControl::Kind::Submit;
             if (c.kind == FormControl::Kind::Submit && c.value.empty()) c.value = "Submit";

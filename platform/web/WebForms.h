@@ -94,7 +94,8 @@ struct FormControl {
     Kind kind = Kind::Text;
     int form = -1;  // index into the page's forms; -1 outside any form
     std::string name;
-    // The value attribute; a textarea's text exactly as the page has it (its
+    // The value attribute (a text, password or e-mail field's without line
+    // breaks, as HTML sanitizes it); a textarea's text exactly as the page has it (its
     // line breaks, blank lines and leading blanks; one line feed right after
     // the start tag dropped, as the HTML parser drops it).
     std::string value;

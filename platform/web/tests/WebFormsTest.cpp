@@ -140,6 +140,9 @@ TEST(WebForms, WhatAFormSendsFollowsItsControls) {
          R"(<form id=f><input name=a value=1></form><form id=g><input name=b value=2 form=f>
             <input name=c value=3 form=nowhere><input name=d value=4></form>)",
          "a=1&b=2"},
+        {"a field's value without its line breaks, a hidden one's with them as CR LF",
+         "<form><input name=a value='x&#10;y&#13;'><input type=hidden name=b value='x&#10;y'></form>",
+         "a=xy&b=x%0D%0Ay"},
         {"form= naming an element that is not a form leaves the control without one",
          R"(<div id=f></div><form id=f><input name=a value=1 form=f><input name=b value=2></form>)", "b=2"},
     };
