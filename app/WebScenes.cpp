@@ -334,17 +334,18 @@ code { font-family: monospace; font-size: 14px; color: #7a3b12 }
 <div class="note">ゲームの設定は~/.config/varnotrek/settings.jsonに保存されます。Flatpak版でも同じです。</div>
 </body></html>)html";
 
-// A race's settings as a form of selects and a pair of radio buttons; the
-// track's list is opened.
+// A race's settings as a form of selects, a pair of radio buttons, a field
+// and a text area; the track's list is opened.
 constexpr const char* kRaceSettingsPage = R"html(<!DOCTYPE html>
 <html><head><title>Race Settings</title>
 <style>
-h1 { margin: 0; padding: 12px 14px 10px; font-size: 20px; color: white; background: #2a5d8c }
-form { margin: 10px 14px }
-label { display: block; margin: 12px 0 4px; font-size: 13px; font-weight: bold; color: #2a5d8c }
-select, input[type="text"] { width: 292px; height: 32px }
+h1 { margin: 0; padding: 10px 14px 8px; font-size: 20px; color: white; background: #2a5d8c }
+form { margin: 6px 14px }
+label { display: block; margin: 8px 0 3px; font-size: 13px; font-weight: bold; color: #2a5d8c }
+select, input[type="text"] { width: 292px; height: 28px }
+textarea { width: 292px; height: 54px }
 label.choice { display: inline; margin: 0 18px 0 6px; font-size: 14px; font-weight: normal; color: #202830 }
-input[type="submit"] { margin-top: 18px; width: 120px; height: 34px }
+input[type="submit"] { margin-top: 10px; width: 120px; height: 32px }
 p { margin: 14px; font-size: 12px; color: #6a727c }
 </style></head>
 <body>
@@ -356,13 +357,18 @@ p { margin: 14px; font-size: 12px; color: #6a727c }
 <label for="car">Car</label>
 <select id="car" name="car"><optgroup label="Light"><option>Roadster</option><option>Hatchback</option></optgroup>
 <optgroup label="Heavy"><option selected>Pickup</option><option>Rally van</option></optgroup></select>
-<label for="laps">Laps</label>
-<select id="laps" name="laps"><option>1</option><option selected>3</option><option>5</option></select>
 <label>Gearbox</label>
 <input type="radio" id="manual" name="gearbox" value="manual"><label class="choice" for="manual">Manual</label>
 <input type="radio" id="automatic" name="gearbox" value="automatic" checked><label class="choice" for="automatic">Automatic</label>
+<label for="laps">Laps</label>
+<select id="laps" name="laps"><option>1</option><option selected>3</option><option>5</option></select>
 <label for="name">Name on the board</label>
 <input type="text" id="name" name="name" value="Ann Mare">
+<label for="notes">Notes for the crew</label>
+<textarea id="notes" name="notes">
+Soft tyres, then medium.
+
+  Pit on lap 2.</textarea>
 <input type="submit" value="Save">
 </form>
 <p>Settings are kept on this device.</p>
@@ -713,14 +719,14 @@ void registerWebScenes(SceneRegistry& registry) {
         "page's media queries (narrow, portrait, a mouse)",
         [] { return sceneWithUi(showTrophiesPage); });
     registry.add("web-form",
-                 "a race's settings as they open: three selects, a gearbox's two radio buttons (Automatic "
-                 "checked), the name on the board and Save",
+                 "a race's settings as they open: two selects, a gearbox's two radio buttons (Automatic "
+                 "checked), a third select, the name on the board, notes for the crew in a framed text area "
+                 "(its blank line and indented line kept) and Save",
                  [] { return sceneWithUi(showRaceSettings); });
-    registry.add(
-        "web-select",
-        "a race's settings as a form of selects and a gearbox's two radio buttons, the track's options "
-        "open in a popover list with the chosen one ticked",
-        [] { return sceneWithUi(showSelectList); });
+    registry.add("web-select",
+                 "a race's settings as a form of selects, a gearbox's two radio buttons and a text area, the "
+                 "track's options open in a popover list with the chosen one ticked",
+                 [] { return sceneWithUi(showSelectList); });
     registry.add(
         "web-many-controls",
         "a season's entries: 60 rows of seven form controls each (a driver's name, a car, three days "

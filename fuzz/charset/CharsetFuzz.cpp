@@ -3,15 +3,18 @@
 // transport declares, the rest the page. The bytes are read as a page (a
 // byte-order mark, the transport's charset, the meta prescan, UTF-8) and as
 // a style sheet (with the page's encoding behind), and the page is parsed, laid out
-// and drawn. The text read must always be well-formed UTF-8; any crash,
-// leak, hang or sanitizer report is a fault.
+// and drawn; its text is written back in its encoding and its forms sent, as
+// a form on it sends in that encoding. The text read must always be
+// well-formed UTF-8; any crash, leak, hang or sanitizer report is a fault.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/core/Log.h"
+#include "platform/encoding/TextEncoders.h"
 #include "platform/gfx/BitmapContext.h"
 #include "platform/ui/text/Utf8Text.h"
 #include "platform/web/TextEncoding.h"
@@ -48,5 +51,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     document->draw(*context, gfx::Rect{{0, 0}, {320, 240}});
     context->restoreGState();
     (void)document->dump();
+
+    if (const encoding::TextEncoding* encoding = encoding::textEncodingNamed(page.charset))
+        (void)encoding::encodeText(page.text, *encoding);
+    const std::vector<web::FormControl> controls = document->formControls();
+    const std::vector<web::WebForm> forms = document->forms();
+    for (size_t form = 0; form < forms.size(); ++form)
+        (void)web::formSubmission(forms[form],
+                                  web::formFields(controls, int(form), -1, forms[form].encoding));
     return 0;
 }

@@ -205,6 +205,68 @@ bool encodeGb18030(char32_t c, bool gbk, std::string& out) {
     return true;
 }
 
+// Half-width katakana as ISO-2022-JP writes them: their full-width letters
+// (the web's ISO-2022-JP katakana index, U+FF61 on).
+constexpr char16_t kFullWidthKatakana[] = {
+    0x3002, 0x300C, 0x300D, 0x3001, 0x30FB, 0x30F2, 0x30A1, 0x30A3, 0x30A5, 0x30A7, 0x30A9, 0x30E3, 0x30E5,
+    0x30E7, 0x30C3, 0x30FC, 0x30A2, 0x30A4, 0x30A6, 0x30A8, 0x30AA, 0x30AB, 0x30AD, 0x30AF, 0x30B1, 0x30B3,
+    0x30B5, 0x30B7, 0x30B9, 0x30BB, 0x30BD, 0x30BF, 0x30C1, 0x30C4, 0x30C6, 0x30C8, 0x30CA, 0x30CB, 0x30CC,
+    0x30CD, 0x30CE, 0x30CF, 0x30D2, 0x30D5, 0x30D8, 0x30DB, 0x30DE, 0x30DF, 0x30E0, 0x30E1, 0x30E2, 0x30E4,
+    0x30E6, 0x30E8, 0x30E9, 0x30EA, 0x30EB, 0x30EC, 0x30ED, 0x30EF, 0x30F3, 0x309B, 0x309C,
+};
+
+// ISO-2022-JP: escapes switch between ASCII, JIS X 0201 Roman (for ¥ and ‾)
+// and JIS X 0208, and the text ends in ASCII. A character it cannot hold
+// is written as a reference (`reference`) in ASCII or Roman.
+class Iso2022JpWriter {
+public:
+    explicit Iso2022JpWriter(std::string& out) : out_(out) {}
+    template <class Reference>
+    void put(char32_t c, Reference reference) {
+        if (c == 0x0E || c == 0x0F || c == 0x1B) {  // the shift and escape bytes are never written
+            leaveJis0208();
+            reference(0xFFFD);
+            return;
+        }
+        if (c < 0x80) {  // Roman holds ASCII but \ and ~
+            if (state_ == State::Jis0208 || (state_ == State::Roman && (c == 0x5C || c == 0x7E)))
+                switchTo(State::Ascii);
+            putByte(out_, unsigned(c));
+            return;
+        }
+        if (c == 0xA5 || c == 0x203E) {
+            switchTo(State::Roman);
+            putByte(out_, c == 0xA5 ? 0x5C : 0x7E);
+            return;
+        }
+        if (c == 0x2212) c = 0xFF0D;
+        if (isHalfWidthKatakana(c)) c = kFullWidthKatakana[c - 0xFF61];
+        const long pointer = jis0208Pointers().find(c);
+        if (pointer < 0 || pointer >= 94 * 94) {
+            leaveJis0208();
+            reference(c);
+            return;
+        }
+        switchTo(State::Jis0208);
+        putTwo(out_, unsigned(pointer / 94 + 0x21), unsigned(pointer % 94 + 0x21));
+    }
+    void finish() { switchTo(State::Ascii); }
+
+private:
+    enum class State { Ascii, Roman, Jis0208 };
+    // A reference is ASCII, which Roman holds too.
+    void leaveJis0208() {
+        if (state_ == State::Jis0208) switchTo(State::Ascii);
+    }
+    void switchTo(State state) {
+        if (state == state_) return;
+        state_ = state;
+        out_ += state == State::Ascii ? "\x1B(B" : state == State::Roman ? "\x1B(J" : "\x1B$B";
+    }
+    std::string& out_;
+    State state_ = State::Ascii;
+};
+
 bool encodeXUserDefined(char32_t c, std::string& out) {
     if (c < 0xF780 || c > 0xF7FF) return false;
     putByte(out, unsigned(c - 0xF780 + 0x80));
@@ -230,7 +292,7 @@ bool encodeCodePoint(char32_t c, const TextEncoding& encoding, std::string& out)
         case Kind::Utf8:
         case Kind::Utf16Be:
         case Kind::Utf16Le:
-        case Kind::Iso2022Jp:
+        case Kind::Iso2022Jp:  // Iso2022JpWriter
         case Kind::Replacement:
             break;
     }
@@ -253,8 +315,8 @@ char32_t nextCodePoint(std::string_view text, size_t& i) {
 // --- encodeText -----------------------------------------------------------------
 
 bool hasEncoder(const TextEncoding& encoding) {
-    return encoding.kind != Kind::Iso2022Jp && encoding.kind != Kind::Utf16Be &&
-           encoding.kind != Kind::Utf16Le && encoding.kind != Kind::Replacement;
+    return encoding.kind != Kind::Utf16Be && encoding.kind != Kind::Utf16Le &&
+           encoding.kind != Kind::Replacement;
 }
 
 std::string encodeText(std::string_view text, const TextEncoding& encoding) {
@@ -263,12 +325,19 @@ std::string encodeText(std::string_view text, const TextEncoding& encoding) {
     if (encoding.kind == Kind::Utf8 || !hasEncoder(encoding)) return utf8;
     std::string out;
     out.reserve(utf8.size());
+    const auto reference = [&out](char32_t c) { out += "&#" + std::to_string(uint32_t(c)) + ";"; };
+    if (encoding.kind == Kind::Iso2022Jp) {
+        Iso2022JpWriter writer(out);
+        for (size_t i = 0; i < utf8.size();) writer.put(nextCodePoint(utf8, i), reference);
+        writer.finish();
+        return out;
+    }
     for (size_t i = 0; i < utf8.size();) {
         const char32_t c = nextCodePoint(utf8, i);
         if (c < 0x80) {
             putByte(out, unsigned(c));
         } else if (!encodeCodePoint(c, encoding, out)) {
-            out += "&#" + std::to_string(uint32_t(c)) + ";";
+            reference(c);
         }
     }
     return out;

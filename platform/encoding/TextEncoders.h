@@ -11,7 +11,9 @@
 //   const encoding::TextEncoding* sjis = encoding::textEncodingNamed("shift_jis");
 //   encoding::encodeText("あ€", *sjis);  // "\x82\xA0&#8364;"
 //
-// Every encoding has one but ISO-2022-JP (stateful; not made), UTF-16BE
+// ISO-2022-JP switches by its escapes between ASCII, JIS X 0201 Roman (for
+// ¥ and ‾) and JIS X 0208 (half-width katakana as their full-width
+// letters), and ends in ASCII. Every encoding has an encoder but UTF-16BE
 // and UTF-16LE (a form sends those as UTF-8) and replacement: those give
 // UTF-8. A multi-byte encoding's lookup from code point to pointer is made
 // on its first use (a sorted table of its index, constant afterwards).

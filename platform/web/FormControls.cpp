@@ -3,6 +3,7 @@
 #include "platform/web/FormControls.h"
 
 #include <algorithm>
+#include <optional>
 
 #include "platform/core/Log.h"
 #include "platform/gfx/BitmapContext.h"
@@ -24,6 +25,8 @@ constexpr gfx::Color kControlFace{0.88f, 0.89f, 0.92f, 1};
 constexpr gfx::Color kControlText{0.13f, 0.2f, 0.35f, 1};
 // A radio button's ring, lighter than its dot.
 constexpr gfx::Color kRadioRing{0.5f, 0.55f, 0.64f, 1};
+// A text area's edge, as grey as a field's.
+constexpr gfx::Color kTextAreaEdge{0.6f, 0.6f, 0.6f, 1};
 
 // A radio button: a round face, ringed, with a dot while it is checked. It
 // draws itself, so a stand-in's picture (StandIns.h) is the control's own.
@@ -71,6 +74,35 @@ private:
     bool checked_ = false;
 };
 
+// A text area: a text view framed by a thin grey line, as pages expect of
+// an unstyled textarea (the text view alone is a white box, lost on a white
+// page). The line is the view's own drawing, at its edges, which stays put
+// as its text scrolls.
+class TextArea : public ui::TextView {
+public:
+    static core::Ref<TextArea> make(const gfx::Rect& frame) {
+        return core::makeInitialised(new TextArea, [&](TextArea& v) { return v.initWithFrame(frame); });
+    }
+    bool initWithFrame(const gfx::Rect& frame) override {
+        if (!TextView::initWithFrame(frame)) return false;
+        setDrawsContent(true);
+        return true;
+    }
+    void drawRect(const gfx::Rect&) override {
+        clearNeedsDisplay();
+        gfx::BitmapContext* c = gfx::currentContext();
+        if (!c) return;
+        c->setStrokeColor(kTextAreaEdge);
+        c->setLineWidth(1);
+        c->beginPath();
+        c->addRect(bounds().insetBy(0.5f, 0.5f));
+        c->strokePath();
+    }
+
+protected:
+    TextArea() = default;
+};
+
 gfx::Rect scaled(const gfx::Rect& r, float zoom) {
     return gfx::Rect{{r.origin.x * zoom, r.origin.y * zoom}, {r.size.width * zoom, r.size.height * zoom}};
 }
@@ -94,6 +126,13 @@ std::string selectTitle(const std::vector<std::string>& shownLabels, int selecte
     const std::string label =
         selected >= 0 && size_t(selected) < shownLabels.size() ? shownLabels[size_t(selected)] : "";
     return label + "  \xE2\x96\xBE";  // ▾
+}
+
+// The text of a text field or text view; none for another control.
+std::optional<std::string> typedText(const ui::View* view) {
+    if (auto* field = dynamic_cast<const ui::TextField*>(view)) return field->text();
+    if (auto* area = dynamic_cast<const ui::TextView*>(view)) return area->text();
+    return std::nullopt;
 }
 
 bool isTextKind(FormControl::Kind kind) {
@@ -164,8 +203,8 @@ void FormControls::clear() {
 }
 
 std::string FormControls::currentValue(const Placed& p) const {
-    if (auto* field = dynamic_cast<ui::TextField*>(p.view.get())) return field->text();
-    if (auto* area = dynamic_cast<ui::TextView*>(p.view.get())) return area->text();
+    if (const std::optional<std::string> typed = typedText(p.view.get()))
+        return *typed == p.shownText ? p.control.value : *typed;  // untouched: the value whole
     if (p.control.kind == FormControl::Kind::Select)
         return p.selected >= 0 && size_t(p.selected) < p.control.options.size()
                    ? p.control.options[size_t(p.selected)].value
@@ -324,7 +363,7 @@ core::Ref<ui::View> FormControls::controlFor(const Placed& p, const std::string&
         if (c.kind == FormControl::Kind::Email) field->setKeyboardType(ui::KeyboardType::EmailAddress);
         view = field;
     } else if (c.kind == FormControl::Kind::TextArea) {
-        core::Ref<ui::TextView> area = ui::TextView::textViewWithFrame(frame);
+        core::Ref<TextArea> area = TextArea::make(frame);
         area->setText(value);
         view = area;
     } else if (c.kind == FormControl::Kind::Radio) {
@@ -356,6 +395,7 @@ core::Ref<ui::View> FormControls::controlFor(const Placed& p, const std::string&
 void FormControls::makeView(Placed& p) {
     const FormControl& c = p.control;
     p.view = controlFor(p, c.value);
+    p.shownText = typedText(p.view.get()).value_or(std::string());
     if (auto* field = dynamic_cast<ui::TextField*>(p.view.get()))
         field->addTarget(this, CORE_SELECTOR(FormControls, fieldReturned),
                          ui::ControlEvent::EditingDidEndOnExit);

@@ -2,7 +2,7 @@
 // Internal to platform/web (WebView.cpp): the page's form controls as ui
 // controls, placed over the page view where the layout engine laid out
 // their boxes (scaled with the page): text fields (secure for passwords,
-// the e-mail keyboard for e-mail), text views for textarea, buttons for
+// the e-mail keyboard for e-mail), framed text views for textarea, buttons for
 // submit controls and `button`, check boxes, and for a select a button
 // showing its chosen option that opens the option list (SelectList.h).
 // Each control is named after its `name` (or `id`), so the bridge's
@@ -12,7 +12,7 @@
 // page (a late image, a new width; an open option list closes); a new page
 // starts from its own values. Pressing
 // a submit control hands its form's submission (WebForms.h) to the owner; a
-// tap on a label focuses its text control or toggles its check box. Return
+// tap on a label is a tap on its control (FormControl::labelled). Return
 // in a one-line field submits its form as browsers do: as its first submit
 // control pressed (nothing when that one is disabled), or, in a form
 // without one, as it stands when the field is the form's only one-line
@@ -98,6 +98,10 @@ private:
         int selected = -1;  // a select's chosen option
         // A select's options as its face and list show them (cut short), made once.
         std::vector<std::string> shownLabels;
+        // What a text control's ui control showed when made: its value as the
+        // control holds it (cut at its cap, control characters dropped).
+        // While it still shows that, the value stands whole.
+        std::string shownText;
     };
     std::string currentValue(const Placed& p) const;
     // Makes the ui controls of the controls near `shown` (host points) and

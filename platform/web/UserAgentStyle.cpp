@@ -15,7 +15,7 @@ select { width: 180px; height: 28px }
 input { width: 180px; height: 24px }
 input[type="checkbox"], input[type="radio"] { width: 18px; height: 18px }
 input[type="submit"], input[type="button"] { width: 96px; height: 30px }
-textarea { width: 220px; height: 64px }
+textarea { width: 220px; height: 64px; overflow: hidden }
 button { padding: 6px 12px }
 table { display: table; border-spacing: 2px; border-collapse: separate; box-sizing: border-box; text-indent: 0 }
 caption { display: table-caption; text-align: center }

@@ -437,7 +437,12 @@ std::optional<WebDocument::CheckedPage> WebDocument::check(std::string html, std
     CheckedPage page;
     page.receivedBytes = options.receivedBytes != 0 ? options.receivedBytes : html.size();
     if (!pageBytesWithinLimits(page.receivedBytes, options.limits, refusal)) return std::nullopt;
-    DecodedText text = decodePage(html, options.charset);
+    // Text read again is UTF-8, whatever its bytes were first read as: the
+    // charset given then names that (Options::charset).
+    const bool readAgain = options.receivedBytes != 0;
+    DecodedText text = decodePage(html, readAgain ? std::string_view("utf-8") : options.charset);
+    if (readAgain && !canonicalCharset(options.charset).empty())
+        text.charset = canonicalCharset(options.charset);
     html = {};
     const HtmlLimits limits = decodedTextLimits(options.limits);
     if (!text.unsupported.empty())
@@ -879,6 +884,11 @@ std::vector<FormControl> WebDocument::formControls() const {
         const std::string type = asciiLowercase(attributeOf(el, "type"));
         if (tag == "input") {
             c.kind = inputKind(type);
+            // A one-line field's value holds no line breaks (HTML's value
+            // sanitization); a hidden one's keeps them.
+            if (c.kind == FormControl::Kind::Text || c.kind == FormControl::Kind::Password ||
+                c.kind == FormControl::Kind::Email)
+                std::erase_if(c.value, [](char ch) { return ch == '\r' || ch == '\n'; });
             c.checked = el->get_attr("checked") != nullptr;
             c.isSubmit = c.kind == FormControl::Kind::Submit;
             if (c.kind == FormControl::Kind::Submit && c.value.empty()) c.value = "Submit";

@@ -83,7 +83,9 @@ public:
         WebResources* resources = nullptr;  // none: no images, no linked style sheets
         // The charset the transport declared for the page's bytes (the HTTP
         // Content-Type's); "" for none: a byte-order mark, a meta or UTF-8
-        // decide (TextEncoding.h).
+        // decide (TextEncoding.h). For a page's text read again
+        // (receivedBytes above 0), which is UTF-8, the charset its bytes
+        // were first read as (charset(): what its forms send in).
         std::string charset;
         // Above 0: `html` is a page's text read again (its UTF-8, from
         // history or to parse it again), which had this many bytes as

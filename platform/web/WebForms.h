@@ -4,11 +4,12 @@
 // the request a submission makes.
 //
 // Controls: input of type text (and any type not listed), password, email,
-// hidden, submit, checkbox and button; textarea; button (type submit by
-// default, or button); label (its `for`, or the control it wraps); select
+// hidden, submit, checkbox, radio and button; textarea (its text kept
+// exactly); button (type submit by default, or button); label (the control
+// its `for` names, or the control it wraps: FormControl::labelled); select
 // with its options (in optgroups too; one chosen: the last marked
 // `selected`, else the first not disabled, else none). Other input types
-// (file, radio, image…) are shown as text fields; a `select multiple` is
+// (file, image…) are shown as text fields; a `select multiple` is
 // one choice like any select. A control's form is the one it stands in,
 // or, when it names one with `form="id"`, the form the first element with
 // that id is (none when that element is no form). A control is disabled
@@ -62,8 +63,8 @@ struct WebForm {
 // The encoding a form sends in, as HTML picks it: with an `accept-charset`
 // (`acceptCharset`, null without one), the first of its labels (split at
 // blanks) that names an encoding, UTF-8 when none does; without one, the
-// page's (`pageCharset`). One that has no encoder here (UTF-16BE, UTF-16LE,
-// ISO-2022-JP, replacement: encoding::hasEncoder) is UTF-8. Its lowercase
+// page's (`pageCharset`). One that has no encoder (UTF-16BE, UTF-16LE,
+// replacement: encoding::hasEncoder) is UTF-8. Its lowercase
 // name ("shift_jis").
 std::string formEncoding(const char* acceptCharset, std::string_view pageCharset);
 
@@ -93,7 +94,8 @@ struct FormControl {
     Kind kind = Kind::Text;
     int form = -1;  // index into the page's forms; -1 outside any form
     std::string name;
-    // The value attribute; a textarea's text exactly as the page has it (its
+    // The value attribute (a text, password or e-mail field's without line
+    // breaks, as HTML sanitizes it); a textarea's text exactly as the page has it (its
     // line breaks, blank lines and leading blanks; one line feed right after
     // the start tag dropped, as the HTML parser drops it).
     std::string value;

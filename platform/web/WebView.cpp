@@ -163,7 +163,7 @@ WebView::Navigation WebView::backNavigation() const {
     navigation.type = NavigationType::BackForward;
     navigation.historyIndex = current_ - 1;
     navigation.html = previous.html;
-    navigation.charset = "utf-8";
+    navigation.charset = previous.charset;
     navigation.receivedBytes = previous.receivedBytes;
     return navigation;
 }
@@ -176,7 +176,7 @@ void WebView::reload() {
     navigation.type = NavigationType::Reload;
     if (!isHttpUrl(shown.request.url)) {
         navigation.html = shown.html;
-        navigation.charset = "utf-8";
+        navigation.charset = shown.charset;
         navigation.receivedBytes = shown.receivedBytes;
     }
     navigate(std::move(navigation));
@@ -405,7 +405,8 @@ void WebView::showIncoming() {
     resources_ = std::move(in.resources);
     bodyAttributes_.clear();
     const Navigation& navigation = in.navigation;
-    HistoryEntry entry{navigation.request, document_->source(), document_->receivedBytes()};
+    HistoryEntry entry{navigation.request, document_->source(), document_->receivedBytes(),
+                       document_->charset()};
     entry.request.url = std::move(address);
     if (navigation.historyIndex && *navigation.historyIndex < history_.size()) {
         current_ = *navigation.historyIndex;
@@ -433,6 +434,7 @@ bool WebView::rebuildDocument(std::string* refusal) {
     options.viewport = pageViewport(*document_);
     options.markupChecked = true;  // the same markup as the page shown
     options.receivedBytes = document_->receivedBytes();
+    options.charset = document_->charset();  // what its forms send in
     options.cutPoints = document_->cutPoints();
     options.longOptions = document_->longOptions();
     std::unique_ptr<WebDocument> page =

@@ -242,6 +242,7 @@ private:
         net::UrlRequest request;   // as loaded, its url the page's address after redirects
         std::string html;          // in UTF-8, as read (WebDocument::source)
         size_t receivedBytes = 0;  // its bytes as received (WebDocument::receivedBytes)
+        std::string charset;       // what its bytes were read as (WebDocument::charset)
     };
     // What happens once a page arrives: a plain load, a step back through
     // the history, or a bridge navigation that emits domLoaded afterwards.

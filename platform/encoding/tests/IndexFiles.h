@@ -1,7 +1,7 @@
 #pragma once
 // The web's index files as the tests of the decoders and encoders read them
 // (platform/encoding/indexes; the source tree's from VT_SOURCE_DIR, else the
-// current folder's), and code points as UTF-8.
+// current folder's), code points as UTF-8, and GB18030's four-byte sequences.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -41,6 +41,12 @@ inline std::string utf8(char32_t codePoint) {
     std::string out;
     core::appendUtf8(codePoint, out);
     return out;
+}
+
+// GB18030's four bytes of a pointer of its ranges.
+inline std::string gb18030FourBytes(size_t pointer) {
+    return {char(0x81 + pointer / 12600), char(0x30 + pointer / 1260 % 10), char(0x81 + pointer / 10 % 126),
+            char(0x30 + pointer % 10)};
 }
 
 }  // namespace encoding::testing

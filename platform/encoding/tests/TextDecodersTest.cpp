@@ -15,6 +15,7 @@
 
 namespace {
 
+using encoding::testing::gb18030FourBytes;
 using encoding::testing::readIndexFile;
 using encoding::testing::utf8;
 
@@ -152,24 +153,21 @@ TEST(TextDecoders, EverySingleByteEncodingReadsItsIndex) {
 TEST(TextDecoders, GB18030FourByteRangesReadAsTheirFileSays) {
     const std::map<size_t, char32_t> ranges = readIndexFile("gb18030-ranges");
     ASSERT_FALSE(ranges.empty());
-    auto bytesOf = [](size_t p) {
-        return std::string{char(0x81 + p / 12600), char(0x30 + p / 1260 % 10), char(0x81 + p / 10 % 126),
-                           char(0x30 + p % 10)};
-    };
     for (auto range = ranges.begin(); range != ranges.end(); ++range) {
         const auto next = std::next(range);
         const size_t last = next == ranges.end() ? 1237575 : std::min<size_t>(next->first, 39420) - 1;
         SCOPED_TRACE("range from pointer " + std::to_string(range->first));
         if (range->first != 7457) {
-            EXPECT_EQ(decoded(bytesOf(range->first), "gb18030"), utf8(range->second));
+            EXPECT_EQ(decoded(gb18030FourBytes(range->first), "gb18030"), utf8(range->second));
         }
         if (last != 7457) {
-            EXPECT_EQ(decoded(bytesOf(last), "gb18030"), utf8(char32_t(range->second + last - range->first)));
+            EXPECT_EQ(decoded(gb18030FourBytes(last), "gb18030"),
+                      utf8(char32_t(range->second + last - range->first)));
         }
     }
-    EXPECT_EQ(decoded(bytesOf(7457), "gb18030"), utf8(0xE7C7));
+    EXPECT_EQ(decoded(gb18030FourBytes(7457), "gb18030"), utf8(0xE7C7));
     for (size_t outside : {39420, 188999, 1237576})
-        EXPECT_EQ(decoded(bytesOf(outside), "gb18030"), kFffd) << "pointer " << outside;
+        EXPECT_EQ(decoded(gb18030FourBytes(outside), "gb18030"), kFffd) << "pointer " << outside;
 }
 
 // The cells the C library's converters answered otherwise.

@@ -17,6 +17,7 @@
 
 namespace {
 
+using encoding::testing::gb18030FourBytes;
 using encoding::testing::readIndexFile;
 using encoding::testing::utf8;
 
@@ -57,6 +58,8 @@ TEST(TextEncoders, EveryCodePointOfEveryIndexIsWrittenAsItsRulePicks) {
              return bytePair(lead + (lead < 0x1F ? 0x81 : 0xC1), trail + (trail < 0x3F ? 0x40 : 0x41));
          }},
         {"euc-jp", "jis0208", [](size_t p) { return p < 94 * 94; }, rows(94, 0xA1, 0xA1, 0xA1, 94)},
+        {"iso-2022-jp", "jis0208", [](size_t p) { return p < 94 * 94; },
+         [](size_t p) { return "\x1B$B" + bytePair(0x21 + p / 94, 0x21 + p % 94) + "\x1B(B"; }},
         {"euc-kr", "euc-kr", all, rows(190, 0x81, 0x41, 0x41, 190)},
         {"gbk", "gb18030", all, rows(190, 0x81, 0x40, 0x41, 0x3F)},
         {"gb18030", "gb18030", all, rows(190, 0x81, 0x40, 0x41, 0x3F)},
@@ -122,20 +125,16 @@ TEST(TextEncoders, EverySingleByteEncodingWritesItsIndex) {
 TEST(TextEncoders, GB18030WritesItsRangesInFourBytes) {
     const std::map<size_t, char32_t> ranges = readIndexFile("gb18030-ranges");
     ASSERT_FALSE(ranges.empty());
-    const auto bytesOf = [](size_t p) {
-        return std::string{char(0x81 + p / 12600), char(0x30 + p / 1260 % 10), char(0x81 + p / 10 % 126),
-                           char(0x30 + p % 10)};
-    };
     for (auto range = ranges.begin(); range != ranges.end(); ++range) {
         SCOPED_TRACE("range from pointer " + std::to_string(range->first));
         const auto next = std::next(range);
-        EXPECT_EQ(encodedIn(utf8(range->second), "gb18030"), bytesOf(range->first));
+        EXPECT_EQ(encodedIn(utf8(range->second), "gb18030"), gb18030FourBytes(range->first));
         if (next == ranges.end()) continue;
         const size_t last = next->first - 1;
         if (range->first <= 7457 && 7457 <= last) continue;  // the range U+E7C7 interrupts
         const char32_t lastCodePoint = char32_t(range->second + last - range->first);
         if (lastCodePoint <= 0xFFFF) {
-            EXPECT_EQ(encodedIn(utf8(lastCodePoint), "gb18030"), bytesOf(last));
+            EXPECT_EQ(encodedIn(utf8(lastCodePoint), "gb18030"), gb18030FourBytes(last));
         }
     }
 }
@@ -174,8 +173,24 @@ TEST(TextEncoders, TheRulesSingledOut) {
         {"EUC-KR: a Hangul syllable", "euc-kr", "\xEA\xB0\x80", "\xB0\xA1"},
         {"x-user-defined: its private-use range as the upper bytes", "x-user-defined", "\xEF\x9E\x80\xC3\xA9",
          "\x80&#233;"},
+        {"ISO-2022-JP: yen sign in Roman, which holds ASCII but \\ and ~", "iso-2022-jp",
+         "a\xC2\xA5"
+         "b~",
+         "a\x1B(J\x5C"
+         "b\x1B(B~"},
+        {"ISO-2022-JP: back to ASCII for an ASCII letter and at the end", "iso-2022-jp",
+         "\xE3\x81\x82"
+         "a\xE3\x81\x82",
+         "\x1B$B$\"\x1B(Ba\x1B$B$\"\x1B(B"},
+        {"ISO-2022-JP: a reference in ASCII", "iso-2022-jp", "\xE3\x81\x82\xC3\xA9", "\x1B$B$\"\x1B(B&#233;"},
+        {"ISO-2022-JP: a reference in Roman stays there", "iso-2022-jp", "\xC2\xA5\xC3\xA9",
+         "\x1B(J\x5C&#233;\x1B(B"},
+        {"ISO-2022-JP: half-width katakana as full-width", "iso-2022-jp", "\xEF\xBD\xB1\xEF\xBE\x9F",
+         "\x1B$B%\"!,\x1B(B"},
+        {"ISO-2022-JP: minus sign", "iso-2022-jp", "\xE2\x88\x92", "\x1B$B!]\x1B(B"},
+        {"ISO-2022-JP: the shift and escape bytes are not written", "iso-2022-jp", "\x0E\x1B",
+         "&#65533;&#65533;"},
         {"UTF-16 has no encoder: UTF-8", "utf-16le", "caf\xC3\xA9", "caf\xC3\xA9"},
-        {"ISO-2022-JP has none here: UTF-8", "iso-2022-jp", "\xE3\x81\x82", "\xE3\x81\x82"},
         {"UTF-8 as it stands", "utf-8", "\xE3\x81\x82\xF0\x9F\x98\x80", "\xE3\x81\x82\xF0\x9F\x98\x80"},
         {"ill-formed UTF-8 read as U+FFFD", "windows-1252",
          "a\xFF"
@@ -187,9 +202,10 @@ TEST(TextEncoders, TheRulesSingledOut) {
         SCOPED_TRACE(c.what);
         EXPECT_EQ(encodedIn(c.text, c.encoding), c.bytes);
     }
-    for (const char* name : {"utf-16be", "utf-16le", "iso-2022-jp", "replacement"})
+    for (const char* name : {"utf-16be", "utf-16le", "replacement"})
         EXPECT_FALSE(encoding::hasEncoder(*encoding::textEncodingNamed(name))) << name;
-    for (const char* name : {"utf-8", "windows-1252", "shift_jis", "koi8-r", "gb18030", "big5", "euc-kr"})
+    for (const char* name :
+         {"utf-8", "windows-1252", "shift_jis", "iso-2022-jp", "koi8-r", "gb18030", "big5", "euc-kr"})
         EXPECT_TRUE(encoding::hasEncoder(*encoding::textEncodingNamed(name))) << name;
 }
 

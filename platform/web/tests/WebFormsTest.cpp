@@ -140,6 +140,9 @@ TEST(WebForms, WhatAFormSendsFollowsItsControls) {
          R"(<form id=f><input name=a value=1></form><form id=g><input name=b value=2 form=f>
             <input name=c value=3 form=nowhere><input name=d value=4></form>)",
          "a=1&b=2"},
+        {"a field's value without its line breaks, a hidden one's with them as CR LF",
+         "<form><input name=a value='x&#10;y&#13;'><input type=hidden name=b value='x&#10;y'></form>",
+         "a=xy&b=x%0D%0Ay"},
         {"form= naming an element that is not a form leaves the control without one",
          R"(<div id=f></div><form id=f><input name=a value=1 form=f><input name=b value=2></form>)", "b=2"},
     };
@@ -337,8 +340,8 @@ TEST(WebForms, AFormPicksItsEncodingAsHtmlSays) {
         {"windows-1252", "", "utf-8"},
         {"shift_jis", "utf-16", "utf-8"},
         {"utf-16le", nullptr, "utf-8"},
-        {"iso-2022-jp", nullptr, "utf-8"},
-        {"windows-1252", "iso-2022-jp shift_jis", "utf-8"},
+        {"iso-2022-jp", nullptr, "iso-2022-jp"},
+        {"windows-1252", "iso-2022-kr shift_jis", "utf-8"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.page) + " / " + (c.acceptCharset ? c.acceptCharset : "none"));
@@ -350,6 +353,19 @@ TEST(WebForms, AFormPicksItsEncodingAsHtmlSays) {
     ASSERT_TRUE(page) << why;
     EXPECT_EQ(page->forms().at(0).encoding, "koi8-u");
     EXPECT_EQ(page->forms().at(1).encoding, "utf-8");
+
+    // A page's text read again (from the history, or built again) is UTF-8;
+    // its charset then names what its bytes were first read as, which its
+    // forms send in.
+    const std::string text = "<form><input name=q value='\xD0\x9F'></form>";  // П
+    web::WebDocument::Options again;
+    again.charset = "KOI8-R";
+    again.receivedBytes = text.size();
+    page = web::WebDocument::parse(text, "https://api.zz.test/p", again, &why);
+    ASSERT_TRUE(page) << why;
+    EXPECT_EQ(page->charset(), "koi8-r");
+    EXPECT_EQ(page->forms().at(0).encoding, "koi8-r");
+    EXPECT_EQ(page->formControls().at(0).value, "\xD0\x9F") << "read as UTF-8";
 }
 
 // A textarea's text as the page has it: line breaks, blank lines and

@@ -114,7 +114,9 @@ TEST_F(FanbaseDialogs, LoginByTypingIntoTheNetworksFormAndSubmitting) {
     ASSERT_EQ(posts.size(), 2u);
     EXPECT_EQ(posts[1].paramValue("email"), FanbaseState::kEmail);
     EXPECT_EQ(posts[1].paramValue("next"), "fbauth://success");  // the hidden field went along
-    EXPECT_EQ(posts[1].paramValue("login"), "Log in");           // the pressed submit control
+    // The pressed submit control, its blank sent as '+' as forms send it
+    // (the test server keeps '+' as it stands).
+    EXPECT_EQ(posts[1].paramValue("login"), "Log+in");
 }
 
 TEST_F(FanbaseDialogs, TheRealTokenIsTakenByNameAfterADecoy) {

@@ -16,6 +16,7 @@
 #include "platform/ui/testing/Find.h"
 #include "platform/ui/testing/KeyboardMode.h"
 #include "platform/ui/text/TextField.h"
+#include "platform/ui/text/TextView.h"
 #include "platform/ui/text/Utf8Text.h"
 #include "platform/ui/views/Application.h"
 #include "platform/ui/views/Window.h"
@@ -341,7 +342,7 @@ TEST(FormControls, ControlsPastTheCapAreDrawnAsTheirLiveControlsLook) {
         const char* name;
         const char* control;  // "%s" for its name and position
         float width, height;
-        bool edge;  // a border or face at its left edge (a text area is a white box, as the page)
+        bool edge;  // a border or face at its left edge
         bool ink;   // its value, tick or title drawn dark
     };
     const Kind kinds[] = {
@@ -352,7 +353,7 @@ TEST(FormControls, ControlsPastTheCapAreDrawnAsTheirLiveControlsLook) {
         {"submit", "<input type=submit name=%s value=Send style='%s'>", 90, 28, true, true},
         {"select", "<select name=%s style='%s'><option>Small<option selected>Large</select>", 120, 28, true,
          true},
-        {"textarea", "<textarea name=%s style='%s'>First line\nSecond line</textarea>", 140, 50, false, true},
+        {"textarea", "<textarea name=%s style='%s'>First line\nSecond line</textarea>", 140, 50, true, true},
         {"radio-checked", "<input type=radio name=%s checked style='%s'>", 26, 26, true, true},
         {"radio-unchecked", "<input type=radio name=%s style='%s'>", 26, 26, true, false},
     };
@@ -544,6 +545,140 @@ TEST(FormControls, RadioButtonsCheckOneOfTheirGroup) {
     s.ui.advance(1);
     EXPECT_EQ(shown(), "*---***") << "checking one unchecks a disabled one of its group";
     EXPECT_EQ(sent(), "https://api.zz.test/sent?colour=red&size=l&go=Go");
+}
+
+// A tap on a label is a tap on its control: a label naming it with `for`
+// in a line of text (an inline label, as a radio button's beside it), or
+// one wrapping it without an id; a radio button checked, a check box
+// ticked, a field and a text area focused. A label naming no control, or
+// an element that is none, does nothing.
+TEST(FormControls, ALabelTakesTheTapForItsControl) {
+    FormScreen s(R"(<body style='margin:0;font-size:16px'><form action='/sent'>
+        <p><input type=radio id=manual name=gearbox value=manual><label for=manual style='margin:0 18px 0 6px'>Manual</label>
+        <input type=radio id=automatic name=gearbox value=automatic checked><label for=automatic>Automatic</label></p>
+        <p><label>Keep it <input type=checkbox name=keep></label></p>
+        <p><label>Notes <textarea name=notes style='height:40px'>a</textarea></label></p>
+        <p><label for=name>Name</label> <input name=name id=name> <label for=nowhere>Nothing</label></p>
+        <p id=plain><label for=plain>Not a control</label></p>
+        <input type=submit name=go value=Go></form></body>)");
+    s.ui.frame();
+    const auto box = [&](const char* name) {
+        ui::View* control = s.web->formControlNamed(name);
+        EXPECT_TRUE(control) << name;
+        return control ? control->convertRectToView(control->bounds(), nullptr) : gfx::Rect{};
+    };
+    const auto sent = [&] {
+        s.ui.tap(s.button("go"));
+        s.ui.advance(1);
+        return s.requests->urls.empty() ? std::string() : s.requests->urls.back();
+    };
+    const auto tapAt = [&](float x, float y) {
+        s.ui.tap(gfx::Point{x, y});
+        s.ui.advance(1);
+    };
+    EXPECT_EQ(sent(), "https://api.zz.test/sent?gearbox=automatic&notes=a&name=&go=Go");
+
+    tapAt(box("manual").maxX() + 6 + 20, box("manual").midY());  // "Manual", past its margin
+    tapAt(box("keep").minX() - 12, box("keep").midY());          // "Keep it"
+    EXPECT_EQ(sent(), "https://api.zz.test/sent?gearbox=manual&keep=on&notes=a&name=&go=Go");
+
+    ui::View* notes = s.web->formControlNamed("notes");
+    ui::View* name = s.web->formControlNamed("name");
+    ASSERT_TRUE(notes && name);
+    tapAt(box("notes").minX() - 12, box("notes").midY());  // "Notes"
+    EXPECT_TRUE(notes->isFirstResponder());
+    tapAt(box("name").minX() - 16, box("name").midY());  // "Name"
+    EXPECT_TRUE(name->isFirstResponder());
+    EXPECT_FALSE(notes->isFirstResponder());
+
+    tapAt(box("name").maxX() + 20, box("name").midY());  // "Nothing"
+    tapAt(20, box("name").maxY() + 20);                  // "Not a control"
+    EXPECT_TRUE(name->isFirstResponder());
+    EXPECT_EQ(sent(), "https://api.zz.test/sent?gearbox=manual&keep=on&notes=a&name=&go=Go");
+}
+
+// A text area shows its text as the page has it, in lines (a blank line,
+// leading blanks; the line feed after the start tag dropped), sends it
+// with each line break as CR LF (whole, when it is longer than the text view
+// holds), what was typed too, and is framed by a grey line, also once its
+// text has scrolled.
+TEST(FormControls, ATextAreaKeepsItsLinesAndIsFramed) {
+    std::string lines;
+    for (int i = 1; i <= 20; ++i) lines += "\nline " + std::to_string(i);
+    std::string big;  // more than a text view holds (ui::TextView::kMaxBytes)
+    for (int i = 0; i < 14'000; ++i) big += "line\n";
+    FormScreen s(
+        "<body style='margin:0'><form action='/sent'>"
+        "<textarea name=notes style='display:block;margin:10px;width:200px;height:80px'>\n  one\n\n  two"
+        "</textarea><textarea name=long style='display:block;margin:10px;width:200px;height:80px'>" +
+        lines + "</textarea><textarea name=big>" + big +
+        "</textarea><input type=submit name=go value=Go></form></body>");
+    s.ui.frame();
+    auto* notes = dynamic_cast<ui::TextView*>(s.web->formControlNamed("notes"));
+    auto* longOne = dynamic_cast<ui::TextView*>(s.web->formControlNamed("long"));
+    ASSERT_TRUE(notes && longOne);
+    EXPECT_EQ(notes->text(), "  one\n\n  two");
+    const auto sent = [&] {
+        s.ui.tap(s.button("go"));
+        s.ui.advance(1);
+        const std::string url = s.requests->urls.empty() ? std::string() : s.requests->urls.back();
+        return url.substr(0, url.find("&long="));
+    };
+    EXPECT_EQ(sent(), "https://api.zz.test/sent?notes=++one%0D%0A%0D%0A++two");
+    std::string bigSent;
+    for (int i = 0; i < 14'000; ++i) bigSent += "line%0D%0A";
+    const std::string& url = s.requests->urls.back();
+    EXPECT_EQ(url.substr(url.find("&big=")), "&big=" + bigSent + "&go=Go")
+        << "sent whole, though the view holds less";
+    s.ui.tap(notes);
+    s.ui.key(gl::Key::End, gl::KeyMod::Ctrl);
+    s.ui.key(gl::Key::Return);
+    s.ui.type("three");
+    EXPECT_EQ(sent(), "https://api.zz.test/sent?notes=++one%0D%0A%0D%0A++two%0D%0Athree");
+
+    // The frame: grey at the edges, white inside, on a white page.
+    const auto grey = [](uint32_t p) {
+        const int r = int(p >> 24), g = int((p >> 16) & 0xFF), b = int((p >> 8) & 0xFF);
+        return r > 100 && r < 200 && std::abs(r - g) < 8 && std::abs(r - b) < 8;
+    };
+    const auto framed = [&](ui::View* area) {
+        s.ui.frame();
+        const gfx::Rect box = area->convertRectToView(area->bounds(), nullptr);
+        std::string out;
+        for (const gfx::Point p :
+             {gfx::Point{box.minX() + 0.5f, box.midY()}, gfx::Point{box.maxX() - 0.5f, box.midY()},
+              gfx::Point{box.midX() + 40, box.minY() + 0.5f}, gfx::Point{box.midX() + 40, box.maxY() - 0.5f},
+              gfx::Point{box.midX() + 40, box.midY()}})
+            out += grey(s.ui.pixel(p.x, p.y)) ? "#" : ".";
+        return out;
+    };
+    EXPECT_EQ(framed(notes), "####.");
+    longOne->setContentOffset(gfx::Point{0, longOne->contentSize().height - longOne->bounds().height()});
+    ASSERT_GT(longOne->contentOffset().y, 0);
+    EXPECT_EQ(framed(longOne), "####.") << "where the text has scrolled to";
+}
+
+// A page's form sends in its page's encoding also once the page is read
+// again from its text, back in the history.
+TEST(FormControls, AFormSendsInItsPagesEncodingWhenThePageIsReadAgain) {
+    FormScreen s(
+        "<meta charset=shift_jis><form action='/sent'><input name=q value='&#12354;'>"
+        "<input type=hidden name=_charset_><input type=submit name=go value=Go></form>");
+    s.ui.frame();
+    const auto sent = [&] {
+        s.ui.tap(s.button("go"));
+        s.ui.advance(1);
+        return s.requests->urls.empty() ? std::string() : s.requests->urls.back();
+    };
+    const std::string inShiftJis = "https://api.zz.test/sent?q=%82%A0&_charset_=Shift_JIS&go=Go";
+    EXPECT_EQ(sent(), inShiftJis);
+    s.web->loadHTMLString("<p>Elsewhere</p>", "https://api.zz.test/elsewhere");
+    ASSERT_TRUE(core::RunLoop::current()->runUntil([&] { return !s.web->isLoading(); }, 20));
+    ASSERT_TRUE(s.web->canGoBack());
+    s.web->goBack();
+    ASSERT_TRUE(core::RunLoop::current()->runUntil([&] { return !s.web->isLoading(); }, 20));
+    s.ui.frame();
+    EXPECT_EQ(sent(), inShiftJis) << "back in the history";
 }
 
 }  // namespace
