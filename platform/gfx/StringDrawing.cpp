@@ -423,8 +423,21 @@ Size LaidOutText::Form::draw(const Rect& rect, LineBreakMode mode, TextAlignment
         if (alignment == TextAlignment::Right) return rect.origin.x + rect.size.width - width;
         return rect.origin.x;
     };
+    // Lines the canvas does not show are neither shaped nor drawn: a tall
+    // label (a text view's) drawn for a screenful of its lines.
+    const float reach = 2 * font_->lineHeight();  // marks stacked past a line's box
+    auto shown = [&](float top) {
+        const AffineTransform& m = c->ctm();
+        if (m.b != 0 || m.c != 0) return true;  // rotated: not worth the bounds
+        const float y0 = m.d * (top - reach) + m.ty, y1 = m.d * (top + font_->lineHeight() + reach) + m.ty;
+        return std::max(y0, y1) >= 0 && std::min(y0, y1) <= float(c->height());
+    };
     for (size_t l = 0; l < laid.lines.size(); ++l) {
         const Line& line = laid.lines[l];
+        if (!shown(y - font_->ascender())) {
+            y += font_->lineHeight();
+            continue;
+        }
         if (shaped_) {
             if (!laid.drawn[l]) laid.drawn[l] = shapedLine(line, rect.size.width);
             const ShapedLine& shaped = *laid.drawn[l];
