@@ -22,11 +22,6 @@ namespace {
 
 constexpr char32_t kEllipsis = 0x2026;
 
-// A box as tall as some lines, its height rounded (N times a fractional
-// line height, rounded up), holds them all: the division may come out a
-// hair short of N.
-constexpr float kLineSlack = 1e-3f;
-
 struct Glyphs {
     std::vector<FaceGlyph> glyphs;  // each character's, then the ellipsis
     std::vector<float> advances;
@@ -205,10 +200,9 @@ private:
 
     std::vector<Line> run(Size constrained, LineBreakMode mode) {
         const float w = constrained.width, lineHeight = font_->lineHeight();
-        size_t maxLines =
-            lineHeight > 0 && constrained.height < FLT_MAX
-                ? size_t(std::max(1.0f, std::floor(constrained.height / lineHeight + kLineSlack)))
-                : SIZE_MAX;
+        size_t maxLines = lineHeight > 0 && constrained.height < FLT_MAX
+                              ? size_t(std::max(1.0f, std::floor(constrained.height / lineHeight)))
+                              : SIZE_MAX;
         std::vector<Line> lines;
         size_t i = 0;
         const size_t n = text_.size();
