@@ -55,7 +55,16 @@ struct ParagraphLayout {
 // The paragraphs of a text's last layout, by their text: those of the next
 // text that are the same are not laid out again.
 struct LaidOutText::Reusable {
-    std::unordered_map<std::u32string, std::shared_ptr<ParagraphLayout>> paragraphs;
+    // By the hash of their text (which the layouts hold: no copy).
+    std::unordered_multimap<size_t, std::shared_ptr<ParagraphLayout>> paragraphs;
+
+    static size_t hash(std::u32string_view text) { return std::hash<std::u32string_view>{}(text); }
+    std::shared_ptr<ParagraphLayout> find(std::u32string_view text, bool shaped) const {
+        const auto [first, last] = paragraphs.equal_range(hash(text));
+        for (auto it = first; it != last; ++it)
+            if (it->second->text == text && it->second->shaped == shaped) return it->second;
+        return nullptr;
+    }
 };
 
 // One form of a laid-out text (as written, or on one line), paragraph by
@@ -105,7 +114,9 @@ public:
     FaceGlyph ellipsisGlyph() const { return g_.glyphs.back(); }
     // Hands this form's paragraphs to the next text's layout.
     void keepParagraphs(Reusable& reusable) const {
-        for (const Paragraph& p : paragraphs_) reusable.paragraphs.emplace(p.layout->text, p.layout);
+        reusable.paragraphs.reserve(paragraphs_.size());
+        for (const Paragraph& p : paragraphs_)
+            reusable.paragraphs.emplace(Reusable::hash(p.layout->text), p.layout);
     }
     // The base direction of the paragraph that holds character `i`, found
     // once per paragraph.
@@ -247,13 +258,11 @@ private:
     // The paragraph [begin, end) of the text laid out: the previous
     // layout's when it had the same one, else laid out now.
     std::shared_ptr<ParagraphLayout> paragraphOf(size_t begin, size_t end, Reusable* reusable) {
-        std::u32string characters = text_.substr(begin, end - begin);
-        if (reusable) {
-            const auto kept = reusable->paragraphs.find(characters);
-            if (kept != reusable->paragraphs.end() && kept->second->shaped == shaped_) return kept->second;
-        }
+        const std::u32string_view characters = std::u32string_view(text_).substr(begin, end - begin);
+        if (reusable)
+            if (std::shared_ptr<ParagraphLayout> kept = reusable->find(characters, shaped_)) return kept;
         auto p = std::make_shared<ParagraphLayout>();
-        p->text = std::move(characters);
+        p->text = characters;
         p->shaped = shaped_;
         if (shaped_) {
             ShapedText shaped = shapeText(*font_->font(), p->text, font_->pointSize());
