@@ -55,15 +55,13 @@ struct ParagraphLayout {
 // The paragraphs of a text's last layout, by their text: those of the next
 // text that are the same are not laid out again.
 struct LaidOutText::Reusable {
-    // By the hash of their text (which the layouts hold: no copy).
-    std::unordered_multimap<size_t, std::shared_ptr<ParagraphLayout>> paragraphs;
+    // Keyed by their own text (the key views the layout's: no copy); the
+    // same paragraph twice is one entry.
+    std::unordered_map<std::u32string_view, std::shared_ptr<ParagraphLayout>> paragraphs;
 
-    static size_t hash(std::u32string_view text) { return std::hash<std::u32string_view>{}(text); }
     std::shared_ptr<ParagraphLayout> find(std::u32string_view text, bool shaped) const {
-        const auto [first, last] = paragraphs.equal_range(hash(text));
-        for (auto it = first; it != last; ++it)
-            if (it->second->text == text && it->second->shaped == shaped) return it->second;
-        return nullptr;
+        const auto kept = paragraphs.find(text);
+        return kept != paragraphs.end() && kept->second->shaped == shaped ? kept->second : nullptr;
     }
 };
 
@@ -115,8 +113,7 @@ public:
     // Hands this form's paragraphs to the next text's layout.
     void keepParagraphs(Reusable& reusable) const {
         reusable.paragraphs.reserve(paragraphs_.size());
-        for (const Paragraph& p : paragraphs_)
-            reusable.paragraphs.emplace(Reusable::hash(p.layout->text), p.layout);
+        for (const Paragraph& p : paragraphs_) reusable.paragraphs.emplace(p.layout->text, p.layout);
     }
     // The base direction of the paragraph that holds character `i`, found
     // once per paragraph.
