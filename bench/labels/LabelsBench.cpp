@@ -272,6 +272,45 @@ BENCHMARK_CAPTURE(measured, Mixed, kMixed)->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(characterMeasured, Mixed, kMixed)->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(drawn, Mixed, kMixed)->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(characterDrawn, Mixed, kMixed)->Unit(benchmark::kMicrosecond);
+// A label's paragraph of `bytes` of Arabic letters with no break
+// opportunity between them, measured in the label's 320 × 480 box and
+// drawn, as a multi-line label does (its lines cut where they fill); the
+// baseline shapes the same bytes once as one line, as any layout of them
+// must.
+std::string unbreakable(size_t bytes) {
+    std::string text;
+    text.reserve(bytes);
+    while (text.size() + 2 <= bytes) text += "\u0628";  // beh: 2 bytes, no break between two
+    return text;
+}
+void unbreakableLaidOut(benchmark::State& state) {
+    LabelCanvas canvas;
+    const std::string text = unbreakable(size_t(state.range(0)));
+    const gfx::Size box{320, 480};
+    double measured = 0;
+    for (auto _ : state) {
+        gfx::pushContext(canvas.context.get());
+        const gfx::LaidOutText laid(text, canvas.font.get());
+        const gfx::Size size = laid.size(box, gfx::LineBreakMode::WordWrap);
+        laid.drawInRect(gfx::Rect{{0, 0}, box}, gfx::LineBreakMode::WordWrap);
+        gfx::popContext();
+        measured += size.height > 0;
+    }
+    bench::witnessWork(state, measured);
+}
+void unbreakableShapedOnce(benchmark::State& state) {
+    LabelCanvas canvas;
+    const std::string text = unbreakable(size_t(state.range(0)));
+    double measured = 0;
+    for (auto _ : state) {
+        const gfx::ShapedText shaped =
+            gfx::shapeText(*canvas.font->font(), gfx::decodeUtf8(text), kPointSize);
+        benchmark::DoNotOptimize(shaped.advances.data());
+        measured += shaped.line.width > 0;
+    }
+    bench::witnessWork(state, measured);
+}
+
 BENCHMARK_CAPTURE(wrapped, Latin, kLatinParagraph, gfx::LineBreakMode::WordWrap)
     ->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(wrapped, LatinCut, kLatinParagraph, gfx::LineBreakMode::CharacterWrap)
@@ -279,6 +318,8 @@ BENCHMARK_CAPTURE(wrapped, LatinCut, kLatinParagraph, gfx::LineBreakMode::Charac
 BENCHMARK_CAPTURE(wrapped, Thai, kThaiParagraph, gfx::LineBreakMode::WordWrap)->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(wrapped, ThaiCut, kThaiParagraph, gfx::LineBreakMode::CharacterWrap)
     ->Unit(benchmark::kMicrosecond);
+BENCHMARK(unbreakableLaidOut)->Arg(1 << 20)->Arg(2 << 20)->Unit(benchmark::kMillisecond);
+BENCHMARK(unbreakableShapedOnce)->Arg(1 << 20)->Arg(2 << 20)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(markedDrawn, Marks100000, 100000)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(markedDrawn, Marks30, 30)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(partedMarksLaidOut, Pairs10000, 10000)->Unit(benchmark::kMillisecond);
@@ -303,6 +344,10 @@ int main(int argc, char** argv) {
          {"letter under 100,000 marks drawn (vs 30)", "markedDrawn/Marks100000", "markedDrawn/Marks30"},
          {"letter under 10,000 marks parted by joiners laid out (vs 15)", "partedMarksLaidOut/Pairs10000",
           "partedMarksLaidOut/Pairs15"},
+         {"1 MB paragraph with no break opportunity in a label (vs shaped once)",
+          "unbreakableLaidOut/1048576", "unbreakableShapedOnce/1048576"},
+         {"2 MB paragraph with no break opportunity in a label (vs shaped once)",
+          "unbreakableLaidOut/2097152", "unbreakableShapedOnce/2097152"},
          {"Arabic field redrawn (laid out once vs each ask)", "fieldRedrawn/Arabic",
           "fieldRedrawnEachAskAnew/Arabic"},
          {"Latin field redrawn (laid out once vs each ask)", "fieldRedrawn/Latin",

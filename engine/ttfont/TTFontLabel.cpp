@@ -141,7 +141,6 @@ void TTFontLabel::drawTextInRect(const gfx::Rect& rect) {
         ui::Label::drawTextInRect(rect);
         return;
     }
-    const float w = rect.size.width, h = rect.size.height;
     const uint32_t lines = uint32_t(std::max(numberOfLines(), 0));
     if (!zAttributedText_) {
         if (gfx::BitmapContext* context = gfx::currentContext()) context->setFillColor(currentTextColor());
@@ -151,16 +150,12 @@ void TTFontLabel::drawTextInRect(const gfx::Rect& rect) {
                                              lineBreakMode());
             return;
         }
-        const gfx::Size size =
-            TTFontStringDrawing::sizeWithZFont(text(), zFont_.get(), gfx::Size{w, h}, lineBreakMode(), lines);
-        const gfx::Rect box{gfx::Point{rect.origin.x, rect.origin.y + std::round((h - size.height) / 2)},
-                            gfx::Size{w, size.height}};
-        TTFontStringDrawing::drawInRect(text(), box, zFont_.get(), lineBreakMode(), textAlignment(), lines);
+        // Measured and drawn from one layout, centred in the rectangle.
+        drawTextCentredInRect(ZUtf16FromUtf8(text()), attributeRunForFont(zFont_.get()), rect, lines,
+                              lineBreakMode(), textAlignment(), true);
         return;
     }
     core::Ref<ZAttributedString> attributed = attributedTextForDrawing();
-    const gfx::Size size = attributed->sizeConstrainedToSize(gfx::Size{w, h}, lineBreakMode(), lines);
-    const gfx::Rect box{gfx::Point{rect.origin.x, rect.origin.y + std::round((h - size.height) / 2)},
-                        gfx::Size{w, size.height}};
-    attributed->drawInRect(box, lineBreakMode(), textAlignment(), lines);
+    drawTextCentredInRect(attributed->string(), attributed->attributes(), rect, lines, lineBreakMode(),
+                          textAlignment(), false);
 }

@@ -401,8 +401,10 @@ private:
                 cutHere ? SIZE_MAX : gfx::wrappedLineEnd(text_.codes(), start, k, [this](size_t i) {
                     return text_.opportunityAt(i);
                 });
-            if (wrap == SIZE_MAX) {
-                l.end = l.next = k;
+            if (wrap == SIZE_MAX) {  // cut between graphemes
+                const size_t cut = gfx::graphemeCut(text_.codes(), start, k);
+                if (cut != k) measure(&l, start, cut);
+                l.end = l.next = cut;
                 return l;
             }
             measure(&l, start, wrap);
@@ -504,7 +506,8 @@ gfx::Size ceilSize(gfx::Size s) {
 }
 
 gfx::Size drawTextInRect(gfx::Rect rect, const std::u16string& text, const ZAttributeRuns& runs,
-                         LineBreakMode mode, TextAlignment alignment, uint32_t maxLines, bool ignoreColor) {
+                         LineBreakMode mode, TextAlignment alignment, uint32_t maxLines, bool ignoreColor,
+                         bool centred = false) {
     gfx::BitmapContext* ctx = gfx::currentContext();
     if (ctx) {
         ctx->saveGState();
@@ -513,7 +516,7 @@ gfx::Size drawTextInRect(gfx::Rect rect, const std::u16string& text, const ZAttr
         ctx->setTextDrawingMode(gfx::TextDrawingMode::Fill);
     }
     gfx::Size size = drawOrSizeTextConstrainedToSize(ctx != nullptr, text, runs, rect.size, maxLines, mode,
-                                                     alignment, ignoreColor);
+                                                     alignment, ignoreColor, centred);
     if (ctx) ctx->restoreGState();
     return size;
 }
@@ -528,14 +531,37 @@ ZAttributeRuns attributeRunForFont(ZFont* font) {
 
 gfx::Size drawOrSizeTextConstrainedToSize(bool draw, const std::u16string& text, const ZAttributeRuns& runs,
                                           gfx::Size size, uint32_t maxLines, LineBreakMode mode,
-                                          TextAlignment alignment, bool ignoreColor) {
+                                          TextAlignment alignment, bool ignoreColor, bool centred) {
     Text laidOut(text, runs, maxLines == 1);
     if (laidOut.clusters().empty()) return {};
     gfx::BitmapContext* ctx = draw ? gfx::currentContext() : nullptr;
     Layout layout(laidOut, size, maxLines, mode);
-    return layout.run([&](const Line& line, float y) {
-        if (ctx) drawLine(ctx, laidOut, line, y, size.width, alignment, ignoreColor);
+    std::vector<std::pair<Line, float>> lines;  // each with its top
+    const gfx::Size laid = layout.run([&](const Line& line, float y) {
+        if (ctx) lines.emplace_back(line, y);
     });
+    // Centred, the lines measured are the lines drawn: one layout.
+    const float shift = centred ? std::round((size.height - std::ceil(laid.height)) / 2) : 0;
+    for (const auto& [line, y] : lines)
+        drawLine(ctx, laidOut, line, y + shift, size.width, alignment, ignoreColor);
+    return laid;
+}
+
+gfx::FilledText filledZFontLines(const std::string& text, ZFont* font, gfx::Size size, LineBreakMode mode) {
+    gfx::FilledText out;
+    if (!font) return out;
+    const Text laidOut(ZUtf16FromUtf8(text), attributeRunForFont(font), false);
+    out.text = laidOut.codes();
+    for (const Cluster& c : laidOut.clusters()) out.advances.push_back(c.advance);
+    Layout layout(laidOut, size, 0, mode);
+    layout.run([&](const Line& line, float) { out.lines.emplace_back(line.begin, line.end); });
+    return out;
+}
+
+gfx::Size drawTextCentredInRect(const std::u16string& text, const ZAttributeRuns& runs, gfx::Rect rect,
+                                uint32_t maxLines, LineBreakMode mode, TextAlignment alignment,
+                                bool ignoreColor) {
+    return drawTextInRect(rect, text, runs, mode, alignment, maxLines, ignoreColor, true);
 }
 
 // --- The public forms --------------------------------------------------------------

@@ -12,8 +12,9 @@
 // round up to whole points; drawing calls return the unrounded size drawn.
 // Coordinates are top-down: the caller has flipped the current context.
 //
-// A line always holds at least one character, so a width narrower than a
-// character still lays the text out (one character per line).
+// A line always holds at least one grapheme, so a width narrower than a
+// letter still lays the text out (one per line); a word wider than a line
+// is cut between graphemes (gfx::graphemeCut), never inside one.
 //
 // Any thread, one context per thread; fonts may be shared.
 #include <cstdint>
@@ -62,7 +63,23 @@ ZAttributeRuns attributeRunForFont(ZFont* font);
 
 // The layout itself: measures, and draws into the current context when
 // `draw` is set, `text` with `runs` within `size`; `maxLines` 0 means no
-// limit. Returns the unrounded size.
+// limit. With `centred`, the lines are drawn centred vertically within
+// `size` (a label's text in its bounds). Returns the unrounded size.
 gfx::Size drawOrSizeTextConstrainedToSize(bool draw, const std::u16string& text, const ZAttributeRuns& runs,
                                           gfx::Size size, uint32_t maxLines, gfx::LineBreakMode mode,
-                                          gfx::TextAlignment alignment, bool ignoreColor);
+                                          gfx::TextAlignment alignment, bool ignoreColor,
+                                          bool centred = false);
+
+// Lays `text` out once within `rect`'s size, for at most `maxLines` lines
+// (0: any number), and draws those lines centred vertically in `rect`, in
+// the current context: the lines a label measures are the lines it
+// draws. Returns the unrounded size drawn.
+gfx::Size drawTextCentredInRect(const std::u16string& text, const ZAttributeRuns& runs, gfx::Rect rect,
+                                uint32_t maxLines, gfx::LineBreakMode mode, gfx::TextAlignment alignment,
+                                bool ignoreColor);
+
+// The lines `text` in `font` is laid out in within `size` in `mode`: the
+// characters (one a cluster), each one's advance, and each line's range of
+// them. For tests that check how lines are filled.
+gfx::FilledText filledZFontLines(const std::string& text, ZFont* font, gfx::Size size,
+                                 gfx::LineBreakMode mode);

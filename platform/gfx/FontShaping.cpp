@@ -350,13 +350,16 @@ ShapedText shapeText(Font& font, std::u32string_view text, float size) {
     const TextDirection base =
         paragraph.direction() == FRIBIDI_PAR_RTL ? TextDirection::RightToLeft : TextDirection::LeftToRight;
     const std::vector<ShapingRun> runs = paragraph.runs(font, paragraph.levels(base));
-    std::vector<ShapedBuffer> buffers;
-    buffers.reserve(runs.size());
-    for (const ShapingRun& run : runs) {
-        buffers.emplace_back(paragraph.shape(run));
-        addAdvances(run, buffers.back().get(), size, out.advances.data());
+    out.line.glyphs.reserve(text.size());
+    out.line.positions.reserve(text.size());
+    out.line.clusters.reserve(text.size());
+    // Each run shaped in display order and let go at once: a long
+    // paragraph never holds the shaper's buffers of all its runs.
+    for (const size_t k : runsInDisplayOrder(runs)) {
+        const ShapedBuffer buffer(paragraph.shape(runs[k]));
+        addAdvances(runs[k], buffer.get(), size, out.advances.data());
+        appendGlyphs(runs[k], buffer.get(), size, out.line);
     }
-    for (const size_t k : runsInDisplayOrder(runs)) appendGlyphs(runs[k], buffers[k].get(), size, out.line);
     return out;
 }
 

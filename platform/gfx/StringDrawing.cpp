@@ -22,11 +22,6 @@ namespace {
 
 constexpr char32_t kEllipsis = 0x2026;
 
-// A box as tall as some lines, its height rounded (N times a fractional
-// line height, rounded up), holds them all: the division may come out a
-// hair short of N.
-constexpr float kLineSlack = 1e-3f;
-
 struct Glyphs {
     std::vector<FaceGlyph> glyphs;  // each character's, then the ellipsis
     std::vector<float> advances;
@@ -60,7 +55,14 @@ struct ParagraphLayout {
 // The paragraphs of a text's last layout, by their text: those of the next
 // text that are the same are not laid out again.
 struct LaidOutText::Reusable {
-    std::unordered_map<std::u32string, std::shared_ptr<ParagraphLayout>> paragraphs;
+    // Keyed by their own text (the key views the layout's: no copy); the
+    // same paragraph twice is one entry.
+    std::unordered_map<std::u32string_view, std::shared_ptr<ParagraphLayout>> paragraphs;
+
+    std::shared_ptr<ParagraphLayout> find(std::u32string_view text, bool shaped) const {
+        const auto kept = paragraphs.find(text);
+        return kept != paragraphs.end() && kept->second->shaped == shaped ? kept->second : nullptr;
+    }
 };
 
 // One form of a laid-out text (as written, or on one line), paragraph by
@@ -110,6 +112,7 @@ public:
     FaceGlyph ellipsisGlyph() const { return g_.glyphs.back(); }
     // Hands this form's paragraphs to the next text's layout.
     void keepParagraphs(Reusable& reusable) const {
+        reusable.paragraphs.reserve(paragraphs_.size());
         for (const Paragraph& p : paragraphs_) reusable.paragraphs.emplace(p.layout->text, p.layout);
     }
     // The base direction of the paragraph that holds character `i`, found
@@ -205,10 +208,9 @@ private:
 
     std::vector<Line> run(Size constrained, LineBreakMode mode) {
         const float w = constrained.width, lineHeight = font_->lineHeight();
-        size_t maxLines =
-            lineHeight > 0 && constrained.height < FLT_MAX
-                ? size_t(std::max(1.0f, std::floor(constrained.height / lineHeight + kLineSlack)))
-                : SIZE_MAX;
+        size_t maxLines = lineHeight > 0 && constrained.height < FLT_MAX
+                              ? size_t(std::max(1.0f, std::floor(constrained.height / lineHeight)))
+                              : SIZE_MAX;
         std::vector<Line> lines;
         size_t i = 0;
         const size_t n = text_.size();
@@ -253,13 +255,11 @@ private:
     // The paragraph [begin, end) of the text laid out: the previous
     // layout's when it had the same one, else laid out now.
     std::shared_ptr<ParagraphLayout> paragraphOf(size_t begin, size_t end, Reusable* reusable) {
-        std::u32string characters = text_.substr(begin, end - begin);
-        if (reusable) {
-            const auto kept = reusable->paragraphs.find(characters);
-            if (kept != reusable->paragraphs.end() && kept->second->shaped == shaped_) return kept->second;
-        }
+        const std::u32string_view characters = std::u32string_view(text_).substr(begin, end - begin);
+        if (reusable)
+            if (std::shared_ptr<ParagraphLayout> kept = reusable->find(characters, shaped_)) return kept;
         auto p = std::make_shared<ParagraphLayout>();
-        p->text = std::move(characters);
+        p->text = characters;
         p->shaped = shaped_;
         if (shaped_) {
             ShapedText shaped = shapeText(*font_->font(), p->text, font_->pointSize());
@@ -423,8 +423,21 @@ Size LaidOutText::Form::draw(const Rect& rect, LineBreakMode mode, TextAlignment
         if (alignment == TextAlignment::Right) return rect.origin.x + rect.size.width - width;
         return rect.origin.x;
     };
+    // Lines the canvas does not show are neither shaped nor drawn: a tall
+    // label (a text view's) drawn for a screenful of its lines.
+    const float reach = 2 * font_->lineHeight();  // marks stacked past a line's box
+    auto shown = [&](float top) {
+        const AffineTransform& m = c->ctm();
+        if (m.b != 0 || m.c != 0) return true;  // rotated: not worth the bounds
+        const float y0 = m.d * (top - reach) + m.ty, y1 = m.d * (top + font_->lineHeight() + reach) + m.ty;
+        return std::max(y0, y1) >= 0 && std::min(y0, y1) <= float(c->height());
+    };
     for (size_t l = 0; l < laid.lines.size(); ++l) {
         const Line& line = laid.lines[l];
+        if (!shown(y - font_->ascender())) {
+            y += font_->lineHeight();
+            continue;
+        }
         if (shaped_) {
             if (!laid.drawn[l]) laid.drawn[l] = shapedLine(line, rect.size.width);
             const ShapedLine& shaped = *laid.drawn[l];

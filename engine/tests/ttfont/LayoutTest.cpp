@@ -12,6 +12,7 @@
 #include "engine/ttfont/TTFontStringDrawing.h"
 #include "platform/gfx/BitmapContext.h"
 #include "platform/gfx/testing/HostileText.h"
+#include "platform/gfx/testing/ProseLines.h"
 #include "platform/gfx/testing/TextInk.h"
 
 namespace {
@@ -119,6 +120,36 @@ TEST_F(Layout, LinesBreakWhereUnicodeLineBreakingAllows) {
     EXPECT_EQ(size("天気です。", four + 1, FLT_MAX, LineBreakMode::WordWrap),
               (Size{laid("天気で"), 2 * line}))
         << "no line starts with \"。\": \"す\" goes down with it";
+}
+
+// Real prose in Khmer, Burmese, Thai, Chinese and Japanese at many widths
+// (its letters from the installed faces DejaVu Sans lacks): every
+// character on one line in order, a word cut only when wider than a line
+// and then between graphemes, no line that could have taken its next
+// piece; and a label draws the lines its measure counts.
+TEST_F(Layout, ProseFillsItsLinesAndIsDrawnAsMeasured) {
+    core::Ref<gfx::BitmapContext> canvas =
+        gfx::BitmapContext::create(nullptr, 8, 8, 8, 8, gfx::ColorSpace::None, gfx::AlphaInfo::Only);
+    for (const gfx::testing::ProseSample& sample : gfx::testing::kProse) {
+        for (float width = 30; width <= 420; width += 6.5f) {
+            SCOPED_TRACE(testing::Message() << sample.script << " in " << width << " points");
+            const gfx::FilledText filled =
+                filledZFontLines(sample.text, font.get(), {width, FLT_MAX}, LineBreakMode::WordWrap);
+            std::vector<gfx::testing::FilledLine> lines;
+            for (const auto& [begin, end] : filled.lines) lines.push_back({begin, end});
+            EXPECT_EQ(gfx::testing::lineFillingFault(filled.text, filled.advances, lines, width), "");
+            const Size measured = size(sample.text, width, FLT_MAX, LineBreakMode::WordWrap);
+            EXPECT_EQ(std::lround(measured.height / line), long(lines.size()));
+            // A label of the measured height draws them all.
+            gfx::pushContext(canvas.get());
+            const Size drawn =
+                drawTextCentredInRect(ZUtf16FromUtf8(sample.text), attributeRunForFont(font.get()),
+                                      gfx::Rect{{0, 0}, {width, measured.height}}, 0, LineBreakMode::WordWrap,
+                                      TextAlignment::Left, true);
+            gfx::popContext();
+            EXPECT_EQ(std::ceil(drawn.height), measured.height);
+        }
+    }
 }
 
 // Lines are filled as far as they go, then end at the last break
