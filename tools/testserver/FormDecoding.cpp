@@ -40,7 +40,9 @@ std::optional<std::string> headerParameter(std::string_view header, std::string_
 
 }  // namespace
 
-std::string percentDecode(std::string_view text) {
+namespace {
+
+std::string decoded(std::string_view text, bool plusIsBlank) {
     std::string out;
     out.reserve(text.size());
     for (size_t i = 0; i < text.size(); ++i) {
@@ -49,10 +51,20 @@ std::string percentDecode(std::string_view text) {
             out += static_cast<char>(hexValue(text[i + 1]) * 16 + hexValue(text[i + 2]));
             i += 2;
         } else {
-            out += text[i];
+            out += plusIsBlank && text[i] == '+' ? ' ' : text[i];
         }
     }
     return out;
+}
+
+}  // namespace
+
+std::string percentDecode(std::string_view text) {
+    return decoded(text, false);
+}
+
+std::string formDecode(std::string_view text) {
+    return decoded(text, true);
 }
 
 Params parseQuery(std::string_view text) {
@@ -64,9 +76,9 @@ Params parseQuery(std::string_view text) {
         if (piece.empty()) continue;
         size_t eq = piece.find('=');
         if (eq == std::string_view::npos)
-            out.emplace_back(percentDecode(piece), std::string());
+            out.emplace_back(formDecode(piece), std::string());
         else
-            out.emplace_back(percentDecode(piece.substr(0, eq)), percentDecode(piece.substr(eq + 1)));
+            out.emplace_back(formDecode(piece.substr(0, eq)), formDecode(piece.substr(eq + 1)));
     }
     return out;
 }

@@ -1,7 +1,7 @@
 #pragma once
-// Decoders of what the client sends: percent-decoding ('+' kept as it is,
-// as the client escapes a blank as %20), query and form strings split at '&'
-// and the first '=', and multipart bodies (read tolerantly: the closing
+// Decoders of what the client sends: percent-decoding (a path's '+' kept as
+// it is; a query's or form's '+' a blank, as web forms send one), query and
+// form strings split at '&' and the first '=', and multipart bodies (read tolerantly: the closing
 // marker may lack its CRLF or be missing).
 //
 // Pure functions; any thread.
@@ -15,10 +15,13 @@
 namespace testserver {
 
 // %XX sequences decoded (either case); a '%' not followed by two hex digits
-// stays as it is; '+' stays '+'.
+// stays as it is; '+' stays '+' (a path's).
 std::string percentDecode(std::string_view text);
+// The same with '+' read as a blank (application/x-www-form-urlencoded: a
+// query's or a form body's names and values).
+std::string formDecode(std::string_view text);
 
-// "a=1&b&c=%20" → {a,1} {b,""} {c," "}; empty pieces are skipped.
+// "a=1&b&c=%20&d=+" → {a,1} {b,""} {c," "} {d," "}; empty pieces are skipped.
 Params parseQuery(std::string_view text);
 
 // The boundary named by a multipart Content-Type; nullopt when the type is

@@ -41,7 +41,7 @@ struct Request {
     std::string host;    // the Host header as received
     Headers headers;     // in arrival order
     std::string body;    // raw
-    Params params;       // query (and urlencoded body) parameters, decoded, '+' kept
+    Params params;       // query (and urlencoded body) parameters, decoded, '+' a blank
     std::vector<Part> parts;
 
     // The first value of a parameter (text parts included); null when absent.

@@ -114,9 +114,8 @@ TEST_F(FanbaseDialogs, LoginByTypingIntoTheNetworksFormAndSubmitting) {
     ASSERT_EQ(posts.size(), 2u);
     EXPECT_EQ(posts[1].paramValue("email"), FanbaseState::kEmail);
     EXPECT_EQ(posts[1].paramValue("next"), "fbauth://success");  // the hidden field went along
-    // The pressed submit control, its blank sent as '+' as forms send it
-    // (the test server keeps '+' as it stands).
-    EXPECT_EQ(posts[1].paramValue("login"), "Log+in");
+    // The pressed submit control, its blank sent as '+' as forms send it.
+    EXPECT_EQ(posts[1].paramValue("login"), "Log in");
 }
 
 TEST_F(FanbaseDialogs, TheRealTokenIsTakenByNameAfterADecoy) {

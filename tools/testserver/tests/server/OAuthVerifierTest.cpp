@@ -220,10 +220,12 @@ TEST(OAuthVerifier, BlobPartsNeedASignatureOfTheirLength) {
     EXPECT_NE(lying.blobProblems[0].find("999 bytes"), std::string::npos);
 }
 
-TEST(FormDecoding, QueriesKeepPlusAndSplitAtTheFirstEquals) {
-    EXPECT_EQ(parseQuery("a=1+2&b&c=%3D=&&d=%zz"),
-              (Params{{"a", "1+2"}, {"b", ""}, {"c", "=="}, {"d", "%zz"}}));
-    EXPECT_EQ(percentDecode("%40me%2f%"), "@me/%");
+// A query's or form's '+' is a blank, as web forms send one (an escaped
+// plus, %2B, stays a plus); a path keeps its '+'.
+TEST(FormDecoding, QueriesReadPlusAsABlankAndSplitAtTheFirstEquals) {
+    EXPECT_EQ(parseQuery("a=1+2&b&c=%3D=&&d=%zz&e=%2B"),
+              (Params{{"a", "1 2"}, {"b", ""}, {"c", "=="}, {"d", "%zz"}, {"e", "+"}}));
+    EXPECT_EQ(percentDecode("%40me%2f%+"), "@me/%+");
 }
 
 TEST(FormDecoding, MultipartIsReadTolerantly) {
