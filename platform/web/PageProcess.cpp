@@ -1,0 +1,295 @@
+// The page process, the parent's side (PageProcess.h).
+#include "platform/web/PageProcess.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/mman.h>
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#include "platform/core/Format.h"
+#include "platform/core/Log.h"
+
+extern char** environ;
+
+namespace web {
+namespace {
+
+constexpr const char* kProgramName = "varnotrek-page";
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kReadsResidentSize = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kReadsResidentSize = true;
+#else
+constexpr bool kReadsResidentSize = false;
+#endif
+#else
+constexpr bool kReadsResidentSize = false;
+#endif
+
+bool isExecutable(const std::string& path) {
+    return !path.empty() && ::access(path.c_str(), X_OK) == 0;
+}
+
+std::string runningProgramFolder() {
+    char self[PATH_MAX];
+    const ssize_t length = ::readlink("/proc/self/exe", self, sizeof self - 1);
+    if (length <= 0) return {};
+    const std::string path(self, size_t(length));
+    return path.substr(0, path.rfind('/'));
+}
+
+// "1 GiB", "256 MiB".
+std::string bytesText(size_t bytes) {
+    constexpr size_t kMiB = size_t(1) << 20;
+    if (bytes % (kMiB << 10) == 0) return core::format("%zu GiB", bytes / (kMiB << 10));
+    return core::format("%zu MiB", (bytes + kMiB - 1) / kMiB);
+}
+
+// The resident bytes of `pid` (0 when it cannot be read).
+size_t residentBytes(pid_t pid) {
+    FILE* file = std::fopen(core::format("/proc/%d/statm", int(pid)).c_str(), "r");
+    if (!file) return 0;
+    unsigned long size = 0, resident = 0;
+    const int read = std::fscanf(file, "%lu %lu", &size, &resident);
+    std::fclose(file);
+    return read == 2 ? size_t(resident) * size_t(::sysconf(_SC_PAGESIZE)) : 0;
+}
+
+double processorSeconds(const struct rusage& usage) {
+    return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+           double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
+// Reaps `pid` once it has ended, on the run loop: never waits for it. Takes `pidfd`.
+void reapLater(pid_t pid, int pidfd) {
+    auto id = std::make_shared<core::RunLoop::SourceId>(0);
+    *id =
+        core::RunLoop::current()->addSource(pidfd, core::RunLoop::kReadable, [pid, pidfd, id](int, unsigned) {
+            if (::waitpid(pid, nullptr, WNOHANG) == 0) return;
+            core::RunLoop::current()->removeSource(*id);
+            ::close(pidfd);
+        });
+}
+
+}  // namespace
+
+std::string PageProcess::programPath() {
+    if (const char* set = std::getenv("VARNOTREK_PAGE_PROGRAM"); set && *set) return set;
+    std::string folder = runningProgramFolder();
+    if (isExecutable(folder + "/" + kProgramName)) return folder + "/" + kProgramName;
+    while (!folder.empty()) {
+        const std::string candidate = folder + "/app/" + kProgramName;
+        if (isExecutable(candidate)) return candidate;
+        folder = folder.substr(0, folder.rfind('/'));
+    }
+    return kProgramName;
+}
+
+std::string PageProcess::messageFor(End end, const Limits& limits) {
+    switch (end) {
+        case End::ProcessorTime:
+            return core::format("The page took longer than %g seconds to lay out.", limits.processorSeconds);
+        case End::WallTime:
+            return core::format("The page was not laid out within %g seconds.", limits.wallSeconds);
+        case End::Memory:
+            return "The page needed more than " + bytesText(limits.memoryBytes) + " of memory.";
+        case End::NotStarted:
+            return "The page could not be laid out (the layout process could not start).";
+        case End::Stopped:
+        case End::Replied:
+            break;
+    }
+    return "The page could not be laid out (the layout process stopped).";
+}
+
+std::unique_ptr<PageProcess> PageProcess::start(const PageJob& job, const Limits& limits, Done done) {
+    std::unique_ptr<PageProcess> process(new PageProcess);
+    process->limits_ = limits;
+    process->done_ = std::move(done);
+    PageProcess* self = process.get();
+    auto notStarted = [self](const char* what) {
+        core::log("PageProcess: %s: %s", what, std::strerror(errno));
+        self->notStarted_ = core::RunLoop::current()->postAfter(0, [self] {
+            self->notStarted_.reset();
+            self->finish({End::NotStarted, {}, messageFor(End::NotStarted, self->limits_)});
+        });
+    };
+
+    // The job, whole, in a memory file: writing it never waits for the process.
+    const int jobFd = ::memfd_create("page-job", MFD_CLOEXEC);
+    if (jobFd < 0) {
+        notStarted("no memory file for the job");
+        return process;
+    }
+    const std::string bytes = encodePageJob(job);
+    size_t written = 0;
+    while (written < bytes.size()) {
+        const ssize_t n = ::write(jobFd, bytes.data() + written, bytes.size() - written);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        written += size_t(n);
+    }
+    int replyPipe[2] = {-1, -1};
+    if (written < bytes.size() || ::lseek(jobFd, 0, SEEK_SET) != 0 || ::pipe2(replyPipe, O_CLOEXEC) != 0) {
+        ::close(jobFd);
+        notStarted("the job could not be written");
+        return process;
+    }
+
+    const std::string program = programPath();
+    const std::string processor = core::format("%.0f", std::ceil(limits.processorSeconds));
+    const std::string memory = core::format("%zu", kReadsResidentSize ? size_t(0) : limits.memoryBytes);
+    std::vector<char*> argv = {const_cast<char*>(program.c_str()), const_cast<char*>(processor.c_str()),
+                               const_cast<char*>(memory.c_str()), nullptr};
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, jobFd, 3);
+    posix_spawn_file_actions_adddup2(&actions, replyPipe[1], 4);
+    posix_spawn_file_actions_addclosefrom_np(&actions, 5);  // none of the game's files
+    pid_t pid = 0;
+    const int spawned = ::posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    ::close(jobFd);
+    ::close(replyPipe[1]);
+    if (spawned != 0) {
+        ::close(replyPipe[0]);
+        errno = spawned;
+        notStarted(program.c_str());
+        return process;
+    }
+    self->pidfd_ = int(::syscall(SYS_pidfd_open, pid, 0));
+    if (self->pidfd_ < 0) {  // its end could not be heard: it does not run
+        ::close(replyPipe[0]);
+        ::kill(pid, SIGKILL);
+        ::waitpid(pid, nullptr, 0);  // just killed: ends at once
+        notStarted("no pidfd for the process");
+        return process;
+    }
+    self->pid_ = pid;
+    self->replyFd_ = replyPipe[0];
+    ::fcntl(self->replyFd_, F_SETFL, ::fcntl(self->replyFd_, F_GETFL) | O_NONBLOCK);
+    core::RunLoop* loop = core::RunLoop::current();
+    self->replySource_ = loop->addSource(self->replyFd_, core::RunLoop::kReadable,
+                                         [self](int, unsigned) { self->readReply(); });
+    self->endSource_ = loop->addSource(self->pidfd_, core::RunLoop::kReadable,
+                                       [self](int, unsigned) { self->processEnded(); });
+    self->deadline_ = loop->postAfter(limits.wallSeconds, [self] {
+        self->deadline_.reset();
+        self->killedFor_ = End::WallTime;
+        ::kill(self->pid_, SIGKILL);
+    });
+    if (kReadsResidentSize)
+        self->memoryCheck_ = core::Timer::scheduledTimer(
+            kMemoryCheckInterval, [self](core::Timer*) { self->checkMemory(); }, true);
+    return process;
+}
+
+PageProcess::~PageProcess() {
+    if (notStarted_) notStarted_->invalidate();
+    const bool running = pid_ > 0 && !finished_;
+    stopWatching();
+    if (running) {
+        ::kill(pid_, SIGKILL);
+        if (pidfd_ >= 0) {
+            reapLater(pid_, pidfd_);
+            pidfd_ = -1;
+        }
+    }
+    if (pidfd_ >= 0) ::close(pidfd_);
+}
+
+void PageProcess::stopWatching() {
+    core::RunLoop* loop = core::RunLoop::current();
+    if (replySource_) loop->removeSource(replySource_);
+    if (endSource_) loop->removeSource(endSource_);
+    replySource_ = endSource_ = 0;
+    if (replyFd_ >= 0) ::close(replyFd_);
+    replyFd_ = -1;
+    if (deadline_) deadline_->invalidate();
+    if (memoryCheck_) memoryCheck_->invalidate();
+    deadline_.reset();
+    memoryCheck_.reset();
+}
+
+void PageProcess::readReply() {
+    char buffer[65536];
+    for (;;) {
+        const ssize_t n = ::read(replyFd_, buffer, sizeof buffer);
+        if (n > 0) {
+            reply_.append(buffer, size_t(n));
+            if (reply_.size() > kMaxReplyBytes) {
+                killedFor_ = End::Stopped;
+                ::kill(pid_, SIGKILL);
+                reply_.clear();
+            }
+            continue;
+        }
+        if (n < 0 && errno == EINTR) continue;
+        if (n == 0 && replySource_) {  // the process's end closed it: its end is heard on the pidfd
+            core::RunLoop::current()->removeSource(replySource_);
+            replySource_ = 0;
+        }
+        return;
+    }
+}
+
+void PageProcess::checkMemory() {
+    if (residentBytes(pid_) <= limits_.memoryBytes) return;
+    killedFor_ = End::Memory;
+    ::kill(pid_, SIGKILL);
+}
+
+void PageProcess::processEnded() {
+    int status = 0;
+    struct rusage usage {};
+    const pid_t reaped = ::wait4(pid_, &status, WNOHANG, &usage);
+    if (reaped == 0) return;         // not yet
+    if (replyFd_ >= 0) readReply();  // what it wrote before it ended
+    const std::string reply = std::move(reply_);
+    const std::optional<End> killedFor = killedFor_;
+    stopWatching();
+    ::close(pidfd_);
+    pidfd_ = -1;
+    Outcome outcome;
+    if (killedFor) {
+        outcome.end = *killedFor;
+    } else if (reaped > 0 && WIFSIGNALED(status) &&
+               (WTERMSIG(status) == SIGXCPU ||
+                (WTERMSIG(status) == SIGKILL &&
+                 processorSeconds(usage) >= std::floor(limits_.processorSeconds)))) {
+        outcome.end = End::ProcessorTime;  // the kernel's end at the processor limit
+    } else if (reaped > 0 && WIFEXITED(status) && WEXITSTATUS(status) == kExitOutOfMemory) {
+        outcome.end = End::Memory;
+    } else if (reaped > 0 && WIFEXITED(status) && WEXITSTATUS(status) == 0 &&
+               decodePageReply(reply, &outcome.reply)) {
+        outcome.end = End::Replied;
+    } else {
+        outcome.end = End::Stopped;
+    }
+    if (outcome.end != End::Replied) outcome.message = messageFor(outcome.end, limits_);
+    finish(std::move(outcome));
+}
+
+void PageProcess::finish(Outcome outcome) {
+    if (finished_) return;
+    finished_ = true;
+    Done done = std::move(done_);
+    if (done) done(std::move(outcome));  // may destroy this
+}
+
+}  // namespace web

@@ -1,0 +1,131 @@
+#pragma once
+// The page process: one page's job (PageJob.h) run by the project's own
+// program, varnotrek-page (page/PageMain.cpp), in a fresh process of its
+// own, so the layout engine never runs on the game's thread nor in its
+// memory, and a page that loops, swells or crashes the engine is refused
+// with its cause. The game has threads (loaders, sound), so it is never
+// forked: the program is spawned (posix_spawn) with only its two pipes
+// open, and uses no GL, sound or network.
+//
+//   auto process = web::PageProcess::start(job, {}, [](web::PageProcess::Outcome outcome) { … });
+//
+// The job goes to the process in a memory file (its fd 3), read whole
+// before anything else; the reply comes back through a pipe (its fd 4),
+// read as it comes on the run loop; the process's end is heard through a
+// pidfd on the run loop, and the process reaped then (never waited for).
+// `done` runs once, on a later turn of the calling thread's run loop, never
+// inside start or after the process object has gone. Destroying it kills
+// the process (its reaping still on the run loop).
+//
+// Limits, each past which the process is killed (or ends itself) and the
+// page refused with the cause named (kProcessor*, kMemory*, kWall*):
+//   - processor time, RLIMIT_CPU set by the process on itself before it
+//     reads the job: the kernel ends it;
+//   - memory, RLIMIT_AS set the same way: the allocation past it fails and
+//     the process ends with kExitOutOfMemory. AddressSanitizer builds
+//     reserve terabytes of address space, so there the process sets no such
+//     limit and the parent reads its resident size from /proc every
+//     kMemoryCheckInterval, killing it past the limit;
+//   - wall-clock time, a run-loop timer of the parent: the process is
+//     killed (SIGKILL).
+// Any other end without a whole reply (a signal, a crash of the engine,
+// bytes that are not a reply) is a stop.
+//
+// The program is found (programPath): VARNOTREK_PAGE_PROGRAM when set;
+// else beside the running program; else in `app/` of a folder above it
+// (the build tree, where tests and benchmarks run from other folders).
+//
+// Main thread or any thread with a run loop; one thread per process object.
+#include <sys/types.h>
+
+#include <cstddef>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "platform/core/Ref.h"
+#include "platform/core/RunLoop.h"
+#include "platform/core/Timer.h"
+#include "platform/web/PageJob.h"
+
+namespace web {
+
+class PageProcess {
+public:
+    // An ordinary page is built in well under a second; ten leaves a slow
+    // machine and a sanitizer build room, and no page holds the view longer.
+    static constexpr double kProcessorSeconds = 10;
+    // The engine's tree for the largest page within the markup limits takes
+    // a few hundred MB; a page that asks for more is hostile.
+    static constexpr size_t kMemoryBytes = size_t(1) << 30;
+    // Processor time and waiting together: a machine busy with other work
+    // gives the process its ten seconds more slowly.
+    static constexpr double kWallSeconds = 20;
+    // AddressSanitizer builds: how often the resident size is read.
+    static constexpr double kMemoryCheckInterval = 0.05;
+    // The exit status of a process whose allocation failed.
+    static constexpr int kExitOutOfMemory = 3;
+    // The exit status of a process given a job it cannot read.
+    static constexpr int kExitBadJob = 4;
+    // The most bytes a reply may take.
+    static constexpr size_t kMaxReplyBytes = size_t(256) << 20;
+
+    struct Limits {
+        double processorSeconds = kProcessorSeconds;
+        size_t memoryBytes = kMemoryBytes;
+        double wallSeconds = kWallSeconds;
+    };
+
+    enum class End {
+        Replied,        // reply holds the answer
+        ProcessorTime,  // past Limits::processorSeconds
+        Memory,         // past Limits::memoryBytes
+        WallTime,       // past Limits::wallSeconds
+        Stopped,        // crashed, or ended without a reply
+        NotStarted,     // the program could not be started
+    };
+    struct Outcome {
+        End end = End::Stopped;
+        PageReply reply;      // End::Replied
+        std::string message;  // otherwise: one line for people, the cause named
+    };
+    using Done = std::function<void(Outcome)>;
+
+    // Null never: a process that cannot start reports End::NotStarted on a later turn.
+    static std::unique_ptr<PageProcess> start(const PageJob& job, const Limits& limits, Done done);
+    ~PageProcess();
+    PageProcess(const PageProcess&) = delete;
+    PageProcess& operator=(const PageProcess&) = delete;
+
+    // The process's id (0 when none started), for tests.
+    pid_t pid() const { return pid_; }
+    // The page process's program (above).
+    static std::string programPath();
+    // The message for an end that is not a reply.
+    static std::string messageFor(End end, const Limits& limits);
+
+private:
+    PageProcess() = default;
+    void readReply();
+    void processEnded();
+    void checkMemory();
+    void finish(Outcome outcome);
+    void stopWatching();
+
+    Limits limits_;
+    Done done_;
+    pid_t pid_ = 0;
+    int pidfd_ = -1;
+    int replyFd_ = -1;
+    core::RunLoop::SourceId replySource_ = 0;
+    core::RunLoop::SourceId endSource_ = 0;
+    core::Ref<core::Timer> deadline_;
+    core::Ref<core::Timer> memoryCheck_;
+    core::Ref<core::Timer> notStarted_;
+    std::optional<End> killedFor_;  // the parent killed it past this limit
+    std::string reply_;
+    bool finished_ = false;
+};
+
+}  // namespace web

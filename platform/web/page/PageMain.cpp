@@ -1,0 +1,66 @@
+// varnotrek-page: the web view's page process (PageProcess.h). Spawned by
+// the view for one page, never by hand:
+//   varnotrek-page PROCESSOR_SECONDS MEMORY_BYTES   (0: no memory limit)
+// It limits itself first, then reads its job whole from fd 3, runs it
+// (PageJob.h) and writes the reply to fd 4. It opens no window, sound or
+// connection; its log lines are dropped (the view logs the page's fate).
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <new>
+#include <string>
+
+#include "platform/core/Log.h"
+#include "platform/web/PageJob.h"
+#include "platform/web/PageProcess.h"
+
+namespace {
+
+constexpr int kJobFd = 3;
+constexpr int kReplyFd = 4;
+
+[[noreturn]] void outOfMemory() {
+    ::_exit(web::PageProcess::kExitOutOfMemory);
+}
+
+bool limit(int resource, rlim_t soft, rlim_t hard) {
+    const struct rlimit value { soft, hard };
+    return ::setrlimit(resource, &value) == 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 3) return web::PageProcess::kExitBadJob;
+    const rlim_t seconds = std::strtoull(argv[1], nullptr, 10);
+    const rlim_t bytes = std::strtoull(argv[2], nullptr, 10);
+    if (seconds == 0 || !limit(RLIMIT_CPU, seconds, seconds + 1)) return web::PageProcess::kExitBadJob;
+    if (bytes > 0 && !limit(RLIMIT_AS, bytes, bytes)) return web::PageProcess::kExitBadJob;
+    std::set_new_handler(outOfMemory);
+    core::setLogSink([](std::string_view) {});
+
+    std::string job;
+    char buffer[65536];
+    for (;;) {
+        const ssize_t n = ::read(kJobFd, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return web::PageProcess::kExitBadJob;
+        if (n == 0) break;
+        job.append(buffer, size_t(n));
+    }
+    ::close(kJobFd);
+    web::PageJob decoded;
+    if (!web::decodePageJob(job, &decoded)) return web::PageProcess::kExitBadJob;
+    job.clear();
+    const std::string reply = web::encodePageReply(web::runPageJob(decoded));
+    size_t written = 0;
+    while (written < reply.size()) {
+        const ssize_t n = ::write(kReplyFd, reply.data() + written, reply.size() - written);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return web::PageProcess::kExitBadJob;
+        written += size_t(n);
+    }
+    return 0;
+}
