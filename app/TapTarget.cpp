@@ -6,6 +6,7 @@
 #include "platform/gl/Display.h"
 #include "platform/ui/controls/ActivityIndicator.h"
 #include "platform/ui/views/Window.h"
+#include "platform/web/WebView.h"
 
 namespace app {
 namespace {
@@ -139,7 +140,19 @@ TapTarget findTapTarget(const ui::Application& application, std::string_view tex
     return target;
 }
 
+bool screenBuildsAWebPage(const ui::Application& application) {
+    for (const ui::Window* window : application.windows()) {
+        const bool builds = frontToBack(*window, [](const ui::View& view) {
+            const auto* web = dynamic_cast<const web::WebView*>(&view);
+            return web && web->isBuildingPage();
+        });
+        if (builds) return true;
+    }
+    return false;
+}
+
 bool screenShowsSpinner(const ui::Application& application) {
+    if (screenBuildsAWebPage(application)) return true;
     for (const ui::Window* window : application.windows()) {
         const bool spins = frontToBack(*window, [](const ui::View& view) {
             const auto* indicator = dynamic_cast<const ui::ActivityIndicator*>(&view);

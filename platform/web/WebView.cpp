@@ -20,6 +20,7 @@
 #include "platform/web/AsciiText.h"
 #include "platform/web/FormControls.h"
 #include "platform/web/PageLoader.h"
+#include "platform/web/PageProcess.h"
 #include "platform/web/PageResources.h"
 #include "platform/web/PageView.h"
 #include "platform/web/ScriptBridge.h"
@@ -364,7 +365,7 @@ void WebView::pageArrived(std::string address, std::string html, std::string cha
     for (const std::string& sheet : page->styleSheets) resources->want(sheet, WebResources::Kind::StyleSheet);
     resources->startWanted();
     const bool sheetsIn = resources->pending(WebResources::Kind::StyleSheet) == 0;
-    incoming_ = Incoming{std::move(navigation), std::move(*page), std::move(resources), {}};
+    incoming_ = Incoming{std::move(navigation), std::move(*page), std::move(resources), {}, {}};
     if (sheetsIn) {
         showIncoming();
         return;
@@ -381,9 +382,56 @@ void WebView::dropIncoming() {
 }
 
 void WebView::showIncoming() {
+    // The page is built first in the page process, under its limits: a
+    // page that loops, swells or crashes the layout engine is refused there.
+    if (!incoming_ || incoming_->trial) return;  // a sheet late for the trial is still built with
+    if (incoming_->deadline) incoming_->deadline->invalidate();
+    incoming_->deadline.reset();
+    const WebDocument::Options options = documentOptions(nullptr);
+    PageJob job;
+    job.page = incoming_->page;
+    job.viewport = options.viewport;
+    job.limits = options.limits;
+    job.charset = options.charset;
+    job.shownHeight = options.shownHeight;
+    job.layoutWidth = std::max(1, int(bounds().size.width));
+    job.layoutDownTo = options.shownHeight;
+    job.styleSheets = incoming_->resources->readyStyleSheets();
+    job.testAction = pageTestAction_;
+    incoming_->trial = PageProcess::start(
+        job, pageLimits_, [this](PageProcess::Outcome outcome) { trialEnded(std::move(outcome)); });
+}
+
+void WebView::trialEnded(PageProcess::Outcome outcome) {
+    if (!incoming_) return;
+    const auto self = core::keepAlive(this);
+    std::string refusal;
+    if (outcome.end != PageProcess::End::Replied) {
+        refusal = std::move(outcome.message);
+        core::log("WebView: %s is refused: %s", incoming_->page.url.c_str(), refusal.c_str());
+    } else if (!outcome.reply.built) {
+        refusal = std::move(outcome.reply.refusal);
+    }
+    if (!refusal.empty()) {
+        ++work_.parses;  // the page process's
+        Incoming in = std::move(*incoming_);
+        // Its trial and resources go on a later turn: this runs inside the trial's own call-back.
+        core::RunLoop::current()->postAfter(0, [gone = std::make_shared<Incoming>(std::move(in))] {});
+        incoming_.reset();
+        delegate_.call(
+            [&](WebViewDelegate& d) { d.webViewDidFailLoad(this, webError(kWebErrorPageRefused, refusal)); });
+        return;
+    }
+    buildIncoming();
+}
+
+void WebView::buildIncoming() {
     if (!incoming_) return;
     const auto self = core::keepAlive(this);
     Incoming in = std::move(*incoming_);
+    // The trial's process has ended; its object goes on a later turn (this
+    // runs inside its call-back).
+    core::RunLoop::current()->postAfter(0, [gone = std::shared_ptr<PageProcess>(std::move(in.trial))] {});
     dropIncoming();
     if (in.deadline) in.deadline->invalidate();
     WebDocument::Options options = documentOptions(in.resources.get());

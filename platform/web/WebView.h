@@ -19,6 +19,12 @@
 // (or failed), or webViewDidFailLoad. A failed load leaves the page shown
 // as it was.
 //
+// The page process. Every page that arrives is first built and laid out in
+// a fresh page process (PageProcess.h) under its processor, memory and
+// wall-clock limits; a page whose process ends past one or crashes fails
+// with kWebErrorPageRefused and the cause (logged), and only a page built
+// there is built here.
+//
 // Style sheets. The markup's checking parse names the page's linked style
 // sheets and its style elements' imports; they are fetched (a sheet's own
 // imports as it arrives, within the caps of PageResources.h) before the
@@ -98,6 +104,7 @@
 #include "platform/ui/views/View.h"
 #include "platform/ui/views/WeakDelegate.h"
 #include "platform/web/HtmlLimits.h"
+#include "platform/web/PageProcess.h"
 #include "platform/web/PageResources.h"
 #include "platform/web/WebDocument.h"
 
@@ -166,6 +173,9 @@ public:
     bool canGoBack() const { return current_ > 0; }
     void reload();
     bool isLoading() const;
+    // Whether the page that arrived builds in its page process (the view
+    // shows the page before until it is built).
+    bool isBuildingPage() const { return incoming_ && incoming_->trial; }
 
     // The request of the page shown (null before the first page).
     const net::UrlRequest* request() const;
@@ -199,6 +209,12 @@ public:
 
     // Limits for the pages this view shows (tests lower them).
     void setLimits(const HtmlLimits& limits) { limits_ = limits; }
+    // Tests: the page process's limits, and what it does in place of the
+    // page (PageProcess.h, PageJob::TestAction).
+    void setPageProcessForTests(const PageProcess::Limits& limits, PageJob::TestAction action) {
+        pageLimits_ = limits;
+        pageTestAction_ = action;
+    }
     // The decoded pixels a page's pictures may take together
     // (PageResources::kPictureBudgetPixels unless set; PageResources.h).
     void setPictureBudget(size_t pixels);
@@ -256,12 +272,14 @@ private:
     };
 
     // A page that arrived and passed its markup's check, waiting for its
-    // style sheets before it is built and shown.
+    // style sheets, then for its trial in the page process, before it is
+    // built and shown.
     struct Incoming {
         Navigation navigation;
         WebDocument::CheckedPage page;
         std::unique_ptr<PageResources> resources;
-        core::Ref<core::Timer> deadline;  // kStyleSheetWait after it arrived
+        core::Ref<core::Timer> deadline;     // kStyleSheetWait after it arrived
+        std::unique_ptr<PageProcess> trial;  // the page built in the page process
     };
 
     // The delegate's answer for a load (yes without a delegate).
@@ -280,8 +298,12 @@ private:
     // A page's own resources, their arrivals told to this view.
     std::unique_ptr<PageResources> makeResources();
     void resourceArrived(const PageResources& from, PageResources::Arrival what, const std::string& url);
-    // Builds the incoming page and shows it (or fails the load when it is refused).
+    // Builds the incoming page in the page process (its sheets in or late).
     void showIncoming();
+    // The trial's end: the load fails with its cause, or the page is built here and shown.
+    void trialEnded(PageProcess::Outcome outcome);
+    // Builds the incoming page and shows it (or fails the load when it is refused).
+    void buildIncoming();
     void dropIncoming();
     WebDocument::Options documentOptions(WebResources* resources) const;
     bool isWebNavigationPage() const;
@@ -321,6 +343,8 @@ private:
     std::vector<HistoryEntry> history_;
     size_t current_ = 0;  // the entry shown, when history_ is not empty
     HtmlLimits limits_;
+    PageProcess::Limits pageLimits_;
+    PageJob::TestAction pageTestAction_ = PageJob::TestAction::None;
 
     std::optional<Navigation> loading_;  // the load under way
     std::optional<Incoming> incoming_;   // the page arrived, its style sheets still coming

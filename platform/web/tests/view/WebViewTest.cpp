@@ -7,7 +7,8 @@
 // route, images (a GIF too) and style sheets, pages and style sheets in their own
 // charset, pages scaled or cut, the pass measuring pictures waiting while
 // their files come, and pictures decoded off the main thread at
-// the size drawn within the page's budget.
+// the size drawn within the page's budget; pages that stop the page process
+// (its processor or memory limit, a crash) refused with their cause.
 #include <gtest/gtest.h>
 
 #include <netinet/in.h>
@@ -425,6 +426,45 @@ TEST(WebView, PagesOverALimitFailAndLeaveThePageShown) {
     EXPECT_NE(s.log->lastError.message.find("nested"), std::string::npos) << s.log->lastError.message;
 }
 
+// A page that loops the layout engine past the processor limit, swells past
+// the memory limit or crashes it is refused in the page process with its
+// cause (logged), the page shown before stays, and the next page is built
+// by a fresh process.
+TEST(WebView, PagesThatStopThePageProcessAreRefusedWithTheirCause) {
+    WebScreen s;
+    s.serve("/one", kLinkPage);
+    s.serve("/two", kSecondPage);
+    s.server.start();
+    s.load("/one");
+    struct Case {
+        web::PageJob::TestAction action;
+        web::PageProcess::Limits limits;
+        const char* message;
+    };
+    const Case cases[] = {
+        {web::PageJob::TestAction::Spin, {1, web::PageProcess::kMemoryBytes, 60},
+         "The page took longer than 1 seconds to lay out."},
+        {web::PageJob::TestAction::Allocate, {60, size_t(512) << 20, 60},
+         "The page needed more than 512 MiB of memory."},
+        {web::PageJob::TestAction::Abort, {}, "The page could not be laid out (the layout process stopped)."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.message);
+        core::testing::expectLog(s.url("/two") + " is refused: " + c.message);
+        s.web->setPageProcessForTests(c.limits, c.action);
+        s.log->take();
+        s.load("/two");
+        EXPECT_EQ(s.log->take().back(), "fail WebErrorDomain 110");
+        EXPECT_EQ(s.log->lastError.message, c.message);
+        EXPECT_EQ(s.web->url(), s.url("/one"));
+        EXPECT_EQ(s.web->dumpPage(), "| a href=\"/two\" \"Second page\"\n| p \"first\"\n");
+    }
+    s.web->setPageProcessForTests({}, web::PageJob::TestAction::None);
+    s.load("/two");
+    EXPECT_EQ(s.web->url(), s.url("/two"));
+    EXPECT_EQ(s.web->dumpPage(), "| p \"second\"\n");
+}
+
 // A page that trickles in, a byte at a time, each restarting the idle
 // time-out, still fails once the request's total time has passed since it
 // started (the default total of a request that sets none, on the driver's
@@ -816,7 +856,8 @@ TEST(WebView, StyleSheetsAreFetchedBeforeThePageIsBuilt) {
     EXPECT_EQ(s.web->url(), s.url("/styled")) << "the page before stays while the sheet comes";
     s.ui.clock().advance(0.5);
     core::testing::runWhatIsDue();
-    EXPECT_EQ(s.web->url(), s.url("/slow"));
+    // Built first in the page process, then shown.
+    ASSERT_TRUE(loop->runUntil([&] { return s.web->url() == s.url("/slow"); }, 10));
     EXPECT_EQ(s.web->dumpPage(), "| p \"late\"\n") << "shown without the late sheet";
     EXPECT_TRUE(s.web->isLoading());
     release = true;
