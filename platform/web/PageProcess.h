@@ -62,6 +62,9 @@ public:
     // Processor time and waiting together: a machine busy with other work
     // gives the process its ten seconds more slowly.
     static constexpr double kWallSeconds = 20;
+    // The process's priority (nice), set by itself: below the game's
+    // threads, so a page building never takes the processor from a frame.
+    static constexpr int kNiceness = 10;
     // AddressSanitizer builds: how often the resident size is read.
     static constexpr double kMemoryCheckInterval = 0.05;
     // The exit status of a process whose allocation failed.

@@ -125,6 +125,7 @@ bool WebView::initWithFrame(const gfx::Rect& frame) {
 WebView::~WebView() {
     cancelLoad(false);
     cancelArrivals();
+    if (resized_) resized_->invalidate();
     if (forms_) forms_->clear();
     if (page_) {
         page_->setTapHandler({});
@@ -688,6 +689,17 @@ gfx::Size WebView::boundedPageSize(gfx::Size size) const {
 }
 
 void WebView::layoutSubviews() {
+    if (!document_ || bounds().size == laidOutSize_) return;
+    // Each change moves the layout on: a burst is laid out once, at its last size.
+    if (resized_ && bounds().size == resizedTo_) return;
+    resizedTo_ = bounds().size;
+    if (resized_) resized_->invalidate();
+    resized_ = core::RunLoop::current()->postAfter(kResizeSettle, [this] { resizeSettled(); });
+}
+
+void WebView::resizeSettled() {
+    resized_.reset();
+    const auto self = core::keepAlive(this);
     if (document_ && bounds().size != laidOutSize_) layoutPage();
 }
 

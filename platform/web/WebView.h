@@ -60,7 +60,8 @@
 // than the view is scaled down to fit. Media queries see the width laid
 // out at and the view's height in page pixels; every change of the view's
 // size decides them again, and lays the page out again (built again first
-// when one of its media lists decides otherwise). The page's backing store is bounded
+// when one of its media lists decides otherwise), once for a burst of
+// changes (kResizeSettle). The page's backing store is bounded
 // by side and by area: a page wider than kMaxPageWidth or taller than
 // kMaxPageHeight points is cut there, and one whose store would hold more
 // than kMaxPagePixels pixels (at the screen's scale) is cut in height to
@@ -244,6 +245,11 @@ public:
     // completions after the page or the view has gone.
     core::Ref<core::OperationQueue> pictureDecoder() const { return resources_->decoder(); }
     static constexpr double kArrivalInterval = 1.0 / 60;
+    // A burst of size changes (a window dragged, a bar shown while the view
+    // turns) is laid out once, at its last size, this long after the last
+    // change; the page keeps its layout meanwhile. A page's first layout
+    // is at once.
+    static constexpr double kResizeSettle = 0.1;
     // While a page's picture files still come, the pass over the page that
     // finds the sizes its arrived pictures are drawn at (to decode them) runs
     // at most this often, the first time this long after the page is shown;
@@ -310,6 +316,8 @@ private:
     // Parses the page shown again (body attributes, style sheets arrived).
     bool rebuildDocument(std::string* refusal);
     void layoutPage();
+    // The last change of a burst of size changes settled: lays the page out at it.
+    void resizeSettled();
     // The viewport `page` is laid out in, which its media queries see: the
     // view's width (with scalesPageToFit, the width its viewport meta asks
     // for) by the view's height in page pixels.
@@ -361,6 +369,8 @@ private:
     bool arrivalsNeedPictures_ = false;  // a picture's size arrived that no layout reads
     bool arrivalsNeedDisplay_ = false;
     size_t pictureBudget_ = PageResources::kPictureBudgetPixels;
+    core::Ref<core::Timer> resized_;    // the layout at the last size of a burst of changes
+    gfx::Size resizedTo_;               // that size
     core::Ref<core::Timer> arrivals_;   // the next gathered update
     double arrivalsDue_ = 0;            // core::clockNow() the next one is due at
     double lastArrivalUpdate_ = -1;     // core::clockNow() of the last one

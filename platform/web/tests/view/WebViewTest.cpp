@@ -442,9 +442,11 @@ TEST(WebView, PagesThatStopThePageProcessAreRefusedWithTheirCause) {
         const char* message;
     };
     const Case cases[] = {
-        {web::PageJob::TestAction::Spin, {1, web::PageProcess::kMemoryBytes, 60},
+        {web::PageJob::TestAction::Spin,
+         {1, web::PageProcess::kMemoryBytes, 60},
          "The page took longer than 1 seconds to lay out."},
-        {web::PageJob::TestAction::Allocate, {60, size_t(512) << 20, 60},
+        {web::PageJob::TestAction::Allocate,
+         {60, size_t(512) << 20, 60},
          "The page needed more than 512 MiB of memory."},
         {web::PageJob::TestAction::Abort, {}, "The page could not be laid out (the layout process stopped)."},
     };
@@ -1005,6 +1007,8 @@ TEST(WebView, PicturesPastThePagesBudgetStayMissingAndAreLoggedOnce) {
     s.load("/page");
     s.web->setFrame(gfx::makeRect(0, 0, 300, 480));  // laid out again
     s.web->layoutSubviews();
+    s.ui.clock().advance(WebView::kResizeSettle);
+    core::testing::runWhatIsDue();
     ASSERT_TRUE(s.settle());
     const WebView::PageWork work = s.web->pageWork();
     EXPECT_EQ(work.pictureDecodes, 3u);
@@ -1213,7 +1217,8 @@ TEST(WebView, WidePagesScaleToFitAndTallOnesAreCut) {
 // Media queries follow the view: every change of its width, height or
 // orientation decides them again. A page whose lists decide otherwise is
 // built again for the new size; one whose lists decide alike is only laid
-// out again. A viewport meta's width, scaled to fit, is what they see.
+// out again; a burst of changes, once at its last size. A viewport meta's
+// width, scaled to fit, is what they see.
 TEST(WebView, MediaQueriesFollowTheViewsSize) {
     WebScreen s;
     const std::string head = R"(<style>
@@ -1251,12 +1256,36 @@ TEST(WebView, MediaQueriesFollowTheViewsSize) {
         const WebView::PageWork before = s.web->pageWork();
         s.web->setFrame(gfx::Rect{{0, 0}, step.size});
         s.web->layoutSubviews();
+        s.ui.clock().advance(WebView::kResizeSettle);
+        core::testing::runWhatIsDue();
         ASSERT_TRUE(s.settle());
         EXPECT_EQ(shown(), step.shown);
         EXPECT_EQ(s.web->document()->viewport(), step.size);
         EXPECT_EQ(s.web->pageWork().parses, before.parses + (step.builtAgain ? 1 : 0));
         EXPECT_GT(s.web->pageWork().layouts, before.layouts);
     }
+
+    // A burst of changes across the lists, a frame apart, is laid out once,
+    // at its last size; the page keeps its layout until then.
+    const WebView::PageWork beforeBurst = s.web->pageWork();
+    for (int width = 590; width <= 610; ++width) {
+        s.web->setFrame(gfx::makeRect(0, 0, float(width), 480));
+        s.web->layoutSubviews();
+        s.ui.clock().advance(1.0 / 60);
+        core::testing::runWhatIsDue();
+    }
+    EXPECT_EQ(s.web->pageWork().layouts, beforeBurst.layouts);
+    EXPECT_EQ(shown(), "narrow upright roomy");
+    s.ui.clock().advance(WebView::kResizeSettle);
+    core::testing::runWhatIsDue();
+    EXPECT_EQ(shown(), "wide roomy");
+    EXPECT_EQ(s.web->document()->viewport(), (gfx::Size{610, 480}));
+    EXPECT_EQ(s.web->pageWork().parses, beforeBurst.parses + 1);
+    EXPECT_EQ(s.web->pageWork().layouts, beforeBurst.layouts + 1);
+    s.web->setFrame(gfx::makeRect(0, 0, 320, 480));
+    s.web->layoutSubviews();
+    s.ui.clock().advance(WebView::kResizeSettle);
+    core::testing::runWhatIsDue();
 
     // 980 wide, scaled to fit a 320 x 480 view: 980 x 1,470 page pixels.
     s.web->setScalesPageToFit(true);
