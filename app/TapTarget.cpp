@@ -115,6 +115,14 @@ bool frontToBack(const ui::View& view, Visit&& visit) {
     return visit(view);
 }
 
+// Whether `visit` answers true for a seen view of a window.
+template <class Visit>
+bool anySeenView(const ui::Application& application, Visit&& visit) {
+    for (const ui::Window* window : application.windows())
+        if (frontToBack(*window, visit)) return true;
+    return false;
+}
+
 }  // namespace
 
 TapTarget findTapTarget(const ui::Application& application, std::string_view text) {
@@ -141,26 +149,17 @@ TapTarget findTapTarget(const ui::Application& application, std::string_view tex
 }
 
 bool screenBuildsAWebPage(const ui::Application& application) {
-    for (const ui::Window* window : application.windows()) {
-        const bool builds = frontToBack(*window, [](const ui::View& view) {
-            const auto* web = dynamic_cast<const web::WebView*>(&view);
-            return web && web->isBuildingPage();
-        });
-        if (builds) return true;
-    }
-    return false;
+    return anySeenView(application, [](const ui::View& view) {
+        const auto* web = dynamic_cast<const web::WebView*>(&view);
+        return web && web->isBuildingPage();
+    });
 }
 
 bool screenShowsSpinner(const ui::Application& application) {
-    if (screenBuildsAWebPage(application)) return true;
-    for (const ui::Window* window : application.windows()) {
-        const bool spins = frontToBack(*window, [](const ui::View& view) {
-            const auto* indicator = dynamic_cast<const ui::ActivityIndicator*>(&view);
-            return indicator && indicator->isAnimating();
-        });
-        if (spins) return true;
-    }
-    return false;
+    return screenBuildsAWebPage(application) || anySeenView(application, [](const ui::View& view) {
+               const auto* indicator = dynamic_cast<const ui::ActivityIndicator*>(&view);
+               return indicator && indicator->isAnimating();
+           });
 }
 
 }  // namespace app

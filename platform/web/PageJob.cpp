@@ -225,20 +225,21 @@ std::string encodePageJob(const PageJob& job) {
     writeSizes(w, p.cuts);
     w.number(p.countedBytes);
     writeLongOptions(w, p.longOptions);
-    writeSize(w, job.viewport);
-    writeLimits(w, job.limits);
-    w.number(job.bodyAttributes.size());
-    for (const auto& [name, value] : job.bodyAttributes) {
+    const WebDocument::Options& o = job.options;
+    writeSize(w, o.viewport);
+    writeLimits(w, o.limits);
+    w.number(o.bodyAttributes.size());
+    for (const auto& [name, value] : o.bodyAttributes) {
         w.text(name);
         w.number(value ? 1 : 0);
         w.text(value.value_or(""));
     }
-    w.text(job.charset);
-    w.number(job.receivedBytes);
-    w.number(job.markupChecked ? 1 : 0);
-    writeSizes(w, job.cutPoints);
-    writeLongOptions(w, job.longOptions);
-    w.number(uint64_t(job.shownHeight));
+    w.text(o.charset);
+    w.number(o.receivedBytes);
+    w.number(o.markupChecked ? 1 : 0);
+    writeSizes(w, o.cutPoints);
+    writeLongOptions(w, o.longOptions);
+    w.number(uint64_t(o.shownHeight));
     w.number(uint64_t(job.layoutWidth));
     w.number(uint64_t(job.layoutDownTo));
     w.number(job.styleSheets.size());
@@ -254,9 +255,10 @@ std::string encodePageJob(const PageJob& job) {
 bool decodePageJob(std::string_view bytes, PageJob* job) {
     Reader r(bytes);
     WebDocument::CheckedPage& p = job->page;
+    WebDocument::Options& o = job->options;
     if (!r.text(&p.url) || !r.text(&p.text) || !r.text(&p.charset) || !r.count(&p.receivedBytes) ||
         !readTexts(r, &p.styleSheets) || !readSizes(r, &p.cuts) || !r.count(&p.countedBytes) ||
-        !readLongOptions(r, &p.longOptions) || !readSize(r, &job->viewport) || !readLimits(r, &job->limits))
+        !readLongOptions(r, &p.longOptions) || !readSize(r, &o.viewport) || !readLimits(r, &o.limits))
         return false;
     size_t attributes = 0;
     if (!r.count(&attributes)) return false;
@@ -264,14 +266,13 @@ bool decodePageJob(std::string_view bytes, PageJob* job) {
         std::string name, value;
         bool present = false;
         if (!r.text(&name) || !r.flag(&present) || !r.text(&value)) return false;
-        job->bodyAttributes[name] = present ? std::optional<std::string>(value) : std::nullopt;
+        o.bodyAttributes[name] = present ? std::optional<std::string>(value) : std::nullopt;
     }
     size_t sheets = 0;
     int action = 0;
-    if (!r.text(&job->charset) || !r.count(&job->receivedBytes) || !r.flag(&job->markupChecked) ||
-        !readSizes(r, &job->cutPoints) || !readLongOptions(r, &job->longOptions) ||
-        !r.integer(&job->shownHeight) || !r.integer(&job->layoutWidth) || !r.integer(&job->layoutDownTo) ||
-        !r.count(&sheets))
+    if (!r.text(&o.charset) || !r.count(&o.receivedBytes) || !r.flag(&o.markupChecked) ||
+        !readSizes(r, &o.cutPoints) || !readLongOptions(r, &o.longOptions) || !r.integer(&o.shownHeight) ||
+        !r.integer(&job->layoutWidth) || !r.integer(&job->layoutDownTo) || !r.count(&sheets))
         return false;
     job->styleSheets.resize(sheets);
     for (auto& [url, text] : job->styleSheets)
@@ -302,17 +303,8 @@ bool decodePageReply(std::string_view bytes, PageReply* reply) {
 PageReply runPageJob(const PageJob& job) {
     if (job.testAction != PageJob::TestAction::None) actForTests(job.testAction);
     SentResources resources(job.styleSheets);
-    WebDocument::Options options;
-    options.viewport = job.viewport;
-    options.limits = job.limits;
-    options.bodyAttributes = job.bodyAttributes;
+    WebDocument::Options options = job.options;
     options.resources = &resources;
-    options.charset = job.charset;
-    options.receivedBytes = job.receivedBytes;
-    options.markupChecked = job.markupChecked;
-    options.cutPoints = job.cutPoints;
-    options.longOptions = job.longOptions;
-    options.shownHeight = job.shownHeight;
     PageReply reply;
     std::unique_ptr<WebDocument> page = WebDocument::build(job.page, options, &reply.refusal);
     if (!page) return reply;

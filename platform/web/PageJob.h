@@ -31,16 +31,8 @@ struct PageJob {
     };
 
     WebDocument::CheckedPage page;
-    // WebDocument::Options without the resources: the page process's own.
-    gfx::Size viewport{320, 480};
-    HtmlLimits limits;
-    BodyAttributes bodyAttributes;
-    std::string charset;
-    size_t receivedBytes = 0;
-    bool markupChecked = false;
-    std::vector<size_t> cutPoints;
-    std::vector<LongOptionText> longOptions;
-    int shownHeight = 0;
+    // How it is built; the resources are the page process's own (below).
+    WebDocument::Options options;
     // The layout: WebDocument::layout(layoutWidth, layoutDownTo).
     int layoutWidth = 320;
     int layoutDownTo = 0;

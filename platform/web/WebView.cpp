@@ -97,6 +97,16 @@ ui::View* firstResponderNamed(ui::View* root, const std::string& name) {
     return nullptr;
 }
 
+// Why the page process's outcome refuses a page: the process's cause,
+// logged, or the page's limit's reason; "" for a page built.
+std::string refusalOf(PageProcess::Outcome& outcome, const std::string& url) {
+    if (outcome.end != PageProcess::End::Replied) {
+        core::log("WebView: %s is refused: %s", url.c_str(), outcome.message.c_str());
+        return std::move(outcome.message);
+    }
+    return outcome.reply.built ? std::string() : std::move(outcome.reply.refusal);
+}
+
 }  // namespace
 
 // --- creation ------------------------------------------------------------------------
@@ -123,6 +133,7 @@ bool WebView::initWithFrame(const gfx::Rect& frame) {
 }
 
 WebView::~WebView() {
+    rebuildTrial_.reset();
     cancelLoad(false);
     cancelArrivals();
     if (resized_) resized_->invalidate();
@@ -388,31 +399,30 @@ void WebView::showIncoming() {
     if (!incoming_ || incoming_->trial) return;  // a sheet late for the trial is still built with
     if (incoming_->deadline) incoming_->deadline->invalidate();
     incoming_->deadline.reset();
-    const WebDocument::Options options = documentOptions(nullptr);
-    PageJob job;
-    job.page = incoming_->page;
-    job.viewport = options.viewport;
-    job.limits = options.limits;
-    job.charset = options.charset;
-    job.shownHeight = options.shownHeight;
-    job.layoutWidth = std::max(1, int(bounds().size.width));
-    job.layoutDownTo = options.shownHeight;
-    job.styleSheets = incoming_->resources->readyStyleSheets();
-    job.testAction = pageTestAction_;
+    WebDocument::Options options = documentOptions(nullptr);
+    options.bodyAttributes.clear();  // a new page starts with its own body
+    const PageJob job = pageJob(incoming_->page, options, *incoming_->resources);
     incoming_->trial = PageProcess::start(
         job, pageLimits_, [this](PageProcess::Outcome outcome) { trialEnded(std::move(outcome)); });
+}
+
+PageJob WebView::pageJob(const WebDocument::CheckedPage& page, const WebDocument::Options& options,
+                         const PageResources& resources) const {
+    PageJob job;
+    job.page = page;
+    job.options = options;
+    job.options.resources = nullptr;  // the page process's own
+    job.layoutWidth = std::max(1, int(options.viewport.width));
+    job.layoutDownTo = options.shownHeight;
+    job.styleSheets = resources.readyStyleSheets();
+    job.testAction = pageTestAction_;
+    return job;
 }
 
 void WebView::trialEnded(PageProcess::Outcome outcome) {
     if (!incoming_) return;
     const auto self = core::keepAlive(this);
-    std::string refusal;
-    if (outcome.end != PageProcess::End::Replied) {
-        refusal = std::move(outcome.message);
-        core::log("WebView: %s is refused: %s", incoming_->page.url.c_str(), refusal.c_str());
-    } else if (!outcome.reply.built) {
-        refusal = std::move(outcome.reply.refusal);
-    }
+    const std::string refusal = refusalOf(outcome, incoming_->page.url);
     if (!refusal.empty()) {
         ++work_.parses;  // the page process's
         Incoming in = std::move(*incoming_);
@@ -450,6 +460,8 @@ void WebView::buildIncoming() {
         return;
     }
     cancelArrivals();
+    rebuildTrial_.reset();  // the page before's
+    rebuildAgain_ = false;
     document_ = std::move(page);
     resources_ = std::move(in.resources);
     bodyAttributes_.clear();
@@ -476,14 +488,81 @@ void WebView::buildIncoming() {
     finishIfComplete();
 }
 
-bool WebView::rebuildDocument(std::string* refusal) {
-    if (!document_) return false;
+WebDocument::Options WebView::rebuildOptions() const {
     WebDocument::Options options = documentOptions(resources_.get());
     options.viewport = pageViewport(*document_);
     options.markupChecked = true;  // the same markup as the page shown
     options.receivedBytes = document_->receivedBytes();
     options.cutPoints = document_->cutPoints();
     options.longOptions = document_->longOptions();
+    return options;
+}
+
+void WebView::rebuildShownPage(RebuildCause cause) {
+    if (!document_) return;
+    const WebDocument::Options options = rebuildOptions();
+    // What the build depends on: a request for what the trial under way builds adds nothing.
+    std::string inputs =
+        core::format("%g x %g; %zu sheets;", double(options.viewport.width), double(options.viewport.height),
+                     resources_->ready(WebResources::Kind::StyleSheet));
+    for (const auto& [name, value] : options.bodyAttributes)
+        inputs += " " + name + "=" + value.value_or("(none)");
+    rebuildCause_ = cause;
+    if (rebuildTrial_) {
+        rebuildAgain_ = rebuildAgain_ || inputs != rebuildInputs_;
+        return;
+    }
+    rebuildInputs_ = std::move(inputs);
+    std::string refusal;
+    std::optional<WebDocument::CheckedPage> page =
+        WebDocument::check(document_->source(), document_->url(), options, &refusal);
+    if (!page) {
+        logRebuildRefusal(refusal);
+        return;
+    }
+    rebuildTrial_ =
+        PageProcess::start(pageJob(*page, options, *resources_), pageLimits_,
+                           [this](PageProcess::Outcome outcome) { rebuildTrialEnded(std::move(outcome)); });
+}
+
+void WebView::rebuildTrialEnded(PageProcess::Outcome outcome) {
+    const auto self = core::keepAlive(this);
+    // Its process has ended; its object goes on a later turn (this runs inside its call-back).
+    core::RunLoop::current()->postAfter(0,
+                                        [gone = std::shared_ptr<PageProcess>(std::move(rebuildTrial_))] {});
+    if (std::exchange(rebuildAgain_, false)) {  // what it builds changed meanwhile: the latest is tried
+        rebuildShownPage(rebuildCause_);
+        return;
+    }
+    std::string refusal = document_ ? refusalOf(outcome, document_->url()) : std::string();
+    if (document_ && refusal.empty() && !rebuildDocument(&refusal) && refusal.empty()) refusal = "refused";
+    if (!refusal.empty()) {
+        ++work_.parses;  // the page process's
+        logRebuildRefusal(refusal);
+    }
+    finishIfComplete();
+}
+
+void WebView::logRebuildRefusal(const std::string& refusal) const {
+    switch (rebuildCause_) {
+        case RebuildCause::StyleSheets:
+            core::log("WebView: the page with its style sheets: %s", refusal.c_str());
+            break;
+        case RebuildCause::Viewport: {
+            const gfx::Size viewport = document_ ? pageViewport(*document_) : gfx::Size{};
+            core::log("WebView: the page at %.0f x %.0f: %s", double(viewport.width), double(viewport.height),
+                      refusal.c_str());
+            break;
+        }
+        case RebuildCause::Body:
+            core::log("WebView: %s", refusal.c_str());
+            break;
+    }
+}
+
+bool WebView::rebuildDocument(std::string* refusal) {
+    if (!document_) return false;
+    const WebDocument::Options options = rebuildOptions();
     std::unique_ptr<WebDocument> page =
         WebDocument::parse(document_->source(), document_->url(), options, refusal);
     ++work_.parses;
@@ -555,9 +634,7 @@ void WebView::applyArrivals() {
     if (!document_) return;
     if (arrivalsNeedParse_) {
         arrivalsNeedParse_ = arrivalsNeedLayout_ = arrivalsNeedPictures_ = false;
-        std::string refusal;
-        if (!rebuildDocument(&refusal))
-            core::log("WebView: the page with its style sheets: %s", refusal.c_str());
+        rebuildShownPage(RebuildCause::StyleSheets);
     } else if (arrivalsNeedLayout_) {
         arrivalsNeedLayout_ = arrivalsNeedPictures_ = false;  // the layout measures them
         layoutPage();
@@ -579,7 +656,7 @@ void WebView::applyArrivals() {
 }
 
 void WebView::finishIfComplete() {
-    if (!awaitingResources_ || resources_->pending() > 0) return;
+    if (!awaitingResources_ || resources_->pending() > 0 || rebuildTrial_) return;
     awaitingResources_ = false;
     const bool emit = pendingDomLoaded_;
     pendingDomLoaded_ = false;
@@ -624,12 +701,9 @@ void WebView::layoutPage() {
     // media lists again: when one decides otherwise, the page is built again
     // for the new size (and laid out there); else it is only laid out.
     const gfx::Size viewport = pageViewport(*document_);
-    if (document_->viewport() != viewport && !document_->setViewport(viewport)) {
-        std::string refusal;
-        if (rebuildDocument(&refusal)) return;
-        core::log("WebView: the page at %.0f x %.0f: %s", double(viewport.width), double(viewport.height),
-                  refusal.c_str());
-    }
+    // The page is laid out as it is meanwhile.
+    if (document_->viewport() != viewport && !document_->setViewport(viewport))
+        rebuildShownPage(RebuildCause::Viewport);
     const float width = bounds().size.width;
     const int layoutWidth = int(viewport.width);
     // A page built in part is built down to the store's cut, in page pixels.
@@ -779,8 +853,13 @@ std::string WebView::runScript(const ScriptCall& call) {
     switch (call.command) {
         case ScriptCommand::DocumentTitle:
             return document_ ? document_->title() : std::string();
-        case ScriptCommand::BodyClassName:
-            return document_ ? document_->bodyAttribute("class").value_or("") : std::string();
+        case ScriptCommand::BodyClassName: {
+            if (!document_) return {};
+            // As set, also while the page is built again with it.
+            if (auto set = bodyAttributes_.find("class"); set != bodyAttributes_.end())
+                return set->second.value_or("");
+            return document_->bodyAttribute("class").value_or("");
+        }
         case ScriptCommand::SetBodyAttribute:
         case ScriptCommand::RemoveBodyAttribute:
         case ScriptCommand::SetOrientation: {
@@ -790,8 +869,7 @@ std::string WebView::runScript(const ScriptCall& call) {
                 bodyAttributes_[asciiLowercase(call.name)] = call.value;
             else
                 bodyAttributes_[asciiLowercase(call.name)] = std::nullopt;
-            std::string refusal;
-            if (document_ && !rebuildDocument(&refusal)) core::log("WebView: %s", refusal.c_str());
+            rebuildShownPage(RebuildCause::Body);
             return {};
         }
         case ScriptCommand::Blur:

@@ -176,7 +176,7 @@ public:
     bool isLoading() const;
     // Whether the page that arrived builds in its page process (the view
     // shows the page before until it is built).
-    bool isBuildingPage() const { return incoming_ && incoming_->trial; }
+    bool isBuildingPage() const { return (incoming_ && incoming_->trial) || rebuildTrial_; }
 
     // The request of the page shown (null before the first page).
     const net::UrlRequest* request() const;
@@ -313,6 +313,18 @@ private:
     void dropIncoming();
     WebDocument::Options documentOptions(WebResources* resources) const;
     bool isWebNavigationPage() const;
+    // Why the page shown is built again; each logs a refusal its own way.
+    enum class RebuildCause { StyleSheets, Viewport, Body };
+    // The job of the page process for `page` built with `options`, its sheets from `resources`.
+    PageJob pageJob(const WebDocument::CheckedPage& page, const WebDocument::Options& options,
+                    const PageResources& resources) const;
+    WebDocument::Options rebuildOptions() const;
+    // Builds the page shown again (its late style sheets in, its body
+    // attributes set, a media list deciding otherwise): first in the page
+    // process, then here once built there (the page shown stays meanwhile).
+    void rebuildShownPage(RebuildCause cause);
+    void rebuildTrialEnded(PageProcess::Outcome outcome);
+    void logRebuildRefusal(const std::string& refusal) const;
     // Parses the page shown again (body attributes, style sheets arrived).
     bool rebuildDocument(std::string* refusal);
     void layoutPage();
@@ -351,6 +363,10 @@ private:
     std::vector<HistoryEntry> history_;
     size_t current_ = 0;  // the entry shown, when history_ is not empty
     HtmlLimits limits_;
+    std::unique_ptr<PageProcess> rebuildTrial_;  // the page shown, built again in the page process
+    std::string rebuildInputs_;                  // what that build depends on
+    bool rebuildAgain_ = false;                  // and changed since it started
+    RebuildCause rebuildCause_ = RebuildCause::Body;
     PageProcess::Limits pageLimits_;
     PageJob::TestAction pageTestAction_ = PageJob::TestAction::None;
 

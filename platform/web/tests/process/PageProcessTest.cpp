@@ -27,7 +27,7 @@ PageJob jobFor(std::string html) {
         web::WebDocument::check(std::move(html), "https://api.zz.test/page", {}, &refusal);
     EXPECT_TRUE(page) << refusal;
     if (page) job.page = std::move(*page);
-    job.charset = "utf-8";
+    job.options.charset = "utf-8";
     job.wantsDump = true;
     return job;
 }
@@ -69,7 +69,7 @@ TEST(PageProcess, APageRefusedByALimitIsRepliedWithTheReason) {
     PageJob job = jobFor(
         "<html><body><table><tr><td><table><tr><td>x</td></tr></table></td></tr></table>"
         "</body></html>");
-    job.limits.maxTableNesting = 1;
+    job.options.limits.maxTableNesting = 1;
     const PageProcess::Outcome outcome = run(job, {});
     ASSERT_EQ(outcome.end, PageProcess::End::Replied) << outcome.message;
     EXPECT_FALSE(outcome.reply.built);
@@ -165,17 +165,17 @@ TEST(PageProcess, AProgramThatIsNotThereIsNotStarted) {
 
 TEST(PageJob, ReadsBackAsWrittenAndRefusesDamagedBytes) {
     PageJob job = jobFor(kPage);
-    job.bodyAttributes = {{"class", "portrait"}, {"dir", std::nullopt}};
+    job.options.bodyAttributes = {{"class", "portrait"}, {"dir", std::nullopt}};
     job.styleSheets = {{"https://api.zz.test/s.css", "p { color: red }"}};
-    job.limits.maxStyleSteps = 12345;
-    job.viewport = {980, 1470};
+    job.options.limits.maxStyleSteps = 12345;
+    job.options.viewport = {980, 1470};
     job.layoutDownTo = 8192;
     const std::string bytes = web::encodePageJob(job);
     PageJob back;
     ASSERT_TRUE(web::decodePageJob(bytes, &back));
     EXPECT_EQ(web::encodePageJob(back), bytes);
-    EXPECT_EQ(back.bodyAttributes, job.bodyAttributes);
-    EXPECT_EQ(back.viewport, job.viewport);
+    EXPECT_EQ(back.options.bodyAttributes, job.options.bodyAttributes);
+    EXPECT_EQ(back.options.viewport, job.options.viewport);
     for (size_t cut : {size_t(0), size_t(7), bytes.size() / 2, bytes.size() - 1}) {
         PageJob damaged;
         EXPECT_FALSE(web::decodePageJob(std::string_view(bytes).substr(0, cut), &damaged)) << cut;

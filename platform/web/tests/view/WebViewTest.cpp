@@ -130,9 +130,10 @@ struct WebScreen {
                     });
     }
     std::string url(const std::string& path) { return server.url(path); }
-    // Runs the loop until the view has nothing left to load.
+    // Runs the loop until the view has nothing left to load or build.
     bool settle() {
-        return core::RunLoop::current()->runUntil([&] { return !web->isLoading(); }, 20);
+        return core::RunLoop::current()->runUntil([&] { return !web->isLoading() && !web->isBuildingPage(); },
+                                                  20);
     }
     void load(const std::string& path) {
         web->loadRequest(requestTo(url(path)));
@@ -287,11 +288,15 @@ TEST(WebView, TheBridgeAnswersItsTableAndNothingElse) {
 
     EXPECT_EQ(s.web->evaluateScript("setOrientation('landscape')"), "");
     EXPECT_EQ(s.web->evaluateScript("document.body.className"), "landscape");
+    EXPECT_TRUE(s.web->isBuildingPage()) << "built again in the page process first";
+    ASSERT_TRUE(s.settle());
     EXPECT_EQ(s.web->dumpPage(), "| p \"upright\"\n") << "laid out again with the new class";
     s.web->evaluateScript("document.body.setAttribute('orientation', 90);");
+    ASSERT_TRUE(s.settle());
     EXPECT_EQ(s.web->dumpPage(), "");
     s.web->evaluateScript("document.body.removeAttribute('orientation');");
     s.web->evaluateScript("setOrientation('portrait')");
+    ASSERT_TRUE(s.settle());
     EXPECT_EQ(s.web->dumpPage(), "| p \"tall\"\n| p \"upright\"\n");
 
     Ref<ui::TextField> email = ui::TextField::textFieldWithFrame(gfx::makeRect(10, 10, 200, 30));
@@ -464,6 +469,17 @@ TEST(WebView, PagesThatStopThePageProcessAreRefusedWithTheirCause) {
     s.web->setPageProcessForTests({}, web::PageJob::TestAction::None);
     s.load("/two");
     EXPECT_EQ(s.web->url(), s.url("/two"));
+    EXPECT_EQ(s.web->dumpPage(), "| p \"second\"\n");
+
+    // The page shown built again (here for the bridge's body class) is built
+    // in the page process first too: refused there, it stays as it is.
+    core::testing::expectLog(s.url("/two") + " is refused: The page could not be laid out");
+    core::testing::expectLog("WebView: The page could not be laid out (the layout process stopped).");
+    s.web->setPageProcessForTests({}, web::PageJob::TestAction::Abort);
+    const size_t parses = s.web->pageWork().parses;
+    s.web->evaluateScript("setOrientation('landscape')");
+    ASSERT_TRUE(s.settle());
+    EXPECT_EQ(s.web->pageWork().parses, parses + 1) << "the page process's";
     EXPECT_EQ(s.web->dumpPage(), "| p \"second\"\n");
 }
 
@@ -1278,14 +1294,17 @@ TEST(WebView, MediaQueriesFollowTheViewsSize) {
     EXPECT_EQ(shown(), "narrow upright roomy");
     s.ui.clock().advance(WebView::kResizeSettle);
     core::testing::runWhatIsDue();
+    ASSERT_TRUE(s.settle());
     EXPECT_EQ(shown(), "wide roomy");
     EXPECT_EQ(s.web->document()->viewport(), (gfx::Size{610, 480}));
     EXPECT_EQ(s.web->pageWork().parses, beforeBurst.parses + 1);
-    EXPECT_EQ(s.web->pageWork().layouts, beforeBurst.layouts + 1);
+    // Laid out as it was at the last size, then built again for it and laid out.
+    EXPECT_EQ(s.web->pageWork().layouts, beforeBurst.layouts + 2);
     s.web->setFrame(gfx::makeRect(0, 0, 320, 480));
     s.web->layoutSubviews();
     s.ui.clock().advance(WebView::kResizeSettle);
     core::testing::runWhatIsDue();
+    ASSERT_TRUE(s.settle());
 
     // 980 wide, scaled to fit a 320 x 480 view: 980 x 1,470 page pixels.
     s.web->setScalesPageToFit(true);
@@ -1297,6 +1316,7 @@ TEST(WebView, MediaQueriesFollowTheViewsSize) {
     EXPECT_EQ(s.web->document()->viewport(), (gfx::Size{980, 1470}));
     EXPECT_EQ(s.web->document()->contentSize().width, 980);
     s.web->setScalesPageToFit(false);
+    ASSERT_TRUE(s.settle());
     EXPECT_EQ(shown(), "narrow upright roomy");
 }
 
