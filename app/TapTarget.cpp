@@ -115,6 +115,14 @@ bool frontToBack(const ui::View& view, Visit&& visit) {
     return visit(view);
 }
 
+// Whether a web view at or below `view`, seen or not (a page stack hides
+// its page's view while it loads), builds its page.
+bool buildsAWebPage(const ui::View& view) {
+    if (const auto* web = dynamic_cast<const web::WebView*>(&view); web && web->isBuildingPage()) return true;
+    return std::any_of(view.subviews().begin(), view.subviews().end(),
+                       [](const auto& child) { return buildsAWebPage(*child); });
+}
+
 // Whether `visit` answers true for a seen view of a window.
 template <class Visit>
 bool anySeenView(const ui::Application& application, Visit&& visit) {
@@ -149,10 +157,9 @@ TapTarget findTapTarget(const ui::Application& application, std::string_view tex
 }
 
 bool screenBuildsAWebPage(const ui::Application& application) {
-    return anySeenView(application, [](const ui::View& view) {
-        const auto* web = dynamic_cast<const web::WebView*>(&view);
-        return web && web->isBuildingPage();
-    });
+    for (const ui::Window* window : application.windows())
+        if (buildsAWebPage(*window)) return true;
+    return false;
 }
 
 bool screenShowsSpinner(const ui::Application& application) {

@@ -7,10 +7,13 @@
 #include <sys/mman.h>
 #include <sys/resource.h>
 #include <sys/syscall.h>
+#include <sys/timerfd.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <climits>
 #include <cmath>
 #include <cstdio>
@@ -51,6 +54,14 @@ std::string runningProgramFolder() {
     if (length <= 0) return {};
     const std::string path(self, size_t(length));
     return path.substr(0, path.rfind('/'));
+}
+
+struct timespec timeSpec(double seconds) {
+    struct timespec spec {};
+    spec.tv_sec = time_t(seconds);
+    spec.tv_nsec = long((seconds - double(spec.tv_sec)) * 1e9);
+    if (spec.tv_sec == 0 && spec.tv_nsec == 0) spec.tv_nsec = 1;  // zero would disarm it
+    return spec;
 }
 
 // "1 GiB", "256 MiB".
@@ -188,14 +199,26 @@ std::unique_ptr<PageProcess> PageProcess::start(const PageJob& job, const Limits
                                          [self](int, unsigned) { self->readReply(); });
     self->endSource_ = loop->addSource(self->pidfd_, core::RunLoop::kReadable,
                                        [self](int, unsigned) { self->processEnded(); });
-    self->deadline_ = loop->postAfter(limits.wallSeconds, [self] {
-        self->deadline_.reset();
-        self->killedFor_ = End::WallTime;
-        ::kill(self->pid_, SIGKILL);
-    });
-    if (kReadsResidentSize)
-        self->memoryCheck_ = core::Timer::scheduledTimer(
-            kMemoryCheckInterval, [self](core::Timer*) { self->checkMemory(); }, true);
+    // Real time, whatever clock the run loop's timers follow (a test's, a
+    // replay's stepped one): the deadline, and the memory checks where the
+    // address space is not limited.
+    self->deadline_ =
+        std::chrono::steady_clock::now() + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                                               std::chrono::duration<double>(limits.wallSeconds));
+    self->tickFd_ = ::timerfd_create(CLOCK_MONOTONIC, TFD_CLOEXEC | TFD_NONBLOCK);
+    const double first =
+        kReadsResidentSize ? std::min(kMemoryCheckInterval, limits.wallSeconds) : limits.wallSeconds;
+    struct itimerspec ticks {};
+    ticks.it_value = timeSpec(first);
+    if (kReadsResidentSize) ticks.it_interval = timeSpec(kMemoryCheckInterval);
+    if (self->tickFd_ < 0 || ::timerfd_settime(self->tickFd_, 0, &ticks, nullptr) != 0) {
+        core::log("PageProcess: no timer for the process's limits: %s", std::strerror(errno));
+        self->killedFor_ = End::NotStarted;
+        ::kill(pid, SIGKILL);  // its end is heard as any other
+        return process;
+    }
+    self->tickSource_ =
+        loop->addSource(self->tickFd_, core::RunLoop::kReadable, [self](int, unsigned) { self->tick(); });
     return process;
 }
 
@@ -220,10 +243,22 @@ void PageProcess::stopWatching() {
     replySource_ = endSource_ = 0;
     if (replyFd_ >= 0) ::close(replyFd_);
     replyFd_ = -1;
-    if (deadline_) deadline_->invalidate();
-    if (memoryCheck_) memoryCheck_->invalidate();
-    deadline_.reset();
-    memoryCheck_.reset();
+    if (tickSource_) loop->removeSource(tickSource_);
+    tickSource_ = 0;
+    if (tickFd_ >= 0) ::close(tickFd_);
+    tickFd_ = -1;
+}
+
+void PageProcess::tick() {
+    uint64_t expirations = 0;
+    if (::read(tickFd_, &expirations, sizeof expirations) < 0 && errno != EAGAIN) return;
+    if (killedFor_) return;  // killed already: its end comes
+    if (std::chrono::steady_clock::now() >= deadline_) {
+        killedFor_ = End::WallTime;
+        ::kill(pid_, SIGKILL);
+    } else if (kReadsResidentSize) {
+        checkMemory();
+    }
 }
 
 void PageProcess::readReply() {
@@ -249,7 +284,7 @@ void PageProcess::readReply() {
 }
 
 void PageProcess::checkMemory() {
-    if (residentBytes(pid_) <= limits_.memoryBytes) return;
+    if (killedFor_ || residentBytes(pid_) <= limits_.memoryBytes) return;
     killedFor_ = End::Memory;
     ::kill(pid_, SIGKILL);
 }

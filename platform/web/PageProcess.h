@@ -26,8 +26,9 @@
 //     reserve terabytes of address space, so there the process sets no such
 //     limit and the parent reads its resident size from /proc every
 //     kMemoryCheckInterval, killing it past the limit;
-//   - wall-clock time, a run-loop timer of the parent: the process is
-//     killed (SIGKILL).
+//   - wall-clock time, a timerfd of the parent on the run loop, in real
+//     time whatever clock the loop's timers follow (a test's, a replay's
+//     stepped one): the process is killed (SIGKILL).
 // Any other end without a whole reply (a signal, a crash of the engine,
 // bytes that are not a reply) is a stop.
 //
@@ -38,6 +39,7 @@
 // Main thread or any thread with a run loop; one thread per process object.
 #include <sys/types.h>
 
+#include <chrono>
 #include <cstddef>
 #include <functional>
 #include <memory>
@@ -112,6 +114,9 @@ private:
     PageProcess() = default;
     void readReply();
     void processEnded();
+    // The timerfd's tick: past the deadline the process is killed; else
+    // its memory is checked where that is read (AddressSanitizer builds).
+    void tick();
     void checkMemory();
     void finish(Outcome outcome);
     void stopWatching();
@@ -123,8 +128,9 @@ private:
     int replyFd_ = -1;
     core::RunLoop::SourceId replySource_ = 0;
     core::RunLoop::SourceId endSource_ = 0;
-    core::Ref<core::Timer> deadline_;
-    core::Ref<core::Timer> memoryCheck_;
+    std::chrono::steady_clock::time_point deadline_;  // the wall-clock limit, in real time
+    int tickFd_ = -1;                                 // a timerfd: the deadline, the memory checks
+    core::RunLoop::SourceId tickSource_ = 0;
     core::Ref<core::Timer> notStarted_;
     std::optional<End> killedFor_;  // the parent killed it past this limit
     std::string reply_;
