@@ -39,7 +39,8 @@ int main(int argc, char** argv) {
     if (seconds == 0 || !limit(RLIMIT_CPU, seconds, seconds + 1)) return web::PageProcess::kExitBadJob;
     if (bytes > 0 && !limit(RLIMIT_AS, bytes, bytes)) return web::PageProcess::kExitBadJob;
     // Below the game's threads: a page never takes the processor from a frame.
-    if (::setpriority(PRIO_PROCESS, 0, web::PageProcess::kNiceness) != 0) return web::PageProcess::kExitBadJob;
+    if (::setpriority(PRIO_PROCESS, 0, web::PageProcess::kNiceness) != 0)
+        return web::PageProcess::kExitBadJob;
     std::set_new_handler(outOfMemory);
     core::setLogSink([](std::string_view) {});
 
