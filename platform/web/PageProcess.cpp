@@ -129,39 +129,30 @@ std::string PageProcess::messageFor(End end, const Limits& limits) {
 }
 
 std::unique_ptr<PageProcess> PageProcess::start(const PageJob& job, const Limits& limits, Done done) {
+    std::unique_ptr<PageProcess> process = spawn(limits);
+    process->run(job, std::move(done));
+    return process;
+}
+
+void PageProcess::notStarted(const char* what) {
+    core::log("PageProcess: %s: %s", what, std::strerror(errno));
+    failedToStart_ = true;
+}
+
+std::unique_ptr<PageProcess> PageProcess::spawn(const Limits& limits) {
     std::unique_ptr<PageProcess> process(new PageProcess);
     process->limits_ = limits;
-    process->done_ = std::move(done);
     PageProcess* self = process.get();
-    auto notStarted = [self](const char* what) {
-        core::log("PageProcess: %s: %s", what, std::strerror(errno));
-        self->notStarted_ = core::RunLoop::current()->postAfter(0, [self] {
-            self->notStarted_.reset();
-            self->finish({End::NotStarted, {}, messageFor(End::NotStarted, self->limits_)});
-        });
-    };
-
-    // The job, whole, in a memory file: writing it never waits for the process.
+    // The job goes whole into a memory file (writing it never waits for the
+    // process), the process told by a byte on its go pipe once it is there.
     const int jobFd = ::memfd_create("page-job", MFD_CLOEXEC);
-    if (jobFd < 0) {
-        notStarted("no memory file for the job");
+    int replyPipe[2] = {-1, -1}, goPipe[2] = {-1, -1};
+    if (jobFd < 0 || ::pipe2(replyPipe, O_CLOEXEC) != 0 || ::pipe2(goPipe, O_CLOEXEC) != 0) {
+        for (int fd : {jobFd, replyPipe[0], replyPipe[1], goPipe[0], goPipe[1]})
+            if (fd >= 0) ::close(fd);
+        self->notStarted("no files for the process");
         return process;
     }
-    const std::string bytes = encodePageJob(job);
-    size_t written = 0;
-    while (written < bytes.size()) {
-        const ssize_t n = ::write(jobFd, bytes.data() + written, bytes.size() - written);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) break;
-        written += size_t(n);
-    }
-    int replyPipe[2] = {-1, -1};
-    if (written < bytes.size() || ::lseek(jobFd, 0, SEEK_SET) != 0 || ::pipe2(replyPipe, O_CLOEXEC) != 0) {
-        ::close(jobFd);
-        notStarted("the job could not be written");
-        return process;
-    }
-
     const std::string program = programPath();
     const std::string processor = core::format("%.0f", std::ceil(limits.processorSeconds));
     const std::string memory = core::format("%zu", kReadsResidentSize ? size_t(0) : limits.memoryBytes);
@@ -171,27 +162,30 @@ std::unique_ptr<PageProcess> PageProcess::start(const PageJob& job, const Limits
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, jobFd, 3);
     posix_spawn_file_actions_adddup2(&actions, replyPipe[1], 4);
-    posix_spawn_file_actions_addclosefrom_np(&actions, 5);  // none of the game's files
+    posix_spawn_file_actions_adddup2(&actions, goPipe[0], 5);
+    posix_spawn_file_actions_addclosefrom_np(&actions, 6);  // none of the game's files
     pid_t pid = 0;
     const int spawned = ::posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
-    ::close(jobFd);
     ::close(replyPipe[1]);
-    if (spawned != 0) {
+    ::close(goPipe[0]);
+    const int pidfd = spawned == 0 ? int(::syscall(SYS_pidfd_open, pid, 0)) : -1;
+    if (spawned != 0 || pidfd < 0) {
+        ::close(jobFd);
         ::close(replyPipe[0]);
-        errno = spawned;
-        notStarted(program.c_str());
-        return process;
-    }
-    self->pidfd_ = int(::syscall(SYS_pidfd_open, pid, 0));
-    if (self->pidfd_ < 0) {  // its end could not be heard: it does not run
-        ::close(replyPipe[0]);
-        ::kill(pid, SIGKILL);
-        ::waitpid(pid, nullptr, 0);  // just killed: ends at once
-        notStarted("no pidfd for the process");
+        ::close(goPipe[1]);
+        if (spawned == 0) {  // its end could not be heard: it does not run
+            ::kill(pid, SIGKILL);
+            ::waitpid(pid, nullptr, 0);  // just killed: ends at once
+        }
+        errno = spawned != 0 ? spawned : errno;
+        self->notStarted(spawned != 0 ? program.c_str() : "no pidfd for the process");
         return process;
     }
     self->pid_ = pid;
+    self->pidfd_ = pidfd;
+    self->jobFd_ = jobFd;
+    self->goFd_ = goPipe[1];
     self->replyFd_ = replyPipe[0];
     ::fcntl(self->replyFd_, F_SETFL, ::fcntl(self->replyFd_, F_GETFL) | O_NONBLOCK);
     core::RunLoop* loop = core::RunLoop::current();
@@ -199,32 +193,71 @@ std::unique_ptr<PageProcess> PageProcess::start(const PageJob& job, const Limits
                                          [self](int, unsigned) { self->readReply(); });
     self->endSource_ = loop->addSource(self->pidfd_, core::RunLoop::kReadable,
                                        [self](int, unsigned) { self->processEnded(); });
+    return process;
+}
+
+void PageProcess::run(const PageJob& job, Done done) {
+    done_ = std::move(done);
+    auto endLater = [this](End end) {
+        notStarted_ = core::RunLoop::current()->postAfter(0, [this, end] {
+            notStarted_.reset();
+            finish({end, {}, messageFor(end, limits_)});
+        });
+    };
+    if (failedToStart_) {
+        endLater(End::NotStarted);
+        return;
+    }
+    if (ended_ || running_) {  // ended while it waited (or given a second job): no job runs
+        endLater(End::Stopped);
+        return;
+    }
+    running_ = true;
+    const std::string bytes = encodePageJob(job);
+    size_t written = 0;
+    while (written < bytes.size()) {  // at offsets: the file's position is the process's
+        const ssize_t n = ::pwrite(jobFd_, bytes.data() + written, bytes.size() - written, off_t(written));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        written += size_t(n);
+    }
+    const char go = 1;
+    const bool sent = written == bytes.size() && ::write(goFd_, &go, 1) == 1;
+    ::close(goFd_);
+    goFd_ = -1;
+    if (!sent) {
+        core::log("PageProcess: the job could not be written: %s", std::strerror(errno));
+        killedFor_ = End::Stopped;
+        ::kill(pid_, SIGKILL);  // its end is heard as any other
+        return;
+    }
     // Real time, whatever clock the run loop's timers follow (a test's, a
     // replay's stepped one): the deadline, and the memory checks where the
     // address space is not limited.
-    self->deadline_ =
+    deadline_ =
         std::chrono::steady_clock::now() + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
-                                               std::chrono::duration<double>(limits.wallSeconds));
-    self->tickFd_ = ::timerfd_create(CLOCK_MONOTONIC, TFD_CLOEXEC | TFD_NONBLOCK);
+                                               std::chrono::duration<double>(limits_.wallSeconds));
+    tickFd_ = ::timerfd_create(CLOCK_MONOTONIC, TFD_CLOEXEC | TFD_NONBLOCK);
     const double first =
-        kReadsResidentSize ? std::min(kMemoryCheckInterval, limits.wallSeconds) : limits.wallSeconds;
+        kReadsResidentSize ? std::min(kMemoryCheckInterval, limits_.wallSeconds) : limits_.wallSeconds;
     struct itimerspec ticks {};
     ticks.it_value = timeSpec(first);
     if (kReadsResidentSize) ticks.it_interval = timeSpec(kMemoryCheckInterval);
-    if (self->tickFd_ < 0 || ::timerfd_settime(self->tickFd_, 0, &ticks, nullptr) != 0) {
+    if (tickFd_ < 0 || ::timerfd_settime(tickFd_, 0, &ticks, nullptr) != 0) {
         core::log("PageProcess: no timer for the process's limits: %s", std::strerror(errno));
-        self->killedFor_ = End::NotStarted;
-        ::kill(pid, SIGKILL);  // its end is heard as any other
-        return process;
+        killedFor_ = End::Stopped;
+        ::kill(pid_, SIGKILL);
+        return;
     }
-    self->tickSource_ =
-        loop->addSource(self->tickFd_, core::RunLoop::kReadable, [self](int, unsigned) { self->tick(); });
-    return process;
+    tickSource_ = core::RunLoop::current()->addSource(tickFd_, core::RunLoop::kReadable,
+                                                      [this](int, unsigned) { tick(); });
 }
 
 PageProcess::~PageProcess() {
     if (notStarted_) notStarted_->invalidate();
-    const bool running = pid_ > 0 && !finished_;
+    if (goFd_ >= 0) ::close(goFd_);  // an idle process reads the end and leaves
+    if (jobFd_ >= 0) ::close(jobFd_);
+    const bool running = pid_ > 0 && !ended_;
     stopWatching();
     if (running) {
         ::kill(pid_, SIGKILL);
@@ -293,7 +326,8 @@ void PageProcess::processEnded() {
     int status = 0;
     struct rusage usage {};
     const pid_t reaped = ::wait4(pid_, &status, WNOHANG, &usage);
-    if (reaped == 0) return;         // not yet
+    if (reaped == 0) return;  // not yet
+    ended_ = true;
     if (replyFd_ >= 0) readReply();  // what it wrote before it ended
     const std::string reply = std::move(reply_);
     const std::optional<End> killedFor = killedFor_;
@@ -317,7 +351,7 @@ void PageProcess::processEnded() {
         outcome.end = End::Stopped;
     }
     if (outcome.end != End::Replied) outcome.message = messageFor(outcome.end, limits_);
-    finish(std::move(outcome));
+    if (running_) finish(std::move(outcome));  // one that ended while it waited tells its job (run)
 }
 
 void PageProcess::finish(Outcome outcome) {

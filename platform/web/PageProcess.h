@@ -10,7 +10,8 @@
 //   auto process = web::PageProcess::start(job, {}, [](web::PageProcess::Outcome outcome) { … });
 //
 // The job goes to the process in a memory file (its fd 3), read whole
-// before anything else; the reply comes back through a pipe (its fd 4),
+// once a byte on its go pipe (its fd 5) says it is there; the reply comes
+// back through a pipe (its fd 4),
 // read as it comes on the run loop; the process's end is heard through a
 // pidfd on the run loop, and the process reaped then (never waited for).
 // `done` runs once, on a later turn of the calling thread's run loop, never
@@ -80,6 +81,7 @@ public:
         double processorSeconds = kProcessorSeconds;
         size_t memoryBytes = kMemoryBytes;
         double wallSeconds = kWallSeconds;
+        bool operator==(const Limits&) const = default;
     };
 
     enum class End {
@@ -99,6 +101,16 @@ public:
 
     // Null never: a process that cannot start reports End::NotStarted on a later turn.
     static std::unique_ptr<PageProcess> start(const PageJob& job, const Limits& limits, Done done);
+    // start in two steps: a process spawned ahead of its job, which starts
+    // (the program loaded, its limits set) and waits for it, so a page
+    // arriving later does not wait for that; then its one job. Its wall-clock
+    // limit counts from run. A process that ended while it waited, or one
+    // given a second job, reports End::Stopped on a later turn.
+    static std::unique_ptr<PageProcess> spawn(const Limits& limits);
+    void run(const PageJob& job, Done done);
+    const Limits& limits() const { return limits_; }
+    // Whether it waits for its job (spawned, alive, not run).
+    bool isWaiting() const { return pid_ > 0 && !running_ && !ended_; }
     ~PageProcess();
     PageProcess(const PageProcess&) = delete;
     PageProcess& operator=(const PageProcess&) = delete;
@@ -112,6 +124,7 @@ public:
 
 private:
     PageProcess() = default;
+    void notStarted(const char* what);
     void readReply();
     void processEnded();
     // The timerfd's tick: past the deadline the process is killed; else
@@ -126,6 +139,10 @@ private:
     pid_t pid_ = 0;
     int pidfd_ = -1;
     int replyFd_ = -1;
+    int jobFd_ = -1;  // the memory file the job is written into
+    int goFd_ = -1;   // the pipe whose byte tells the process its job is there
+    bool failedToStart_ = false;
+    bool running_ = false;
     core::RunLoop::SourceId replySource_ = 0;
     core::RunLoop::SourceId endSource_ = 0;
     std::chrono::steady_clock::time_point deadline_;  // the wall-clock limit, in real time
@@ -134,7 +151,8 @@ private:
     core::Ref<core::Timer> notStarted_;
     std::optional<End> killedFor_;  // the parent killed it past this limit
     std::string reply_;
-    bool finished_ = false;
+    bool finished_ = false;  // done was told
+    bool ended_ = false;     // the process has ended and been reaped
 };
 
 }  // namespace web

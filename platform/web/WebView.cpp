@@ -134,6 +134,7 @@ bool WebView::initWithFrame(const gfx::Rect& frame) {
 
 WebView::~WebView() {
     rebuildTrial_.reset();
+    spare_.reset();
     cancelLoad(false);
     cancelArrivals();
     if (resized_) resized_->invalidate();
@@ -230,6 +231,9 @@ void WebView::load(Navigation navigation) {
         return;
     }
     cancelLoad(true);
+    // The page's process starts while the page comes.
+    if (!spare_ || !spare_->isWaiting() || !(spare_->limits() == pageLimits_))
+        spare_ = PageProcess::spawn(pageLimits_);
     loading_ = std::move(navigation);
     refusedRedirect_.reset();
     delegate_.call([&](WebViewDelegate& d) { d.webViewDidStartLoad(this); });
@@ -402,8 +406,14 @@ void WebView::showIncoming() {
     WebDocument::Options options = documentOptions(nullptr);
     options.bodyAttributes.clear();  // a new page starts with its own body
     const PageJob job = pageJob(incoming_->page, options, *incoming_->resources);
-    incoming_->trial = PageProcess::start(
-        job, pageLimits_, [this](PageProcess::Outcome outcome) { trialEnded(std::move(outcome)); });
+    incoming_->trial = takePageProcess();
+    incoming_->trial->run(job, [this](PageProcess::Outcome outcome) { trialEnded(std::move(outcome)); });
+}
+
+std::unique_ptr<PageProcess> WebView::takePageProcess() {
+    std::unique_ptr<PageProcess> spare = std::move(spare_);
+    if (spare && spare->isWaiting() && spare->limits() == pageLimits_) return spare;
+    return PageProcess::spawn(pageLimits_);
 }
 
 PageJob WebView::pageJob(const WebDocument::CheckedPage& page, const WebDocument::Options& options,
@@ -520,9 +530,9 @@ void WebView::rebuildShownPage(RebuildCause cause) {
         logRebuildRefusal(refusal);
         return;
     }
-    rebuildTrial_ =
-        PageProcess::start(pageJob(*page, options, *resources_), pageLimits_,
-                           [this](PageProcess::Outcome outcome) { rebuildTrialEnded(std::move(outcome)); });
+    rebuildTrial_ = takePageProcess();
+    rebuildTrial_->run(pageJob(*page, options, *resources_),
+                       [this](PageProcess::Outcome outcome) { rebuildTrialEnded(std::move(outcome)); });
 }
 
 void WebView::rebuildTrialEnded(PageProcess::Outcome outcome) {

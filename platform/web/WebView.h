@@ -323,6 +323,8 @@ private:
     // attributes set, a media list deciding otherwise): first in the page
     // process, then here once built there (the page shown stays meanwhile).
     void rebuildShownPage(RebuildCause cause);
+    // A page process for a build: the one started while the page came, else a new one.
+    std::unique_ptr<PageProcess> takePageProcess();
     void rebuildTrialEnded(PageProcess::Outcome outcome);
     void logRebuildRefusal(const std::string& refusal) const;
     // Parses the page shown again (body attributes, style sheets arrived).
@@ -363,6 +365,7 @@ private:
     std::vector<HistoryEntry> history_;
     size_t current_ = 0;  // the entry shown, when history_ is not empty
     HtmlLimits limits_;
+    std::unique_ptr<PageProcess> spare_;         // started as a load begins, waiting for its page
     std::unique_ptr<PageProcess> rebuildTrial_;  // the page shown, built again in the page process
     std::string rebuildInputs_;                  // what that build depends on
     bool rebuildAgain_ = false;                  // and changed since it started

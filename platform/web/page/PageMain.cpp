@@ -1,8 +1,9 @@
 // varnotrek-page: the web view's page process (PageProcess.h). Spawned by
 // the view for one page, never by hand:
 //   varnotrek-page PROCESSOR_SECONDS MEMORY_BYTES   (0: no memory limit)
-// It limits itself first, then reads its job whole from fd 3, runs it
-// (PageJob.h) and writes the reply to fd 4. It opens no window, sound or
+// It limits itself first, waits for the byte on fd 5 that says its job is
+// there, reads the job whole from fd 3, runs it (PageJob.h) and writes the
+// reply to fd 4. It opens no window, sound or
 // connection; its log lines are dropped (the view logs the page's fate).
 #include <sys/resource.h>
 #include <unistd.h>
@@ -20,6 +21,7 @@ namespace {
 
 constexpr int kJobFd = 3;
 constexpr int kReplyFd = 4;
+constexpr int kGoFd = 5;
 
 [[noreturn]] void outOfMemory() {
     ::_exit(web::PageProcess::kExitOutOfMemory);
@@ -44,6 +46,14 @@ int main(int argc, char** argv) {
     std::set_new_handler(outOfMemory);
     core::setLogSink([](std::string_view) {});
 
+    // Started ahead of its job: it waits for the byte that says the job is
+    // there; the pipe's end without one (the view let it go) ends it.
+    char go = 0;
+    ssize_t told = 0;
+    while ((told = ::read(kGoFd, &go, 1)) < 0 && errno == EINTR) {
+    }
+    if (told != 1) return 0;
+    ::close(kGoFd);
     std::string job;
     char buffer[65536];
     for (;;) {

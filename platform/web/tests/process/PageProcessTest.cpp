@@ -2,10 +2,12 @@
 // program spawned for it; each of its ends past a limit (processor time,
 // memory, wall-clock time) and a crash reported with its cause, the next
 // job run by a fresh process; the main loop turning while a slow page
-// builds; and the job and reply read back as written, a damaged one refused.
+// builds; a process spawned ahead of its page; and the job and reply read
+// back as written, a damaged one refused.
 #include <gtest/gtest.h>
 #include <signal.h>
 
+#include <chrono>
 #include <optional>
 #include <string>
 
@@ -161,6 +163,29 @@ TEST(PageProcess, AProgramThatIsNotThereIsNotStarted) {
     ASSERT_TRUE(outcome);
     EXPECT_EQ(outcome->end, PageProcess::End::NotStarted);
     EXPECT_EQ(outcome->message, "The page could not be laid out (the layout process could not start).");
+}
+
+// A process spawned ahead of its page waits for it; its wall-clock limit
+// counts from its job; one that ended while it waited tells a stop.
+TEST(PageProcess, ASpawnedProcessWaitsForItsJob) {
+    auto process = PageProcess::spawn({60, PageProcess::kMemoryBytes, 0.5});
+    ASSERT_GT(process->pid(), 0);
+    const auto later = std::chrono::steady_clock::now() + std::chrono::milliseconds(700);
+    core::RunLoop::current()->runUntil([&] { return std::chrono::steady_clock::now() >= later; }, 5);
+    EXPECT_TRUE(process->isWaiting()) << "past its wall-clock limit, but it has no job yet";
+    std::optional<PageProcess::Outcome> outcome;
+    process->run(jobFor(kPage), [&](PageProcess::Outcome o) { outcome = std::move(o); });
+    ASSERT_TRUE(core::RunLoop::current()->runUntil([&] { return outcome.has_value(); }, 30));
+    ASSERT_EQ(outcome->end, PageProcess::End::Replied) << outcome->message;
+    EXPECT_EQ(outcome->reply.title, "Help");
+
+    auto ended = PageProcess::spawn({});
+    ASSERT_EQ(::kill(ended->pid(), SIGKILL), 0);
+    ASSERT_TRUE(core::RunLoop::current()->runUntil([&] { return !ended->isWaiting(); }, 10));
+    std::optional<PageProcess::Outcome> stopped;
+    ended->run(jobFor(kPage), [&](PageProcess::Outcome o) { stopped = std::move(o); });
+    ASSERT_TRUE(core::RunLoop::current()->runUntil([&] { return stopped.has_value(); }, 10));
+    EXPECT_EQ(stopped->end, PageProcess::End::Stopped);
 }
 
 TEST(PageJob, ReadsBackAsWrittenAndRefusesDamagedBytes) {
