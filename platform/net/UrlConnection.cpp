@@ -271,6 +271,25 @@ void UrlConnection::resetTestHooks() {
     TrustRegistry::reset();
 }
 
+namespace {
+std::mutex gGateMutex;
+UrlConnection::RequestGate gGate;  // guarded by gGateMutex
+
+bool passesTheGate(const UrlRequest& request) {
+    UrlConnection::RequestGate gate;
+    {
+        const std::lock_guard<std::mutex> lock(gGateMutex);
+        gate = gGate;
+    }
+    return !gate || gate(request);
+}
+}  // namespace
+
+void UrlConnection::setRequestGate(RequestGate gate) {
+    const std::lock_guard<std::mutex> lock(gGateMutex);
+    gGate = std::move(gate);
+}
+
 // ---------------------------------------------------------------------------
 // Transfers: one easy handle; curl's call-backs only record what arrived.
 
@@ -685,6 +704,11 @@ bool UrlConnection::start() {
         session_->failLater(this, urlError(kUrlErrorInvalidHeader,
                                            "The header \"" + header->first +
                                                "\" holds a line break or NUL byte; nothing was sent."));
+        return true;
+    }
+    if (!passesTheGate(current_)) {
+        session_->failLater(this,
+                            urlError(kUrlErrorCancelled, "The request was refused before it was sent."));
         return true;
     }
     if (current_.totalTimeout > 0) {
