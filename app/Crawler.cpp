@@ -288,7 +288,9 @@ Crawler::Crawler(CrawlOptions options) : options_(std::move(options)) {
         const std::optional<std::string> removal = removalIn(request.method, request.url, request.body);
         if (!removal) return true;
         const std::lock_guard<std::mutex> lock(refusedMutex_);
-        refused_.push_back(request.method + " " + request.url + " (" + *removal + ")");
+        // The address without its query (the session's and the signature's parameters).
+        refused_.push_back(request.method + " " + request.url.substr(0, request.url.find('?')) + " (" +
+                           *removal + ")");
         return false;
     });
 }
