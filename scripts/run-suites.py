@@ -298,10 +298,10 @@ def main():
               f"(the same order again: {again})", flush=True)
 
     # The share: which suites (or tests) this run leaves out, by a seeded draw.
-    share = None
+    draw = None  # the share's seeded draw
     if args.share < 100:
         share_seed = args.share_seed or random.randint(1, 99999)
-        share = random.Random(share_seed)
+        draw = random.Random(share_seed)
         part = ("of each suite's tests" if args.each_alone else
                 "of the suites their later rounds" if args.repeat > 1 else "of the suites")
         print(f"run-suites: a share, {args.share} % {part}, seed {share_seed} (the same share again: "
@@ -309,13 +309,13 @@ def main():
 
     def drawn(items):
         """The share of `items` this run keeps (at least one), in their order."""
-        if share is None or not items:
+        if draw is None or not items:
             return list(items)
-        keep = set(share.sample(range(len(items)), max(1, (len(items) * args.share + 99) // 100)))
+        keep = set(draw.sample(range(len(items)), max(1, (len(items) * args.share + 99) // 100)))
         return [item for i, item in enumerate(items) if i in keep]
 
     repeated = {name for name, _ in selected}  # the suites that run every round
-    if share is not None and not args.each_alone:
+    if draw is not None and not args.each_alone:
         kept = drawn(selected)
         left = [name for name, _ in selected if name not in {name for name, _ in kept}]
         if args.repeat > 1:
@@ -431,7 +431,7 @@ def main():
     how = "each test in a process of its own" if args.each_alone else "each run whole"
     if args.repeat > 1:
         how += f", its tests {args.repeat} times over"
-    if share is not None:
+    if draw is not None:
         how += f" (a share of {args.share} %)"
     print(f"run-suites: {len(selected)} suites passed, {how}")
     return 0
