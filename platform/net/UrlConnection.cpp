@@ -272,22 +272,14 @@ void UrlConnection::resetTestHooks() {
 }
 
 namespace {
-std::mutex gGateMutex;
-UrlConnection::RequestGate gGate;  // guarded by gGateMutex
-
 bool passesTheGate(const UrlRequest& request) {
-    UrlConnection::RequestGate gate;
-    {
-        const std::lock_guard<std::mutex> lock(gGateMutex);
-        gate = gGate;
-    }
+    const TrustRegistry::RequestGate gate = TrustRegistry::requestGate();  // called outside its lock
     return !gate || gate(request);
 }
 }  // namespace
 
 void UrlConnection::setRequestGate(RequestGate gate) {
-    const std::lock_guard<std::mutex> lock(gGateMutex);
-    gGate = std::move(gate);
+    TrustRegistry::setRequestGate(std::move(gate));
 }
 
 // ---------------------------------------------------------------------------
