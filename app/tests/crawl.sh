@@ -140,7 +140,10 @@ for crawl in "${CRAWLS[@]}"; do
     cat "$work/crawl.log" >>"$work/run.log"
     grep -q "Varnotrek: crawl done" "$work/crawl.log" ||
         fail "the crawl from $(column "$crawl" 1) did not finish (status $status)"
-    [[ $status == 0 ]] || grep -q "Varnotrek: crawl found: " "$work/crawl.log" ||
+    # A crawl with a finding ends with the failure's status (game_exit.sh);
+    # any other end but 0 (a sanitizer's report, a signal) fails here.
+    [[ $status == "$ended_status" ]] ||
+        { [[ $status == "$failed_status" ]] && grep -q "Varnotrek: crawl found: " "$work/crawl.log"; } ||
         fail "the crawl from $(column "$crawl" 1): the game exited with status $status"
 done
 cp "$work/run.log" "$work/server.log" "$shots/"
