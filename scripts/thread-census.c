@@ -7,12 +7,12 @@
 #define _GNU_SOURCE
 #include <dlfcn.h>
 #include <execinfo.h>
+#include <fcntl.h>
 #include <pthread.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 #include <unistd.h>
-#include <fcntl.h>
 
 typedef int (*create_fn)(pthread_t*, const pthread_attr_t*, void* (*)(void*), void*);
 
@@ -43,7 +43,8 @@ int pthread_create(pthread_t* t, const pthread_attr_t* a, void* (*f)(void*), voi
                 const char* b = strrchr(exe, '/');
                 a = a ? a + 1 : info.dli_fname;
                 b = b ? b + 1 : exe;
-                who = (strcmp(a, b) == 0 || strcmp(info.dli_fname, "/proc/self/exe") == 0) ? "product" : info.dli_fname;
+                who = (strcmp(a, b) == 0 || strcmp(info.dli_fname, "/proc/self/exe") == 0) ? "product"
+                                                                                           : info.dli_fname;
             }
             sym = info.dli_sname ? info.dli_sname : "?";
             break;
@@ -52,7 +53,10 @@ int pthread_create(pthread_t* t, const pthread_attr_t* a, void* (*f)(void*), voi
         const char* base = strrchr(exe, '/');
         int m = snprintf(line, sizeof line, "%s\t%s\t%s\n", base ? base + 1 : exe, who, sym);
         int fd = open(out, O_WRONLY | O_APPEND | O_CREAT, 0644);
-        if (fd >= 0) { write(fd, line, (size_t)m); close(fd); }
+        if (fd >= 0) {
+            write(fd, line, (size_t)m);
+            close(fd);
+        }
     }
     return real(t, a, f, arg);
 }
