@@ -3,6 +3,7 @@
 #include "app/Crawler.h"
 
 #include <algorithm>
+#include <mutex>
 #include <utility>
 
 #include "app/CrawlRules.h"
@@ -11,6 +12,7 @@
 #include "app/TapTarget.h"
 #include "online/dashboard/dashboard/OFDashboard.h"
 #include "online/dashboard/frame/OFIntroNavigationController.h"
+#include "online/dashboard/frame/OFSegmentedView.h"
 #include "online/dashboard/frame/OFTabbedDashboardController.h"
 #include "online/dashboard/pictures/OFImageView.h"
 #include "online/kernel/settings/OFSettings.h"
@@ -189,6 +191,43 @@ bool answerSheet(ui::ModalSheet* sheet) {
     return false;
 }
 
+// Taps the button of an alert or a sheet titled `title`; false when it has none.
+bool tapSheetButton(ui::ModalSheet* sheet, const std::string& title) {
+    const auto tapTitled = [&](auto* shown) {
+        for (int32_t i = 0; i < shown->numberOfButtons(); ++i)
+            if (const ui::View* button = shown->buttonAtIndex(i); button && firstText(*button) == title)
+                return tapView(button);
+        return false;
+    };
+    if (auto* alert = dynamic_cast<ui::AlertView*>(sheet)) return tapTitled(alert);
+    if (auto* actions = dynamic_cast<ui::ActionSheet*>(sheet)) return tapTitled(actions);
+    return false;
+}
+
+// The segment rows under `view` (a list's "Following" and "Pending"), seen.
+std::vector<const OFSegmentedView*> segmentRowsUnder(const ui::View& view) {
+    std::vector<const OFSegmentedView*> found;
+    const auto visit = [&](auto&& self, const ui::View& v) -> void {
+        if (v.isHidden() || v.alpha() <= 0.01f) return;
+        if (const auto* segments = dynamic_cast<const OFSegmentedView*>(&v)) {
+            found.push_back(segments);
+            return;
+        }
+        for (const auto& child : v.subviews()) self(self, *child);
+    };
+    visit(visit, view);
+    return found;
+}
+
+// Whether an enabled switch shows under `view`.
+bool holdsSwitch(const ui::View& view) {
+    if (view.isHidden() || view.alpha() <= 0.01f) return false;
+    if (const auto* toggle = dynamic_cast<const ui::Switch*>(&view); toggle && toggle->isEnabled())
+        return true;
+    return std::any_of(view.subviews().begin(), view.subviews().end(),
+                       [](const auto& child) { return holdsSwitch(*child); });
+}
+
 // The first seen picture of a row (a face, a game's icon), in view order.
 const ui::View* firstPictureIn(const ui::View& view) {
     if (view.isHidden() || view.alpha() <= 0.01f) return nullptr;
@@ -240,7 +279,36 @@ std::string withoutOrdinal(const std::string& key) {
 
 }  // namespace
 
-Crawler::Crawler(CrawlOptions options) : options_(std::move(options)) {}
+Crawler::Crawler(CrawlOptions options) : options_(std::move(options)) {
+    // Nothing the crawl's taps send removes, whatever the control: refused
+    // before it is sent, and a finding (CrawlRules.h). The gate runs on the
+    // thread that starts the connection; the finding is made on the main
+    // thread (check()).
+    net::UrlConnection::setRequestGate([this](const net::UrlRequest& request) {
+        const std::optional<std::string> removal = removalIn(request.method, request.url, request.body);
+        if (!removal) return true;
+        const std::lock_guard<std::mutex> lock(refusedMutex_);
+        // The address without its query (the session's and the signature's parameters).
+        refused_.push_back(request.method + " " + request.url.substr(0, request.url.find('?')) + " (" +
+                           *removal + ")");
+        return false;
+    });
+}
+
+Crawler::~Crawler() {
+    net::UrlConnection::setRequestGate({});
+}
+
+void Crawler::reportRefusals() {
+    std::vector<std::string> refused;
+    {
+        const std::lock_guard<std::mutex> lock(refusedMutex_);
+        refused.swap(refused_);
+    }
+    for (const std::string& request : refused)
+        finding("refused a request that removes, after " + describePath(current_.path) +
+                (tappedKey_.empty() ? "" : " > " + tappedKey_) + ": " + request);
+}
 
 std::string Crawler::identity() const {
     const Dashboard d = dashboardNow();
@@ -249,6 +317,11 @@ std::string Crawler::identity() const {
     std::string id = "tab \"" + (tab ? tab->name() : std::string()) + "\" " + pageName(topOf(d.stack));
     if (d.modal) id += ", over it " + pageName(d.modalStack ? topOf(d.modalStack) : d.modal);
     if (d.firstRun) id += ", first-run " + pageName(topOf(d.firstRun));
+    // A page's segment shows other rows: each segment is a screen of its own.
+    if (ui::ViewController* page = frontPage(d); page && page->isViewLoaded())
+        for (const OFSegmentedView* segments : segmentRowsUnder(*page->view()))
+            if (const OFTabBarItem* selected = segments->selectedTab())
+                id += ", segment \"" + selected->name() + "\"";
     return id;
 }
 
@@ -300,6 +373,7 @@ bool Crawler::settled(uint64_t frames) {
 }
 
 void Crawler::check(uint64_t frames) {
+    reportRefusals();
     if (step_ == Step::Done || !settled(frames)) return;
     const Step before = step_;
     const int tapsBefore = taps_;
@@ -338,6 +412,15 @@ void Crawler::move() {
             // An alert on the way (the forums' notice) is answered as a
             // player would; the crawl reached it when it first came.
             if (ui::ModalSheet* sheet = frontSheet()) {
+                // A start path may name the button that lets its page show
+                // ("Continue" on a removal page's warning: the page stays,
+                // and nothing it sends can remove: the gate).
+                if (planIndex_ < plan_.size() && planIndex_ + 1 < options_.start.size() &&
+                    tapSheetButton(sheet, plan_[planIndex_])) {
+                    ++planIndex_;
+                    ++taps_;
+                    return;
+                }
                 if (!answerSheet(sheet)) {
                     finding("no way back from the alert on the way to " + describePath(current_.path));
                     finish();
@@ -482,6 +565,15 @@ std::vector<Crawler::Target> Crawler::targets(const std::string* stopAt) const {
                 if (part) self(self, *part);
             return;
         }
+        // A segment row's segments (a list's "Pending"), each by its name.
+        if (const auto* segments = dynamic_cast<const OFSegmentedView*>(&view)) {
+            for (const auto& item : segments->items()) {
+                const gfx::Point p = middleInWindow(*item);
+                if (isSeenWithAncestors(*item) && tapReaches(application, p, *item))
+                    found.push_back({item->name(), p, item.get(), -1, ""});
+            }
+            return;
+        }
         const auto* control = dynamic_cast<const ui::Control*>(&view);
         if (control && control->isEnabled() && !dynamic_cast<const ui::TextField*>(&view)) {
             if (const auto* segments = dynamic_cast<const ui::SegmentedControl*>(&view)) {
@@ -617,6 +709,13 @@ void Crawler::tapNext() {
         tappedKey_ = key;
         tappedSection_ = plannedTarget.countsAlike ? section : "";
         stateBefore_ = plannedTarget.mustChange ? screenState() : "";
+        if (plannedTarget.mustChange) {
+            const ui::ViewController* page = frontPage(d);
+            const auto* cell = dynamic_cast<const ui::TableViewCell*>(target.view);
+            tappedRow_ = {firstText(*target.view).value_or(""),
+                          cell ? cell->reuseIdentifier() : std::string(),
+                          page ? page->className() : std::string(), holdsSwitch(*target.view)};
+        }
         alertsAnswered_ = 0;
         core::log("Varnotrek: crawl tap %s at %s on %s", key.c_str(), placeOf(target.point).c_str(),
                   current_.identity.c_str());
@@ -667,11 +766,20 @@ void Crawler::recordReached() {
         alikeRun_[tappedSection_] = alike ? alikeRun_[tappedSection_] + 1 : 0;
     }
     if (id == current_.identity) {
-        // Logged, not yet a finding: rows whose whole answer is a control
-        // inside them (a switch) or a detail shown elsewhere still answer so.
-        if (!stateBefore_.empty() && alertsAnswered_ == 0 && screenState() == stateBefore_)
-            core::log("Varnotrek: crawl noted: a tap on %s changed nothing on %s (reached by %s)",
-                      tappedKey_.c_str(), id.c_str(), describePath(current_.path).c_str());
+        // A row whose tap changed nothing a player sees is a finding, but
+        // for the rows a named rule allows to do nothing (CrawlRules.h).
+        if (!stateBefore_.empty() && alertsAnswered_ == 0 && screenState() == stateBefore_) {
+            const QuietRow row{tappedRow_.text, tappedRow_.cellKind, tappedRow_.pageClass,
+                               tappedRow_.holdsSwitch};
+            if (const QuietRowRule* rule = quietRowRule(row))
+                core::log(
+                    "Varnotrek: crawl noted: a tap on %s changed nothing on %s, which the rule \"%s\" allows",
+                    tappedKey_.c_str(), id.c_str(), rule->name);
+            else
+                finding("a tap on " + tappedKey_ + " (a \"" + tappedRow_.cellKind +
+                        "\" cell) changed nothing on " + id + " (reached by " + describePath(current_.path) +
+                        ")");
+        }
         step_ = Step::Expand;
         return;
     }

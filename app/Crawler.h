@@ -19,27 +19,37 @@
 // row of a section that shows a picture again at its picture: a section's
 // rows are of one kind), then each enabled control inside it (a setting's
 // switch); and each enabled control that is not a text field (a
-// segmented control by its segments; a table's header and footer are
-// searched), every one seen and tapped at a point that the window's own hit
+// segmented control by its segments, a list's segment row by its segments;
+// a table's header and footer are searched), every one seen and tapped at a point that the window's own hit
 // test sends to it or into it (a covered control is passed over). Never tapped: the dashboard's tab
 // bar (the crawl stays in its tab; the other tabs are other crawls'), the
 // navigation bar's back button (the way back), the ticker strip, and every
 // control whose text is in the skip list (each logged once as not tapped).
 // A key names each tappable on its screen: a button's text (its title,
-// accessibility label or first label), "row " and a row's first text, else
-// the view's class and place, with "#N" for the Nth of a repeated key.
+// accessibility label or first label), "row " and a row's first text, a
+// segment's name, else the view's class and place, with "#N" for the Nth of
+// a repeated key. A screen's identity holds the segment selected on its
+// page (a segment shows other rows), so each segment is walked.
 //
 // Before anything is tapped the server is checked: the crawl runs only
-// against the local test server (CrawlRules.h), else it ends refused.
+// against the local test server (CrawlRules.h), else it ends refused. While
+// the crawler lives, every request passes its gate
+// (net::UrlConnection::setRequestGate): one that removes (CrawlRules.h,
+// removalIn) is refused before it is sent, and is a finding.
 //
 // After a tap, once the screen has settled (no stack sliding, no page
 // loading, no spinner, no alert fading, no view moving but the ticker's
 // strip and the tab bar's icons, no web view loading, no request of this
 // thread in flight, for a few frames running), an alert or a sheet is
 // answered with its cancel button, else its first that is not destructive
-// (a destructive button is never tapped: CrawlRules.h); a tap on a row, at
-// its middle or its picture, that changed nothing a player sees (the same
-// screen, texts, accessories and controls' states, no alert) is a finding;
+// (a destructive button is never tapped: CrawlRules.h; only a start path
+// may name a sheet's button, tapped on the way: the device-removal page's
+// "Continue", which lets the page show); a tap on a row, at its middle or
+// its picture, that changed nothing a player sees (the same screen, texts,
+// accessories and controls' states, no alert) is a finding, unless a named
+// rule allows that row to do nothing (CrawlRules.h: a switch row, "No More
+// To Load", an achievement, a section header; logged as "crawl noted",
+// naming the rule);
 // then, when
 // the screen differs from the one tapped on, the way back: for a deeper
 // stack its back button, else a button titled as the back button would be
@@ -61,14 +71,17 @@
 // back, an empty untitled page: no title and nothing shown under it, a
 // screen that never settled, the dashboard gone, a start that does not
 // show, no dashboard within the patience of a move (the crawl then ends),
-// a row whose tap changed nothing, a server other than the local test
+// a row whose tap changed nothing (no rule allowing it), a request that
+// removes (refused), a server other than the local test
 // server, a text or control cut or overdrawn on a screen first reached, as
 // the scene checks judge it: LayoutChecks.h); at the end "Varnotrek: crawl
 // done: ...". ok() is false after any finding. Main thread: check() after
-// each pass of the main loop.
+// each pass of the main loop; one crawler at a time (its gate is the
+// process's).
 #include <cstdint>
 #include <deque>
 #include <map>
+#include <mutex>
 #include <optional>
 #include <set>
 #include <string>
@@ -86,6 +99,9 @@ namespace app {
 class Crawler {
 public:
     explicit Crawler(CrawlOptions options);
+    ~Crawler();
+    Crawler(const Crawler&) = delete;
+    Crawler& operator=(const Crawler&) = delete;
     // Plays the crawl's next move once the screen has settled; `frames` is
     // the count of frames presented so far.
     void check(uint64_t frames);
@@ -132,6 +148,8 @@ private:
     // none (reported) or none is needed.
     bool goBack();
     void finding(const std::string& what);
+    // The requests the gate refused since the last call, each a finding.
+    void reportRefusals();
     // The tappables shown now, in view order (see the file's comment).
     std::vector<Target> targets(const std::string* stopAt = nullptr) const;
     // Where to tap the tappable of that key, its row scrolled into view;
@@ -160,7 +178,11 @@ private:
     std::string tappedKey_;
     std::string tappedSection_;  // empty unless the tap counts toward alike rows
     std::string stateBefore_;    // before a tap on a row (screenState), empty for other taps
-    int alertsAnswered_ = 0;     // after the last tap
+    struct TappedRow {           // what the quiet-row rules read of it (CrawlRules.h)
+        std::string text, cellKind, pageClass;
+        bool holdsSwitch = false;
+    } tappedRow_;
+    int alertsAnswered_ = 0;  // after the last tap
     size_t stackDepthBefore_ = 0;
     bool modalBefore_ = false;
     std::set<std::string> seen_;                                   // identities reached
@@ -169,6 +191,8 @@ private:
     std::map<std::string, int> alikeRun_;                          // alike rows in a row
     std::vector<std::string> reached_;                             // identities in the order first reached
     int findings_ = 0;
+    std::mutex refusedMutex_;
+    std::vector<std::string> refused_;  // requests the gate refused, guarded by refusedMutex_
     int taps_ = 0;
     int expanded_ = 0;
 };

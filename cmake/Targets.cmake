@@ -91,10 +91,16 @@ function(vt_test_suite name)
   if(NOT VT_UNITY STREQUAL "OFF")
     vt_unity_batches(${name})
   endif()
+  # The suite's tests are listed when ctest starts (PRE_TEST; again only
+  # when the binary changed), not by the build: at the build's end a loaded
+  # machine ran a suite's listing past its limit and the build stopped. The
+  # listing may take a busy machine's time (300 s; it takes well under a
+  # second idle).
   gtest_discover_tests(${name}
     WORKING_DIRECTORY ${PROJECT_SOURCE_DIR}
     PROPERTIES ENVIRONMENT "VT_SOURCE_DIR=${PROJECT_SOURCE_DIR}"
-    DISCOVERY_TIMEOUT 60)
+    DISCOVERY_MODE PRE_TEST
+    DISCOVERY_TIMEOUT 300)
   # Labels (a list) and the serial flag are set by a script CTest reads after
   # the discovered tests: list values do not survive gtest_discover_tests's
   # PROPERTIES. Every discovered test carries "gtest" besides its suite's own

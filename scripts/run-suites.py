@@ -3,7 +3,8 @@
 
     scripts/run-suites.py BUILD_DIR [--jobs N] [--only NAME[=FILTER] ...]
                           [--shuffle [--seed N]] [--each-alone] [--repeat N] [--skips FILE]
-                          [--env-for NAME VAR=VALUE ...] [-- GTEST_ARGS...]
+                          [--env-for NAME VAR=VALUE ...] [--share PERCENT [--share-seed N]]
+                          [-- GTEST_ARGS...]
 
 BUILD_DIR/test-suites.txt (written by CMake, vt_write_suite_list) lists the
 suites: name, executable, labels. --only picks suites by name or by a
@@ -31,6 +32,14 @@ never restored, a flag of the process, something made once) fails; every
 round must pass. --env-for NAME VAR=VALUE sets VAR in the environment of
 the suites NAME names (a name or a pattern of names, as --only), for
 example another allocator for a few suites of a run.
+
+--share PERCENT runs a seeded share of what a run that repeats another
+step's work would run (CI on a machine of few cores, scripts/ci/steps.sh):
+with --each-alone, that share of each suite's tests (at least one); with
+--repeat, the later rounds for that share of the suites (the others run
+one round); otherwise that share of the suites. The seed (--share-seed, a
+new one each run unless given) is printed first, with what is left out, so
+the same share can be run again.
 
 A suite passes only when its binary exits 0 within the time limit and says it
 passed at least one test with none failed and none skipped: a filter or a
@@ -248,6 +257,8 @@ def main():
     parser.add_argument("--repeat", type=int, default=1, metavar="N")
     parser.add_argument("--skips", default=SKIPS_FILE, metavar="FILE")
     parser.add_argument("--env-for", nargs=2, action="append", default=[], metavar=("NAME", "VAR=VALUE"))
+    parser.add_argument("--share", type=int, default=100, metavar="PERCENT")
+    parser.add_argument("--share-seed", type=seed_number, metavar="1..99999")
     argv = sys.argv[1:]
     gtest_args = argv[argv.index("--") + 1:] if "--" in argv else []
     args = parser.parse_args(argv[:argv.index("--")] if "--" in argv else argv)
@@ -255,8 +266,10 @@ def main():
         parser.error("--seed goes with --shuffle")
     if args.repeat < 1:
         parser.error("--repeat takes a number of rounds, 1 or more")
-    if args.repeat > 1:
-        gtest_args += [f"--gtest_repeat={args.repeat}"]
+    if not 1 <= args.share <= 100:
+        parser.error("--share takes a percentage from 1 to 100")
+    if args.share_seed and args.share == 100:
+        parser.error("--share-seed goes with --share")
 
     crash_stacks.allow_cores()  # for every process started from here on
     suites = read_suites(args.build)
@@ -283,6 +296,35 @@ def main():
         rounds = f", each of its {args.repeat} rounds in another" if args.repeat > 1 else ""
         print(f"run-suites: each suite's tests in a shuffled order{rounds}, seed {seed} "
               f"(the same order again: {again})", flush=True)
+
+    # The share: which suites (or tests) this run leaves out, by a seeded draw.
+    draw = None  # the share's seeded draw
+    if args.share < 100:
+        share_seed = args.share_seed or random.randint(1, 99999)
+        draw = random.Random(share_seed)
+        part = ("of each suite's tests" if args.each_alone else
+                "of the suites their later rounds" if args.repeat > 1 else "of the suites")
+        print(f"run-suites: a share, {args.share} % {part}, seed {share_seed} (the same share again: "
+              f"--share {args.share} --share-seed {share_seed})", flush=True)
+
+    def drawn(items):
+        """The share of `items` this run keeps (at least one), in their order."""
+        if draw is None or not items:
+            return list(items)
+        keep = set(draw.sample(range(len(items)), max(1, (len(items) * args.share + 99) // 100)))
+        return [item for i, item in enumerate(items) if i in keep]
+
+    repeated = {name for name, _ in selected}  # the suites that run every round
+    if draw is not None and not args.each_alone:
+        kept = drawn(selected)
+        left = [name for name, _ in selected if name not in {name for name, _ in kept}]
+        if args.repeat > 1:
+            repeated = {name for name, _ in kept}
+            print(f"run-suites: left out of the share, run one round only: {' '.join(left) or 'none'}",
+                  flush=True)
+        else:
+            selected = kept
+            print(f"run-suites: left out of the share: {' '.join(left) or 'none'}", flush=True)
 
     log_dir = os.path.join(args.build, "suite-logs")
     os.makedirs(log_dir, exist_ok=True)
@@ -314,7 +356,11 @@ def main():
                               os.path.join(log_dir, f"{name}.shard{shard}.log")))
             continue
         os.makedirs(os.path.join(log_dir, name + ".alone"), exist_ok=True)
-        for test in tests:
+        kept = drawn(tests)
+        if len(kept) < len(tests):
+            print(f"run-suites: left out of the share, {len(tests) - len(kept)} of {len(tests)} tests of {name}: "
+                  f"{' '.join(t for t in tests if t not in set(kept))}", flush=True)
+        for test in kept:
             units.append((name, test, [f"--gtest_filter={test}"],
                           os.path.join(log_dir, name + ".alone", test.replace("/", "_") + ".log")))
 
@@ -323,8 +369,10 @@ def main():
 
     def job(unit):
         name, test, extra, log_path = unit
-        seconds, problem, text = run_suite(by_name[name][0], extra + gtest_args, log_path, allowed_skips,
-                                           args.repeat, environments.get(name))
+        rounds = args.repeat if name in repeated else 1
+        repeat = [f"--gtest_repeat={rounds}"] if rounds > 1 else []
+        seconds, problem, text = run_suite(by_name[name][0], extra + repeat + gtest_args, log_path, allowed_skips,
+                                           rounds, environments.get(name))
         return unit, seconds, problem, text
 
     def report(result):
@@ -383,6 +431,8 @@ def main():
     how = "each test in a process of its own" if args.each_alone else "each run whole"
     if args.repeat > 1:
         how += f", its tests {args.repeat} times over"
+    if draw is not None:
+        how += f" (a share of {args.share} %)"
     print(f"run-suites: {len(selected)} suites passed, {how}")
     return 0
 

@@ -28,6 +28,14 @@
 # through them; the web view's suite, which draws, runs without the
 # lock-order check (below). Extra arguments go to every test binary;
 # --build-only (first) builds the suites and runs none (CI builds ahead).
+#
+# The suites above run the code that starts threads. Many more suites start
+# threads as they drive that code (the test server's connection threads in
+# the network suites, the image cache's and the texture cache's workers
+# under the pages and scenes): scripts/thread-census.sh lists every suite
+# whose binary starts a thread, and docs/build.md gives the list and the
+# cost. With VT_TSAN_THREADED=1 those suites are built and run here too
+# (threaded_suites below); CI does not set it yet (docs/build.md).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build_only=false
@@ -62,6 +70,29 @@ suites=(
 drawing_suites=(
   platform_web_view_tests
 )
+# The other suites whose binaries start threads (scripts/thread-census.sh):
+# those that only load (the test server's threads, the image cache's
+# decodes), then those that also draw through the GL driver (run without
+# the lock-order check, as the web view's).
+threaded_suites=(
+  json_scoreserver_server_tests json_tests online_client_events_tests online_client_net_tests
+  online_client_poller_tests online_client_session_tests online_cloud_net_tests online_fanbase_network_tests
+  online_kernel_net_tests online_kernel_xml_tests online_messaging_services_tests online_services_net_tests
+  online_services_social_tests
+)
+threaded_drawing_suites=(
+  app_scenes_tests game_net_tests game_run_tests game_screens_tests online_app_challenges_tests
+  online_app_firstrun_tests online_app_screens_tests online_app_session_tests online_dashboard_forms_wired_tests
+  online_dashboard_pictures_tests online_dashboard_tables_wired_tests online_dashboard_wired_tests
+  online_fanbase_dialogs_tests online_pages_challenges_tests online_pages_community_tests
+  online_pages_friends_tests online_pages_game_tests online_pages_inbox_tests online_pages_invites_tests
+  online_pages_owntab_tests online_pages_settings_tests online_pages_shell_tests online_pages_social_tests
+  online_pages_web_tests platform_gl_context_tests platform_ui_tests
+)
+if [ "${VT_TSAN_THREADED:-0}" = 1 ]; then
+  suites+=("${threaded_suites[@]}")
+  drawing_suites+=("${threaded_drawing_suites[@]}")
+fi
 targets=()
 only=()
 drawing_only=()

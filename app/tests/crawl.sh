@@ -7,13 +7,17 @@
 # testing, breadth-first, logs the screen each tap reached and goes back,
 # to the part's depth. The script fails on
 #  - the crawler's findings: a screen with no way back, an empty untitled
-#    page, a screen that never settled, the dashboard gone;
+#    page, a screen that never settled, the dashboard gone, a row whose tap
+#    changed nothing (but the rows a named rule allows, app/CrawlRules.h), a
+#    request that removes, refused before it was sent;
 #  - an alert (the screen log's `alert "TITLE"`);
 #  - an error page (the dead end, the maintenance notice, the must-be-online
 #    page);
 #  - a request the server answered 4xx or 5xx (its log's "-> NNN");
 #  - a removal sent (a network unlinked, the account removed from the
-#    device): the crawler never taps a destructive button (CrawlRules.h);
+#    device): the crawler never taps a destructive button, and its gate
+#    refuses any request that removes (CrawlRules.h);
+#  - a screen the part names in REACHED not reached (the page it walks);
 # except the cases listed below with their reason. The texts never tapped
 # are listed with theirs.
 #
@@ -45,6 +49,8 @@ mkdir -p "$shots"
 # part's time under the sanitizers). SERVER_ARGS go to testserver-run.
 scores=no
 SERVER_ARGS=()
+PART_NOT_TAPPED=()
+REACHED=()
 case $part in
     game-tab) CRAWLS=("Varnotrek | 1" "Varnotrek > Achievements | 1" "Varnotrek > Leaderboards | 1") ;;
     challenges) CRAWLS=("Varnotrek > Challenges | 2") ;;
@@ -59,11 +65,27 @@ case $part in
     invite) CRAWLS=("Varnotrek > Fan Club > Invite a Friend to Play | 1") ;;
     my-page) CRAWLS=("My Ruzez | 1" "My Ruzez > My Games | 1") ;;
     settings) CRAWLS=("My Ruzez > Settings | 1" "My Ruzez > Settings > Switch User | 1") ;;
-    # The removal pages with both networks linked: each page's button asks
-    # its warning sheet, which the crawler answers with "Go Back".
+    # The removal pages with both networks linked and no e-mail sign-in: a
+    # network's page asks its warning sheet at its button, which the
+    # crawler answers with "Go Back"; the device's page asks its warning as
+    # it opens, answered on the way with "Continue" so the page shows
+    # (walked; its removal never tapped: listed below).
     settings-removal) CRAWLS=("My Ruzez > Settings > Remove Fanbase | 1" "My Ruzez > Settings > Remove Twitter | 1"
+                              "My Ruzez > Settings > Remove This Device > Continue | 1")
+                      SERVER_ARGS=(--linked-networks)
+                      REACHED=("[OFRemoveCredentialController] \"Remove Fanbase\"" "[OFRemoveCredentialController] \"Remove Twitter\""
+                               "[OFRemoveDeviceFromAccountController]") ;;
+    # The same account secured by an e-mail sign-in: the removal pages ask
+    # nothing and send at their buttons, which are listed (below); the
+    # crawl's gate refuses whatever else would remove.
+    settings-secured) CRAWLS=("My Ruzez > Settings | 1" "My Ruzez > Settings > Remove Twitter | 1"
                               "My Ruzez > Settings > Remove This Device | 1")
-                      SERVER_ARGS=(--linked-networks) ;;
+                      SERVER_ARGS=(--linked-networks --email-logins)
+                      PART_NOT_TAPPED=(
+                          "Remove Fanbase | with an e-mail sign-in it unlinks the network at once (the settings row and the page's button)"
+                          "Remove Twitter | the same for Twitter")
+                      REACHED=("[OFUserSettingController] \"Settings\"" "[OFRemoveCredentialController] \"Remove Twitter\""
+                               "[OFRemoveDeviceFromAccountController]") ;;
     friends) CRAWLS=("My Ruzez > My Friends | 2") ;;
     message-center) CRAWLS=("My Ruzez > Message Center | 2") ;;
     games) CRAWLS=("Games | 1" "Games > What are my friends playing? | 1") ;;
@@ -78,6 +100,8 @@ NOT_TAPPED=(
     "Close           | closes the dashboard (the ticker strip's button)"
     "Import from Fanbase | opens the social network's own login dialog, its pages the network's (the friends' tour logs in through it)"
     "Start Challenge | starts the challenge's run: the dashboard closes for the game (the challenge suites play it)"
+    "Remove and Log Out | removes the account from the device and logs out (the settings suite sends it)"
+    "${PART_NOT_TAPPED[@]}"
 )
 # Alerts that are the product's answer to what the crawler did, with why.
 ALERTS=(
@@ -116,7 +140,10 @@ for crawl in "${CRAWLS[@]}"; do
     cat "$work/crawl.log" >>"$work/run.log"
     grep -q "Varnotrek: crawl done" "$work/crawl.log" ||
         fail "the crawl from $(column "$crawl" 1) did not finish (status $status)"
-    [[ $status == 0 ]] || grep -q "Varnotrek: crawl found: " "$work/crawl.log" ||
+    # A crawl with a finding ends with the failure's status (game_exit.sh);
+    # any other end but 0 (a sanitizer's report, a signal) fails here.
+    [[ $status == "$ended_status" ]] ||
+        { [[ $status == "$failed_status" ]] && grep -q "Varnotrek: crawl found: " "$work/crawl.log"; } ||
         fail "the crawl from $(column "$crawl" 1): the game exited with status $status"
 done
 cp "$work/run.log" "$work/server.log" "$shots/"
@@ -141,6 +168,9 @@ add "requests answered with an error" "$(unexpected "$work/server.log" ' -> [45]
 # The crawl leaves the player's account as it found it: nothing removed.
 add "removals sent" "$(grep -E '/(users_credentials/remove|users/remove_from_device)\.xml' "$work/server.log" || true)"
 sed -nE 's/.*Varnotrek: crawl reached (.*) at depth ([0-9]+) by .*/\2 \1/p' "$work/run.log" >"$shots/screens.txt"
+for screen in "${REACHED[@]}"; do
+    grep -qF -- "$screen" "$shots/screens.txt" || add "a screen the part walks not reached" "$screen"
+done
 [[ -z $problems ]] || fail "the crawl of $part:"$'\n'"$problems"
 echo "PASS: the crawl of $part:"
 grep -o 'crawl done: .*' "$work/run.log"

@@ -6,6 +6,9 @@
 #    sanitizer's report, a leak or a crash at shutdown changes it.
 #  ended_status: a game that ends by itself (its frames played, its run
 #    decided): 0.
+#  failed_status: a game that ends by itself and says it failed (a crawl
+#    with a finding or stopped short, a run that crashed early): 1; any
+#    other status (a sanitizer's report, a signal) is no such failure.
 #  killed_status: SIGKILL (a launch cut off on purpose), as `wait` gives it.
 #  close_game PID WHAT: closes PID as a window's close would and waits for
 #    it; prints what happened and returns 1 unless it ended with closed_status.
@@ -15,6 +18,7 @@
 #    returns 1 unless its status is one of EXPECTED.
 closed_status=0
 ended_status=0
+failed_status=1
 killed_status=137
 judge_end() {
     _pid=$1

@@ -133,7 +133,8 @@ plan_steps $FIRST
 shotsArgs+=(--screenshot "$shots/approval.png@$((FIRST - 1))")
 frames=$((frame + GAP))
 
-start_test_server --max-seconds 300 --refuse GET:client_applications/:id/forums.xml@0=maintenance \
+# (The server outlives the test's limit, 600 s or 1,200 s under the sanitizers: app/CMakeLists.txt.)
+start_test_server --max-seconds 1200 --refuse GET:client_applications/:id/forums.xml@0=maintenance \
     --refuse GET:challenges_users.xml@0=error --refuse POST:users_credentials.xml@0=extended-credentials
 play_against_test_server
 "$game" --headless --seed 7 --frames "$frames" "${taps[@]}" "${shotsArgs[@]}" >"$work/run.log" 2>&1 ||

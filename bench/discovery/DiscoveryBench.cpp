@@ -75,8 +75,12 @@ void startFade(OFImageView& view) {
     view.setImageUrl(kFadedTo, true);
 }
 
-// Steps `view`'s fade one frame at a time, restarting it (outside the
-// timing) before it ends.
+// Steps `view`'s fade one composed frame an iteration (Driver::frame),
+// restarting it (outside the timing) before it ends. A step of 1/60 s
+// (Driver::advance) composed a frame only when the frame timer's tick fell
+// inside it, about every other step and once more after some restarts, so
+// the frames per iteration, the row's witness, hung on the iteration count
+// and the sides' counts differed now and then.
 void runFadeFrames(benchmark::State& state, OFImageView& view) {
     Stage& s = stage();
     startFade(view);
@@ -89,7 +93,7 @@ void runFadeFrames(benchmark::State& state, OFImageView& view) {
             frames = 0;
             state.ResumeTiming();
         }
-        s.driver.advance(1.0 / 60);
+        s.driver.frame();
     }
     if (!view.imageFadingIn()) state.SkipWithError("no fade ran");
     bench::witnessWork(state, composed.total());

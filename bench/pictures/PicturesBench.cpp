@@ -40,7 +40,6 @@
 #include <ft2build.h>
 #include FT_FREETYPE_H
 #include <gif_lib.h>
-#include <malloc.h>
 #include <png.h>
 
 #include <algorithm>
@@ -64,6 +63,7 @@
 #include "platform/gfx/BitmapContext.h"
 #include "platform/gfx/PngWriter.h"
 #include "platform/gfx/testing/AssetMaker.h"
+#include "platform/gl/Display.h"
 #include "platform/gl/testing/OffscreenContext.h"
 #include "platform/ui/pickers/ImagePicker.h"
 #include "platform/ui/testing/Driver.h"
@@ -297,27 +297,27 @@ LargePicture& largePicture() {
 
 using TurnClock = std::chrono::steady_clock;
 
-// One heap that keeps what it gets, for both sides: the texture's 16 MiB
-// store is otherwise mapped fresh or not as the C library's adaptive limits
-// happen to stand (the banded side's every store was, the whole upload's
-// none), and a fresh store costs this machine 4,096 page faults, 25–100 ms,
-// whichever way its pixels then go up. Set by the first of the two to run;
-// they run after every other benchmark of the program, whose heap it would
-// change.
-void keepFreedHeap() {
-    mallopt(M_TRIM_THRESHOLD, 256 << 20);
-    mallopt(M_MMAP_THRESHOLD, 256 << 20);
+// Both sides run on the heap the game runs on (gl::Display::
+// keepFreedHeapForFrames, set as its launch sets it: the C library's
+// adaptive limits fixed, blocks of 4 MiB and more mapped fresh), so the
+// texture's 16 MiB store is mapped fresh for each picture and its first
+// touch is paid where the game pays it. A heap of the benchmark's own that
+// kept freed memory (it once set 256 MiB limits) hid that cost from the
+// row. Set before either side's first iteration.
+void gameHeap() {
+    gl::Display::keepFreedHeapForFrames();
 }
 
 // Each iteration's time is the longest turn of the main loop that uploaded
-// (runOnce, then glFinish, so the GL's copy is inside the turn).
+// (runOnce, then glFinish, so the GL's copy is inside the turn); the table
+// gives their mean, the counter worst_turn_ms the run's worst.
 void LargeUpload_Ours(benchmark::State& state) {
-    keepFreedHeap();
+    gameHeap();
     Fixture& f = fixture();
     LargePicture& picture = largePicture();
     CCTextureCache::setMainContext(f.gl.context());
     core::Ref<Counter> counter = Counter::make();
-    double turns = 0, longestProcessor = 0, pixels = 0;
+    double turns = 0, longestProcessor = 0, pixels = 0, worst = 0;
     for (auto _ : state) {
         counter->count = 0;
         CCTextureCache* cache = CCTextureCache::sharedTextureCache();
@@ -335,6 +335,7 @@ void LargeUpload_Ours(benchmark::State& state) {
             ++turns;
         }
         state.SetIterationTime(longest);
+        worst = std::max(worst, longest);
         // Released before the next iteration's, as the baseline's texture is.
         if (core::Ref<CCTexture2D> made = cache->textureForKey(picture.name); made && counter->count == 1)
             pixels += double(made->pixelsWide()) * made->pixelsHigh();
@@ -342,26 +343,30 @@ void LargeUpload_Ours(benchmark::State& state) {
     }
     state.counters["turns"] = benchmark::Counter(turns, benchmark::Counter::kAvgIterations);
     state.counters["longest_turn_cpu_ms"] = longestProcessor * 1e3;
+    state.counters["worst_turn_ms"] = worst * 1e3;
     bench::witnessWork(state, pixels);  // the texture's pixels, padding included
 }
 
 // The whole upload in one turn, as the cache made it before: the decoded
 // picture (decoded before the timing) made a texture at once.
 void LargeUpload_Baseline(benchmark::State& state) {
-    keepFreedHeap();
+    gameHeap();
     LargePicture& picture = largePicture();
     core::Ref<gfx::Image> image = gfx::Image::imageWithContentsOfFile(fixture().dir.file(picture.name));
-    double longestProcessor = 0, pixels = 0;
+    double longestProcessor = 0, pixels = 0, worst = 0;
     for (auto _ : state) {
         const double processor = threadSeconds();
         const auto start = TurnClock::now();
         core::Ref<CCTexture2D> texture = CCTexture2D::textureWithImage(image.get());
         glFinish();
-        state.SetIterationTime(std::chrono::duration<double>(TurnClock::now() - start).count());
+        const double took = std::chrono::duration<double>(TurnClock::now() - start).count();
+        state.SetIterationTime(took);
+        worst = std::max(worst, took);
         longestProcessor = std::max(longestProcessor, threadSeconds() - processor);
         if (texture) pixels += double(texture->pixelsWide()) * texture->pixelsHigh();
     }
     state.counters["longest_turn_cpu_ms"] = longestProcessor * 1e3;
+    state.counters["worst_turn_ms"] = worst * 1e3;
     bench::witnessWork(state, pixels);
 }
 

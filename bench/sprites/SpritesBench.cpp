@@ -80,8 +80,8 @@ struct Swarm {
     std::vector<Body> bodies;
 };
 
-// Each frame starts clear and is finished, so the last one stays drawn for
-// the witness (bench::witnessWork): the pixels it drew, per frame.
+// Each frame starts clear and is finished (glFinish), so the rasteriser's
+// work is in its time.
 void startFrame() {
     glClear(GL_COLOR_BUFFER_BIT);
 }
@@ -90,7 +90,19 @@ void finishFrame() {
     glFinish();
 }
 
-void witnessPixelsDrawn(benchmark::State& state) {
+// The witness (bench::witnessWork): the pixels one frame of the swarm one
+// step from its start draws, drawn by `drawFrame` after the timed loop, per
+// frame. The same frame for every variant: the timed loop's last frame
+// would show the swarm after as many steps as the variant ran iterations,
+// which differ between the sides of a row, and so would the pixels where
+// the sprites overlap.
+template <class DrawFrame>
+void witnessPixelsDrawn(benchmark::State& state, DrawFrame drawFrame) {
+    Swarm witness(int(state.range(0)));
+    witness.step();
+    startFrame();
+    drawFrame(witness);
+    finishFrame();
     bench::witnessWork(state, bench::pixelsDrawn() * double(state.iterations()));
 }
 
@@ -105,15 +117,17 @@ void runSprites(benchmark::State& state, CCNode* root, Make make) {
         root->addChild(s);
         sprites.push_back(s.get());
     }
+    const auto drawFrame = [&](const Swarm& at) {
+        for (size_t i = 0; i < sprites.size(); ++i) sprites[i]->setPosition({at.bodies[i].x, at.bodies[i].y});
+        root->visit();
+    };
     for (auto _ : state) {
         startFrame();
         swarm.step();
-        for (size_t i = 0; i < sprites.size(); ++i)
-            sprites[i]->setPosition({swarm.bodies[i].x, swarm.bodies[i].y});
-        root->visit();
+        drawFrame(swarm);
         finishFrame();
     }
-    witnessPixelsDrawn(state);
+    witnessPixelsDrawn(state, drawFrame);
 }
 
 void BM_Sheet(benchmark::State& state) {
@@ -160,11 +174,9 @@ void BM_Plain(benchmark::State& state) {
         std::copy(quad, quad + 6, &indices[i * 6]);
     }
     const float hw = kSpriteW / 2.f, hh = kSpriteH / 2.f;
-    for (auto _ : state) {
-        startFrame();
-        swarm.step();
+    const auto drawFrame = [&](const Swarm& at) {
         for (size_t i = 0; i < n; ++i) {
-            const Swarm::Body& b = swarm.bodies[i];
+            const Swarm::Body& b = at.bodies[i];
             Vertex* q = &vertices[i * 4];
             q[0].x = b.x - hw, q[0].y = b.y + hh;
             q[1].x = b.x - hw, q[1].y = b.y - hh;
@@ -180,9 +192,14 @@ void BM_Plain(benchmark::State& state) {
         glDrawElements(GL_TRIANGLES, GLsizei(n * 6), GL_UNSIGNED_SHORT, indices.data());
         glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
         glPopMatrix();
+    };
+    for (auto _ : state) {
+        startFrame();
+        swarm.step();
+        drawFrame(swarm);
         finishFrame();
     }
-    witnessPixelsDrawn(state);
+    witnessPixelsDrawn(state, drawFrame);
 }
 
 constexpr int kCounts[] = {500, 2000, 6000};

@@ -22,6 +22,7 @@ struct State {
     std::mutex mutex;
     std::vector<std::string> envAnchors, anchors;
     std::vector<HostMapping> envMap, map;
+    TrustRegistry::RequestGate gate;
 };
 
 std::vector<std::string> split(const std::string& text, char separator) {
@@ -110,6 +111,18 @@ std::vector<HostMapping> TrustRegistry::hostMap() {
     State& s = state();
     std::lock_guard<std::mutex> g(s.mutex);
     return s.map;
+}
+
+void TrustRegistry::setRequestGate(RequestGate gate) {
+    State& s = state();
+    std::lock_guard<std::mutex> g(s.mutex);
+    s.gate = std::move(gate);
+}
+
+TrustRegistry::RequestGate TrustRegistry::requestGate() {
+    State& s = state();
+    std::lock_guard<std::mutex> g(s.mutex);
+    return s.gate;
 }
 
 std::optional<std::string> TrustRegistry::addressFor(const std::string& host, int port) {

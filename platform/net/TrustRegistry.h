@@ -3,7 +3,9 @@
 // (URL loading today; the presence socket and reachability use the same
 // registry). Anchors are trusted beside the system's; they never replace
 // them, and nothing here weakens certificate or host-name checks. The host
-// map resolves a host and port to a local address instead of DNS.
+// map resolves a host and port to a local address instead of DNS. It also
+// keeps the gate requests pass before they are sent (a crawl's, refusing
+// removals), set by calls only.
 //
 // Two sources: the environment, read once on first use —
 //   VARNOTREK_TRUST_ANCHORS  PEM files separated by ':' (each may hold several certificates)
@@ -15,11 +17,14 @@
 // Threads: any; one mutex. Readers get copies.
 #include <openssl/x509.h>
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
 
 namespace net {
+
+struct UrlRequest;
 
 struct HostMapping {
     std::string host;
@@ -35,6 +40,11 @@ public:
 
     static std::vector<std::string> anchors();  // PEM texts
     static std::vector<HostMapping> hostMap();
+    // The gate every request passes before it is sent
+    // (UrlConnection::setRequestGate); reset() leaves it.
+    using RequestGate = std::function<bool(const UrlRequest&)>;
+    static void setRequestGate(RequestGate gate);
+    static RequestGate requestGate();
     // The mapped address of host:port (host compared ignoring case).
     static std::optional<std::string> addressFor(const std::string& host, int port);
     // Adds every anchor to `store`; answers how many certificates were added.

@@ -271,6 +271,17 @@ void UrlConnection::resetTestHooks() {
     TrustRegistry::reset();
 }
 
+namespace {
+bool passesTheGate(const UrlRequest& request) {
+    const TrustRegistry::RequestGate gate = TrustRegistry::requestGate();  // called outside its lock
+    return !gate || gate(request);
+}
+}  // namespace
+
+void UrlConnection::setRequestGate(RequestGate gate) {
+    TrustRegistry::setRequestGate(std::move(gate));
+}
+
 // ---------------------------------------------------------------------------
 // Transfers: one easy handle; curl's call-backs only record what arrived.
 
@@ -685,6 +696,11 @@ bool UrlConnection::start() {
         session_->failLater(this, urlError(kUrlErrorInvalidHeader,
                                            "The header \"" + header->first +
                                                "\" holds a line break or NUL byte; nothing was sent."));
+        return true;
+    }
+    if (!passesTheGate(current_)) {
+        session_->failLater(this,
+                            urlError(kUrlErrorCancelled, "The request was refused before it was sent."));
         return true;
     }
     if (current_.totalTimeout > 0) {

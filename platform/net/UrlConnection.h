@@ -206,6 +206,15 @@ public:
     static void mapHost(std::string host, int port, std::string address);
     // Removes the added anchors and host mappings (the environment's stay).
     static void resetTestHooks();
+    // A gate every request passes before it is sent (the crawler's, which
+    // sends nothing that removes: app/Crawler.h): it answers true to send.
+    // A request it refuses is never sent and fails with kUrlErrorCancelled
+    // on the connection's loop, as a cancelled one. Any thread; the gate is
+    // called on the thread that starts the connection, once (the redirects
+    // it follows are not asked again), so it must be safe there. An empty
+    // function removes it.
+    using RequestGate = std::function<bool(const UrlRequest&)>;
+    static void setRequestGate(RequestGate gate);
 
     std::string description() const override;
 

@@ -19,6 +19,35 @@
 #                      (`export -f`), each part's output in build/ahead/PART.log
 #   await PART         (inside a step) waits for the part, prints its output
 #                      and returns its status
+# The steps that repeat what another step already runs (each test alone,
+# the arena, the second shuffled round, fuzz seconds) can run a seeded share
+# of their work:
+#   ci_share           the percentage: CI_SHARE when set (100: all), else
+#                      50 on a machine with fewer than four cores, else 100
+#   ci_share_args      run-suites.py's arguments for it (none at 100 %),
+#                      with the run's seed: CI_SHARE_SEED, else a new one;
+#                      run-suites.py prints the seed and what it leaves out
+#   ci_share_seconds N N seconds scaled to the share (at least 1)
+ci_share() {
+  if [ -n "${CI_SHARE:-}" ]; then
+    echo "$CI_SHARE"
+  elif [ "$(nproc)" -lt 4 ]; then
+    echo 50
+  else
+    echo 100
+  fi
+}
+ci_share_seed=${CI_SHARE_SEED:-$((RANDOM % 99999 + 1))}
+ci_share_args() {
+  local share
+  share=$(ci_share)
+  [ "$share" -ge 100 ] || echo "--share $share --share-seed $ci_share_seed"
+}
+ci_share_seconds() {
+  local seconds=$(($1 * $(ci_share) / 100))
+  echo $((seconds < 1 ? 1 : seconds))
+}
+
 ci_start=$(date +%s)
 ci_rows=()
 ci_failed=0

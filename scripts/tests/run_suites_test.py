@@ -5,7 +5,9 @@ fails its suite unless the skips file lists it with a reason; a test that
 passes only after another test of its binary fails when each test runs
 alone; a shuffled run prints its seed, hands it to every binary and takes
 a given one again, a repeated one too; a repeated run fails a test that passes only the first
-time in its process; a setting given to some suites reaches those only; a pattern that names no suite is a usage error; a suite
+time in its process; a setting given to some suites reaches those only; a seeded share runs
+part of each suite's tests alone, the later rounds of part of the suites or
+part of the suites, and names what it left out; a pattern that names no suite is a usage error; a suite
 that dies by a signal is reported with its stack, and a core it leaves
 behind that no suite claims is removed."""
 import os
@@ -239,6 +241,43 @@ class RunSuitesTest(unittest.TestCase):
                 code, out = build.run(*args)
                 self.assertEqual(code, status, out)
                 self.assertIn(says, out)
+
+    def test_a_share_runs_a_seeded_part_and_says_what_it_left_out(self):
+        build = self.build({f"s{i}_tests": {f"S{i}.A": "pass", f"S{i}.B": "pass", f"S{i}.C": "pass",
+                                            f"S{i}.D": "pass"} for i in range(4)})
+        # Each test alone: half of each suite's tests, the others named.
+        code, out = build.run("--each-alone", "--share", "50", "--share-seed", "17")
+        self.assertEqual(code, 0, out)
+        self.assertIn("a share, 50 % of each suite's tests, seed 17 "
+                      "(the same share again: --share 50 --share-seed 17)", out)
+        ran = sorted(a for a in build.arguments_given() if "list" not in a)
+        self.assertEqual(len(ran), 8, out)
+        left = re.findall(r"left out of the share, 2 of 4 tests of s\d_tests: (\S+) (\S+)", out)
+        self.assertEqual(len(left), 4, out)
+        self.assertEqual(sorted(ran + [f"--gtest_filter={t}" for pair in left for t in pair]),
+                         sorted(f"--gtest_filter=S{i}.{c}" for i in range(4) for c in "ABCD"))
+        # The same seed draws the same share.
+        os.remove(build.args_log)
+        code, again = build.run("--each-alone", "--share", "50", "--share-seed", "17")
+        self.assertEqual(sorted(a for a in build.arguments_given() if "list" not in a), ran)
+        # Repeated rounds: the later ones for a share of the suites only.
+        os.remove(build.args_log)
+        code, out = build.run("--repeat", "2", "--share", "50")
+        self.assertEqual(code, 0, out)
+        single = re.search(r"left out of the share, run one round only: (\S+) (\S+)\n", out)
+        self.assertTrue(single, out)
+        self.assertEqual(sum("--gtest_repeat=2" in a for a in build.arguments_given()), 2, out)
+        self.assertIn("its tests 2 times over (a share of 50 %)", out)
+        # Whole suites: a share of the suites.
+        os.remove(build.args_log)
+        code, out = build.run("--share", "25", "--share-seed", "3")
+        self.assertEqual(code, 0, out)
+        self.assertEqual(len(build.arguments_given()), 1, out)
+        self.assertRegex(out, r"left out of the share: s\d_tests s\d_tests s\d_tests\n")
+        for bad in (["--share", "0"], ["--share", "101"], ["--share-seed", "3"]):
+            with self.subTest(" ".join(bad)):
+                code, out = build.run(*bad)
+                self.assertEqual(code, 2, out)
 
     def test_a_pattern_that_names_no_suite_is_a_usage_error(self):
         code, out = self.build({"a_tests": {"A.One": "pass"}}).run("--only", "b_*")

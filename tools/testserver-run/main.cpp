@@ -5,7 +5,7 @@
 //   testserver-run --out DIR [--seed game|empty] [--plain-http] [--max-seconds S]
 //                  [--hang METHOD:PATH@AFTER] [--refuse METHOD:PATH@AFTER=ANSWER]...
 //                  [--no-presence] [--push-online NAME] [--push-post AUTHOR]
-//                  [--linked-networks]
+//                  [--linked-networks] [--email-logins]
 //
 // The game seed also defines the game's leaderboards and achievements, the
 // forums' Moderator is a player of his own (user 2; new players follow), each
@@ -28,7 +28,10 @@
 // The frames clients send are printed as they arrive (PresenceReport.h).
 // --linked-networks gives each new player both social networks linked
 // (Fanbase and Twitter), so the settings offer their removal (the crawler's
-// settings-removal part walks it, app/tests/crawl.sh).
+// settings-removal part walks it, app/tests/crawl.sh). --email-logins
+// secures each new player with an e-mail sign-in (player<ID>@zz.test, the
+// password "racer"), whose removal pages send without asking first (the
+// crawler's settings-secured part).
 //
 // --hang holds the one request of that method and path that follows the
 // first AFTER ones until the server stops; the endpoint answers the others.
@@ -105,9 +108,11 @@ void seedReturningTester(testserver::Model& model) {
 // What a new player finds waiting, as a friend who brought him to the game
 // would leave it: "Tester"'s distance challenge and an invitation to race;
 // with `linkNetworks`, both social networks linked to his account.
-void welcomeNewPlayers(testserver::Model& model, bool linkNetworks) {
+void welcomeNewPlayers(testserver::Model& model, bool linkNetworks, bool emailLogins) {
     constexpr int kTester = 1;  // the game seed's first user
-    model.onNewPlayer([&model, linkNetworks](int player) {
+    model.onNewPlayer([&model, linkNetworks, emailLogins](int player) {
+        if (emailLogins)
+            model.account().secureWithEmail("player" + std::to_string(player) + "@zz.test", "racer", player);
         if (linkNetworks)
             for (const char* network : {"fbauth", "twitter"}) model.account().linkCredential(player, network);
         testserver::SocialState::Challenge challenge;
@@ -126,7 +131,7 @@ int usage() {
                  "usage: testserver-run --out DIR [--seed game|empty] [--plain-http] [--max-seconds S]\n"
                  "                      [--hang METHOD:PATH@AFTER] [--refuse METHOD:PATH@AFTER=ANSWER]...\n"
                  "                      [--no-presence] [--push-online NAME] [--push-post AUTHOR]\n"
-                 "                      [--linked-networks]\n"
+                 "                      [--linked-networks] [--email-logins]\n"
                  "  ANSWER: maintenance (450), error (500) or extended-credentials (430)\n");
     return 2;
 }
@@ -143,6 +148,7 @@ int main(int argc, char** argv) {
     std::string pushOnline;
     std::string pushPost;
     bool linkedNetworks = false;
+    bool emailLogins = false;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         const bool hasValue = i + 1 < argc;
@@ -156,6 +162,8 @@ int main(int argc, char** argv) {
             presence = false;
         } else if (arg == "--linked-networks") {
             linkedNetworks = true;
+        } else if (arg == "--email-logins") {
+            emailLogins = true;
         } else if (arg == "--push-online" && hasValue) {
             pushOnline = argv[++i];
         } else if (arg == "--push-post" && hasValue) {
@@ -192,7 +200,7 @@ int main(int argc, char** argv) {
         testserver::TestServer server(options);
         if (seed == "game") {
             addGameDefinitions(server.model().achievementBoard());
-            welcomeNewPlayers(server.model(), linkedNetworks);
+            welcomeNewPlayers(server.model(), linkedNetworks, emailLogins);
             seedReturningTester(server.model());
             seedModerator(server.model());
             // The network's pages as a player meets them: its login form

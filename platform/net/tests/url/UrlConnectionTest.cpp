@@ -326,6 +326,41 @@ TEST_F(UrlConnectionTest, AHeaderWithALineBreakOrNulIsRefusedBeforeAnythingIsSen
     EXPECT_EQ(helloHits, 0);
 }
 
+// A request the gate refuses is never sent: it fails after the call as a
+// cancelled one; the gate sees each request as made, and one it lets
+// through is sent; without the gate every request is.
+TEST_F(UrlConnectionTest, ARequestTheGateRefusesIsNeverSent) {
+    struct GateRemoved {  // also when an assertion ends the test early
+        ~GateRemoved() { UrlConnection::setRequestGate({}); }
+    } removedAtTheEnd;
+    std::vector<std::string> asked;
+    UrlConnection::setRequestGate([&](const UrlRequest& request) {
+        asked.push_back(request.method + " " + request.url);
+        return request.url.find("remove") == std::string::npos;
+    });
+    const auto load = [&](const std::string& url) {
+        auto r = Recorder::make();
+        UrlRequest request;
+        request.url = url;
+        EXPECT_TRUE(UrlConnection::connectionWithRequest(request, r.get()));
+        EXPECT_TRUE(r->events.empty());
+        runUntilDone(r.get());
+        return r;
+    };
+    const std::string removal = server.url("/hello?remove=1"), plain = server.url("/hello");
+    const auto refused = load(removal);
+    EXPECT_EQ(refused->events, (std::vector<std::string>{"fail " + std::to_string(net::kUrlErrorCancelled)}));
+    EXPECT_NE(refused->error.message.find("refused before it was sent"), std::string::npos)
+        << refused->error.message;
+    EXPECT_EQ(helloHits, 0);
+    EXPECT_NE(load(plain)->events.back(), "fail " + std::to_string(net::kUrlErrorCancelled));
+    EXPECT_EQ(helloHits, 1);
+    EXPECT_EQ(asked, (std::vector<std::string>{"GET " + removal, "GET " + plain}));
+    UrlConnection::setRequestGate({});
+    load(removal);
+    EXPECT_EQ(helloHits, 2);
+}
+
 // --- failures ----------------------------------------------------------------
 
 // The idle time-out restarts with every byte; the total one does not: a
