@@ -164,6 +164,25 @@ INSTANTIATE_TEST_SUITE_P(Texts, Names,
                                            Typed{"NothingTypedIsPlayer", "", 0, "player"}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// Escape on the name alert, a desktop's "not now", keeps the run: it is the
+// alert's OK, so the name typed so far is stored with the distance, and
+// the high-score screen shows it.
+TEST_F(RunAlertViews, EscapeOnTheNameAlertKeepsTheScoreUnderTheTypedName) {
+    core::testing::expectLog("it is missing; the default rows replace it");
+    start(2);
+    run_->mutableState().invisibilityFlag = 0;
+    run_->setCrashAtKm(2);
+    ASSERT_TRUE(framesUntil([&] { return alert() && alert()->title() == "NEW HIGHSCORE"; }, 400));
+    stage_.ui().type("Zoe");
+    stage_.ui().key(gl::Key::Escape);
+    stage_.advance(0.3);
+    EXPECT_EQ(alert(), nullptr);
+    EXPECT_EQ(game::readScores()[9], (game::ScoreRow{"Zoe", "2 Kms"}));
+    game::Highscore* screen = runningLayer<game::Highscore>();
+    ASSERT_NE(screen, nullptr);
+    EXPECT_EQ(screen->shownRows()[9].name, "Zoe");
+}
+
 TEST_F(RunAlertViews, AZeroKilometreRunIsToldItsShortfallAndOkShowsTheList) {
     core::testing::expectLog("it is missing; the default rows replace it");
     start();

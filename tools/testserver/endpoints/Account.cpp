@@ -81,15 +81,23 @@ bool sectionShownTo(Model& m, int user, const std::string& section) {
 }
 
 // "Secure Account", where the client's warnings send a player without an
-// e-mail sign-in, is such a player's only.
+// e-mail sign-in, is such a player's only; changing the e-mail or the
+// password and resetting the password need one, so they are offered only
+// with it.
 bool rowShownTo(Model& m, int user, const PageRow& row) {
-    return std::string(row.controller) != "HttpCredentialsCreate" || !m.account().emailOf(user);
+    const std::string controller = row.controller;
+    const bool signedInByEmail = m.account().emailOf(user).has_value();
+    if (controller == "HttpCredentialsCreate") return !signedInByEmail;
+    if (controller == "ChangeEmail" || controller == "ChangePassword" || controller == "ResetPassword")
+        return signedInByEmail;
+    return true;
 }
 
 // The settings in their sections, in the order each section first
 // appears, then the sections that hold only page rows; each section's page
 // rows follow its switches. A network's section shows only with the network
-// linked; "Secure Account" only without an e-mail sign-in.
+// linked; "Secure Account" only without an e-mail sign-in, the e-mail and
+// password rows only with one.
 Reply settings(Model& m, const Request& r, const oauth::Verdict& v) {
     if (text(r, "udid").empty()) return Reply::status(422);
     const int caller = callerOf(m, v);
