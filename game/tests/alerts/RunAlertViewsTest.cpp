@@ -85,6 +85,14 @@ protected:
         stage_.ui().tap(a->buttonAtIndex(index));
         stage_.advance(0.3);
     }
+    // The alerts gone, the score file's last row and the high-score screen's.
+    void expectLastRow(const game::ScoreRow& row) {
+        EXPECT_EQ(alert(), nullptr);
+        EXPECT_EQ(game::readScores()[9], row);
+        game::Highscore* screen = runningLayer<game::Highscore>();
+        ASSERT_NE(screen, nullptr);
+        EXPECT_EQ(screen->shownRows()[9].name, row.name);
+    }
     template <class T>
     T* runningLayer() {
         CCScene* scene = stage_.director()->runningScene();
@@ -176,11 +184,7 @@ TEST_F(RunAlertViews, EscapeOnTheNameAlertKeepsTheScoreUnderTheTypedName) {
     stage_.ui().type("Zoe");
     stage_.ui().key(gl::Key::Escape);
     stage_.advance(0.3);
-    EXPECT_EQ(alert(), nullptr);
-    EXPECT_EQ(game::readScores()[9], (game::ScoreRow{"Zoe", "2 Kms"}));
-    game::Highscore* screen = runningLayer<game::Highscore>();
-    ASSERT_NE(screen, nullptr);
-    EXPECT_EQ(screen->shownRows()[9].name, "Zoe");
+    expectLastRow({"Zoe", "2 Kms"});
 }
 
 TEST_F(RunAlertViews, AZeroKilometreRunIsToldItsShortfallAndOkShowsTheList) {
@@ -220,11 +224,7 @@ TEST_F(RunAlertViews, APauseBetweenTheCrashAndTheNameAlertKeepsTheTypedName) {
         stage_.ui().key(gl::Key::Escape);
         stage_.advance(0.3);
     }
-    EXPECT_EQ(alert(), nullptr);
-    EXPECT_EQ(game::readScores()[9], (game::ScoreRow{"Zoe", "2 Kms"}));
-    game::Highscore* screen = runningLayer<game::Highscore>();
-    ASSERT_NE(screen, nullptr);
-    EXPECT_EQ(screen->shownRows()[9].name, "Zoe");
+    expectLastRow({"Zoe", "2 Kms"});
 }
 
 // --- pause
