@@ -130,15 +130,26 @@ void pushRacersRooms(OFFramedNavigationController& stack) {
     stack.pushViewController(list.get(), false);
 }
 
-// A dozen lines in "Racers 1", the player typing with the keyboard up.
-void pushChatRoom(OFFramedNavigationController& stack) {
+// A dozen lines in "Racers 1", the player typing `line` with the keyboard up.
+void pushChatRoomTyping(OFFramedNavigationController& stack, const char* line) {
     auto page = samplePage<OFChatRoomController>([] { return samples::chatLines(12); });
     page->setRoomInstance(samples::room("Racers 1", 12, 20).get());
     stack.pushViewController(page.get(), false);
     if (OFChatRoomMessageBoxController* bar = page->messageBox()) {
-        bar->textEntryField()->setText("On my way, save me a lane");
+        bar->textEntryField()->setText(line);
         bar->textEntryField()->becomeFirstResponder();
     }
+}
+
+void pushChatRoom(OFFramedNavigationController& stack) {
+    pushChatRoomTyping(stack, "On my way, save me a lane");
+}
+
+// A line longer than the field: its end shows with the caret after it.
+void pushChatRoomLongLine(OFFramedNavigationController& stack) {
+    pushChatRoomTyping(stack,
+                       "Start without me, I am still on the coast road behind the third tunnel and the "
+                       "lighthouse bend");
 }
 
 }  // namespace
@@ -183,6 +194,10 @@ void registerCommunityScenes(SceneRegistry& registry) {
         "a chat room: a dozen lines of five drivers, the message bar with a line being typed, the keyboard "
         "up",
         [] { return menuSceneWithUi(communityStack(pushChatRoom)); });
+    registry.add("dashboard-chat-room-long-line",
+                 "a chat room with a line longer than the message bar being typed: scrolled to its end, the "
+                 "caret after it",
+                 [] { return menuSceneWithUi(communityStack(pushChatRoomLongLine)); });
 }
 
 }  // namespace app

@@ -309,6 +309,7 @@ const std::map<std::string, std::vector<std::string>>& sceneClaims() {
         {"dashboard-lobby-tab", {"OFSelectChatRoomDefinitionController \"Chat Rooms\"", "| Weekend Cup"}},
         {"dashboard-chat-room-instances", {"OFSelectChatRoomInstanceController \"Racers\""}},
         {"dashboard-chat-room", {"OFChatRoomController \"Racers 1\"", "typing into TextField"}},
+        {"dashboard-chat-room-long-line", {"OFChatRoomController \"Racers 1\"", "typing into TextField"}},
         {"dashboard-inbox", {"\"Inbox\"", "| Rules | Forum Posting"}},
         {"dashboard-message-center", {"OFInboxTopLevelController \"Inbox\""}},
         {"dashboard-conversations", {"\"IM Conversations\"", "| Bo Lindqvist | IM Conversation"}},

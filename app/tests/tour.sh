@@ -90,17 +90,13 @@ MY_PAGE=(
     # (The tour's account links no network, so the settings offer no
     # network's rows: removing one is the settings suite's and the
     # dashboard-remove-network scene's.)
+    # The player has no e-mail sign-in: the account's rows offer no e-mail
+    # or password change (their pages are the account scenes'), and
+    # removing the device warns first, and "Go Back" leaves the account as
+    # it is.
     "wheel:160,300,-10 |                                       |                                              | settings-below"
-    "Change Email      | [OFChangeEmailController]             |                                              | change-email"
-    "Settings          | [OFUserSettingController]             |                                              |"
     "Change Name       | [OFChangeNameController]              |                                              | change-name"
     "Settings          | [OFUserSettingController]             |                                              |"
-    "Change Password   | [OFChangePasswordController]          |                                              | change-password"
-    "Settings          | [OFUserSettingController]             |                                              |"
-    "Reset Password    | [OFResetPasswordController]           |                                              | reset-password"
-    "Settings          | [OFUserSettingController]             |                                              |"
-    # The player has no e-mail sign-in: removing the device warns first, and
-    # "Go Back" leaves the account as it is.
     "Remove This Device | [OFRemoveDeviceFromAccountController] |                                             | remove-device"
     "Go Back           | [OFUserSettingController]             |                                              |"
     "My Ruzez          | [OFMyRuzezController]                 |                                              |"

@@ -85,6 +85,14 @@ protected:
         stage_.ui().tap(a->buttonAtIndex(index));
         stage_.advance(0.3);
     }
+    // The alerts gone, the score file's last row and the high-score screen's.
+    void expectLastRow(const game::ScoreRow& row) {
+        EXPECT_EQ(alert(), nullptr);
+        EXPECT_EQ(game::readScores()[9], row);
+        game::Highscore* screen = runningLayer<game::Highscore>();
+        ASSERT_NE(screen, nullptr);
+        EXPECT_EQ(screen->shownRows()[9].name, row.name);
+    }
     template <class T>
     T* runningLayer() {
         CCScene* scene = stage_.director()->runningScene();
@@ -164,6 +172,21 @@ INSTANTIATE_TEST_SUITE_P(Texts, Names,
                                            Typed{"NothingTypedIsPlayer", "", 0, "player"}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// Escape on the name alert, a desktop's "not now", keeps the run: it is the
+// alert's OK, so the name typed so far is stored with the distance, and
+// the high-score screen shows it.
+TEST_F(RunAlertViews, EscapeOnTheNameAlertKeepsTheScoreUnderTheTypedName) {
+    core::testing::expectLog("it is missing; the default rows replace it");
+    start(2);
+    run_->mutableState().invisibilityFlag = 0;
+    run_->setCrashAtKm(2);
+    ASSERT_TRUE(framesUntil([&] { return alert() && alert()->title() == "NEW HIGHSCORE"; }, 400));
+    stage_.ui().type("Zoe");
+    stage_.ui().key(gl::Key::Escape);
+    stage_.advance(0.3);
+    expectLastRow({"Zoe", "2 Kms"});
+}
+
 TEST_F(RunAlertViews, AZeroKilometreRunIsToldItsShortfallAndOkShowsTheList) {
     core::testing::expectLog("it is missing; the default rows replace it");
     start();
@@ -201,11 +224,7 @@ TEST_F(RunAlertViews, APauseBetweenTheCrashAndTheNameAlertKeepsTheTypedName) {
         stage_.ui().key(gl::Key::Escape);
         stage_.advance(0.3);
     }
-    EXPECT_EQ(alert(), nullptr);
-    EXPECT_EQ(game::readScores()[9], (game::ScoreRow{"Zoe", "2 Kms"}));
-    game::Highscore* screen = runningLayer<game::Highscore>();
-    ASSERT_NE(screen, nullptr);
-    EXPECT_EQ(screen->shownRows()[9].name, "Zoe");
+    expectLastRow({"Zoe", "2 Kms"});
 }
 
 // --- pause

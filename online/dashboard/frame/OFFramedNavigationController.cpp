@@ -14,6 +14,7 @@
 #include "platform/core/NotificationCenter.h"
 #include "platform/ui/animation/ViewAnimation.h"
 #include "platform/ui/navigation/NavigationItem.h"
+#include "platform/ui/text/FieldOrder.h"
 
 namespace {
 
@@ -341,6 +342,7 @@ void OFFramedNavigationController::adoptBottomViewOf(ui::ViewController* page) {
     if (wanted != m_customBottomView.get()) {
         if (m_customBottomView) m_customBottomView->removeFromSuperview();
         m_customBottomView = core::keepAlive(wanted);
+        m_bottomViewAwaitsKeys = wanted != nullptr;
     }
     if (!m_customBottomView || !isViewLoaded()) return;
     // Just below the stack's view until positioned.
@@ -491,9 +493,20 @@ void OFFramedNavigationController::navigationControllerDidShowViewController(ui:
     if (!animated) {
         positionViewsFor(page);
     } else if (!slideOut(page)) {
-        postSlideOut(page);
-        slideIn(page);
+        slideInAfterSlideOut(page);
     }
+}
+
+void OFFramedNavigationController::slideInAfterSlideOut(ui::ViewController* page) {
+    postSlideOut(page);
+    slideIn(page);
+    bottomViewTakesTheKeys();
+}
+
+void OFFramedNavigationController::bottomViewTakesTheKeys() {
+    if (!m_bottomViewAwaitsKeys || !m_customBottomView || !ui::isShownOnTop(*m_customBottomView)) return;
+    m_bottomViewAwaitsKeys = false;  // once, as it is first placed
+    ui::focusFirstFieldAtADesktop(*m_customBottomView);
 }
 
 bool OFFramedNavigationController::slideOut(ui::ViewController* page) {
@@ -550,10 +563,7 @@ void OFFramedNavigationController::slideAnimationDidStop(const std::string& name
     // bar while the stack's slide is pending, and finishing that slide (as
     // setting the bar does) would call did-show inside this call.
     if (name == "slidingOut" && !isTransitioning()) {
-        if (ui::ViewController* top = topViewController()) {
-            postSlideOut(top);
-            slideIn(top);
-        }
+        if (ui::ViewController* top = topViewController()) slideInAfterSlideOut(top);
     }
 }
 
@@ -603,4 +613,5 @@ void OFFramedNavigationController::positionViewsFor(ui::ViewController* page) {
     slideIn(page);
     repositionViews();
     repositionContent();
+    bottomViewTakesTheKeys();
 }

@@ -6,6 +6,9 @@
 // optional bottom view the page provides (OFCustomBottomView) under the
 // frame. The banner, the bottom view and the bar slide out (0.325 s) and in
 // (0.325 s) as pages change; setNavigationBarHidden animates in 0.22 s.
+// The bottom view is put in place after the page has appeared, so at a
+// desktop its first field (a message bar's line) takes the keys when it is
+// first placed (ui::focusFirstFieldAtADesktop), unless a field has them.
 //
 // Each page is pushed in the context of a user, an optional compared user
 // and a game, kept per page (OFFramedControllerInfo) and restored when
@@ -175,11 +178,18 @@ private:
     void postSlideOut(ui::ViewController* page);
     void makeNavBarCoherent();
     void positionViewsFor(ui::ViewController* page);
+    // postSlideOut, then slideIn; then bottomViewTakesTheKeys.
+    void slideInAfterSlideOut(ui::ViewController* page);
+    // At a desktop a newly adopted bottom view's first field takes the keys
+    // once the view is first placed on screen, unless a field has them
+    // (ui::focusFirstFieldAtADesktop).
+    void bottomViewTakesTheKeys();
     void userChanged(core::Notification* note);
 
     core::Ref<OFContentFrameView> m_frameView;
     core::Ref<OFBannerFrame> m_bannerView;
     core::Ref<ui::View> m_customBottomView;
+    bool m_bottomViewAwaitsKeys = false;  // adopted, not yet placed on screen
     Flags m_visibilityShould;
     Flags m_visibilityDoes;
     bool m_viewControllerSpecificallyWantsTheNavBarHidden = false;

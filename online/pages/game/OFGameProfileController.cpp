@@ -15,6 +15,7 @@
 #include "online/services/community/OFAnnouncementService.h"
 #include "online/services/scores/OFLeaderboardService.h"
 #include "online/services/social/OFClientApplicationService.h"
+#include "platform/core/Format.h"
 #include "platform/core/Log.h"
 #include "platform/core/NotificationCenter.h"
 #include "platform/core/RunLoop.h"
@@ -227,6 +228,20 @@ void OFGameProfileController::pressedWhosPlaying() {
     pushControllerByName("WhosPlaying");
 }
 
+void OFGameProfileController::touchesEnded(const ui::TouchSet& touches, ui::Event* event) {
+    ui::Touch* touch = touches.anyObject();
+    ui::Button* clicked = nullptr;
+    for (ui::Button* button : allButtons())
+        if (touch && m_wasOfflineLastRefresh && button && !button->isHidden() && !button->isEnabled() &&
+            button->window() && button->bounds().containsPoint(touch->locationInView(button)))
+            clicked = button;
+    if (!clicked) return OFViewController::touchesEnded(touches, event);
+    const std::string name = clicked->titleForState(ui::ControlStateBit::Normal).value_or("");
+    ui::AlertView::alertWithTitle(kNeedsConnectionTitle, core::format(kNeedsConnectionMessage, name.c_str()),
+                                  nullptr, "OK", {})
+        ->show();
+}
+
 bool OFGameProfileController::isBannerAvailableNow() {
     ui::NavigationController* stack = navigationController();
     return stack && stack->viewControllers().size() < 2 &&
@@ -267,8 +282,11 @@ void OFGameProfileController::setGameProfileInfo(OFGameProfilePageInfo* info) {
     m_gameProfileInfo = core::keepAlive(info);
     if (auto* framed = dynamic_cast<OFFramedNavigationController*>(navigationController()))
         framed->changeGameContext(m_gameProfileInfo.get());
-    // The game's short name fits the bar; without one the title stays.
-    if (m_gameProfileInfo && !m_gameProfileInfo->shortName().empty())
+    // The game's short name fits the bar; without one the title stays. The
+    // game tab's root keeps the title its tab gave it (the tab's label), so
+    // a record downloaded again (a tab tap popping a deep stack) does not
+    // rename the page and the back buttons above it.
+    if (m_gameProfileInfo && !m_gameProfileInfo->shortName().empty() && !m_observingBadges)
         setTitle(m_gameProfileInfo->shortName());
     refreshView();
 }

@@ -12,7 +12,8 @@
 // OFGameProfilePageInfo (the client-application service; the local game's
 // stored record answers at once when it is that game's), tells its framed
 // stack the game context and takes the game's short name as its title
-// (the title stays when the record has none);
+// (the title stays when the record has none, and as the game tab's root,
+// which keeps the title its tab gave it);
 // the record decides the buttons (refresh):
 //   grid   2 columns in portrait, 3 in landscape, up to 6 buttons in this
 //          order: leaderboards, achievements, challenges (each when the
@@ -69,6 +70,9 @@ public:
     // The warning's name among the client's notices shown once.
     static constexpr const char* kDiscussionWarningNotice = "GameProfileDiscussionWarning";
     static constexpr const char* kNoOfflineTitle = "No offline support";
+    // Offline, a click on a button shown disabled says why (OK to close).
+    static constexpr const char* kNeedsConnectionTitle = "No internet connection";
+    static constexpr const char* kNeedsConnectionMessage = "You must have an internet connection to open %s.";
 
     static void registerClasses(ui::ClassRegistry& registry);
 
@@ -97,6 +101,10 @@ public:
     // were shown (not owned; null, the default: the current one, else the
     // running client's).
     void setClientContext(OFClientContext* context) { m_context = context; }
+    // A click that reaches the page on a button the offline page shows
+    // disabled (a disabled button lets the click through to what holds it):
+    // the kNeedsConnection alert naming the button; others go on up.
+    void touchesEnded(const ui::TouchSet& touches, ui::Event* event) override;
 
     void pressedLeaderboards();
     void pressedAchievements();

@@ -26,6 +26,19 @@ void collectFields(View& view, Window& window, std::vector<PlacedField>& found) 
     for (const core::Ref<View>& child : view.subviews()) collectFields(*child, window, found);
 }
 
+// The frontmost view under `point` (in `view`'s bounds) that is shown and
+// takes interaction, by the views' places alone: unlike hitTest, a scroll
+// view or a list that takes a touch for itself does not hide what it holds.
+View* frontmostViewAt(View& view, gfx::Point point) {
+    if (view.isHidden() || view.alpha() <= 0.01f || !view.isUserInteractionEnabled() ||
+        !view.pointInside(point, nullptr))
+        return nullptr;
+    const std::vector<core::Ref<View>>& subviews = view.subviews();
+    for (auto it = subviews.rbegin(); it != subviews.rend(); ++it)
+        if (View* front = frontmostViewAt(**it, view.convertPointToView(point, it->get()))) return front;
+    return &view;
+}
+
 }  // namespace
 
 bool isShownOnTop(View& view) {
@@ -35,7 +48,7 @@ bool isShownOnTop(View& view) {
         if (v->isHidden() || v->alpha() <= 0.01f || !v->isUserInteractionEnabled()) return false;
     const gfx::Rect shown = view.convertRectToView(view.bounds(), window).intersection(window->bounds());
     if (shown.isEmpty()) return false;
-    View* top = window->hitTest({shown.midX(), shown.midY()}, nullptr);
+    View* top = frontmostViewAt(*window, {shown.midX(), shown.midY()});
     return top && (top == &view || top->isDescendantOfView(&view));
 }
 

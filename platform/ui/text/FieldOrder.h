@@ -18,8 +18,10 @@ class Window;
 
 // Whether `view` is seen and on top where it shows: it and every ancestor
 // shown, not transparent and taking interaction, part of it inside its
-// window, and the window's hit test at the middle of that part answering
-// the view or one of its subviews. A text input that takes keys is one.
+// window, and the frontmost such view at the middle of that part (by the
+// views' places: a scroll view that takes a touch itself does not hide
+// what it holds) the view or one of its subviews. A text input that takes
+// keys is one.
 bool isShownOnTop(View& view);
 // Whether the keys `view` takes as first responder go where the player
 // sees: it is shown on top, or it takes keys only (no typed text: a page's

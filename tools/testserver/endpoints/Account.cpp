@@ -44,24 +44,27 @@ std::string settingXml(const AccountState::Setting& s, const std::string& tag = 
            xmlElement("key", s.key) + "</" + tag + ">";
 }
 
-// A row that opens a page: its title, the page's name and the action to
-// call on it first (none when empty).
+// A row that opens a page: its title, the page's name, the action to call on it first (none when empty) and
+// whom it shows to by e-mail sign-in ("Secure Account", where the client's warnings send a player without
+// one, only to such a player; the e-mail and password rows only with one).
+enum class ByEmail { Any, Without, With };
 struct PageRow {
     const char* section;
     const char* title;
     const char* controller;
     const char* action;
+    ByEmail shown = ByEmail::Any;
 };
 
 constexpr PageRow kPageRows[] = {
     {"Privacy", "Location Sharing", "ShareLocation", ""},
     {"Fanbase Permissions", "Remove Fanbase", "RemoveCredential", "setupForFanbase"},
     {"Twitter Permissions", "Remove Twitter", "RemoveCredential", "setupForTwitter"},
-    {"Account", "Secure Account", "HttpCredentialsCreate", ""},
-    {"Account", "Change Email", "ChangeEmail", ""},
+    {"Account", "Secure Account", "HttpCredentialsCreate", "", ByEmail::Without},
+    {"Account", "Change Email", "ChangeEmail", "", ByEmail::With},
     {"Account", "Change Name", "ChangeName", ""},
-    {"Account", "Change Password", "ChangePassword", ""},
-    {"Account", "Reset Password", "ResetPassword", ""},
+    {"Account", "Change Password", "ChangePassword", "", ByEmail::With},
+    {"Account", "Reset Password", "ResetPassword", "", ByEmail::With},
     {"Account", "Remove This Device", "RemoveDeviceFromAccount", ""},
     {"Account", "Switch User", "UseNewOrOldAccount", ""},
 };
@@ -80,16 +83,14 @@ bool sectionShownTo(Model& m, int user, const std::string& section) {
     return true;
 }
 
-// "Secure Account", where the client's warnings send a player without an
-// e-mail sign-in, is such a player's only.
+// Whether the row shows to `user`, by his e-mail sign-in (PageRow::shown).
 bool rowShownTo(Model& m, int user, const PageRow& row) {
-    return std::string(row.controller) != "HttpCredentialsCreate" || !m.account().emailOf(user);
+    return row.shown == ByEmail::Any || (row.shown == ByEmail::With) == m.account().emailOf(user).has_value();
 }
 
-// The settings in their sections, in the order each section first
-// appears, then the sections that hold only page rows; each section's page
-// rows follow its switches. A network's section shows only with the network
-// linked; "Secure Account" only without an e-mail sign-in.
+// The settings in their sections, in the order each section first appears, then the sections that hold only
+// page rows; each section's page rows follow its switches. A network's section shows only with the network
+// linked; the account rows by e-mail sign-in (PageRow::shown).
 Reply settings(Model& m, const Request& r, const oauth::Verdict& v) {
     if (text(r, "udid").empty()) return Reply::status(422);
     const int caller = callerOf(m, v);

@@ -150,7 +150,9 @@ TEST_F(GameProfile, AFailedDownloadLeavesTheLongButtonsWithoutARecord) {
     EXPECT_TRUE(page->leaderboardsButton()->isHidden());
 }
 
-TEST_F(GameProfile, OfflineOnlyTheLocalStoresFeaturesStayAndNothingLeftIsSaid) {
+// Offline only the local stores' features stay; with neither, "No offline
+// support" says so; a click on a disabled button says it needs a connection.
+TEST_F(GameProfile, OfflineOnlyTheLocalStoresFeaturesStayAndADisabledButtonSaysWhy) {
     OFGameProfileController* page = showProfile(false);
     ASSERT_NE(page, nullptr);
     ASSERT_TRUE(downloaded(page)) << "the record still comes";
@@ -163,6 +165,26 @@ TEST_F(GameProfile, OfflineOnlyTheLocalStoresFeaturesStayAndNothingLeftIsSaid) {
     ASSERT_NE(alert, nullptr) << "no local leaderboards or achievements";
     EXPECT_EQ(alert->title(), "No offline support");
     EXPECT_EQ(alert->message(), "No offline functionality has been enabled for Trek");
+    alert->dismissWithClickedButtonIndex(0, false);
+    stage().driver().advance(0.5);
+    ASSERT_EQ(shownAlert(), nullptr);
+
+    // A click on a disabled button says why, naming it; the page stays.
+    ui::NavigationController* stack = page->navigationController();
+    const size_t depth = stack->viewControllers().size();
+    for (ui::Button* button :
+         {static_cast<ui::Button*>(page->challengesButton()), page->whosPlayingButton()}) {
+        const std::string name = button->titleForState(ui::ControlStateBit::Normal).value_or("");
+        SCOPED_TRACE(name);
+        stage().driver().tap(button);
+        ui::AlertView* said = shownAlert();
+        ASSERT_NE(said, nullptr);
+        EXPECT_EQ(said->title(), "No internet connection");
+        EXPECT_EQ(said->message(), "You must have an internet connection to open " + name + ".");
+        said->dismissWithClickedButtonIndex(0, false);
+        stage().driver().advance(0.5);
+        EXPECT_EQ(stack->viewControllers().size(), depth);
+    }
 }
 
 TEST_F(GameProfile, ButtonsOpenTheirPagesByNameAndTheForumWarningShowsOnce) {
@@ -254,7 +276,7 @@ TEST_F(GameProfile, ThePagesItsButtonsOpenNameThemselvesAndGoBackToTheGame) {
 }
 
 // The game tab's root in the tabbed dashboard: the game's short name as
-// its title, and the tab's badge the sum of the challenges' and the
+// its title, kept when the record comes (again), and the tab's badge the sum of the challenges' and the
 // announcements' counts as they change.
 TEST_F(GameProfile, AsTheGameTabsRootItFollowsTheBadgeCounts) {
     m_client.online = true;
@@ -271,6 +293,14 @@ TEST_F(GameProfile, AsTheGameTabsRootItFollowsTheBadgeCounts) {
     EXPECT_EQ(page->title(), ZaruZudiv::applicationShortDisplayName());
     page->viewDidAppear(false);
     ASSERT_TRUE(downloaded(page));
+    EXPECT_EQ(page->title(), ZaruZudiv::applicationShortDisplayName())
+        << "the record's short name does not rename the tab's root";
+    const core::Ref<OFGameProfilePageInfo> first = core::keepAlive(page->gameProfileInfo());
+    page->profileUsersChanged(nullptr, nullptr);  // as a tab tap popping a deep stack
+    ASSERT_TRUE(stage().waitUntil(
+        [&] { return page->gameProfileInfo() != nullptr && page->gameProfileInfo() != first.get(); }));
+    stage().driver().frame();
+    EXPECT_EQ(page->title(), ZaruZudiv::applicationShortDisplayName());
     OFTabBarItem* tab = dashboard->tabBar()->items()[0].get();
 
     ZaruZudiv::setUnviewedChallengesCount(3);

@@ -25,6 +25,8 @@
 #include "platform/ui/tables/TableView.h"
 #include "platform/ui/testing/KeyboardMode.h"
 #include "platform/ui/text/Keyboard.h"
+#include "platform/ui/views/Application.h"
+#include "platform/ui/views/Window.h"
 #include "tools/testserver/endpoints/EndpointHelpers.h"
 
 namespace {
@@ -239,6 +241,39 @@ TEST_F(Conversation, TheReturnKeySendsTheLineInPlaceOfANewLine) {
     ASSERT_TRUE(
         stage().waitUntil([&] { return srv().log().count(post(posts)) == 1 && !bar->isSubmitting(); }));
     EXPECT_EQ(srv().log().only(post(posts)).paramValue("post[body]"), "see you");
+}
+
+// At a desktop a conversation started with a player opens with its message
+// box taking the keys once the bar is in place (the text view shown, not
+// the rounded field drawn under it): the first line typed, with Return, is
+// sent as typed.
+TEST_F(Conversation, AtADesktopANewConversationTakesTheFirstLineTypedAndReturnSendsIt) {
+    // Pushed with its slide over a page, as a profile's Message pushes it:
+    // the message bar is put in place after the page has appeared.
+    core::Ref<ui::ViewController> below = ui::ViewController::viewController();
+    below->setView(ui::View::viewWithFrame(gfx::makeRect(0, 0, 320, 400)).get());
+    show(below.get());
+    core::Ref<OFUser> bo = addPlayer("Bo");
+    m_page = OFConversationController::conversationWithId(std::nullopt, bo.get());
+    OFConversationController* page = m_page.get();
+    stage().navigation()->pushViewController(page, true);
+    ASSERT_TRUE(waitLoaded());
+    ASSERT_NE(page->messageBox(), nullptr);
+    page->messageBox()->setProvider(m_provider.get());
+    stage().driver().advance(1.0);
+    ui::Window* window = ui::Application::sharedApplication().keyWindow();
+    ASSERT_NE(window, nullptr);
+    const core::Ref<ui::Responder> first = window->firstResponder();
+    EXPECT_EQ(first.get(), page->messageBox()->messageField()->internalTextView())
+        << (first ? first->className() : "nothing") << " takes the keys";
+    stage().driver().type("see you");
+    stage().driver().key(gl::Key::Return);
+    const std::string posts = "discussions/" + lastConversationId() + "/posts.xml";
+    ASSERT_TRUE(stage().waitUntil(
+        [&] { return srv().log().count(post(posts)) == 1 && !page->messageBox()->isSubmitting(); }));
+    EXPECT_EQ(srv().log().only(post(posts)).paramValue("post[body]"), "see you");
+    EXPECT_EQ(page->messageBox()->messageField()->internalTextField()->text(), "")
+        << "nothing typed into the field under the box";
 }
 
 TEST_F(Conversation, PresenceOfTheOtherPlayerAddsOnlineLinesAndOtherRecordsAreLeftOut) {

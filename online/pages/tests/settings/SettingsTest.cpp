@@ -244,8 +244,8 @@ TEST_F(Settings, TheServersSectionsShowWithoutTheTwoIntegrationRows) {
                   "Privacy: Online presence; Notifications; Share my location; Location Sharing;",
                   "Email: Developer newsletter;", "Fanbase Permissions: Post to Fanbase; Remove Fanbase;",
                   "Twitter Permissions: Post to Twitter; Remove Twitter;",
-                  "Account: Secure Account; Change Email; Change Name; Change Password; Reset Password; "
-                  "Remove This Device; Switch User;"}));
+                  "Account: Secure Account; Change Name; Remove This Device; Switch User;"}))
+        << "no e-mail or password rows before the account has an e-mail sign-in";
     EXPECT_TRUE(switchIsOn(0, 0));
     EXPECT_FALSE(switchIsOn(1, 0))
         << "a newsletter stored on shows off for a player without an e-mail sign-in";
@@ -536,7 +536,7 @@ TEST_F(Settings, RemovingTheDeviceWarnsWithoutAnEmailSignInThenLogsOut) {
     setFlag(ZaruZudivKeys::kLastLoggedInUserHttpBasicCredential, false);
     ZaruZudiv::setUserApprovedRuzez();
     ASSERT_TRUE(showSettings());
-    tapRow(5, 4);  // "Remove This Device", after "Secure Account" (no e-mail sign-in)
+    tapRow(2, 4);  // "Remove This Device", after "Secure Account" and "Change Name" (no e-mail sign-in)
     auto* removal = topPage<OFRemoveDeviceFromAccountController>();
     ASSERT_NE(removal, nullptr);
     ASSERT_NE(shownSheet(), nullptr) << "warned as the page shows";

@@ -12,11 +12,14 @@
 
 #include "platform/core/NotificationCenter.h"
 #include "platform/ui/alerts/AlertView.h"
+#include "platform/ui/tables/ScrollView.h"
 #include "platform/ui/testing/Driver.h"
 #include "platform/ui/testing/Dump.h"
 #include "platform/ui/testing/KeyboardMode.h"
+#include "platform/ui/text/FieldOrder.h"
 #include "platform/ui/text/Keyboard.h"
 #include "platform/ui/text/TextField.h"
+#include "platform/ui/text/TextView.h"
 #include "platform/ui/views/Application.h"
 #include "platform/ui/views/Notifications.h"
 #include "platform/ui/views/Window.h"
@@ -327,6 +330,35 @@ TEST(Keyboard, WithAPhysicalKeyboardTabWalksTheFormAndReturnSubmits) {
     EXPECT_EQ(s.fields[1]->text(), "b");
     s.ui.advance(0.5);
     EXPECT_EQ(Keyboard::shared().window(), nullptr) << "no panel at any point";
+}
+
+// At a desktop a page opens with its first field focused: a field a list
+// holds (a search bar over a list's rows) is one, though the list takes the
+// touches on it for itself; the rounded field a text view is drawn over is
+// not, the text view is.
+TEST(Keyboard, AtADesktopAPageOpensWithTheFirstFieldAClickReaches) {
+    KeyboardScreen s(nullptr);
+    for (const Ref<TextField>& field : s.fields) field->removeFromSuperview();
+    Ref<ui::View> page = ui::View::viewWithFrame(makeRect(0, 0, 320, 480));
+    s.window->addSubview(page);
+    Ref<ui::TextField> frame = TextField::textFieldWithFrame(makeRect(10, 400, 300, 40));
+    frame->setUserInteractionEnabled(false);
+    page->addSubview(frame);
+    Ref<ui::TextView> box = ui::TextView::textViewWithFrame(makeRect(10, 400, 300, 40));
+    page->addSubview(box);
+    ASSERT_TRUE(ui::focusFirstFieldAtADesktop(*page));
+    EXPECT_TRUE(box->isFirstResponder()) << "the text view, not the field drawn under it";
+    box->resignFirstResponder();
+
+    Ref<ui::ScrollView> list = ui::ScrollView::scrollViewWithFrame(makeRect(0, 0, 320, 300));
+    list->setContentSize({320, 900});
+    page->addSubview(list);
+    Ref<TextField> search = TextField::textFieldWithFrame(makeRect(10, 8, 300, 30));
+    list->addSubview(search);
+    ASSERT_EQ(s.window->hitTest({160, 20}, nullptr), list.get()) << "the list takes the touch itself";
+    ASSERT_TRUE(ui::focusFirstFieldAtADesktop(*page));
+    EXPECT_TRUE(search->isFirstResponder()) << "the field the list holds";
+    search->resignFirstResponder();
 }
 
 TEST(Keyboard, SecureTextTypedOnThePanelNeverReachesADump) {

@@ -40,7 +40,8 @@ protected:
 };
 
 // A network's section shows only while the account has that network linked;
-// "Secure Account" only while the account has no e-mail sign-in.
+// "Secure Account" only while the account has no e-mail sign-in, Change
+// Email, Change Password and Reset Password only while it has one.
 TEST_F(TestServerAccountForms, SettingsComeInTitledSectionsWithTheirPageRows) {
     // "section: row" in reply order, switches by name, page rows by title.
     const auto rowsShown = [&] {
@@ -92,12 +93,13 @@ TEST_F(TestServerAccountForms, SettingsComeInTitledSectionsWithTheirPageRows) {
     EXPECT_EQ(send("GET", "users/@me/settings.xml", {}).status, 422) << "the device id is required";
 
     // Without an e-mail sign-in the account section offers "Secure Account"
-    // first, where the client's warnings send the player.
+    // first, where the client's warnings send the player, and nothing that
+    // needs the e-mail or its password.
     const int deviceOnly = srv().model().addUser("Device Only");
     me_.token = srv().model().grantAccessToken(deviceOnly);
     me_.tokenSecret = srv().model().tokenSecret(me_.token);
-    std::vector<std::string> unsecured = {"Account: Secure Account"};
-    unsecured.insert(unsecured.end(), after.begin(), after.end());
+    const std::vector<std::string> unsecured = {"Account: Secure Account", "Account: Change Name",
+                                                "Account: Remove This Device", "Account: Switch User"};
     const auto [deviceOnlyRows, deviceOnlyBody] = rowsShown();
     EXPECT_EQ(deviceOnlyRows, join({&before, &unsecured}));
     EXPECT_NE(
