@@ -90,6 +90,7 @@
 // Ownership: the delegate is held weakly; the view owns its scroll view,
 // page, history and loads, and cancels the loads when it goes.
 // Main thread only.
+// Sections: navigation types and errors · the delegate · the view
 #include <cstddef>
 #include <memory>
 #include <optional>
@@ -116,6 +117,8 @@ class PageLoader;
 class PageView;
 struct ScriptCall;
 
+// --- navigation types and errors ---
+
 // Why a load starts (the platform's values).
 enum class NavigationType : int {
     LinkClicked = 0,
@@ -136,6 +139,8 @@ enum WebErrorCode : int {
 
 class WebView;
 
+// --- the delegate ---
+
 // Every method optional.
 class WebViewDelegate {
 public:
@@ -145,6 +150,8 @@ public:
     virtual void webViewDidFinishLoad(WebView*) {}
     virtual void webViewDidFailLoad(WebView*, const core::Error&) {}
 };
+
+// --- the view ---
 
 class WebView : public ui::View {
 public:
