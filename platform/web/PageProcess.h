@@ -52,12 +52,30 @@
 #include "platform/core/Timer.h"
 #include "platform/web/PageJob.h"
 
+// Whether this build runs under a sanitizer, which runs the engine several
+// times slower (PageProcess::kBuildSlowdown).
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#define VT_PAGE_PROCESS_SANITIZED 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+#define VT_PAGE_PROCESS_SANITIZED 1
+#endif
+#endif
+
 namespace web {
 
 class PageProcess {
 public:
+    // A sanitizer build runs the engine three to five times slower, and its
+    // tests run many at once: the default time limits stretch by this much
+    // there, so a page is refused for its own cost, never for the build's.
+#if defined(VT_PAGE_PROCESS_SANITIZED)
+    static constexpr double kBuildSlowdown = 4;
+#else
+    static constexpr double kBuildSlowdown = 1;
+#endif
     // An ordinary page is built in well under a second; ten leaves a slow
-    // machine and a sanitizer build room, and no page holds the view longer.
+    // machine room, and no page holds the view longer.
     static constexpr double kProcessorSeconds = 10;
     // The engine's tree for the largest page within the markup limits takes
     // a few hundred MB; a page that asks for more is hostile.
@@ -78,9 +96,9 @@ public:
     static constexpr size_t kMaxReplyBytes = size_t(256) << 20;
 
     struct Limits {
-        double processorSeconds = kProcessorSeconds;
+        double processorSeconds = kProcessorSeconds * kBuildSlowdown;
         size_t memoryBytes = kMemoryBytes;
-        double wallSeconds = kWallSeconds;
+        double wallSeconds = kWallSeconds * kBuildSlowdown;
         bool operator==(const Limits&) const = default;
     };
 

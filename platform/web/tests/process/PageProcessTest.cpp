@@ -168,9 +168,9 @@ TEST(PageProcess, AProgramThatIsNotThereIsNotStarted) {
 // A process spawned ahead of its page waits for it; its wall-clock limit
 // counts from its job; one that ended while it waited tells a stop.
 TEST(PageProcess, ASpawnedProcessWaitsForItsJob) {
-    auto process = PageProcess::spawn({60, PageProcess::kMemoryBytes, 0.5});
+    auto process = PageProcess::spawn({60, PageProcess::kMemoryBytes, 3});
     ASSERT_GT(process->pid(), 0);
-    const auto later = std::chrono::steady_clock::now() + std::chrono::milliseconds(700);
+    const auto later = std::chrono::steady_clock::now() + std::chrono::milliseconds(3200);
     core::RunLoop::current()->runUntil([&] { return std::chrono::steady_clock::now() >= later; }, 5);
     EXPECT_TRUE(process->isWaiting()) << "past its wall-clock limit, but it has no job yet";
     std::optional<PageProcess::Outcome> outcome;

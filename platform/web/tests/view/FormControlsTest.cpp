@@ -45,7 +45,7 @@ struct FormScreen {
         window->addSubview(web.get());
         web->setDelegate(requests.get());
         web->loadHTMLString(html, "https://api.zz.test/form");
-        EXPECT_TRUE(core::RunLoop::current()->runUntil([&] { return !web->isLoading(); }, 20));
+        EXPECT_TRUE(core::RunLoop::current()->runUntil([&] { return !web->isLoading(); }, 120));
     }
     ui::Button* button(const std::string& name) const {
         return dynamic_cast<ui::Button*>(web->formControlNamed(name));
