@@ -6,7 +6,6 @@
 #include "platform/gl/Display.h"
 #include "platform/ui/controls/ActivityIndicator.h"
 #include "platform/ui/views/Window.h"
-#include "platform/web/WebView.h"
 
 namespace app {
 namespace {
@@ -115,22 +114,6 @@ bool frontToBack(const ui::View& view, Visit&& visit) {
     return visit(view);
 }
 
-// Whether a web view at or below `view`, seen or not (a page stack hides
-// its page's view while it loads), builds its page.
-bool buildsAWebPage(const ui::View& view) {
-    if (const auto* web = dynamic_cast<const web::WebView*>(&view); web && web->isBuildingPage()) return true;
-    return std::any_of(view.subviews().begin(), view.subviews().end(),
-                       [](const auto& child) { return buildsAWebPage(*child); });
-}
-
-// Whether `visit` answers true for a seen view of a window.
-template <class Visit>
-bool anySeenView(const ui::Application& application, Visit&& visit) {
-    for (const ui::Window* window : application.windows())
-        if (frontToBack(*window, visit)) return true;
-    return false;
-}
-
 }  // namespace
 
 TapTarget findTapTarget(const ui::Application& application, std::string_view text) {
@@ -156,17 +139,15 @@ TapTarget findTapTarget(const ui::Application& application, std::string_view tex
     return target;
 }
 
-bool screenBuildsAWebPage(const ui::Application& application) {
-    for (const ui::Window* window : application.windows())
-        if (buildsAWebPage(*window)) return true;
-    return false;
-}
-
 bool screenShowsSpinner(const ui::Application& application) {
-    return screenBuildsAWebPage(application) || anySeenView(application, [](const ui::View& view) {
-               const auto* indicator = dynamic_cast<const ui::ActivityIndicator*>(&view);
-               return indicator && indicator->isAnimating();
-           });
+    for (const ui::Window* window : application.windows()) {
+        const bool spins = frontToBack(*window, [](const ui::View& view) {
+            const auto* indicator = dynamic_cast<const ui::ActivityIndicator*>(&view);
+            return indicator && indicator->isAnimating();
+        });
+        if (spins) return true;
+    }
+    return false;
 }
 
 }  // namespace app

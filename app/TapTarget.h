@@ -47,13 +47,8 @@ void tapAt(gfx::Point point);
 
 // Whether a seen activity indicator spins in a visible window: a page still
 // loading (or its loading screen still fading), whose picture is not the
-// page a player reads yet; or a web view's page still builds in its page
-// process (screenBuildsAWebPage).
+// page a player reads yet.
 bool screenShowsSpinner(const ui::Application& application);
-// Whether a web view of a window, seen or not, builds its page in its
-// page process (the view shows the page before, or nothing, until it is
-// built: WebView.h).
-bool screenBuildsAWebPage(const ui::Application& application);
 
 // The text a person reads on `view` (its text, title or field contents, as
 // for a tap by text), else its accessibility label; nullopt for neither.

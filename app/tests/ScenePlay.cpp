@@ -8,7 +8,6 @@
 
 #include "app/AppScenes.h"
 #include "app/ScreenLog.h"
-#include "app/TapTarget.h"
 #include "game/Menu.h"
 #include "game/OnlineClient.h"
 #include "game/Random.h"
@@ -16,7 +15,6 @@
 #include "game/VarnotrekAppDelegate.h"
 #include "online/kernel/keyring/OFSecretStore.h"
 #include "platform/core/Log.h"
-#include "platform/core/RunLoop.h"
 #include "platform/core/UserDefaults.h"
 #include "platform/core/testing/BuildAssets.h"
 #include "platform/core/testing/ChildTest.h"
@@ -171,11 +169,6 @@ ScenePlay playAsTheBinary(const app::SceneEntry& entry,
         if (delegate->applicationDidFinishLaunching(makeScene, &host)) {
             app::ScreenLog screenLog;
             for (int i = 0; i < kSceneFrames; ++i) {
-                // A web page built in its page process arrives between two
-                // frames, as one built in the view did, whatever the machine's load.
-                core::RunLoop::current()->runUntil(
-                    [] { return !app::screenBuildsAWebPage(ui::Application::sharedApplication()); },
-                    kPageBuildWait);
                 stage.frame();
                 core::LogCapture said(core::LogCapture::everyLine);  // the screen log's own lines, kept apart
                 screenLog.check(stage.director());

@@ -45,9 +45,6 @@ bool reranApart();
 
 // As many frames as scripts/ci/scenes.sh plays (slides and fades settled).
 constexpr int kSceneFrames = 60;
-// The most real time a frame waits for a web page building in its page
-// process (PageProcess.h) before it is drawn.
-constexpr double kPageBuildWait = 30;
 
 // What a scene's play left besides what the look took.
 struct ScenePlay {

@@ -40,15 +40,6 @@
 // holds the GL stage and the server besides; run one page a process for figures that no earlier page's
 // leftovers lower) and the page's work (parses, layouts, decodes, decoded pixels) are the figures (goals:
 // peak at most 128 MB, well under a second; at most one layout a frame).
-// Every row also gives longest_stall_ms, the longest the main loop went
-// without turning while the page loaded (a 1 ms timer's largest gap), and
-// after_MB, the memory the process held after the load beyond before it.
-// RefusedSlowPage and RefusedHugePage: pages the page process refuses, one
-// past its processor limit (lowered to 2 s), one past its memory limit
-// (1 GiB) (goals: longest_stall_ms at most 4, after_MB within 50).
-// ResizeStorm: 20 changes of the view's width a pixel apart across the
-// page's media queries, a frame apart, against the same changes each given
-// the time to be laid out (goal: parses/storm 1).
 //
 // Sections: the pages · the server and the view · the layout engine alone
 #include <benchmark/benchmark.h>
@@ -58,7 +49,6 @@
 #include <algorithm>
 #include <cstdio>
 #include <fstream>
-#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -69,7 +59,6 @@
 #include "bench/web/WebBenchDriver.h"
 #include "platform/core/Clock.h"
 #include "platform/core/RunLoop.h"
-#include "platform/core/Timer.h"
 #include "platform/gfx/JpegWriter.h"
 #include "platform/gfx/PngWriter.h"
 #include "platform/net/testing/LocalHttpServer.h"
@@ -216,18 +205,6 @@ std::string prosePageHtml(size_t bytes) {
     return page + "</body></html>";
 }
 
-// The resize storm's page: some 60 KB of prose whose paragraphs a media
-// query at every width from 300 to 320 pixels styles anew (each change a
-// pixel apart decides a list otherwise: the page is built again).
-std::string stormPageHtml() {
-    std::string page = prosePageHtml(60'000);
-    std::string style = "<style>";
-    for (int width = 300; width <= 320; ++width)
-        style += "@media (min-width: " + std::to_string(width) +
-                 "px) { p { margin: " + std::to_string(width - 290) + "px 0 } }\n";
-    return page.insert(page.find("</head>"), style + "</style>");
-}
-
 // 19,000 paragraphs in one div styled by `rules` one-word rules, in a
 // style element or a linked sheet (rulesSheet).
 constexpr int kRuledParagraphs = 19000;
@@ -358,8 +335,6 @@ LocalHttpServer& server() {
               ruledParagraphsHtml("<style>" + numberedRules(".c", "{margin:1px}", 50000) + "</style>"),
               "text/html");
         serve("/kanji/page", kanjiPageShiftJis(), "text/html; charset=Shift_JIS");
-        serve("/storm/page", stormPageHtml(), "text/html");
-        serve("/refused/page", "<p>A page its page process does not build</p>", "text/html");
         serve("/forms/stacked", stackedInputsHtml(), "text/html");
         serve("/forms/inside", manyInputsHtml("inside"), "text/html");
         serve("/forms/named", manyInputsHtml("named"), "text/html");
@@ -395,7 +370,6 @@ void resetPeakMemory() {
 
 struct Load {
     double seconds = 0;
-    double longestStallMs = 0;  // the longest gap between ticks of a 1 ms timer on the main loop
     web::WebView::PageWork work;
     std::string failure;   // why the page did not load ("" when it did)
     bool refused = false;  // the view refused it (failure says why)
@@ -408,33 +382,9 @@ public:
     std::string why;
 };
 
-// The longest the main loop went without turning: the largest gap between
-// the ticks of a 1 ms timer while it lives.
-class StallWatch {
-public:
-    StallWatch()
-        : last_(core::clockNow()),
-          ticker_(core::Timer::scheduledTimer(
-              0.001,
-              [this](core::Timer*) {
-                  const double now = core::clockNow();
-                  longest_ = std::max(longest_, now - last_);
-                  last_ = now;
-              },
-              true)) {}
-    ~StallWatch() { ticker_->invalidate(); }
-    double longestMs() const { return std::max(longest_, core::clockNow() - last_) * 1000; }
-
-private:
-    double last_;
-    double longest_ = 0;
-    core::Ref<core::Timer> ticker_;
-};
-
-// Loads `path` in a new view (`prepare` given it first) with the real
-// clock, composes one frame, and measures the time from the request to the
-// composed frame.
-Load loadAndCompose(const std::string& path, const std::function<void(web::WebView&)>& prepare = {}) {
+// Loads `path` in a new view with the real clock, composes one frame, and
+// measures the time from the request to the composed frame.
+Load loadAndCompose(const std::string& path) {
     ui::testing::Driver& stage = web::bench::driver();
     core::Clock* manual = core::Clock::install(nullptr);
     core::Ref<ui::Window> window = ui::Window::windowWithFrame(gfx::makeRect(0, 0, 320, 480));
@@ -443,20 +393,15 @@ Load loadAndCompose(const std::string& path, const std::function<void(web::WebVi
     window->addSubview(view.get());
     core::Ref<LoadFailure> failure(new LoadFailure);
     view->setDelegate(failure.get());
-    if (prepare) prepare(*view);
     Load load;
     const double start = core::clockNow();
     net::UrlRequest request;
     request.url = server().url(path);
-    {
-        StallWatch stalls;
-        view->loadRequest(request);
-        if (!core::RunLoop::current()->runUntil([&] { return !view->isLoading(); }, 120))
-            load.failure = "the page did not load in 2 minutes";
-        else if (!view->document())
-            load.failure = "the page did not load: " + failure->why, load.refused = true;
-        load.longestStallMs = stalls.longestMs();
-    }
+    view->loadRequest(request);
+    if (!core::RunLoop::current()->runUntil([&] { return !view->isLoading(); }, 120))
+        load.failure = "the page did not load in 2 minutes";
+    else if (!view->document())
+        load.failure = "the page did not load: " + failure->why, load.refused = true;
     window->layoutIfNeeded();
     stage.compositor().compose();
     stage.compositor().finishFrames();
@@ -476,8 +421,7 @@ Load loadAndCompose(const std::string& path, const std::function<void(web::WebVi
 // free memory given back to the system before it (the timed
 // loads reuse what the allocator keeps, as a running game's loads do, and
 // do not pay for faulting it in again).
-void loadPage(benchmark::State& state, const std::string& path, bool mayBeRefused = false,
-              const std::function<void(web::WebView&)>& prepare = {}) {
+void loadPage(benchmark::State& state, const std::string& path, bool mayBeRefused = false) {
     server();
     static const bool warm = [] {  // the GL stage's and the fonts' set-up, once a process
         return loadAndCompose("/warm").failure.empty();
@@ -489,15 +433,12 @@ void loadPage(benchmark::State& state, const std::string& path, bool mayBeRefuse
     // Once a process for each page: later repetitions would find memory an
     // earlier load left with the allocator or the GL driver.
     static std::map<std::string, std::pair<double, double>> memory;  // path → peak, rise
-    static std::map<std::string, double> afterMemory;                // path → held after the load
     if (!memory.count(path)) {
         resetPeakMemory();
         const double before = residentMB("VmRSS:");
-        loadAndCompose(path, prepare);
+        loadAndCompose(path);
         const double high = residentMB("VmHWM:");
-        malloc_trim(0);
         memory[path] = {high, high - before};
-        afterMemory[path] = residentMB("VmRSS:") - before;
     }
     const auto [peak, rise] = memory[path];
     double layoutsPerFrame = 0;
@@ -506,7 +447,7 @@ void loadPage(benchmark::State& state, const std::string& path, bool mayBeRefuse
     double layouts = 0;
     Load last;
     for (auto _ : state) {
-        last = loadAndCompose(path, prepare);
+        last = loadAndCompose(path);
         state.PauseTiming();
         layouts += mayBeRefused && last.refused ? 1.0 : double(last.work.layouts);
         if (!last.failure.empty() && !(mayBeRefused && last.refused)) {
@@ -520,8 +461,6 @@ void loadPage(benchmark::State& state, const std::string& path, bool mayBeRefuse
     if (mayBeRefused) state.counters["refused"] = last.refused ? 1 : 0;
     state.counters["peak_MB"] = peak;
     state.counters["rise_MB"] = rise;
-    state.counters["after_MB"] = afterMemory[path];
-    state.counters["longest_stall_ms"] = last.longestStallMs;
     state.counters["parses"] = double(last.work.parses);
     state.counters["layouts"] = double(last.work.layouts);
     state.counters["layouts/frame"] = layoutsPerFrame;
@@ -622,82 +561,6 @@ void FormNaming_Baseline(benchmark::State& state) {
     loadPage(state, "/forms/inside");
 }
 
-// Pages the page process refuses: one whose layout would work past the
-// processor limit (lowered to 2 s for the run's time), one that would take
-// more memory than the limit (1 GiB): the page process's test jobs stand
-// for such pages (PageJob::TestAction), as no page within the markup's
-// limits reaches them for certain.
-void RefusedSlowPage_Ours(benchmark::State& state) {
-    loadPage(state, "/refused/page", true, [](web::WebView& view) {
-        view.setPageProcessForTests({2, web::PageProcess::kMemoryBytes, web::PageProcess::kWallSeconds},
-                                    web::PageJob::TestAction::Spin);
-    });
-}
-void RefusedHugePage_Ours(benchmark::State& state) {
-    loadPage(state, "/refused/page", true,
-             [](web::WebView& view) { view.setPageProcessForTests({}, web::PageJob::TestAction::Allocate); });
-}
-
-// The resize storm: the storm page shown in a 320 x 480 view, then 20 changes
-// of its width a pixel apart (across its media queries; down to 300, then
-// up to 320 in turn), a composed frame apart, and the page laid out at the last. Ours: each change as it
-// comes (a burst laid out once, at its last size); baseline: each change given the time to settle, laid out
-// (and built again) each time, as every change was before. Processor time of the main thread; parses/storm.
-void resizeStorm(benchmark::State& state, bool settleEach) {
-    ui::testing::Driver& stage = web::bench::driver();
-    server();
-    core::Clock* manual = core::Clock::install(nullptr);
-    core::Ref<ui::Window> window = ui::Window::windowWithFrame(gfx::makeRect(0, 0, 320, 480));
-    window->makeKeyAndVisible();
-    core::Ref<web::WebView> view = web::WebView::webViewWithFrame(window->bounds());
-    window->addSubview(view.get());
-    net::UrlRequest request;
-    request.url = server().url("/storm/page");
-    view->loadRequest(request);
-    core::RunLoop* loop = core::RunLoop::current();
-    if (!loop->runUntil([&] { return !view->isLoading(); }, 120) || !view->document()) {
-        state.SkipWithError("the storm page did not load");
-        core::Clock::install(manual);
-        return;
-    }
-    auto frame = [&] {
-        loop->runOnce(false);
-        window->layoutIfNeeded();
-        stage.compositor().compose();
-        stage.compositor().finishFrames();
-    };
-    auto settle = [&] {
-        const double until = core::clockNow() + web::WebView::kResizeSettle * 1.5;
-        loop->runUntil([&] { return core::clockNow() >= until; }, 1);
-        frame();
-    };
-    const size_t parsesBefore = view->pageWork().parses;
-    double storms = 0;
-    for (auto _ : state) {
-        for (int step = 0; step < 20; ++step) {
-            view->setFrame(gfx::makeRect(0, 0, float(int(storms) % 2 ? 301 + step : 319 - step), 480));
-            frame();
-            if (settleEach) settle();
-        }
-        settle();
-        ++storms;
-    }
-    state.counters["parses/storm"] = double(view->pageWork().parses - parsesBefore) / std::max(1.0, storms);
-    bench::witnessWork(state, storms);
-    window->setHidden(true);
-    view->removeFromSuperview();
-    view = nullptr;
-    window = nullptr;
-    core::Clock::install(manual);
-}
-
-void ResizeStorm_Ours(benchmark::State& state) {
-    resizeStorm(state, false);
-}
-void ResizeStorm_Baseline(benchmark::State& state) {
-    resizeStorm(state, true);
-}
-
 // --- the layout engine alone -------------------------------------------------------------
 
 void RealPage_Baseline(benchmark::State& state) {
@@ -743,9 +606,5 @@ BENCHMARK(ManyInputs_Baseline)->Unit(benchmark::kMillisecond)->UseRealTime()->It
 BENCHMARK(StackedInputs_Ours)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(loadsPerRun(3));
 BENCHMARK(FormNaming_Ours)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(loadsPerRun(3));
 BENCHMARK(FormNaming_Baseline)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(loadsPerRun(3));
-BENCHMARK(RefusedSlowPage_Ours)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
-BENCHMARK(RefusedHugePage_Ours)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
-BENCHMARK(ResizeStorm_Ours)->Unit(benchmark::kMillisecond)->Iterations(loadsPerRun(3));
-BENCHMARK(ResizeStorm_Baseline)->Unit(benchmark::kMillisecond)->Iterations(loadsPerRun(3));
 
 }  // namespace

@@ -462,14 +462,12 @@ int main(int argc, char** argv) {
          {"9,900 inputs in one form", "ManyInputs_Ours", "ManyInputs_Baseline"},
          {"9,900 inputs naming a missing form", "FormNaming_Ours", "FormNaming_Baseline"},
          {"x div div div div span over 240 nested divs, against span", "StyleWork_Ours",
-          "StyleWork_Baseline"},
-         {"20 widths a pixel apart across media queries, against each laid out", "ResizeStorm_Ours",
-          "ResizeStorm_Baseline"}},
+          "StyleWork_Baseline"}},
         "(320 px wide; goals: the help page at most 1.5 x, 200 paragraphs at most 2 x, "
         "scroll at most 1.3 x, pages in turn at most 1 x, the real-size page at most 1.5 x the layout engine "
         "alone, the hostile sheet at most 2 x its size in a comment, the huge option at most 2 x its text in "
         "a "
         "comment, the prose at most 1.5 x its first 16 KB, the rules, the inputs and the missing form at "
         "most "
-        "1.5 x; the nested divs' rule within 2 s, loaded or refused; the resize storm built once)");
+        "1.5 x; the nested divs' rule within 2 s, loaded or refused)");
 }

@@ -247,13 +247,6 @@ size_t PageResources::ready(Kind kind) const {
     return n;
 }
 
-std::vector<std::pair<std::string, std::string>> PageResources::readyStyleSheets() const {
-    std::vector<std::pair<std::string, std::string>> sheets;
-    for (const auto& [url, e] : entries_)
-        if (e.kind == Kind::StyleSheet && e.state == State::Ready) sheets.emplace_back(url, e.styleSheet);
-    return sheets;
-}
-
 size_t PageResources::loadsPending(Kind kind) const {
     size_t n = 0;
     for (const auto& [url, e] : entries_)

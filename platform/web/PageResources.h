@@ -45,7 +45,6 @@
 #include <map>
 #include <memory>
 #include <string>
-#include <utility>
 #include <vector>
 
 #include "platform/core/OperationQueue.h"
@@ -108,9 +107,6 @@ public:
     size_t loadsPending(Kind kind) const;
     // Resources of that kind that arrived whole.
     size_t ready(Kind kind) const;
-    // The style sheets that arrived whole (address, text as the page reads it),
-    // for the page process (PageProcess.h).
-    std::vector<std::pair<std::string, std::string>> readyStyleSheets() const;
 
     // Decodes started so far; decoded pixels held now (decodes under way
     // included) and the most held at once.

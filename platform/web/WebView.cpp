@@ -20,7 +20,6 @@
 #include "platform/web/AsciiText.h"
 #include "platform/web/FormControls.h"
 #include "platform/web/PageLoader.h"
-#include "platform/web/PageProcess.h"
 #include "platform/web/PageResources.h"
 #include "platform/web/PageView.h"
 #include "platform/web/ScriptBridge.h"
@@ -97,16 +96,6 @@ ui::View* firstResponderNamed(ui::View* root, const std::string& name) {
     return nullptr;
 }
 
-// Why the page process's outcome refuses a page: the process's cause,
-// logged, or the page's limit's reason; "" for a page built.
-std::string refusalOf(PageProcess::Outcome& outcome, const std::string& url) {
-    if (outcome.end != PageProcess::End::Replied) {
-        core::log("WebView: %s is refused: %s", url.c_str(), outcome.message.c_str());
-        return std::move(outcome.message);
-    }
-    return outcome.reply.built ? std::string() : std::move(outcome.reply.refusal);
-}
-
 }  // namespace
 
 // --- creation ------------------------------------------------------------------------
@@ -133,11 +122,8 @@ bool WebView::initWithFrame(const gfx::Rect& frame) {
 }
 
 WebView::~WebView() {
-    rebuildTrial_.reset();
-    spare_.reset();
     cancelLoad(false);
     cancelArrivals();
-    if (resized_) resized_->invalidate();
     if (forms_) forms_->clear();
     if (page_) {
         page_->setTapHandler({});
@@ -231,9 +217,6 @@ void WebView::load(Navigation navigation) {
         return;
     }
     cancelLoad(true);
-    // The page's process starts while the page comes.
-    if (!spare_ || !spare_->isWaiting() || !(spare_->limits() == pageLimits_))
-        spare_ = PageProcess::spawn(pageLimits_);
     loading_ = std::move(navigation);
     refusedRedirect_.reset();
     delegate_.call([&](WebViewDelegate& d) { d.webViewDidStartLoad(this); });
@@ -381,7 +364,7 @@ void WebView::pageArrived(std::string address, std::string html, std::string cha
     for (const std::string& sheet : page->styleSheets) resources->want(sheet, WebResources::Kind::StyleSheet);
     resources->startWanted();
     const bool sheetsIn = resources->pending(WebResources::Kind::StyleSheet) == 0;
-    incoming_ = Incoming{std::move(navigation), std::move(*page), std::move(resources), {}, {}};
+    incoming_ = Incoming{std::move(navigation), std::move(*page), std::move(resources), {}};
     if (sheetsIn) {
         showIncoming();
         return;
@@ -398,61 +381,9 @@ void WebView::dropIncoming() {
 }
 
 void WebView::showIncoming() {
-    // The page is built first in the page process, under its limits: a
-    // page that loops, swells or crashes the layout engine is refused there.
-    if (!incoming_ || incoming_->trial) return;  // a sheet late for the trial is still built with
-    if (incoming_->deadline) incoming_->deadline->invalidate();
-    incoming_->deadline.reset();
-    WebDocument::Options options = documentOptions(nullptr);
-    options.bodyAttributes.clear();  // a new page starts with its own body
-    const PageJob job = pageJob(incoming_->page, options, *incoming_->resources);
-    incoming_->trial = takePageProcess();
-    incoming_->trial->run(job, [this](PageProcess::Outcome outcome) { trialEnded(std::move(outcome)); });
-}
-
-std::unique_ptr<PageProcess> WebView::takePageProcess() {
-    std::unique_ptr<PageProcess> spare = std::move(spare_);
-    if (spare && spare->isWaiting() && spare->limits() == pageLimits_) return spare;
-    return PageProcess::spawn(pageLimits_);
-}
-
-PageJob WebView::pageJob(const WebDocument::CheckedPage& page, const WebDocument::Options& options,
-                         const PageResources& resources) const {
-    PageJob job;
-    job.page = page;
-    job.options = options;
-    job.options.resources = nullptr;  // the page process's own
-    job.layoutWidth = std::max(1, int(options.viewport.width));
-    job.layoutDownTo = options.shownHeight;
-    job.styleSheets = resources.readyStyleSheets();
-    job.testAction = pageTestAction_;
-    return job;
-}
-
-void WebView::trialEnded(PageProcess::Outcome outcome) {
-    if (!incoming_) return;
-    const auto self = core::keepAlive(this);
-    const std::string refusal = refusalOf(outcome, incoming_->page.url);
-    if (!refusal.empty()) {
-        ++work_.parses;  // the page process's
-        Incoming in = std::move(*incoming_);
-        // Its trial and resources go on a later turn: this runs inside the trial's own call-back.
-        core::RunLoop::current()->postAfter(0, [gone = std::make_shared<Incoming>(std::move(in))] {});
-        incoming_.reset();
-        delegate_.call(
-            [&](WebViewDelegate& d) { d.webViewDidFailLoad(this, webError(kWebErrorPageRefused, refusal)); });
-        return;
-    }
-    buildIncoming();
-}
-
-void WebView::buildIncoming() {
     if (!incoming_) return;
     const auto self = core::keepAlive(this);
     Incoming in = std::move(*incoming_);
-    // The trial's process has ended; its object goes on a later turn (this
-    // runs inside its call-back).
-    core::RunLoop::current()->postAfter(0, [gone = std::shared_ptr<PageProcess>(std::move(in.trial))] {});
     dropIncoming();
     if (in.deadline) in.deadline->invalidate();
     WebDocument::Options options = documentOptions(in.resources.get());
@@ -470,8 +401,6 @@ void WebView::buildIncoming() {
         return;
     }
     cancelArrivals();
-    rebuildTrial_.reset();  // the page before's
-    rebuildAgain_ = false;
     document_ = std::move(page);
     resources_ = std::move(in.resources);
     bodyAttributes_.clear();
@@ -499,7 +428,8 @@ void WebView::buildIncoming() {
     finishIfComplete();
 }
 
-WebDocument::Options WebView::rebuildOptions() const {
+bool WebView::rebuildDocument(std::string* refusal) {
+    if (!document_) return false;
     WebDocument::Options options = documentOptions(resources_.get());
     options.viewport = pageViewport(*document_);
     options.markupChecked = true;  // the same markup as the page shown
@@ -507,74 +437,6 @@ WebDocument::Options WebView::rebuildOptions() const {
     options.charset = document_->charset();  // what its forms send in
     options.cutPoints = document_->cutPoints();
     options.longOptions = document_->longOptions();
-    return options;
-}
-
-void WebView::rebuildShownPage(RebuildCause cause) {
-    if (!document_) return;
-    const WebDocument::Options options = rebuildOptions();
-    // What the build depends on: a request for what the trial under way builds adds nothing.
-    std::string inputs =
-        core::format("%g x %g; %zu sheets;", double(options.viewport.width), double(options.viewport.height),
-                     resources_->ready(WebResources::Kind::StyleSheet));
-    for (const auto& [name, value] : options.bodyAttributes)
-        inputs += " " + name + "=" + value.value_or("(none)");
-    rebuildCause_ = cause;
-    if (rebuildTrial_) {
-        rebuildAgain_ = rebuildAgain_ || inputs != rebuildInputs_;
-        return;
-    }
-    rebuildInputs_ = std::move(inputs);
-    std::string refusal;
-    std::optional<WebDocument::CheckedPage> page =
-        WebDocument::check(document_->source(), document_->url(), options, &refusal);
-    if (!page) {
-        logRebuildRefusal(refusal);
-        return;
-    }
-    rebuildTrial_ = takePageProcess();
-    rebuildTrial_->run(pageJob(*page, options, *resources_),
-                       [this](PageProcess::Outcome outcome) { rebuildTrialEnded(std::move(outcome)); });
-}
-
-void WebView::rebuildTrialEnded(PageProcess::Outcome outcome) {
-    const auto self = core::keepAlive(this);
-    // Its process has ended; its object goes on a later turn (this runs inside its call-back).
-    core::RunLoop::current()->postAfter(0,
-                                        [gone = std::shared_ptr<PageProcess>(std::move(rebuildTrial_))] {});
-    if (std::exchange(rebuildAgain_, false)) {  // what it builds changed meanwhile: the latest is tried
-        rebuildShownPage(rebuildCause_);
-        return;
-    }
-    std::string refusal = document_ ? refusalOf(outcome, document_->url()) : std::string();
-    if (document_ && refusal.empty() && !rebuildDocument(&refusal) && refusal.empty()) refusal = "refused";
-    if (!refusal.empty()) {
-        ++work_.parses;  // the page process's
-        logRebuildRefusal(refusal);
-    }
-    finishIfComplete();
-}
-
-void WebView::logRebuildRefusal(const std::string& refusal) const {
-    switch (rebuildCause_) {
-        case RebuildCause::StyleSheets:
-            core::log("WebView: the page with its style sheets: %s", refusal.c_str());
-            break;
-        case RebuildCause::Viewport: {
-            const gfx::Size viewport = document_ ? pageViewport(*document_) : gfx::Size{};
-            core::log("WebView: the page at %.0f x %.0f: %s", double(viewport.width), double(viewport.height),
-                      refusal.c_str());
-            break;
-        }
-        case RebuildCause::Body:
-            core::log("WebView: %s", refusal.c_str());
-            break;
-    }
-}
-
-bool WebView::rebuildDocument(std::string* refusal) {
-    if (!document_) return false;
-    const WebDocument::Options options = rebuildOptions();
     std::unique_ptr<WebDocument> page =
         WebDocument::parse(document_->source(), document_->url(), options, refusal);
     ++work_.parses;
@@ -646,7 +508,9 @@ void WebView::applyArrivals() {
     if (!document_) return;
     if (arrivalsNeedParse_) {
         arrivalsNeedParse_ = arrivalsNeedLayout_ = arrivalsNeedPictures_ = false;
-        rebuildShownPage(RebuildCause::StyleSheets);
+        std::string refusal;
+        if (!rebuildDocument(&refusal))
+            core::log("WebView: the page with its style sheets: %s", refusal.c_str());
     } else if (arrivalsNeedLayout_) {
         arrivalsNeedLayout_ = arrivalsNeedPictures_ = false;  // the layout measures them
         layoutPage();
@@ -668,7 +532,7 @@ void WebView::applyArrivals() {
 }
 
 void WebView::finishIfComplete() {
-    if (!awaitingResources_ || resources_->pending() > 0 || rebuildTrial_) return;
+    if (!awaitingResources_ || resources_->pending() > 0) return;
     awaitingResources_ = false;
     const bool emit = pendingDomLoaded_;
     pendingDomLoaded_ = false;
@@ -713,9 +577,12 @@ void WebView::layoutPage() {
     // media lists again: when one decides otherwise, the page is built again
     // for the new size (and laid out there); else it is only laid out.
     const gfx::Size viewport = pageViewport(*document_);
-    // The page is laid out as it is meanwhile.
-    if (document_->viewport() != viewport && !document_->setViewport(viewport))
-        rebuildShownPage(RebuildCause::Viewport);
+    if (document_->viewport() != viewport && !document_->setViewport(viewport)) {
+        std::string refusal;
+        if (rebuildDocument(&refusal)) return;
+        core::log("WebView: the page at %.0f x %.0f: %s", double(viewport.width), double(viewport.height),
+                  refusal.c_str());
+    }
     const float width = bounds().size.width;
     const int layoutWidth = int(viewport.width);
     // A page built in part is built down to the store's cut, in page pixels.
@@ -775,17 +642,6 @@ gfx::Size WebView::boundedPageSize(gfx::Size size) const {
 }
 
 void WebView::layoutSubviews() {
-    if (!document_ || bounds().size == laidOutSize_) return;
-    // Each change moves the layout on: a burst is laid out once, at its last size.
-    if (resized_ && bounds().size == resizedTo_) return;
-    resizedTo_ = bounds().size;
-    if (resized_) resized_->invalidate();
-    resized_ = core::RunLoop::current()->postAfter(kResizeSettle, [this] { resizeSettled(); });
-}
-
-void WebView::resizeSettled() {
-    resized_.reset();
-    const auto self = core::keepAlive(this);
     if (document_ && bounds().size != laidOutSize_) layoutPage();
 }
 
@@ -865,13 +721,8 @@ std::string WebView::runScript(const ScriptCall& call) {
     switch (call.command) {
         case ScriptCommand::DocumentTitle:
             return document_ ? document_->title() : std::string();
-        case ScriptCommand::BodyClassName: {
-            if (!document_) return {};
-            // As set, also while the page is built again with it.
-            if (auto set = bodyAttributes_.find("class"); set != bodyAttributes_.end())
-                return set->second.value_or("");
-            return document_->bodyAttribute("class").value_or("");
-        }
+        case ScriptCommand::BodyClassName:
+            return document_ ? document_->bodyAttribute("class").value_or("") : std::string();
         case ScriptCommand::SetBodyAttribute:
         case ScriptCommand::RemoveBodyAttribute:
         case ScriptCommand::SetOrientation: {
@@ -881,7 +732,8 @@ std::string WebView::runScript(const ScriptCall& call) {
                 bodyAttributes_[asciiLowercase(call.name)] = call.value;
             else
                 bodyAttributes_[asciiLowercase(call.name)] = std::nullopt;
-            rebuildShownPage(RebuildCause::Body);
+            std::string refusal;
+            if (document_ && !rebuildDocument(&refusal)) core::log("WebView: %s", refusal.c_str());
             return {};
         }
         case ScriptCommand::Blur:

@@ -19,12 +19,6 @@
 // (or failed), or webViewDidFailLoad. A failed load leaves the page shown
 // as it was.
 //
-// The page process. Every page that arrives is first built and laid out in
-// a fresh page process (PageProcess.h) under its processor, memory and
-// wall-clock limits; a page whose process ends past one or crashes fails
-// with kWebErrorPageRefused and the cause (logged), and only a page built
-// there is built here.
-//
 // Style sheets. The markup's checking parse names the page's linked style
 // sheets and its style elements' imports; they are fetched (a sheet's own
 // imports as it arrives, within the caps of PageResources.h) before the
@@ -60,8 +54,7 @@
 // than the view is scaled down to fit. Media queries see the width laid
 // out at and the view's height in page pixels; every change of the view's
 // size decides them again, and lays the page out again (built again first
-// when one of its media lists decides otherwise), once for a burst of
-// changes (kResizeSettle). The page's backing store is bounded
+// when one of its media lists decides otherwise). The page's backing store is bounded
 // by side and by area: a page wider than kMaxPageWidth or taller than
 // kMaxPageHeight points is cut there, and one whose store would hold more
 // than kMaxPagePixels pixels (at the screen's scale) is cut in height to
@@ -106,7 +99,6 @@
 #include "platform/ui/views/View.h"
 #include "platform/ui/views/WeakDelegate.h"
 #include "platform/web/HtmlLimits.h"
-#include "platform/web/PageProcess.h"
 #include "platform/web/PageResources.h"
 #include "platform/web/WebDocument.h"
 
@@ -181,9 +173,6 @@ public:
     bool canGoBack() const { return current_ > 0; }
     void reload();
     bool isLoading() const;
-    // Whether the page that arrived builds in its page process (the view
-    // shows the page before until it is built).
-    bool isBuildingPage() const { return (incoming_ && incoming_->trial) || rebuildTrial_; }
 
     // The request of the page shown (null before the first page).
     const net::UrlRequest* request() const;
@@ -217,12 +206,6 @@ public:
 
     // Limits for the pages this view shows (tests lower them).
     void setLimits(const HtmlLimits& limits) { limits_ = limits; }
-    // Tests: the page process's limits, and what it does in place of the
-    // page (PageProcess.h, PageJob::TestAction).
-    void setPageProcessForTests(const PageProcess::Limits& limits, PageJob::TestAction action) {
-        pageLimits_ = limits;
-        pageTestAction_ = action;
-    }
     // The decoded pixels a page's pictures may take together
     // (PageResources::kPictureBudgetPixels unless set; PageResources.h).
     void setPictureBudget(size_t pixels);
@@ -252,11 +235,6 @@ public:
     // completions after the page or the view has gone.
     core::Ref<core::OperationQueue> pictureDecoder() const { return resources_->decoder(); }
     static constexpr double kArrivalInterval = 1.0 / 60;
-    // A burst of size changes (a window dragged, a bar shown while the view
-    // turns) is laid out once, at its last size, this long after the last
-    // change; the page keeps its layout meanwhile. A page's first layout
-    // is at once.
-    static constexpr double kResizeSettle = 0.1;
     // While a page's picture files still come, the pass over the page that
     // finds the sizes its arrived pictures are drawn at (to decode them) runs
     // at most this often, the first time this long after the page is shown;
@@ -286,14 +264,12 @@ private:
     };
 
     // A page that arrived and passed its markup's check, waiting for its
-    // style sheets, then for its trial in the page process, before it is
-    // built and shown.
+    // style sheets before it is built and shown.
     struct Incoming {
         Navigation navigation;
         WebDocument::CheckedPage page;
         std::unique_ptr<PageResources> resources;
-        core::Ref<core::Timer> deadline;     // kStyleSheetWait after it arrived
-        std::unique_ptr<PageProcess> trial;  // the page built in the page process
+        core::Ref<core::Timer> deadline;  // kStyleSheetWait after it arrived
     };
 
     // The delegate's answer for a load (yes without a delegate).
@@ -312,34 +288,14 @@ private:
     // A page's own resources, their arrivals told to this view.
     std::unique_ptr<PageResources> makeResources();
     void resourceArrived(const PageResources& from, PageResources::Arrival what, const std::string& url);
-    // Builds the incoming page in the page process (its sheets in or late).
-    void showIncoming();
-    // The trial's end: the load fails with its cause, or the page is built here and shown.
-    void trialEnded(PageProcess::Outcome outcome);
     // Builds the incoming page and shows it (or fails the load when it is refused).
-    void buildIncoming();
+    void showIncoming();
     void dropIncoming();
     WebDocument::Options documentOptions(WebResources* resources) const;
     bool isWebNavigationPage() const;
-    // Why the page shown is built again; each logs a refusal its own way.
-    enum class RebuildCause { StyleSheets, Viewport, Body };
-    // The job of the page process for `page` built with `options`, its sheets from `resources`.
-    PageJob pageJob(const WebDocument::CheckedPage& page, const WebDocument::Options& options,
-                    const PageResources& resources) const;
-    WebDocument::Options rebuildOptions() const;
-    // Builds the page shown again (its late style sheets in, its body
-    // attributes set, a media list deciding otherwise): first in the page
-    // process, then here once built there (the page shown stays meanwhile).
-    void rebuildShownPage(RebuildCause cause);
-    // A page process for a build: the one started while the page came, else a new one.
-    std::unique_ptr<PageProcess> takePageProcess();
-    void rebuildTrialEnded(PageProcess::Outcome outcome);
-    void logRebuildRefusal(const std::string& refusal) const;
     // Parses the page shown again (body attributes, style sheets arrived).
     bool rebuildDocument(std::string* refusal);
     void layoutPage();
-    // The last change of a burst of size changes settled: lays the page out at it.
-    void resizeSettled();
     // The viewport `page` is laid out in, which its media queries see: the
     // view's width (with scalesPageToFit, the width its viewport meta asks
     // for) by the view's height in page pixels.
@@ -373,13 +329,6 @@ private:
     std::vector<HistoryEntry> history_;
     size_t current_ = 0;  // the entry shown, when history_ is not empty
     HtmlLimits limits_;
-    std::unique_ptr<PageProcess> spare_;         // started as a load begins, waiting for its page
-    std::unique_ptr<PageProcess> rebuildTrial_;  // the page shown, built again in the page process
-    std::string rebuildInputs_;                  // what that build depends on
-    bool rebuildAgain_ = false;                  // and changed since it started
-    RebuildCause rebuildCause_ = RebuildCause::Body;
-    PageProcess::Limits pageLimits_;
-    PageJob::TestAction pageTestAction_ = PageJob::TestAction::None;
 
     std::optional<Navigation> loading_;  // the load under way
     std::optional<Incoming> incoming_;   // the page arrived, its style sheets still coming
@@ -396,8 +345,6 @@ private:
     bool arrivalsNeedPictures_ = false;  // a picture's size arrived that no layout reads
     bool arrivalsNeedDisplay_ = false;
     size_t pictureBudget_ = PageResources::kPictureBudgetPixels;
-    core::Ref<core::Timer> resized_;    // the layout at the last size of a burst of changes
-    gfx::Size resizedTo_;               // that size
     core::Ref<core::Timer> arrivals_;   // the next gathered update
     double arrivalsDue_ = 0;            // core::clockNow() the next one is due at
     double lastArrivalUpdate_ = -1;     // core::clockNow() of the last one

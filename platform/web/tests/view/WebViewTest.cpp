@@ -7,8 +7,7 @@
 // route, images (a GIF too) and style sheets, pages and style sheets in their own
 // charset, pages scaled or cut, the pass measuring pictures waiting while
 // their files come, and pictures decoded off the main thread at
-// the size drawn within the page's budget; pages that stop the page process
-// (its processor or memory limit, a crash) refused with their cause.
+// the size drawn within the page's budget.
 #include <gtest/gtest.h>
 
 #include <netinet/in.h>
@@ -130,10 +129,9 @@ struct WebScreen {
                     });
     }
     std::string url(const std::string& path) { return server.url(path); }
-    // Runs the loop until the view has nothing left to load or build.
+    // Runs the loop until the view has nothing left to load.
     bool settle() {
-        return core::RunLoop::current()->runUntil([&] { return !web->isLoading() && !web->isBuildingPage(); },
-                                                  20);
+        return core::RunLoop::current()->runUntil([&] { return !web->isLoading(); }, 20);
     }
     void load(const std::string& path) {
         web->loadRequest(requestTo(url(path)));
@@ -288,15 +286,11 @@ TEST(WebView, TheBridgeAnswersItsTableAndNothingElse) {
 
     EXPECT_EQ(s.web->evaluateScript("setOrientation('landscape')"), "");
     EXPECT_EQ(s.web->evaluateScript("document.body.className"), "landscape");
-    EXPECT_TRUE(s.web->isBuildingPage()) << "built again in the page process first";
-    ASSERT_TRUE(s.settle());
     EXPECT_EQ(s.web->dumpPage(), "| p \"upright\"\n") << "laid out again with the new class";
     s.web->evaluateScript("document.body.setAttribute('orientation', 90);");
-    ASSERT_TRUE(s.settle());
     EXPECT_EQ(s.web->dumpPage(), "");
     s.web->evaluateScript("document.body.removeAttribute('orientation');");
     s.web->evaluateScript("setOrientation('portrait')");
-    ASSERT_TRUE(s.settle());
     EXPECT_EQ(s.web->dumpPage(), "| p \"tall\"\n| p \"upright\"\n");
 
     Ref<ui::TextField> email = ui::TextField::textFieldWithFrame(gfx::makeRect(10, 10, 200, 30));
@@ -429,58 +423,6 @@ TEST(WebView, PagesOverALimitFailAndLeaveThePageShown) {
         EXPECT_EQ(s.web->dumpPage(), "| a href=\"/two\" \"Second page\"\n| p \"first\"\n");
     }
     EXPECT_NE(s.log->lastError.message.find("nested"), std::string::npos) << s.log->lastError.message;
-}
-
-// A page that loops the layout engine past the processor limit, swells past
-// the memory limit or crashes it is refused in the page process with its
-// cause (logged), the page shown before stays, and the next page is built
-// by a fresh process.
-TEST(WebView, PagesThatStopThePageProcessAreRefusedWithTheirCause) {
-    WebScreen s;
-    s.serve("/one", kLinkPage);
-    s.serve("/two", kSecondPage);
-    s.server.start();
-    s.load("/one");
-    struct Case {
-        web::PageJob::TestAction action;
-        web::PageProcess::Limits limits;
-        const char* message;
-    };
-    const Case cases[] = {
-        {web::PageJob::TestAction::Spin,
-         {1, web::PageProcess::kMemoryBytes, 60},
-         "The page took longer than 1 seconds to lay out."},
-        {web::PageJob::TestAction::Allocate,
-         {60, size_t(512) << 20, 60},
-         "The page needed more than 512 MiB of memory."},
-        {web::PageJob::TestAction::Abort, {}, "The page could not be laid out (the layout process stopped)."},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.message);
-        core::testing::expectLog(s.url("/two") + " is refused: " + c.message);
-        s.web->setPageProcessForTests(c.limits, c.action);
-        s.log->take();
-        s.load("/two");
-        EXPECT_EQ(s.log->take().back(), "fail WebErrorDomain 110");
-        EXPECT_EQ(s.log->lastError.message, c.message);
-        EXPECT_EQ(s.web->url(), s.url("/one"));
-        EXPECT_EQ(s.web->dumpPage(), "| a href=\"/two\" \"Second page\"\n| p \"first\"\n");
-    }
-    s.web->setPageProcessForTests({}, web::PageJob::TestAction::None);
-    s.load("/two");
-    EXPECT_EQ(s.web->url(), s.url("/two"));
-    EXPECT_EQ(s.web->dumpPage(), "| p \"second\"\n");
-
-    // The page shown built again (here for the bridge's body class) is built
-    // in the page process first too: refused there, it stays as it is.
-    core::testing::expectLog(s.url("/two") + " is refused: The page could not be laid out");
-    core::testing::expectLog("WebView: The page could not be laid out (the layout process stopped).");
-    s.web->setPageProcessForTests({}, web::PageJob::TestAction::Abort);
-    const size_t parses = s.web->pageWork().parses;
-    s.web->evaluateScript("setOrientation('landscape')");
-    ASSERT_TRUE(s.settle());
-    EXPECT_EQ(s.web->pageWork().parses, parses + 1) << "the page process's";
-    EXPECT_EQ(s.web->dumpPage(), "| p \"second\"\n");
 }
 
 // A page that trickles in, a byte at a time, each restarting the idle
@@ -874,8 +816,7 @@ TEST(WebView, StyleSheetsAreFetchedBeforeThePageIsBuilt) {
     EXPECT_EQ(s.web->url(), s.url("/styled")) << "the page before stays while the sheet comes";
     s.ui.clock().advance(0.5);
     core::testing::runWhatIsDue();
-    // Built first in the page process, then shown.
-    ASSERT_TRUE(loop->runUntil([&] { return s.web->url() == s.url("/slow"); }, 10));
+    EXPECT_EQ(s.web->url(), s.url("/slow"));
     EXPECT_EQ(s.web->dumpPage(), "| p \"late\"\n") << "shown without the late sheet";
     EXPECT_TRUE(s.web->isLoading());
     release = true;
@@ -1023,8 +964,6 @@ TEST(WebView, PicturesPastThePagesBudgetStayMissingAndAreLoggedOnce) {
     s.load("/page");
     s.web->setFrame(gfx::makeRect(0, 0, 300, 480));  // laid out again
     s.web->layoutSubviews();
-    s.ui.clock().advance(WebView::kResizeSettle);
-    core::testing::runWhatIsDue();
     ASSERT_TRUE(s.settle());
     const WebView::PageWork work = s.web->pageWork();
     EXPECT_EQ(work.pictureDecodes, 3u);
@@ -1233,8 +1172,7 @@ TEST(WebView, WidePagesScaleToFitAndTallOnesAreCut) {
 // Media queries follow the view: every change of its width, height or
 // orientation decides them again. A page whose lists decide otherwise is
 // built again for the new size; one whose lists decide alike is only laid
-// out again; a burst of changes, once at its last size. A viewport meta's
-// width, scaled to fit, is what they see.
+// out again. A viewport meta's width, scaled to fit, is what they see.
 TEST(WebView, MediaQueriesFollowTheViewsSize) {
     WebScreen s;
     const std::string head = R"(<style>
@@ -1272,39 +1210,12 @@ TEST(WebView, MediaQueriesFollowTheViewsSize) {
         const WebView::PageWork before = s.web->pageWork();
         s.web->setFrame(gfx::Rect{{0, 0}, step.size});
         s.web->layoutSubviews();
-        s.ui.clock().advance(WebView::kResizeSettle);
-        core::testing::runWhatIsDue();
         ASSERT_TRUE(s.settle());
         EXPECT_EQ(shown(), step.shown);
         EXPECT_EQ(s.web->document()->viewport(), step.size);
         EXPECT_EQ(s.web->pageWork().parses, before.parses + (step.builtAgain ? 1 : 0));
         EXPECT_GT(s.web->pageWork().layouts, before.layouts);
     }
-
-    // A burst of changes across the lists, a frame apart, is laid out once,
-    // at its last size; the page keeps its layout until then.
-    const WebView::PageWork beforeBurst = s.web->pageWork();
-    for (int width = 590; width <= 610; ++width) {
-        s.web->setFrame(gfx::makeRect(0, 0, float(width), 480));
-        s.web->layoutSubviews();
-        s.ui.clock().advance(1.0 / 60);
-        core::testing::runWhatIsDue();
-    }
-    EXPECT_EQ(s.web->pageWork().layouts, beforeBurst.layouts);
-    EXPECT_EQ(shown(), "narrow upright roomy");
-    s.ui.clock().advance(WebView::kResizeSettle);
-    core::testing::runWhatIsDue();
-    ASSERT_TRUE(s.settle());
-    EXPECT_EQ(shown(), "wide roomy");
-    EXPECT_EQ(s.web->document()->viewport(), (gfx::Size{610, 480}));
-    EXPECT_EQ(s.web->pageWork().parses, beforeBurst.parses + 1);
-    // Laid out as it was at the last size, then built again for it and laid out.
-    EXPECT_EQ(s.web->pageWork().layouts, beforeBurst.layouts + 2);
-    s.web->setFrame(gfx::makeRect(0, 0, 320, 480));
-    s.web->layoutSubviews();
-    s.ui.clock().advance(WebView::kResizeSettle);
-    core::testing::runWhatIsDue();
-    ASSERT_TRUE(s.settle());
 
     // 980 wide, scaled to fit a 320 x 480 view: 980 x 1,470 page pixels.
     s.web->setScalesPageToFit(true);
@@ -1316,7 +1227,6 @@ TEST(WebView, MediaQueriesFollowTheViewsSize) {
     EXPECT_EQ(s.web->document()->viewport(), (gfx::Size{980, 1470}));
     EXPECT_EQ(s.web->document()->contentSize().width, 980);
     s.web->setScalesPageToFit(false);
-    ASSERT_TRUE(s.settle());
     EXPECT_EQ(shown(), "narrow upright roomy");
 }
 
